@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# One entry point for setting up, building, running and testing Bitloom on Debian 12.
+#   bash scripts/dev.sh run     install what is missing, build, open the viewer on a sample icon
+#   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers)
+#   bash scripts/dev.sh build   install what is missing and build
+#   bash scripts/dev.sh bench   build in release mode and run the benchmarks
+# Packages are installed only when missing, so the script also works offline once they are there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+    g++ cmake ninja-build pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+    libcli11-dev nlohmann-json3-dev
+    xvfb xauth xdg-utils shared-mime-info desktop-file-utils
+)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing missing packages: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {  # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir"
+}
+
+run_tests() {  # dir
+    # Qt tests draw without a display.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+}
+
+SAMPLE=samples/NewIcons-new.info
+
+cmd=${1:-run}
+case "$cmd" in
+    run)
+        install_missing
+        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_BUILD_TESTS=OFF -DBITLOOM_BUILD_BENCH=OFF
+        if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/bitloom ]; then
+            exec build/bin/bitloom "$SAMPLE"
+        fi
+        echo "No display found: showing what Bitloom reads from $SAMPLE instead of opening its window."
+        if [ -x build/bin/bitloom-convert ]; then
+            exec build/bin/bitloom-convert --info "$SAMPLE"
+        fi
+        exec build/bin/bitloom-inspect "$SAMPLE"
+        ;;
+    build)
+        install_missing
+        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        ;;
+    test)
+        install_missing
+        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_WERROR=ON -DBITLOOM_BUILD_BENCH=OFF
+        run_tests build
+        configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBITLOOM_WERROR=ON -DBITLOOM_SANITIZE=ON -DBITLOOM_BUILD_BENCH=OFF
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+        LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+            run_tests build-asan
+        ;;
+    bench)
+        install_missing
+        configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DBITLOOM_BUILD_TESTS=OFF
+        for b in build-release/bin/bench_*; do "$b"; done
+        ;;
+    *)
+        echo "usage: bash scripts/dev.sh run|build|test|bench" >&2
+        exit 2
+        ;;
+esac

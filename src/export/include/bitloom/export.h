@@ -1,0 +1,102 @@
+// Writing a picture as a BMP, JPEG, PNG or TIFF file, and the save flow around it.
+#pragma once
+
+#include <bitloom/bitmap.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+
+enum class ImageFormat { Bmp, Jpeg, Png, Tiff };
+
+// One entry of the save dialog's file type list, by its 1-based index.
+struct FileType {
+    int index;                // 1 to 4, as the dialog reports the selected type
+    ImageFormat format;
+    const char* description;  // "Bitmap files (*.bmp)"
+    const char* pattern;      // "*.bmp"
+    const char* extension;    // "bmp": the extension a name must have
+    const char* suffix;       // ".bmp": appended when it has another
+};
+
+// The four file types in dialog order; BMP first.
+const std::vector<FileType>& FileTypes();
+// The file type of a dialog index, or null for any index outside 1 to 4.
+const FileType* FileTypeForIndex(int index);
+const FileType& FileTypeForFormat(ImageFormat format);
+// The dialog's filter: "Bitmap files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|...||".
+const char* SaveFilterString();
+
+// Makes the chosen name's extension match the file type: extension is what follows the
+// last "." of the file name (empty without one), extensionPosition its offset in path.
+// Returns the path to write, or nothing for an index outside 1 to 4.
+std::optional<std::string> FixUpExtension(const std::string& path,
+                                          std::size_t extensionPosition,
+                                          const std::string& extension, int fileTypeIndex);
+
+// What a confirmed save dialog reports.
+struct SaveDialogResult {
+    bool confirmed = false;
+    std::string path;                    // full path of the chosen file
+    int fileTypeIndex = 1;               // 1-based index of the selected file type
+    std::string extension;               // characters after the last "." of the file name
+    std::uint16_t extensionPosition = 0; // offset of that extension within path
+};
+
+// The save dialog and the boxes of the save flow, behind an interface so the flow runs
+// without a window.
+class SaveDialog {
+public:
+    virtual ~SaveDialog() = default;
+    // Shows the dialog with the title, the initial file name (no extension), the filter
+    // string and BMP selected; the dialog itself confirms replacing an existing file.
+    virtual SaveDialogResult Run(const std::string& title, const std::string& defaultName,
+                                 const std::string& filter) = 0;
+    // Asked when the extension fix-up turned the chosen name into that of an existing
+    // file: true to replace it.
+    virtual bool ConfirmReplace(const std::string& path) = 0;
+};
+
+// The whole save flow for one picture. Raises ImageError when the picture cannot be
+// written; the caller shows it.
+void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& defaultName,
+               const Bitmap& bitmap);
+
+// Writers. Each encodes the whole picture in memory first, then writes it to a temporary
+// file beside the target and renames it over the target, so a failure leaves no partial
+// file and an existing file untouched. Failures raise ImageError.
+class Encoder {
+public:
+    virtual ~Encoder() = default;
+    void EncodeToFile(const std::string& path, const Bitmap& bitmap);
+    virtual std::vector<std::uint8_t> Encode(const Bitmap& bitmap) = 0;
+};
+class BmpEncoder : public Encoder {
+public:
+    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+};
+class JpegEncoder : public Encoder {
+public:
+    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+};
+class PngEncoder : public Encoder {
+public:
+    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+};
+class TiffEncoder : public Encoder {
+public:
+    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+};
+
+std::unique_ptr<Encoder> MakeEncoder(ImageFormat format);
+
+// Writes bytes to path through a temporary file in the same folder and a rename.
+// Raises ImageError "Opening <path> failed: <cause>" (code -1) when the file cannot be
+// created or replaced.
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace bitloom

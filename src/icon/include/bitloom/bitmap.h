@@ -1,0 +1,78 @@
+// The picture type shared by the decoders, the writers and the window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+
+// The error raised by the picture and image-writing code: a code and a text for the user.
+class ImageError : public std::runtime_error {
+public:
+    ImageError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Codes carried by ImageError.
+enum ImageErrorCode : int {
+    kErrorFileAccess = -1,     // the file could not be created or replaced
+    kErrorOutOfMemory = -2,    // a picture or buffer could not get its memory
+    kErrorEncoding = -3,       // a library refused or failed to encode the picture
+    kErrorEmptyPicture = -4,   // a format that cannot hold a picture of 0 by 0 pixels
+};
+
+// A 32-bit picture: each pixel is four bytes, blue, green, red and one byte that
+// nothing reads. Rows are 4 x width bytes, stored top row first without gaps, so a
+// QImage in Format_RGB32 can wrap the pixels without copying. The line array holds
+// one pointer per row, index 0 for the top row.
+class Bitmap {
+public:
+    // Largest picture the program makes, in bytes of pixel memory. Far above any icon;
+    // it keeps a damaged header from asking for gigabytes.
+    static constexpr std::size_t kMaxPixelBytes = std::size_t{1} << 30;
+
+    Bitmap() = default;
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    // Discards the current picture and makes a new one of the given size. Only 32 bits
+    // per pixel without alpha is supported; the other arguments are kept for the record.
+    // New pixels are all zero. Raises ImageError "Out of memory creating bitmap." when the
+    // memory cannot be had.
+    void Create(int width, int height, int bitsPerPixel = 32, bool alpha = false,
+                bool greyscale = false, int xResolution = 0, int yResolution = 0);
+    // Makes the picture empty: 0 by 0 pixels.
+    void Clear() { Create(0, 0); }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    int BitsPerPixel() const { return 32; }
+    bool HasAlpha() const { return alpha_; }
+    std::size_t BytesPerLine() const { return std::size_t(width_) * 4; }
+
+    std::uint8_t* Line(int y) { return lines_[std::size_t(y)]; }
+    const std::uint8_t* Line(int y) const { return lines_[std::size_t(y)]; }
+    std::uint8_t* const* LineArray() { return lines_.data(); }
+    const std::uint8_t* const* LineArray() const { return lines_.data(); }
+    std::uint8_t* Bits() { return pixels_.data(); }
+    const std::uint8_t* Bits() const { return pixels_.data(); }
+
+    // Whether a picture of this size may be made, by the same rule Create applies.
+    static bool SizeAllowed(std::uint64_t width, std::uint64_t height);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    bool alpha_ = false;
+    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t*> lines_;
+};
+
+}  // namespace bitloom

@@ -1,0 +1,123 @@
+// Reading Amiga Workbench icon files (".info") into two 32-bit pictures.
+#pragma once
+
+#include <bitloom/bitmap.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+
+// How a message box looks: the reader's error box has a warning icon, the file type
+// registration's boxes have none. Every box has one OK button.
+enum class MessageKind { Warning, Plain };
+
+inline constexpr const char* kErrorCaption = "Bitloom Error";
+
+// The owner of the reader's message boxes and of the two picture areas. The window shows
+// real modal boxes; the converter prints; tests record.
+class MessageOwner {
+public:
+    virtual ~MessageOwner() = default;
+    virtual void ShowMessage(const std::string& text, const std::string& caption,
+                             MessageKind kind) = 0;
+    // Called at the end of a load that ran to its end, so the owner shows both pictures.
+    virtual void RedrawPictures() {}
+};
+
+// Where the icon's bytes come from: a file opened by path, or a buffer in memory.
+// A read returns how many bytes it delivered; an input error counts as none.
+class IconSource {
+public:
+    virtual ~IconSource() = default;
+    virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+    // Bytes left between the current position and the end, when that is known.
+    virtual std::optional<std::uint64_t> Remaining() const = 0;
+    // Moves forward past n bytes (or to the end) as reading them would; returns how many.
+    virtual std::uint64_t Skip(std::uint64_t n) = 0;
+};
+
+// Opens a file read-only; null when it cannot be opened.
+std::unique_ptr<IconSource> OpenIconFile(const std::string& path);
+// Reads from a buffer that must outlive the source.
+std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
+
+// Where a picture shown after a load came from.
+enum class PictureSource { None, Planar, NewIcon };
+const char* PictureSourceName(PictureSource source);  // "none", "planar", "newicon"
+
+// The eight colours of planar pictures, three bytes (red, green, blue) per entry.
+extern const std::uint8_t StandardPalette[8 * 3];
+
+// Reads one icon file at a time into the two pictures it is bound to. Operations that
+// fail return -1 (DecodeNewIcon also -2) and put their text into errorText.
+class IconReader {
+public:
+    IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
+
+    // The loading sequence: reads the file front to back and leaves the pictures in the
+    // two bitmaps, which the caller has emptied. Reports its failures itself.
+    void LoadIconFile(std::string path);
+    // The same sequence over bytes in memory (tests, fuzzing, the converter).
+    void LoadIconData(std::span<const std::uint8_t> bytes);
+    // The same sequence over any source; the source is released when the load ends.
+    void LoadIcon(std::unique_ptr<IconSource> source);
+
+    // Where each picture came from in the last load.
+    PictureSource UnselectedSource() const { return unselectedSource; }
+    PictureSource SelectedSource() const { return selectedSource; }
+
+    // --- reader operations, each on the open source at its current position ---
+
+    // Reads up to n bytes; returns how many were delivered. Bytes of the buffer that a
+    // short read left unfilled are set to zero, so truncated files decode the same way
+    // every time.
+    std::size_t ReadBytes(void* buffer, std::size_t n);
+    static std::uint16_t ReadBE16(const std::uint8_t* bytes);
+    static std::uint32_t ReadBE32(const std::uint8_t* bytes);
+    int ReadHeader(std::string& errorText);
+    // The string up to its first zero byte, or nothing after showing its own error box.
+    std::optional<std::string> ReadString();
+    int ReadToolTypeCount(std::string& errorText);
+    int DecodePlanarImage(std::string& errorText, Bitmap& bitmap);
+    static void ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
+                                   int colourCount, const std::uint8_t* palette,
+                                   Bitmap& bitmap);
+
+    std::optional<std::string> FindToolType(const std::string& prefix);
+    std::optional<std::vector<std::uint8_t>> DecodeNewIconBits(std::string firstData,
+                                                                const std::string& prefix,
+                                                                int count, int width);
+    int DecodeNewIcon(const std::string& prefix, std::string& errorText, Bitmap& bitmap);
+
+    // Binds a source for calling the reader operations one by one (tests).
+    void AttachSource(std::unique_ptr<IconSource> source) { iconFile = std::move(source); }
+
+    // Header values of the last load.
+    std::uint16_t magic = 0;
+    std::uint16_t version = 0;
+    std::uint16_t iconType = 0;
+    std::uint32_t gadgetRender = 0;
+    std::uint32_t selectRender = 0;
+    std::uint32_t defaultTool = 0;
+    // Tooltype string records of the current file not yet read.
+    std::uint32_t toolTypesLeft = 0;
+
+private:
+    void RunLoad(std::string& errorText);
+    void ShowError(const std::string& text);
+
+    MessageOwner& owner;
+    Bitmap& unselectedBitmap;
+    Bitmap& selectedBitmap;
+    std::unique_ptr<IconSource> iconFile;
+    PictureSource unselectedSource = PictureSource::None;
+    PictureSource selectedSource = PictureSource::None;
+};
+
+}  // namespace bitloom
