@@ -118,6 +118,8 @@ private:
     std::unique_ptr<IconSource> iconFile;
     PictureSource unselectedSource = PictureSource::None;
     PictureSource selectedSource = PictureSource::None;
+    // Set when DecodeNewIcon has shown its own box for the failure it returns.
+    bool newIconBoxShown = false;
 };
 
 }  // namespace bitloom

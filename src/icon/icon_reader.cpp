@@ -1,0 +1,310 @@
+// The loading sequence and the readers of the file's header, strings and planar pictures.
+#include <bitloom/icon.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace bitloom {
+
+const std::uint8_t StandardPalette[8 * 3] = {
+    149, 149, 149,  // mid grey
+    0,   0,   0,    // black
+    255, 255, 255,  // white
+    59,  103, 162,  // blue
+    123, 123, 123,  // dark grey
+    175, 175, 175,  // light grey
+    170, 144, 124,  // tan
+    255, 169, 151,  // salmon pink
+};
+
+const char* PictureSourceName(PictureSource source) {
+    switch (source) {
+        case PictureSource::Planar: return "planar";
+        case PictureSource::NewIcon: return "newicon";
+        case PictureSource::None: break;
+    }
+    return "none";
+}
+
+namespace {
+
+constexpr std::size_t kIconHeaderSize = 78;
+constexpr std::size_t kDrawerBlockSize = 56;
+constexpr std::size_t kImageHeaderSize = 20;
+// Planes 8 and above have no bit in PlanePick or PlaneOnOff: they are never read or filled.
+constexpr int kPlaneBits = 8;
+
+constexpr const char* kOutOfMemoryText = "Out of memory creating bitmap.";
+
+}  // namespace
+
+IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
+    : owner(owner), unselectedBitmap(unselectedBitmap), selectedBitmap(selectedBitmap) {}
+
+void IconReader::ShowError(const std::string& text) {
+    owner.ShowMessage(text, kErrorCaption, MessageKind::Warning);
+}
+
+void IconReader::LoadIconFile(std::string path) {
+    // A file that cannot be opened ends the load at once: no message and no redraw.
+    LoadIcon(OpenIconFile(path));
+}
+
+void IconReader::LoadIconData(std::span<const std::uint8_t> bytes) {
+    LoadIcon(MemoryIconSource(bytes));
+}
+
+void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
+    unselectedSource = PictureSource::None;
+    selectedSource = PictureSource::None;
+    if (!source) return;
+    iconFile = std::move(source);
+    toolTypesLeft = 0;
+    std::string errorText;
+    try {
+        RunLoad(errorText);
+    } catch (const ImageError& error) {
+        // A picture too large for memory ends the load like any other failure.
+        ShowError(error.what());
+    } catch (const std::bad_alloc&) {
+        ShowError(kOutOfMemoryText);
+    }
+    // The file is closed on every way out, so it is closed between loads.
+    iconFile.reset();
+}
+
+void IconReader::RunLoad(std::string& errorText) {
+    if (ReadHeader(errorText) != 0) {
+        ShowError(errorText);
+        return;
+    }
+    if (DecodePlanarImage(errorText, unselectedBitmap) != 0) {
+        ShowError(errorText);
+        return;
+    }
+    unselectedSource = PictureSource::Planar;
+
+    // A broken selected picture passes silently; the load goes on where the reads stopped.
+    if (selectRender != 0 && DecodePlanarImage(errorText, selectedBitmap) == 0) {
+        selectedSource = PictureSource::Planar;
+    }
+    // The default tool is read past and dropped; a failed read has shown its own box.
+    if (defaultTool != 0) ReadString();
+    // Read whatever the header says about tooltypes. On failure toolTypesLeft stays zero,
+    // so no NewIcon is found.
+    ReadToolTypeCount(errorText);
+
+    const int first = DecodeNewIcon("IM1=", errorText, unselectedBitmap);
+    if (first == -2) {
+        // When the decoder has already shown why, a second box would only repeat an empty or
+        // stale text.
+        if (!newIconBoxShown) ShowError(errorText);
+        return;
+    }
+    if (first == 0) {
+        unselectedSource = PictureSource::NewIcon;
+        const int second = DecodeNewIcon("IM2=", errorText, selectedBitmap);
+        if (second == -2) {
+            if (!newIconBoxShown) ShowError(errorText);
+            return;
+        }
+        if (second == 0) selectedSource = PictureSource::NewIcon;
+    }
+    owner.RedrawPictures();
+}
+
+std::size_t IconReader::ReadBytes(void* buffer, std::size_t n) {
+    const std::size_t got = (iconFile && n) ? iconFile->Read(buffer, n) : 0;
+    if (got < n) std::memset(static_cast<std::uint8_t*>(buffer) + got, 0, n - got);
+    return got;
+}
+
+std::uint16_t IconReader::ReadBE16(const std::uint8_t* bytes) {
+    return std::uint16_t((bytes[0] << 8) | bytes[1]);
+}
+
+std::uint32_t IconReader::ReadBE32(const std::uint8_t* bytes) {
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+}
+
+int IconReader::ReadHeader(std::string& errorText) {
+    std::array<std::uint8_t, kIconHeaderSize> header{};
+    if (ReadBytes(header.data(), header.size()) == 0) {
+        errorText = "Unable to read icon header";
+        return -1;
+    }
+    magic = ReadBE16(&header[0]);
+    if (magic != 0xE310) {
+        errorText = "Unable to read icon header.\nWrong magic number.";
+        return -1;
+    }
+    version = ReadBE16(&header[2]);
+    if (version != 1) {
+        errorText = "Unable to read icon header.\nWrong version number.";
+        return -1;
+    }
+    iconType = ReadBE16(&header[48]);
+    gadgetRender = ReadBE32(&header[22]);
+    if (gadgetRender == 0) {
+        errorText = "Unable to read icon image.";
+        return -1;
+    }
+    selectRender = ReadBE32(&header[26]);
+    defaultTool = ReadBE32(&header[50]);
+    // A drawer icon carries a window description after the header; it is skipped unread.
+    if (ReadBE32(&header[66]) != 0) {
+        std::array<std::uint8_t, kDrawerBlockSize> drawer{};
+        if (ReadBytes(drawer.data(), drawer.size()) == 0) {
+            errorText = "Unable to read drawer image.";
+            return -1;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::string> IconReader::ReadString() {
+    std::uint8_t lengthBytes[4];
+    if (ReadBytes(lengthBytes, sizeof lengthBytes) == 0) {
+        ShowError("Unable to read string length.");
+        return std::nullopt;
+    }
+    const std::uint32_t length = ReadBE32(lengthBytes);
+    if (length == 0) return std::string();
+    // A buffer of length + 1 bytes cannot be had when length + 1 does not fit in 32 bits.
+    if (length == 0xFFFFFFFFu) {
+        ShowError("Unable to read string.");
+        return std::nullopt;
+    }
+    // Read in pieces, so a length that the file cannot back never sizes an allocation:
+    // memory grows only with bytes actually delivered, and the file position ends where a
+    // single read of the whole length would leave it.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string text;
+    std::uint64_t delivered = 0;
+    while (delivered < length) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(kPiece, length - delivered));
+        const std::size_t old = text.size();
+        text.resize(old + want);
+        const std::size_t got = ReadBytes(text.data() + old, want);
+        text.resize(old + got);
+        delivered += got;
+        if (got < want) break;
+    }
+    if (delivered == 0) {
+        ShowError("Unable to read string.");
+        return std::nullopt;
+    }
+    // The string ends at its first zero byte; bytes a short read did not fill count as zero.
+    const std::size_t end = text.find('\0');
+    if (end != std::string::npos) text.resize(end);
+    return text;
+}
+
+int IconReader::ReadToolTypeCount(std::string& errorText) {
+    std::uint8_t sizeBytes[4];
+    if (ReadBytes(sizeBytes, sizeof sizeBytes) == 0) {
+        errorText = "Unable to read number of tooltypes.";
+        return -1;
+    }
+    // The size of the tooltype pointer array, its closing null entry included. A size
+    // below 4 wraps to 4294967295: the search then runs until a record fails to read.
+    toolTypesLeft = ReadBE32(sizeBytes) / 4u - 1u;
+    return 0;
+}
+
+int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
+    std::array<std::uint8_t, kImageHeaderSize> header{};
+    if (ReadBytes(header.data(), header.size()) == 0) {
+        errorText = "Unable to read icon header.";
+        return -1;
+    }
+    const int width = ReadBE16(&header[4]);
+    const int height = ReadBE16(&header[6]);
+    const int depth = ReadBE16(&header[8]);
+    const std::uint8_t planePick = header[14];
+    const std::uint8_t planeOnOff = header[15];
+    if (planePick == 0) {
+        errorText = "Icon does not have any bitplanes.";
+        return -1;
+    }
+
+    const std::size_t rowBytes = std::size_t((width + 15) / 16) * 2;
+    const int planes = std::min(depth, kPlaneBits);
+    std::uint64_t rowReads = 0;
+    for (int p = 0; p < planes; ++p) {
+        if (planePick & (1u << p)) rowReads += std::uint64_t(height);
+    }
+    // A row read fails when it starts at the end of the file. Find out before allocating
+    // whether the file can deliver every row; if not, move to where the reads would have
+    // stopped (the end) and fail as they would.
+    if (rowReads > 0) {
+        const auto left = iconFile ? iconFile->Remaining() : std::optional<std::uint64_t>(0);
+        if (rowBytes == 0) {
+            errorText = "Icon does not have any bitplanes.";
+            return -1;
+        }
+        if (left && *left <= (rowReads - 1) * rowBytes) {
+            iconFile->Skip(*left);
+            errorText = "Icon does not have any bitplanes.";
+            return -1;
+        }
+    }
+    if (!Bitmap::SizeAllowed(std::uint64_t(width), std::uint64_t(height))) {
+        throw ImageError(kErrorOutOfMemory, kOutOfMemoryText);
+    }
+
+    std::vector<std::uint8_t> indexArray(std::size_t(width) * std::size_t(height), 0);
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int p = 0; p < planes; ++p) {
+        const std::uint8_t bit = std::uint8_t(1u << p);
+        if (planePick & bit) {
+            for (int y = 0; y < height; ++y) {
+                if (ReadBytes(row.data(), rowBytes) == 0) {
+                    errorText = "Icon does not have any bitplanes.";
+                    return -1;
+                }
+                std::uint8_t* out = indexArray.data() + std::size_t(y) * std::size_t(width);
+                for (int x = 0; x < width; ++x) {
+                    if (row[std::size_t(x) >> 3] & (0x80u >> (x & 7))) out[x] |= bit;
+                }
+            }
+        } else if (planeOnOff & bit) {
+            // An unstored plane marked "on" is all ones and takes no room in the file.
+            for (auto& index : indexArray) index |= bit;
+        }
+    }
+    ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
+    return 0;
+}
+
+void IconReader::ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
+                                    int colourCount, const std::uint8_t* palette,
+                                    Bitmap& bitmap) {
+    // One blue-green-red pixel per possible index. An index at or above the colour count
+    // takes the colour of the index modulo the count: for planar pictures of more than
+    // three planes that is what an eight-colour Workbench screen shows. Without any
+    // colour the pixels stay black.
+    std::array<std::array<std::uint8_t, 3>, 256> colours{};
+    if (colourCount > 0) {
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* entry = palette + 3 * (i % colourCount);
+            colours[std::size_t(i)] = {entry[2], entry[1], entry[0]};
+        }
+    }
+    bitmap.Create(width, height, 32, false, false, 0, 0);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = indexArray + std::size_t(y) * std::size_t(width);
+        std::uint8_t* out = bitmap.Line(y);
+        for (int x = 0; x < width; ++x) {
+            const auto& bgr = colours[in[x]];
+            out[4 * x + 0] = bgr[0];
+            out[4 * x + 1] = bgr[1];
+            out[4 * x + 2] = bgr[2];
+        }
+    }
+}
+
+}  // namespace bitloom

@@ -1,0 +1,102 @@
+#include <bitloom/icon.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bitloom {
+namespace {
+
+// A regular file opened read-only. Input errors other than end of file count as a read that
+// delivered nothing, which the reader reports in its own words.
+class FileSource final : public IconSource {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    ~FileSource() override { ::close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t n) override {
+        std::size_t total = 0;
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        while (total < n) {
+            const ssize_t got = ::read(fd_, out + total, n - total);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            total += std::size_t(got);
+        }
+        position_ += total;
+        return total;
+    }
+
+    std::optional<std::uint64_t> Remaining() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        const auto size = std::uint64_t(st.st_size);
+        return size > position_ ? size - position_ : 0;
+    }
+
+    std::uint64_t Skip(std::uint64_t n) override {
+        const std::uint64_t step = std::min(n, Remaining().value_or(0));
+        if (::lseek(fd_, off_t(position_ + step), SEEK_SET) < 0) return 0;
+        position_ += step;
+        return step;
+    }
+
+private:
+    int fd_;
+    std::uint64_t position_ = 0;
+};
+
+class MemorySource final : public IconSource {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::size_t Read(void* buffer, std::size_t n) override {
+        const std::size_t got = std::min(n, bytes_.size() - position_);
+        if (got) std::memcpy(buffer, bytes_.data() + position_, got);
+        position_ += got;
+        return got;
+    }
+    std::optional<std::uint64_t> Remaining() const override { return bytes_.size() - position_; }
+    std::uint64_t Skip(std::uint64_t n) override {
+        const std::size_t step = std::size_t(std::min<std::uint64_t>(n, bytes_.size() - position_));
+        position_ += step;
+        return step;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<IconSource> OpenIconFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read,
+    // so a folder, pipe or device never reaches the reader.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int cause = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = cause;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<FileSource>(fd);
+}
+
+std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes) {
+    return std::make_unique<MemorySource>(bytes);
+}
+
+}  // namespace bitloom

@@ -1,0 +1,140 @@
+// NewIcon pictures: palette pictures carried as text in the "IM1=" and "IM2=" tooltypes.
+#include <bitloom/icon.h>
+
+namespace bitloom {
+namespace {
+
+constexpr int kMaxNewIconSide = 95;
+constexpr int kMaxNewIconColours = 256;
+constexpr std::size_t kHeaderLength = 9;
+constexpr std::size_t kPrefixLength = 4;
+
+// What one character of a data line stands for: `groups` groups of seven bits, each
+// with the value `value`.
+struct CharacterCode {
+    std::uint32_t value;
+    int groups;
+};
+
+CharacterCode ClassifyCharacter(std::uint8_t c) {
+    if (c <= 0x1F) return {0, c + 0x30};          // a long run of zero groups: 49 to 79
+    if (c <= 0x9F) return {std::uint32_t(c - 0x20), 1};  // one group, 0x00 to 0x7F
+    if (c <= 0xD0) return {std::uint32_t(c - 0x51), 1};  // one group, 0x4F to 0x7F
+    return {0, c - 0xD0};                         // a short run of zero groups: 1 to 47
+}
+
+// Bits per pixel value: the fewest bits, at least one, that hold palette size - 1.
+int BitsPerPixel(int paletteSize) {
+    int bits = 1;
+    while (((paletteSize - 1) >> bits) != 0) ++bits;
+    return bits;
+}
+
+}  // namespace
+
+std::optional<std::string> IconReader::FindToolType(const std::string& prefix) {
+    while (toolTypesLeft != 0) {
+        std::optional<std::string> toolType = ReadString();
+        if (!toolType) return std::nullopt;  // ReadString has shown why
+        --toolTypesLeft;
+        if (toolType->compare(0, prefix.size(), prefix) == 0) return toolType;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> IconReader::DecodeNewIconBits(std::string firstData,
+                                                                       const std::string& prefix,
+                                                                       int count, int width) {
+    std::vector<std::uint8_t> values;
+    if (count <= 0) return values;
+    values.reserve(std::size_t(count));
+    const std::uint32_t mask = (1u << width) - 1u;
+
+    std::string line = std::move(firstData);
+    std::size_t position = 0;
+    // Each line is a bit stream of its own. At most width + 6 bits wait in the
+    // accumulator; bits above them are never used.
+    std::uint32_t accumulator = 0;
+    int waiting = 0;
+    for (;;) {
+        if (position >= line.size()) {
+            std::optional<std::string> next = FindToolType(prefix);
+            if (!next) return std::nullopt;
+            line = std::move(*next);
+            position = kPrefixLength;
+            accumulator = 0;
+            waiting = 0;
+            continue;
+        }
+        const CharacterCode code = ClassifyCharacter(std::uint8_t(line[position++]));
+        for (int g = 0; g < code.groups; ++g) {
+            accumulator = (accumulator << 7) | code.value;
+            waiting += 7;
+            while (waiting >= width) {
+                waiting -= width;
+                values.push_back(std::uint8_t((accumulator >> waiting) & mask));
+                // The rest of the current line is dropped once enough values are taken.
+                if (values.size() == std::size_t(count)) return values;
+            }
+        }
+    }
+}
+
+int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
+                              Bitmap& bitmap) {
+    newIconBoxShown = false;
+    std::optional<std::string> header = FindToolType(prefix);
+    if (!header) {
+        errorText = "NewIcon not found.";
+        return -1;
+    }
+    if (header->size() < kHeaderLength) {
+        errorText = "NewIcon header too short.";
+        return -2;
+    }
+    const auto at = [&](std::size_t i) { return std::uint32_t(std::uint8_t((*header)[i])); };
+    const int width = std::uint8_t(at(5) - 0x21);
+    const int height = std::uint8_t(at(6) - 0x21);
+    // The two palette size characters are joined with an "or", not added: a second
+    // character above 0x60 overlaps the first one's bits. Characters below 0x21 wrap to
+    // large values, which the size check rejects.
+    const int paletteSize = std::uint16_t(((at(7) - 0x21u) << 6) | (at(8) - 0x21u));
+
+    // A side or palette of zero passes no sound decode (no pixel to hold, no bit width for
+    // the values), so such headers are rejected with the same texts as oversized ones and
+    // the planar picture stays.
+    if (width > kMaxNewIconSide || width == 0) {
+        errorText = "Illegal NewIcon size.";
+        return -2;
+    }
+    if (height > kMaxNewIconSide || height == 0) {
+        errorText = "Illegal NewIcon size.";
+        return -2;
+    }
+    if (paletteSize > kMaxNewIconColours || paletteSize == 0) {
+        errorText = "Illegal NewIcon palette size.";
+        return -2;
+    }
+
+    std::optional<std::vector<std::uint8_t>> palette =
+        DecodeNewIconBits(header->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
+    header.reset();
+    if (!palette) {
+        ShowError("Ran out of tooltype data");
+        newIconBoxShown = true;
+        return -2;
+    }
+    // The pixel values begin on the data line after the one that gave the last palette
+    // value: starting from an empty string fetches that line.
+    std::optional<std::vector<std::uint8_t>> pixels =
+        DecodeNewIconBits(std::string(), prefix, width * height, BitsPerPixel(paletteSize));
+    if (!pixels) {
+        ShowError("Ran out of tooltype data");
+        newIconBoxShown = true;
+        return -2;
+    }
+    ExpandIndexedImage(pixels->data(), width, height, paletteSize, palette->data(), bitmap);
+    return 0;
+}
+
+}  // namespace bitloom

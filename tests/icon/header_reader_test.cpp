@@ -1,0 +1,212 @@
+// The icon header, string records and the tooltype count.
+#include "icon_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace bitloom::testing {
+namespace {
+
+class ReaderFixture : public ::testing::Test {
+protected:
+    // Binds the reader to bytes kept alive by the fixture.
+    void Attach(Bytes bytes) {
+        data = std::move(bytes);
+        reader.AttachSource(MemoryIconSource(data));
+    }
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader{owner, unselected, selected};
+    Bytes data;
+    std::string errorText;
+};
+
+TEST(BigEndian, DecodesMostSignificantByteFirst) {
+    const std::uint8_t bytes[] = {0xE3, 0x10, 0xFE, 0x01};
+    EXPECT_EQ(IconReader::ReadBE16(bytes), 0xE310);
+    EXPECT_EQ(IconReader::ReadBE32(bytes), 0xE310FE01u);
+}
+
+struct HeaderCase {
+    const char* name;
+    Bytes bytes;
+    int result;
+    std::string text;
+};
+
+class HeaderChecks : public ::testing::TestWithParam<HeaderCase> {};
+
+Bytes HeaderWith(HeaderFields f) { return IconHeader(f); }
+Bytes Truncated(Bytes bytes, std::size_t n) {
+    bytes.resize(n);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadHeader, HeaderChecks,
+    ::testing::Values(
+        HeaderCase{"EmptyFile", {}, -1, "Unable to read icon header"},
+        HeaderCase{"MagicInWrongByteOrder", HeaderWith({.magic = 0x10E3}), -1,
+                   "Unable to read icon header.\nWrong magic number."},
+        HeaderCase{"VersionZero", HeaderWith({.version = 0}), -1,
+                   "Unable to read icon header.\nWrong version number."},
+        HeaderCase{"VersionTwo", HeaderWith({.version = 2}), -1,
+                   "Unable to read icon header.\nWrong version number."},
+        // The magic number is checked before the version, the version before the image.
+        HeaderCase{"MagicBeforeVersion", HeaderWith({.magic = 0, .version = 0}), -1,
+                   "Unable to read icon header.\nWrong magic number."},
+        HeaderCase{"NoFirstImage", HeaderWith({.gadgetRender = 0, .drawerData = 1}), -1,
+                   "Unable to read icon image."},
+        HeaderCase{"DrawerBlockMissing", HeaderWith({.drawerData = 1}), -1,
+                   "Unable to read drawer image."},
+        // A short read is no failure: a truncated header still passes its checks.
+        HeaderCase{"TruncatedAfterDefaultTool",
+                   Truncated(HeaderWith({.defaultTool = 1}), 54),
+                   0, ""},
+        HeaderCase{"PlainHeader", HeaderWith({}), 0, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(HeaderChecks, GivesTheTextOfTheFirstFailingCheck) {
+    RecordingOwner owner;
+    Bitmap u, s;
+    IconReader reader(owner, u, s);
+    const HeaderCase& c = GetParam();
+    reader.AttachSource(MemoryIconSource(c.bytes));
+    std::string errorText;
+    EXPECT_EQ(reader.ReadHeader(errorText), c.result);
+    EXPECT_EQ(errorText, c.text);
+    EXPECT_TRUE(owner.messages.empty());
+}
+
+TEST_F(ReaderFixture, HeaderFillsTheReaderValues) {
+    Attach(IconHeader({.gadgetRender = 7, .selectRender = 9, .type = 2, .defaultTool = 5}));
+    ASSERT_EQ(reader.ReadHeader(errorText), 0);
+    EXPECT_EQ(reader.magic, 0xE310);
+    EXPECT_EQ(reader.version, 1);
+    EXPECT_EQ(reader.iconType, 0x0200);  // the type byte and its padding as one number
+    EXPECT_EQ(reader.gadgetRender, 7u);
+    EXPECT_EQ(reader.selectRender, 9u);
+    EXPECT_EQ(reader.defaultTool, 5u);
+}
+
+TEST_F(ReaderFixture, DrawerBlockIsSkippedWhole) {
+    Bytes bytes = IconHeader({.drawerData = 1});
+    Append(bytes, Bytes(56, 0xAA));
+    Append(bytes, StringRecord("after"));
+    Attach(bytes);
+    ASSERT_EQ(reader.ReadHeader(errorText), 0);
+    EXPECT_EQ(reader.ReadString(), "after");
+}
+
+TEST_F(ReaderFixture, DrawerBlockCutShortStillCountsAsRead) {
+    Bytes bytes = IconHeader({.drawerData = 1});
+    Append(bytes, Bytes(10, 0xAA));
+    Attach(bytes);
+    ASSERT_EQ(reader.ReadHeader(errorText), 0);
+    // The first image's header then finds nothing to read.
+    EXPECT_EQ(reader.DecodePlanarImage(errorText, unselected), -1);
+    EXPECT_EQ(errorText, "Unable to read icon header.");
+}
+
+TEST_F(ReaderFixture, StringOfLengthZeroIsEmptyAndNextRecordFollows) {
+    Bytes bytes;
+    PutBE32(bytes, 0);
+    Append(bytes, StringRecord("next"));
+    Attach(bytes);
+    EXPECT_EQ(reader.ReadString(), "");
+    EXPECT_EQ(reader.ReadString(), "next");
+}
+
+TEST_F(ReaderFixture, StringEndsAtItsFirstZeroByte) {
+    Bytes bytes;
+    PutBE32(bytes, 5);
+    Append(bytes, {'a', 'b', 'c', 'd', 0});
+    PutBE32(bytes, 6);
+    Append(bytes, {'x', 0, 'y', 'z', 0, 0});
+    Attach(bytes);
+    EXPECT_EQ(reader.ReadString(), "abcd");
+    EXPECT_EQ(reader.ReadString(), "x");
+    EXPECT_TRUE(owner.messages.empty());
+}
+
+TEST_F(ReaderFixture, StringWithoutLengthShowsItsOwnBox) {
+    Attach({});
+    EXPECT_EQ(reader.ReadString(), std::nullopt);
+    ASSERT_EQ(owner.messages.size(), 1u);
+    EXPECT_EQ(owner.messages[0],
+              (Message{"Unable to read string length.", "Bitloom Error", MessageKind::Warning}));
+}
+
+TEST_F(ReaderFixture, StringWithoutBytesShowsItsOwnBox) {
+    Bytes bytes;
+    PutBE32(bytes, 3);
+    Attach(bytes);
+    EXPECT_EQ(reader.ReadString(), std::nullopt);
+    EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Unable to read string."});
+}
+
+TEST_F(ReaderFixture, StringLongerThanTheFileGivesWhatTheFileHolds) {
+    // A length of three gigabytes in a tiny file: the bytes that are there, nothing more
+    // allocated, and the file read to its end.
+    Bytes bytes;
+    PutBE32(bytes, 0xC0000000u);
+    Append(bytes, {'t', 'a', 'i', 'l'});
+    Attach(bytes);
+    EXPECT_EQ(reader.ReadString(), "tail");
+    EXPECT_EQ(reader.ReadString(), std::nullopt);
+    EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Unable to read string length."});
+}
+
+TEST_F(ReaderFixture, StringOfLengthMaxCannotBeRead) {
+    Bytes bytes;
+    PutBE32(bytes, 0xFFFFFFFFu);
+    Append(bytes, Bytes(100, 'a'));
+    Attach(bytes);
+    EXPECT_EQ(reader.ReadString(), std::nullopt);
+    EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Unable to read string."});
+}
+
+struct ToolTypeSizeCase {
+    std::uint32_t size;
+    std::uint32_t left;
+};
+
+class ToolTypeCount : public ::testing::TestWithParam<ToolTypeSizeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ToolTypeCount,
+    ::testing::Values(ToolTypeSizeCase{0, 4294967295u}, ToolTypeSizeCase{1, 4294967295u},
+                      ToolTypeSizeCase{2, 4294967295u}, ToolTypeSizeCase{3, 4294967295u},
+                      ToolTypeSizeCase{4, 0}, ToolTypeSizeCase{5, 0}, ToolTypeSizeCase{7, 0},
+                      ToolTypeSizeCase{8, 1}, ToolTypeSizeCase{9, 1}, ToolTypeSizeCase{10, 1},
+                      ToolTypeSizeCase{12, 2}, ToolTypeSizeCase{0xFFFFFFFFu, 1073741822u}));
+
+TEST_P(ToolTypeCount, IsArraySizeOverFourLessOne) {
+    RecordingOwner owner;
+    Bitmap u, s;
+    IconReader reader(owner, u, s);
+    Bytes bytes;
+    PutBE32(bytes, GetParam().size);
+    reader.AttachSource(MemoryIconSource(bytes));
+    std::string errorText;
+    EXPECT_EQ(reader.ReadToolTypeCount(errorText), 0);
+    EXPECT_EQ(reader.toolTypesLeft, GetParam().left);
+}
+
+TEST_F(ReaderFixture, ToolTypeCountMissingKeepsTheCount) {
+    Attach({});
+    reader.toolTypesLeft = 0;
+    EXPECT_EQ(reader.ReadToolTypeCount(errorText), -1);
+    EXPECT_EQ(errorText, "Unable to read number of tooltypes.");
+    EXPECT_EQ(reader.toolTypesLeft, 0u);
+}
+
+TEST_F(ReaderFixture, ShortReadFillsTheRestWithZeros) {
+    Attach({1, 2, 3});
+    std::uint8_t buffer[6] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(reader.ReadBytes(buffer, 6), 3u);
+    EXPECT_EQ(Bytes(buffer, buffer + 6), (Bytes{1, 2, 3, 0, 0, 0}));
+    EXPECT_EQ(reader.ReadBytes(buffer, 6), 0u);
+}
+
+}  // namespace
+}  // namespace bitloom::testing
