@@ -1,0 +1,113 @@
+#include "converter.h"
+
+#include "icon_job.h"
+#include "inputs.h"
+#include "options.h"
+#include "output_names.h"
+#include "pipeline.h"
+#include "progress.h"
+
+#include <algorithm>
+
+namespace bitloom::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Jobs between submission and printing, per worker: enough to keep every worker busy
+// while a slow icon holds back the printing, small enough that memory stays flat.
+constexpr std::size_t kJobsInFlightPerWorker = 4;
+
+bool Wanted(Which which, Picture picture) {
+    return which == Which::Both || (which == Which::Unselected) == (picture == Picture::Unselected);
+}
+
+// Decides the output files of one input, claiming their names in input order.
+IconJob PlanJob(InputEntry input, const Options& options, OutputClaims& claims) {
+    IconJob job;
+    job.input = std::move(input);
+    if (options.info || !job.input.error.empty()) return job;
+    const std::string baseName = OutputBaseName(fs::path(job.input.path).filename().string());
+    for (Picture picture : {Picture::Unselected, Picture::Selected}) {
+        if (!Wanted(options.which, picture)) continue;
+        fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
+        if (auto owner = claims.Claim(target, job.input.path)) {
+            job.planningNotes.push_back("not writing " + target.string() +
+                                        ": it is the output of " + *owner + " in this run");
+            continue;
+        }
+        job.outputs[std::size_t(picture)] = std::move(target);
+    }
+    return job;
+}
+
+struct Totals {
+    std::uint64_t icons = 0;
+    std::uint64_t troubled = 0;
+    std::uint64_t written = 0;
+    std::uint64_t kept = 0;
+};
+
+std::string SummaryLine(const Totals& totals, bool info) {
+    const std::uint64_t clean = totals.icons - totals.troubled;
+    if (info) {
+        return std::to_string(totals.icons) + " icons inspected: " + std::to_string(clean) +
+               " loaded without a message, " + std::to_string(totals.troubled) +
+               " with messages or errors\n";
+    }
+    std::string line = std::to_string(totals.icons) + " icons: " + std::to_string(clean) +
+                       " converted, " + std::to_string(totals.troubled) + " failed; " +
+                       std::to_string(totals.written) + " files written";
+    if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
+    return line + "\n";
+}
+
+}  // namespace
+
+int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 bool errIsTerminal) {
+    const ParsedCommandLine parsed = ParseCommandLine(arguments, out, err);
+    if (!parsed.options) return parsed.exitStatus;
+    const Options& options = *parsed.options;
+
+    const bool showProgress = errIsTerminal && !options.quiet;
+    ProgressLine progress(err, showProgress,
+                          showProgress ? CountInputs(options.inputs, options.recursive) : 0);
+    Totals totals;
+    const ConvertSettings settings{options.format, options.noClobber};
+
+    auto work = [&](IconJob& job) {
+        return options.info ? DescribeIcon(job) : ConvertIcon(job, settings);
+    };
+    auto deliver = [&](JobReport& report) {
+        if (!report.out.empty() || !report.err.empty()) progress.Clear();
+        out << report.out;
+        err << report.err;
+        ++totals.icons;
+        totals.troubled += report.clean ? 0 : 1;
+        totals.written += report.written;
+        totals.kept += report.kept;
+        progress.Show(totals.icons);
+    };
+
+    {
+        OrderedPipeline<IconJob, JobReport> pipeline(
+            options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
+        std::optional<fs::path> outputRoot;
+        if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
+        InputWalker walker(options.inputs, options.recursive, outputRoot);
+        OutputClaims claims;
+        while (auto input = walker.Next())
+            pipeline.Submit(PlanJob(std::move(*input), options, claims));
+        pipeline.Finish();
+    }
+    progress.Show(totals.icons, true);
+    progress.Clear();
+    out << std::flush;
+    if (!options.quiet) err << SummaryLine(totals, options.info);
+    err << std::flush;
+    return totals.troubled == 0 ? kExitClean : kExitTrouble;
+}
+
+}  // namespace bitloom::cli

@@ -1,0 +1,173 @@
+#include "icon_job.h"
+
+#include "info_json.h"
+
+#include <bitloom/inspect.h>
+
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+
+namespace bitloom::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The pictures of one icon after a load, with the boxes the load showed.
+struct LoadedIcon {
+    Bitmap unselected;
+    Bitmap selected;
+    PictureSource unselectedSource = PictureSource::None;
+    PictureSource selectedSource = PictureSource::None;
+    std::vector<ShownMessage> messages;
+};
+
+// Loads through the same sequence the window runs; the source is already open so that a
+// failed open can be reported with its cause, which the loading sequence does not keep.
+void Load(std::unique_ptr<IconSource> source, LoadedIcon& icon) {
+    RecordingMessageOwner owner;
+    IconReader reader(owner, icon.unselected, icon.selected);
+    try {
+        reader.LoadIcon(std::move(source));
+    } catch (const std::exception& error) {
+        // The reader reports its own failures; this is only for what it does not catch.
+        owner.ShowMessage(error.what(), kErrorCaption, MessageKind::Warning);
+    }
+    icon.unselectedSource = reader.UnselectedSource();
+    icon.selectedSource = reader.SelectedSource();
+    icon.messages = std::move(owner.messages);
+}
+
+std::unique_ptr<IconSource> Open(const std::string& path, int& error) {
+    errno = 0;
+    auto source = OpenIconFile(path);
+    error = source ? 0 : (errno ? errno : ENOENT);
+    return source;
+}
+
+// Held while folders and picture files are created. The atomic writer finds the mode of a
+// new file by setting the process's umask to 0 and back; a file or folder that another
+// worker creates in between, or a second worker doing the same at once, would get (or
+// leave behind) a umask of 0 and files writable by everyone.
+std::mutex& FileCreationLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+// Writes one picture unless there is nothing to write or -n keeps an existing file.
+void WritePicture(const std::string& inputPath, const Bitmap& bitmap, const fs::path& target,
+                  const ConvertSettings& settings, Encoder& encoder, JobReport& report) {
+    // A picture the load did not decode stays empty and is not written, as the window
+    // offers nothing to save for it.
+    if (target.empty() || bitmap.Empty()) return;
+    if (settings.noClobber && Exists(target)) {
+        ++report.kept;
+        return;
+    }
+    const std::lock_guard creating(FileCreationLock());
+    std::error_code folderError;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), folderError);
+    if (folderError && !fs::is_directory(target.parent_path())) {
+        report.err +=
+            MessageLine(inputPath, "Cannot create folder " + target.parent_path().string() + ": " +
+                                       folderError.message());
+        report.clean = false;
+        return;
+    }
+    try {
+        encoder.EncodeToFile(target.string(), bitmap);
+        ++report.written;
+    } catch (const std::exception& error) {
+        report.err += MessageLine(inputPath, error.what());
+        report.clean = false;
+    }
+}
+
+void AddPlanningNotes(const IconJob& job, JobReport& report) {
+    for (const auto& note : job.planningNotes) {
+        report.err += MessageLine(job.input.path, note);
+        report.clean = false;
+    }
+}
+
+}  // namespace
+
+std::string MessageLine(const std::string& path, const std::string& text) {
+    std::string line = path + ": ";
+    for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+    line += '\n';
+    return line;
+}
+
+std::string OpenFailureText(int error) {
+    // OpenIconFile refuses anything but a regular file with EINVAL or EISDIR.
+    if (error == EINVAL) return "Cannot open file: not a regular file";
+    return "Cannot open file: " + std::generic_category().message(error);
+}
+
+JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings) {
+    JobReport report;
+    if (!job.input.error.empty()) {
+        report.err = MessageLine(job.input.path, job.input.error);
+        report.clean = false;
+        return report;
+    }
+    int openError = 0;
+    auto source = Open(job.input.path, openError);
+    if (!source) {
+        report.err = MessageLine(job.input.path, OpenFailureText(openError));
+        report.clean = false;
+        return report;
+    }
+    LoadedIcon icon;
+    Load(std::move(source), icon);
+    for (const auto& message : icon.messages)
+        report.err += MessageLine(job.input.path, message.text);
+    report.clean = icon.messages.empty();
+    AddPlanningNotes(job, report);
+    // The pictures as they stand after the load, also after a message, as the window
+    // would let a user save them.
+    const auto encoder = MakeEncoder(settings.format);
+    WritePicture(job.input.path, icon.unselected, job.outputs[size_t(Picture::Unselected)],
+                 settings, *encoder, report);
+    WritePicture(job.input.path, icon.selected, job.outputs[size_t(Picture::Selected)], settings,
+                 *encoder, report);
+    return report;
+}
+
+JobReport DescribeIcon(const IconJob& job) {
+    JobReport report;
+    IconDescription description;
+    description.path = job.input.path;
+    if (!job.input.error.empty()) {
+        description.error = job.input.error;
+    } else {
+        int openError = 0;
+        auto source = Open(job.input.path, openError);
+        if (!source) {
+            description.error = OpenFailureText(openError);
+        } else {
+            LoadedIcon icon;
+            Load(std::move(source), icon);
+            description.messages = std::move(icon.messages);
+            description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
+                                      icon.unselectedSource};
+            description.selected = {icon.selected.Width(), icon.selected.Height(),
+                                    icon.selectedSource};
+            // A second pass over the file for what the load reads past or does not keep.
+            if (auto again = Open(job.input.path, openError))
+                description.structure = InspectIcon(*again);
+        }
+    }
+    report.clean = description.error.empty() && description.messages.empty();
+    report.out = DescriptionJsonLine(description);
+    return report;
+}
+
+}  // namespace bitloom::cli

@@ -1,0 +1,64 @@
+// The work done for one icon: load it as the window does, then write its pictures or
+// describe it. Each job runs on one worker thread with its own reader and pictures.
+#pragma once
+
+#include "inputs.h"
+#include "output_names.h"
+
+#include <bitloom/export.h>
+#include <bitloom/icon.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bitloom::cli {
+
+struct IconJob {
+    InputEntry input;
+    // The file for each picture (index by Picture); empty when that picture is not to be
+    // written: not chosen with --which, or its name belongs to an earlier input.
+    std::array<std::filesystem::path, 2> outputs;
+    // Lines for standard error decided while planning (name clashes); each is trouble.
+    std::vector<std::string> planningNotes;
+};
+
+struct JobReport {
+    std::string out;    // for standard output: the JSON line with --info
+    std::string err;    // for standard error: "PATH: TEXT" lines
+    bool clean = true;  // loaded without a message and nothing failed
+    unsigned written = 0;
+    unsigned kept = 0;  // existing files left alone with -n
+};
+
+struct ConvertSettings {
+    ImageFormat format = ImageFormat::Png;
+    bool noClobber = false;
+};
+
+// A message box as the window would show it.
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+};
+
+// Collects the boxes a load shows instead of showing them.
+class RecordingMessageOwner : public MessageOwner {
+  public:
+    void ShowMessage(const std::string& text, const std::string& caption, MessageKind) override {
+        messages.push_back({caption, text});
+    }
+    std::vector<ShownMessage> messages;
+};
+
+// "PATH: TEXT\n", with each line break inside TEXT shown as a blank.
+std::string MessageLine(const std::string& path, const std::string& text);
+
+// The text for an icon file that could not be opened, from the errno of the failed open.
+std::string OpenFailureText(int error);
+
+JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings);
+JobReport DescribeIcon(const IconJob& job);
+
+}  // namespace bitloom::cli

@@ -1,0 +1,126 @@
+#include "info_json.h"
+
+namespace bitloom::cli {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// The "no position" mark of an icon that Workbench places itself.
+constexpr std::int32_t kNoIconPosition = std::int32_t(0x80000000u);
+
+json PictureJson(const PictureSummary& picture) {
+    return {{"width", picture.width},
+            {"height", picture.height},
+            {"source", PictureSourceName(picture.source)}};
+}
+
+json PlanarImageJson(const std::optional<PlanarImageInfo>& image) {
+    if (!image) return nullptr;
+    return {{"left", image->left},
+            {"top", image->top},
+            {"width", image->width},
+            {"height", image->height},
+            {"depth", image->depth},
+            {"plane_pick", image->planePick},
+            {"plane_on_off", image->planeOnOff},
+            {"data_bytes", image->planeDataBytes},
+            {"complete", image->complete}};
+}
+
+json DrawerJson(const std::optional<DrawerInfo>& drawer) {
+    if (!drawer) return nullptr;
+    if (!drawer->complete) return {{"complete", false}};
+    return {{"left", drawer->left},
+            {"top", drawer->top},
+            {"width", drawer->width},
+            {"height", drawer->height},
+            {"current_x", drawer->currentX},
+            {"current_y", drawer->currentY},
+            {"complete", true}};
+}
+
+json NewIconJson(const IconInfo& info, const char* prefix) {
+    for (const auto& picture : info.newIcons) {
+        if (picture.prefix != prefix) continue;
+        json out = {{"lines", picture.lines},
+                    {"data_bytes", picture.dataBytes},
+                    {"header_valid", picture.headerValid}};
+        if (picture.headerComplete) {
+            out["width"] = picture.width;
+            out["height"] = picture.height;
+            out["palette_size"] = picture.paletteSize;
+        } else {
+            out["width"] = out["height"] = out["palette_size"] = nullptr;
+        }
+        return out;
+    }
+    return nullptr;
+}
+
+bool IsIconHeader(const IconInfo& info) {
+    return info.headerComplete && info.magic == 0xE310 && info.version == 1;
+}
+
+}  // namespace
+
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+json StructureJson(const IconInfo& info) {
+    json out = {{"file_size", info.fileSize}};
+    if (IsIconHeader(info)) {
+        out["icon_type"] = IconTypeName(info.type);
+        out["icon_type_code"] = info.type;
+        if (info.currentX == kNoIconPosition && info.currentY == kNoIconPosition) {
+            out["position"] = nullptr;
+        } else {
+            out["position"] = {{"x", info.currentX}, {"y", info.currentY}};
+        }
+        out["stack_size"] = info.stackSize;
+        out["drawer"] = DrawerJson(info.drawer);
+        out["images"] = {{"unselected", PlanarImageJson(info.unselectedImage)},
+                         {"selected", PlanarImageJson(info.selectedImage)}};
+        out["default_tool"] =
+            info.defaultTool ? json(Latin1ToUtf8(*info.defaultTool)) : json(nullptr);
+        json toolTypes = json::array();
+        for (const auto& text : info.toolTypes) toolTypes.push_back(Latin1ToUtf8(text));
+        out["tooltypes"] = std::move(toolTypes);
+        out["tooltype_records"] = info.toolTypeRecords;
+        out["newicon"] = {{"IM1", NewIconJson(info, "IM1=")}, {"IM2", NewIconJson(info, "IM2=")}};
+        out["trailing_bytes"] = info.trailingBytes;
+        if (!info.trailingForm.empty()) out["trailing_iff_form"] = Latin1ToUtf8(info.trailingForm);
+    }
+    out["problems"] = info.problems;
+    return out;
+}
+
+json DescriptionJson(const IconDescription& description) {
+    json out = {{"path", description.path}};
+    if (!description.error.empty()) out["error"] = description.error;
+    json messages = json::array();
+    for (const auto& message : description.messages)
+        messages.push_back({{"caption", message.caption}, {"text", message.text}});
+    out["messages"] = std::move(messages);
+    out["unselected"] = PictureJson(description.unselected);
+    out["selected"] = PictureJson(description.selected);
+    if (description.structure) out.update(StructureJson(*description.structure));
+    return out;
+}
+
+std::string DescriptionJsonLine(const IconDescription& description) {
+    return DescriptionJson(description).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace bitloom::cli

@@ -1,0 +1,59 @@
+// Turns the INPUT arguments into icon files, one at a time and in a fixed order, so a run
+// over a large tree never holds the whole list.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bitloom::cli {
+
+// One icon to work on, or an input that cannot be worked on (error set).
+struct InputEntry {
+    std::string path;                    // as given, or the folder given joined with the way down
+    std::filesystem::path outputFolder;  // where its pictures go
+    std::string error;                   // why it cannot be read, when it cannot
+};
+
+// Whether a file name ends in ".info", in any case.
+bool IsIconFileName(const std::string& name);
+
+class InputWalker {
+  public:
+    // outputRoot: the -o folder, or none to write beside each input. With recursive, a
+    // folder given as input is walked depth first, names in byte order, and the icons found
+    // keep their place below the folder under outputRoot.
+    InputWalker(std::vector<std::string> inputs, bool recursive,
+                std::optional<std::filesystem::path> outputRoot);
+
+    std::optional<InputEntry> Next();
+
+  private:
+    struct Folder {
+        std::filesystem::path path;      // as it will be shown
+        std::filesystem::path relative;  // below the folder that was given
+        std::vector<std::string> names;  // sub-folders and icon files, sorted
+        std::size_t next = 0;
+    };
+
+    InputEntry EntryForGivenPath(const std::string& input);
+    // Opens a folder for walking; an entry carrying the error when it cannot be read.
+    std::optional<InputEntry> PushFolder(const std::filesystem::path& path,
+                                         const std::filesystem::path& relative);
+    std::filesystem::path OutputFolderFor(const std::filesystem::path& file,
+                                          const std::filesystem::path& relative) const;
+
+    std::vector<std::string> inputs_;
+    std::size_t nextInput_ = 0;
+    bool recursive_;
+    std::optional<std::filesystem::path> outputRoot_;
+    std::vector<Folder> stack_;
+};
+
+// How many entries a walker over the same inputs delivers; walks the folders once more
+// but keeps nothing, so the progress display knows its total.
+std::uint64_t CountInputs(const std::vector<std::string>& inputs, bool recursive);
+
+}  // namespace bitloom::cli

@@ -1,0 +1,98 @@
+#include "options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <thread>
+
+namespace bitloom::cli {
+namespace {
+
+const std::map<std::string, ImageFormat>& FormatNames() {
+    static const std::map<std::string, ImageFormat> names = {
+        {"bmp", ImageFormat::Bmp},
+        {"jpg", ImageFormat::Jpeg},
+        {"png", ImageFormat::Png},
+        {"tif", ImageFormat::Tiff},
+    };
+    return names;
+}
+
+const std::map<std::string, Which>& WhichNames() {
+    static const std::map<std::string, Which> names = {
+        {"unselected", Which::Unselected},
+        {"selected", Which::Selected},
+        {"both", Which::Both},
+    };
+    return names;
+}
+
+unsigned DefaultJobs() {
+    const unsigned threads = std::thread::hardware_concurrency();
+    return threads ? threads : 1;
+}
+
+constexpr const char* kDescription =
+    "Converts the pictures of Amiga icon files (.info) to BMP, JPEG, PNG or TIFF files, or\n"
+    "prints what is inside each icon as one line of JSON.\n"
+    "For NAME.info the pictures are written as NAME.unselected.EXT and NAME.selected.EXT.\n"
+    "Exit status: 0 when every icon loaded without a message and every file was written,\n"
+    "1 otherwise, 2 for a usage error.";
+
+}  // namespace
+
+std::optional<ImageFormat> FormatByName(const std::string& name) {
+    const auto it = FormatNames().find(name);
+    if (it == FormatNames().end()) return std::nullopt;
+    return it->second;
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   std::ostream& err) {
+    Options options;
+    options.jobs = DefaultJobs();
+    std::string format = "png";
+    std::string which = "both";
+    std::string outputFolder;
+
+    CLI::App app(kDescription, "bitloom-convert");
+    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
+    app.add_option("-f,--format", format, "bmp | jpg | png | tif")
+        ->check(CLI::IsMember({"bmp", "jpg", "png", "tif"}))
+        ->capture_default_str();
+    auto* output = app.add_option("-o,--output", outputFolder,
+                                  "write into DIR, created if missing (default: beside each input)")
+                       ->type_name("DIR");
+    app.add_option("-w,--which", which, "unselected | selected | both")
+        ->check(CLI::IsMember({"unselected", "selected", "both"}))
+        ->capture_default_str();
+    app.add_flag("-r,--recursive", options.recursive,
+                 "descend into folders given as INPUT, keeping their relative layout under DIR");
+    app.add_option("-j,--jobs", options.jobs, "parallel workers (default: number of cores)")
+        ->check(CLI::Range(1u, 1024u))
+        ->capture_default_str();
+    auto* noClobber =
+        app.add_flag("-n,--no-clobber", options.noClobber, "keep existing output files");
+    app.add_flag("-q,--quiet", options.quiet, "no progress, only errors");
+    auto* info = app.add_flag("--info", options.info,
+                              "print one JSON object per icon instead of converting");
+    app.add_option("INPUT", options.inputs, "icon files, or folders with -r")->required();
+    // The conversion options mean nothing when nothing is converted.
+    for (const char* name : {"--format", "--which"}) info->excludes(app.get_option(name));
+    info->excludes(output);
+    info->excludes(noClobber);
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        const int status = app.exit(error, out, err);
+        return {std::nullopt, status == 0 ? kExitClean : kExitUsage};
+    }
+    options.format = *FormatByName(format);
+    options.which = WhichNames().at(which);
+    if (output->count() > 0) options.outputFolder = outputFolder;
+    return {std::move(options), kExitClean};
+}
+
+}  // namespace bitloom::cli

@@ -1,0 +1,40 @@
+#include "output_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace bitloom::cli {
+
+const char* PictureName(Picture picture) {
+    return picture == Picture::Unselected ? "unselected" : "selected";
+}
+
+std::string OutputBaseName(const std::string& iconFileName) {
+    static constexpr std::string_view kSuffix = ".info";
+    if (iconFileName.size() <= kSuffix.size()) return iconFileName;
+    const std::string_view tail(iconFileName.data() + iconFileName.size() - kSuffix.size(),
+                                kSuffix.size());
+    const bool isInfo = std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    return isInfo ? iconFileName.substr(0, iconFileName.size() - kSuffix.size()) : iconFileName;
+}
+
+std::filesystem::path OutputPath(const std::filesystem::path& folder, const std::string& baseName,
+                                 Picture picture, ImageFormat format) {
+    return folder /
+           (baseName + "." + PictureName(picture) + "." + FileTypeForFormat(format).extension);
+}
+
+std::optional<std::string> OutputClaims::Claim(const std::filesystem::path& path,
+                                               const std::string& input) {
+    // "a/./b.png", "a//b.png" and an absolute spelling of the same file are one file.
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::absolute(path, error);
+    if (error) key = path;
+    const auto [it, inserted] = owners_.try_emplace(key.lexically_normal().string(), input);
+    if (inserted) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace bitloom::cli
