@@ -3,6 +3,7 @@
 
 #include <bitloom/bitmap.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@ enum class ImageFormat { Bmp, Jpeg, Png, Tiff };
 
 // One entry of the save dialog's file type list, by its 1-based index.
 struct FileType {
-    int index;                // 1 to 4, as the dialog reports the selected type
+    int index;  // 1 to 4, as the dialog reports the selected type
     ImageFormat format;
     const char* description;  // "Bitmap files (*.bmp)"
     const char* pattern;      // "*.bmp"
@@ -34,23 +35,32 @@ const char* SaveFilterString();
 // Makes the chosen name's extension match the file type: extension is what follows the
 // last "." of the file name (empty without one), extensionPosition its offset in path.
 // Returns the path to write, or nothing for an index outside 1 to 4.
-std::optional<std::string> FixUpExtension(const std::string& path,
-                                          std::size_t extensionPosition,
+std::optional<std::string> FixUpExtension(const std::string& path, std::size_t extensionPosition,
                                           const std::string& extension, int fileTypeIndex);
+
+// The extension of a path's file name as a save dialog reports it: the characters after
+// the last "." of the file name, and their offset within path. A "." in a folder name does
+// not count. A name without "." or ending in "." has an empty extension and position
+// path.size(). Helps a dialog fill in SaveDialogResult.
+struct FileNameExtension {
+    std::string extension;
+    std::size_t position = 0;
+};
+FileNameExtension ExtensionOfPath(const std::string& path);
 
 // What a confirmed save dialog reports.
 struct SaveDialogResult {
     bool confirmed = false;
-    std::string path;                    // full path of the chosen file
-    int fileTypeIndex = 1;               // 1-based index of the selected file type
-    std::string extension;               // characters after the last "." of the file name
-    std::uint16_t extensionPosition = 0; // offset of that extension within path
+    std::string path;                     // full path of the chosen file
+    int fileTypeIndex = 1;                // 1-based index of the selected file type
+    std::string extension;                // characters after the last "." of the file name
+    std::uint16_t extensionPosition = 0;  // offset of that extension within path
 };
 
 // The save dialog and the boxes of the save flow, behind an interface so the flow runs
 // without a window.
 class SaveDialog {
-public:
+  public:
     virtual ~SaveDialog() = default;
     // Shows the dialog with the title, the initial file name (no extension), the filter
     // string and BMP selected; the dialog itself confirms replacing an existing file.
@@ -70,25 +80,25 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
 // file beside the target and renames it over the target, so a failure leaves no partial
 // file and an existing file untouched. Failures raise ImageError.
 class Encoder {
-public:
+  public:
     virtual ~Encoder() = default;
     void EncodeToFile(const std::string& path, const Bitmap& bitmap);
     virtual std::vector<std::uint8_t> Encode(const Bitmap& bitmap) = 0;
 };
 class BmpEncoder : public Encoder {
-public:
+  public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 class JpegEncoder : public Encoder {
-public:
+  public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 class PngEncoder : public Encoder {
-public:
+  public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 class TiffEncoder : public Encoder {
-public:
+  public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 

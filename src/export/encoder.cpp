@@ -1,0 +1,62 @@
+// What the four writers share: writing the encoded bytes to a file, and picking a writer.
+#include <bitloom/export.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "encoder_support.h"
+
+namespace bitloom {
+
+namespace detail {
+
+bool AppendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size) noexcept {
+    if (size == 0) return true;
+    try {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
+    if (bitmap.Empty()) {
+        throw ImageError(kErrorEmptyPicture, std::string("The picture is empty (0 by 0 pixels): "
+                                                         "there is nothing to save as ") +
+                                                 formatName + ".");
+    }
+}
+
+}  // namespace detail
+
+void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap) {
+    // The whole file is made before anything on disk is touched, so a picture that cannot
+    // be encoded leaves an existing file as it was.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = Encode(bitmap);
+    } catch (const std::bad_alloc&) {
+        throw ImageError(kErrorOutOfMemory, "Out of memory encoding the picture.");
+    }
+    WriteFileAtomically(path, bytes);
+}
+
+std::unique_ptr<Encoder> MakeEncoder(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Bmp:
+            return std::make_unique<BmpEncoder>();
+        case ImageFormat::Jpeg:
+            return std::make_unique<JpegEncoder>();
+        case ImageFormat::Png:
+            return std::make_unique<PngEncoder>();
+        case ImageFormat::Tiff:
+            return std::make_unique<TiffEncoder>();
+    }
+    throw std::invalid_argument("unknown image format");
+}
+
+}  // namespace bitloom

@@ -1,0 +1,92 @@
+// What every writer must do alike.
+#include <bitloom/export.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export_test_support.h"
+
+namespace bitloom {
+namespace {
+
+using testing::Bytes;
+
+struct FormatCase {
+    const char* name;
+    ImageFormat format;
+    Bytes magic;  // the first bytes of every file of the format
+};
+
+class EveryFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(EveryFormatTest, MakeEncoderGivesTheWriterOfTheFormat) {
+    Bitmap picture;
+    testing::PaintGradient(picture, 7, 4);
+    const Bytes written = MakeEncoder(GetParam().format)->Encode(picture);
+    const Bytes& magic = GetParam().magic;
+    ASSERT_GE(written.size(), magic.size());
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + std::ptrdiff_t(magic.size())), magic);
+}
+
+TEST_P(EveryFormatTest, FourthByteOfAPixelChangesNothing) {
+    Bitmap zeros, noise;
+    testing::PaintGradient(zeros, 46, 46, 0x00);
+    testing::Paint(noise, 46, 46, [&](int x, int y) {
+        const std::uint8_t* pixel = zeros.Line(y) + 4 * x;
+        return testing::Bgrx{pixel[0], pixel[1], pixel[2], std::uint8_t(x * 37 + y * 91 + 5)};
+    });
+    const auto encoder = MakeEncoder(GetParam().format);
+    EXPECT_EQ(encoder->Encode(zeros), encoder->Encode(noise));
+}
+
+TEST_P(EveryFormatTest, PictureIsOnlyRead) {
+    Bitmap picture;
+    testing::PaintGradient(picture, 33, 35, 0x5A);
+    const Bytes before(picture.Bits(), picture.Bits() + picture.BytesPerLine() * 35);
+    MakeEncoder(GetParam().format)->Encode(picture);
+    EXPECT_EQ(Bytes(picture.Bits(), picture.Bits() + picture.BytesPerLine() * 35), before);
+}
+
+TEST_P(EveryFormatTest, FileHoldsExactlyTheEncodedBytes) {
+    Bitmap picture;
+    testing::PaintGradient(picture, 20, 9);
+    testing::TempFolder folder;
+    const auto encoder = MakeEncoder(GetParam().format);
+    encoder->EncodeToFile(folder / "out", picture);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"out"});
+    EXPECT_EQ(testing::ReadFileBytes(folder / "out"), encoder->Encode(picture));
+}
+
+TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
+    for (auto [width, height] : {std::pair{0, 0}, std::pair{0, 3}, std::pair{3, 0}}) {
+        SCOPED_TRACE(std::to_string(width) + " by " + std::to_string(height));
+        Bitmap empty;
+        empty.Create(width, height);
+        const auto encoder = MakeEncoder(GetParam().format);
+        if (GetParam().format == ImageFormat::Bmp) {
+            EXPECT_EQ(encoder->Encode(empty).size(), 54u);
+            continue;
+        }
+        try {
+            encoder->Encode(empty);
+            ADD_FAILURE() << "an empty picture was encoded";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(error.Code(), kErrorEmptyPicture);
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("The picture is empty (0 by 0 pixels): there is nothing to "
+                                  "save as ") +
+                          GetParam().name + ".");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, EveryFormatTest,
+    ::testing::Values(FormatCase{"BMP", ImageFormat::Bmp, {'B', 'M'}},
+                      FormatCase{"JPEG", ImageFormat::Jpeg, {0xFF, 0xD8, 0xFF}},
+                      FormatCase{"PNG", ImageFormat::Png, {0x89, 'P', 'N', 'G', 13, 10, 26, 10}},
+                      FormatCase{"TIFF", ImageFormat::Tiff, {'I', 'I', 42, 0}}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace bitloom

@@ -1,0 +1,112 @@
+#include "export_test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace bitloom::testing {
+
+void Paint(Bitmap& bitmap, int width, int height,
+           const std::function<Bgrx(int x, int y)>& pixelAt) {
+    bitmap.Create(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* pixel = bitmap.Line(y);
+        for (int x = 0; x < width; ++x, pixel += 4) {
+            const Bgrx value = pixelAt(x, y);
+            pixel[0] = value.blue;
+            pixel[1] = value.green;
+            pixel[2] = value.red;
+            pixel[3] = value.unused;
+        }
+    }
+}
+
+void PaintGradient(Bitmap& bitmap, int width, int height, std::uint8_t unused) {
+    const auto scale = [](int value, int size) {
+        return static_cast<std::uint8_t>(size <= 1 ? 128 : 16 + value * 223 / (size - 1));
+    };
+    Paint(bitmap, width, height, [&](int x, int y) {
+        return Bgrx{scale(y, height), scale(x + y, width + height - 1), scale(x, width), unused};
+    });
+}
+
+Bytes RgbTriplets(const Bitmap& bitmap) {
+    Bytes rgb;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* pixel = bitmap.Line(y);
+        for (int x = 0; x < bitmap.Width(); ++x, pixel += 4) {
+            rgb.insert(rgb.end(), {pixel[2], pixel[1], pixel[0]});
+        }
+    }
+    return rgb;
+}
+
+std::uint16_t ReadLE16(const Bytes& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
+}
+
+std::uint32_t ReadLE32(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t(ReadLE16(bytes, at)) | std::uint32_t(ReadLE16(bytes, at + 2)) << 16;
+}
+
+std::uint32_t ReadBE32(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t(bytes.at(at)) << 24 | std::uint32_t(bytes.at(at + 1)) << 16 |
+           std::uint32_t(bytes.at(at + 2)) << 8 | std::uint32_t(bytes.at(at + 3));
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+TempFolder::TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/bitloom-export-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp folder");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    // Tests may have taken the write permission away; give it back so everything goes.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+        }
+    }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace bitloom::testing

@@ -1,0 +1,55 @@
+// Pictures, files and folders for the export tests.
+#pragma once
+
+#include <bitloom/bitmap.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bitloom::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One pixel as the picture stores it: blue, green, red and the byte nothing reads.
+struct Bgrx {
+    std::uint8_t blue, green, red, unused;
+};
+
+// Makes bitmap a width by height picture with pixelAt giving each pixel.
+void Paint(Bitmap& bitmap, int width, int height, const std::function<Bgrx(int x, int y)>& pixelAt);
+
+// A picture with smooth colours: red grows to the right, blue downwards, green along the
+// diagonal, so swapped channels or flipped rows show at once. The unused byte is `unused`.
+void PaintGradient(Bitmap& bitmap, int width, int height, std::uint8_t unused = 0xFF);
+
+// The picture's red, green, blue triplets, top row first.
+Bytes RgbTriplets(const Bitmap& bitmap);
+
+std::uint16_t ReadLE16(const Bytes& bytes, std::size_t at);
+std::uint32_t ReadLE32(const Bytes& bytes, std::size_t at);
+std::uint32_t ReadBE32(const Bytes& bytes, std::size_t at);
+
+Bytes ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const Bytes& bytes);
+bool PathExists(const std::string& path);
+
+// A fresh folder for one test, removed with all it holds afterwards.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // The names in the folder, sorted, without "." and "..".
+    std::vector<std::string> Names() const;
+
+  private:
+    std::string path_;
+};
+
+}  // namespace bitloom::testing
