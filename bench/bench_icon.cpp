@@ -1,0 +1,59 @@
+// Decoding speed of the icon reader: a planar icon and a NewIcon, from memory and from a file.
+#include <bitloom/icon.h>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SilentOwner : public bitloom::MessageOwner {
+public:
+    void ShowMessage(const std::string&, const std::string&, bitloom::MessageKind) override {}
+};
+
+std::string SamplePath(const char* name) { return std::string(BITLOOM_SAMPLES_DIR) + "/" + name; }
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void LoadFromMemory(benchmark::State& state, const char* name) {
+    const auto bytes = ReadWhole(SamplePath(name));
+    SilentOwner owner;
+    bitloom::Bitmap unselected, selected;
+    bitloom::IconReader reader(owner, unselected, selected);
+    for (auto _ : state) {
+        unselected.Clear();
+        selected.Clear();
+        reader.LoadIconData(bytes);
+        benchmark::DoNotOptimize(unselected.Bits());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+
+void LoadFromFile(benchmark::State& state, const char* name) {
+    const std::string path = SamplePath(name);
+    SilentOwner owner;
+    bitloom::Bitmap unselected, selected;
+    bitloom::IconReader reader(owner, unselected, selected);
+    for (auto _ : state) {
+        unselected.Clear();
+        selected.Clear();
+        reader.LoadIconFile(path);
+        benchmark::DoNotOptimize(unselected.Bits());
+    }
+}
+
+BENCHMARK_CAPTURE(LoadFromMemory, planar_55x30x3, "planar-Eric_Gerard-New.info");
+BENCHMARK_CAPTURE(LoadFromFile, planar_55x30x3, "planar-Eric_Gerard-New.info");
+BENCHMARK_CAPTURE(LoadFromMemory, newicon_36x40, "NewIcons-new.info");
+BENCHMARK_CAPTURE(LoadFromFile, newicon_36x40, "NewIcons-new.info");
+
+}  // namespace
+
+BENCHMARK_MAIN();
