@@ -1,0 +1,335 @@
+// The texts of the freedesktop registration.
+#include "freedesktop_format.h"
+
+#include <bitloom/registration.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace bitloom::freedesktop {
+
+namespace {
+
+// Calls visit(codePoint) for each character; false when the bytes are not UTF-8
+// (overlong forms, surrogates and values above U+10FFFF included).
+template <typename Visit>
+bool ForEachCodePoint(std::string_view text, Visit visit) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t codePoint = 0;
+        std::uint32_t minimum = 0;
+        if (lead < 0x80) {
+            length = 1;
+            codePoint = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1Fu;
+            minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0Fu;
+            minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = lead & 0x07u;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (length > text.size() - i) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3Fu);
+        }
+        if (codePoint < minimum || codePoint > 0x10FFFF) return false;
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
+        if (!visit(codePoint)) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool IsXmlCharacter(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Control characters a desktop entry value can carry only through an escape.
+bool IsEscapableControl(std::uint32_t c) {
+    return c == '\n' || c == '\t' || c == '\r';
+}
+
+bool IsControl(std::uint32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// Characters that make an Exec argument need quotes.
+bool IsReservedInExec(char c) {
+    static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+    return reserved.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    return ForEachCodePoint(text, [](std::uint32_t) { return true; });
+}
+
+std::optional<std::string> XmlEscape(std::string_view text) {
+    if (!ForEachCodePoint(text, IsXmlCharacter)) return std::nullopt;
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&apos;";
+                break;
+            // Line breaks in attribute values would be normalised to blanks by a parser.
+            case '\n':
+                escaped += "&#10;";
+                break;
+            case '\r':
+                escaped += "&#13;";
+                break;
+            case '\t':
+                escaped += "&#9;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::optional<std::string> DesktopEntryString(std::string_view text) {
+    const bool representable = ForEachCodePoint(
+        text, [](std::uint32_t c) { return !IsControl(c) || IsEscapableControl(c); });
+    if (!representable) return std::nullopt;
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case ' ':
+                escaped += (i == 0 || i + 1 == text.size()) ? "\\s" : " ";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string ExecArgument(std::string_view argument) {
+    bool needsQuotes = argument.empty();
+    for (char c : argument) needsQuotes = needsQuotes || IsReservedInExec(c);
+    std::string written;
+    if (needsQuotes) written += '"';
+    for (char c : argument) {
+        if (needsQuotes && (c == '"' || c == '`' || c == '$' || c == '\\')) written += '\\';
+        written += c;
+        if (c == '%') written += '%';
+    }
+    if (needsQuotes) written += '"';
+    return written;
+}
+
+std::optional<std::string> ExecValue(std::string_view program) {
+    std::string exec;
+    if (program.find('%') != std::string_view::npos) {
+        // Desktops look for the program named first on the line before they turn %% back
+        // into %, so a program path holding % would never be found. /bin/sh starts it
+        // instead, taking the path as $0 and the file as $1.
+        exec = "/bin/sh -c " + ExecArgument("exec \"$0\" \"$@\"") + " ";
+    }
+    exec += ExecArgument(program) + " %f";
+    return DesktopEntryString(exec);
+}
+
+std::string WithoutMnemonic(std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            plain += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '&') {
+            plain += '&';
+            ++i;
+        }
+    }
+    return plain;
+}
+
+std::optional<std::string> MimePackage(std::string_view extension) {
+    const std::optional<std::string> glob = XmlEscape("*" + std::string(extension));
+    const std::optional<std::string> comment = XmlEscape(kExtensionKeyClass);
+    if (!glob || !comment) return std::nullopt;
+    // GNU info documents end in ".info" too. Listing the same pattern for text/plain makes
+    // the name ambiguous, so desktops decide by the content: the icon's magic number E3 10
+    // claims icon files. The heavier text/plain pattern decides when the content says
+    // nothing, as for info documents, whose node separators keep them from looking like
+    // text.
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+               "  <mime-type type=\"") +
+           kAmigaIconMimeType +
+           "\">\n"
+           "    <comment>" +
+           *comment +
+           "</comment>\n"
+           "    <icon name=\"" +
+           kDocumentIconName +
+           "\"/>\n"
+           "    <magic priority=\"50\">\n"
+           "      <match type=\"big16\" value=\"0xe310\" offset=\"0\"/>\n"
+           "    </magic>\n"
+           "    <glob pattern=\"" +
+           *glob +
+           "\"/>\n"
+           "  </mime-type>\n"
+           "  <mime-type type=\"text/plain\">\n"
+           "    <glob pattern=\"" +
+           *glob +
+           "\" weight=\"60\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+std::optional<std::string> DesktopEntry(std::string_view program) {
+    const std::optional<std::string> exec = ExecValue(program);
+    const std::optional<std::string> openName = DesktopEntryString(WithoutMnemonic(kOpenVerbText));
+    if (!exec || !openName) return std::nullopt;
+    return std::string(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=Bitloom\n"
+               "GenericName=Amiga Icon Viewer\n"
+               "Comment=Show and convert the pictures of Amiga icon files\n"
+               "Icon=") +
+           kApplicationIconName + "\nExec=" + *exec +
+           "\n"
+           "Terminal=false\n"
+           "MimeType=" +
+           kAmigaIconMimeType +
+           ";\n"
+           "Categories=Graphics;Viewer;\n"
+           "Actions=open;\n"
+           "\n"
+           "[Desktop Action open]\n"
+           "Name=" +
+           *openName + "\nExec=" + *exec + "\n";
+}
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return lines;
+}
+
+bool IsGroupHeader(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
+    return !trimmed.empty() && trimmed.front() == '[';
+}
+
+std::string_view KeyOf(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return {};
+    return Trim(line.substr(0, equals));
+}
+
+}  // namespace
+
+std::string SetDefaultApplication(std::string_view mimeappsList, std::string_view mimeType,
+                                  std::string_view desktopId) {
+    constexpr std::string_view group = "[Default Applications]";
+    const std::string entry = std::string(mimeType) + "=" + std::string(desktopId) + ";\n";
+    const std::vector<std::string_view> lines = SplitLines(mimeappsList);
+
+    // The type's line in a default group, if any; otherwise the new line goes after the
+    // last non-blank line of the first default group, so blank lines before the next
+    // group stay where they are.
+    std::optional<std::size_t> replaced;
+    std::optional<std::size_t> lastOfFirstGroup;
+    bool inDefaults = false;
+    bool inFirstGroup = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsGroupHeader(lines[i])) {
+            inDefaults = Trim(lines[i]) == group;
+            inFirstGroup = inDefaults && !lastOfFirstGroup;
+            if (inFirstGroup) lastOfFirstGroup = i;
+            continue;
+        }
+        if (inFirstGroup && !Trim(lines[i]).empty()) lastOfFirstGroup = i;
+        if (inDefaults && !replaced && KeyOf(lines[i]) == mimeType) replaced = i;
+    }
+
+    std::string updated;
+    updated.reserve(mimeappsList.size() + entry.size() + group.size() + 2);
+    auto append = [&updated](std::string_view text) {
+        if (!updated.empty() && updated.back() != '\n') updated += '\n';
+        updated += text;
+    };
+    inDefaults = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool header = IsGroupHeader(lines[i]);
+        if (header) inDefaults = Trim(lines[i]) == group;
+        if (replaced && i == *replaced) {
+            append(entry);
+        } else if (replaced && i > *replaced && inDefaults && !header &&
+                   KeyOf(lines[i]) == mimeType) {
+            // A later line for the same type would win over ours: it goes.
+        } else {
+            append(lines[i]);
+        }
+        if (!replaced && lastOfFirstGroup && i == *lastOfFirstGroup) append(entry);
+    }
+    if (!replaced && !lastOfFirstGroup) {
+        if (!updated.empty()) append("\n");
+        append(std::string(group) + "\n" + entry);
+    }
+    return updated;
+}
+
+}  // namespace bitloom::freedesktop

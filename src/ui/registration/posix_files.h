@@ -1,0 +1,27 @@
+// The file and process steps of the freedesktop registration. Each returns 0 or an errno
+// value, so the writer can hand the first failure on as its status.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bitloom::freedesktop {
+
+// Creates the folder and every missing folder above it (mode 0755 before the umask).
+int MakeDirectories(const std::string& path);
+
+// Replaces the file's content in one step: the bytes go into a temporary file in the same
+// folder, which is then renamed over the file, so readers see the old or the new content
+// and a failure leaves the old file as it was. A symbolic link is written through to its
+// target. A new file gets mode 0644; an existing one keeps its mode.
+int WriteFileAtomically(const std::string& path, std::string_view content);
+
+// The whole file into content; a file that does not exist reads as empty.
+int ReadFileIfExists(const std::string& path, std::string& content);
+
+// Runs the tool, looked up in PATH, with the arguments, without a shell, and waits for it.
+// 0 when the tool is not installed or ended with status 0; EIO when it failed.
+int RunToolIfInstalled(const std::string& tool, const std::vector<std::string>& arguments);
+
+}  // namespace bitloom::freedesktop

@@ -1,0 +1,393 @@
+// The freedesktop registration in temporary XDG folders: the files and their content, the
+// association, failures, and what the desktop's own tools make of the result.
+#include "embedded_icons.h"
+#include "freedesktop_format.h"
+#include "test_support.h"
+
+#include <bitloom/registration.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace bitloom {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+const std::string kOurs = "application/x-amiga-icon=Bitloom.info.desktop;\n";
+
+class FreedesktopWriterTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        home = root.Path() + "/home";
+        data = root.Path() + "/data";
+        config = root.Path() + "/config";
+        fs::create_directories(home);
+        env.Set("HOME", home);
+        env.Set("XDG_DATA_HOME", data);
+        env.Set("XDG_CONFIG_HOME", config);
+    }
+
+    // The package, the document icon, the desktop entry and the association, as one run
+    // leaves them.
+    void ExpectRegistered(const std::string& dataHome, const std::string& configHome,
+                          const std::string& programPath) {
+        EXPECT_EQ(ReadFile(dataHome + "/mime/packages/Bitloom.info.xml"),
+                  freedesktop::MimePackage(".info"));
+        for (const freedesktop::IconFile& icon : freedesktop::DocumentIconFiles()) {
+            const std::string path = dataHome + "/icons/hicolor/" + std::string(icon.sizeFolder) +
+                                     "/mimetypes/application-x-amiga-icon" +
+                                     std::string(icon.extension);
+            EXPECT_EQ(ReadFile(path), icon.bytes) << path;
+        }
+        const std::string entryPath = dataHome + "/applications/Bitloom.info.desktop";
+        EXPECT_EQ(ReadFile(entryPath), freedesktop::DesktopEntry(programPath));
+        EXPECT_EQ(fs::status(entryPath).permissions(), fs::perms(0644));
+        EXPECT_EQ(ReadFile(configHome + "/mimeapps.list"), "[Default Applications]\n" + kOurs);
+    }
+
+    TempFolder root;
+    EnvironmentOverride env;
+    RecordingOwner owner;
+    std::string home;
+    std::string data;
+    std::string config;
+};
+
+TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation) {
+    ASSERT_EQ(RegisterInfoFileType(owner, "/opt/bitloom/bin/bitloom"), 0);
+    EXPECT_TRUE(owner.messages.empty());
+    ExpectRegistered(data, config, "/opt/bitloom/bin/bitloom");
+
+    const std::string entry = ReadFile(data + "/applications/Bitloom.info.desktop");
+    EXPECT_NE(entry.find("\nExec=/opt/bitloom/bin/bitloom %f\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nMimeType=application/x-amiga-icon;\n"), std::string::npos);
+    ASSERT_FALSE(freedesktop::DocumentIconFiles().empty());
+    EXPECT_EQ(freedesktop::DocumentIconFiles().back().sizeFolder, "scalable");
+    EXPECT_NE(freedesktop::DocumentIconFiles().back().bytes.find("<svg"), std::string::npos);
+
+    if (ToolInstalled("desktop-file-validate")) {
+        EXPECT_EQ(RunProgram({"desktop-file-validate", data + "/applications/Bitloom.info.desktop"})
+                      .exitStatus,
+                  0);
+    }
+    if (ToolInstalled("update-mime-database")) {
+        EXPECT_NE(ReadFile(data + "/mime/globs2").find("application/x-amiga-icon:*.info\n"),
+                  std::string::npos);
+        EXPECT_EQ(ReadFile(data + "/mime/icons"),
+                  "application/x-amiga-icon:application-x-amiga-icon\n");
+    }
+    if (ToolInstalled("update-desktop-database")) {
+        EXPECT_NE(ReadFile(data + "/applications/mimeinfo.cache").find(kOurs), std::string::npos);
+    }
+}
+
+TEST_F(FreedesktopWriterTest, UnsetOrRelativeXdgVariablesFallBackBelowHome) {
+    env.Set("XDG_DATA_HOME", std::nullopt);
+    env.Set("XDG_CONFIG_HOME", "relative/config");
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ExpectRegistered(home + "/.local/share", home + "/.config", "/usr/bin/bitloom");
+    EXPECT_FALSE(Exists(data));
+    EXPECT_FALSE(Exists("relative"));
+}
+
+TEST_F(FreedesktopWriterTest, RunTwiceWritesTheSameContent) {
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    const auto dataFirst = Snapshot(data);
+    const auto configFirst = Snapshot(config);
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    EXPECT_EQ(Snapshot(data), dataFirst);
+    EXPECT_EQ(Snapshot(config), configFirst);
+    EXPECT_TRUE(owner.messages.empty());
+}
+
+TEST_F(FreedesktopWriterTest, KeepsTheOtherEntriesOfMimeappsList) {
+    const std::string before =
+        "[Default Applications]\n"
+        "text/plain=vim.desktop;\n"
+        "application/x-amiga-icon=other.desktop;\n"
+        "\n"
+        "[Added Associations]\n"
+        "image/png=gimp.desktop;viewer.desktop;\n"
+        "application/x-amiga-icon=other.desktop;\n"
+        "\n"
+        "[Removed Associations]\n"
+        "text/html=browser.desktop;\n";
+    WriteFile(config + "/mimeapps.list", before, fs::perms(0600));
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    const std::string after =
+        "[Default Applications]\n"
+        "text/plain=vim.desktop;\n" +
+        kOurs +
+        "\n"
+        "[Added Associations]\n"
+        "image/png=gimp.desktop;viewer.desktop;\n"
+        "application/x-amiga-icon=other.desktop;\n"
+        "\n"
+        "[Removed Associations]\n"
+        "text/html=browser.desktop;\n";
+    EXPECT_EQ(ReadFile(config + "/mimeapps.list"), after);
+    // The user's own file keeps its mode, and no temporary file is left beside it.
+    EXPECT_EQ(fs::status(config + "/mimeapps.list").permissions(), fs::perms(0600));
+    EXPECT_EQ(Snapshot(config).size(), 1u);
+}
+
+TEST_F(FreedesktopWriterTest, WritesThroughALinkedMimeappsList) {
+    WriteFile(root.Path() + "/dotfiles/mimeapps.list", "[Default Applications]\n");
+    fs::create_directories(config);
+    fs::create_symlink(root.Path() + "/dotfiles/mimeapps.list", config + "/mimeapps.list");
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    EXPECT_TRUE(fs::is_symlink(config + "/mimeapps.list"));
+    EXPECT_EQ(ReadFile(root.Path() + "/dotfiles/mimeapps.list"),
+              "[Default Applications]\n" + kOurs);
+}
+
+// A folder the program cannot write to. Tests may run as root, where permission bits stop
+// nothing, so the folders are made impossible instead: a path through a regular file.
+struct FailureCase {
+    std::string name;
+    std::function<void(EnvironmentOverride&, std::string&)> arrange;
+    std::string message;
+    std::vector<std::string> written;     // files below the temporary root that must exist
+    std::vector<std::string> notWritten;  // and files that must not
+};
+
+// Tests are named by their case; the rest would print as raw bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FreedesktopFailureTest : public FreedesktopWriterTest,
+                               public testing::WithParamInterface<FailureCase> {};
+
+const std::string kPackage = "data/mime/packages/Bitloom.info.xml";
+const std::string kEntry = "data/applications/Bitloom.info.desktop";
+const std::string kMimeapps = "config/mimeapps.list";
+const std::string kExtensionBox = "Error creating file type key  .info";
+const std::string kTypeBox = "Error creating file type target key  Bitloom.info";
+
+void PlaceFile(const std::string& path) {
+    WriteFile(path, "not a folder\n");
+}
+
+void FakeTool(const std::string& folder, const std::string& name, const std::string& body) {
+    WriteFile(folder + "/" + name, "#!/bin/sh\n" + body + "\n", fs::perms(0755));
+}
+
+TEST_P(FreedesktopFailureTest, ShowsTheBoxReturnsMinusOneAndKeepsTheEarlierParts) {
+    const FailureCase& c = GetParam();
+    std::string programPath = "/usr/bin/bitloom";
+    c.arrange(env, programPath);
+    EXPECT_EQ(RegisterInfoFileType(owner, programPath), -1);
+    ASSERT_EQ(owner.messages.size(), 1u);
+    EXPECT_EQ(owner.messages[0].text, c.message);
+    EXPECT_EQ(owner.messages[0].caption, "Bitloom");
+    EXPECT_EQ(owner.messages[0].kind, MessageKind::Plain);
+    for (const std::string& file : c.written) {
+        EXPECT_TRUE(Exists(root.Path() + "/" + file)) << file;
+    }
+    for (const std::string& file : c.notWritten) {
+        EXPECT_FALSE(Exists(root.Path() + "/" + file)) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedesktopFailureTest,
+    testing::Values(
+        FailureCase{"DataFolderUnwritable",
+                    [](EnvironmentOverride& env, std::string&) {
+                        const std::string blocker = std::string(std::getenv("HOME")) + "/file";
+                        PlaceFile(blocker);
+                        env.Set("XDG_DATA_HOME", blocker + "/data");
+                    },
+                    kExtensionBox,
+                    {},
+                    {"config"}},
+        FailureCase{"ConfigFolderUnwritable",
+                    [](EnvironmentOverride& env, std::string&) {
+                        const std::string blocker = std::string(std::getenv("HOME")) + "/file";
+                        PlaceFile(blocker);
+                        env.Set("XDG_CONFIG_HOME", blocker + "/config");
+                    },
+                    kTypeBox,
+                    {kPackage, kEntry},
+                    {kMimeapps}},
+        FailureCase{"ApplicationsFolderIsAFile",
+                    [](EnvironmentOverride&, std::string&) {
+                        PlaceFile(std::string(std::getenv("XDG_DATA_HOME")) + "/applications");
+                    },
+                    kTypeBox,
+                    {kPackage},
+                    {kMimeapps}},
+        FailureCase{"MimeappsListIsAFolder",
+                    [](EnvironmentOverride&, std::string&) {
+                        fs::create_directories(std::string(std::getenv("XDG_CONFIG_HOME")) +
+                                               "/mimeapps.list");
+                    },
+                    kTypeBox,
+                    {kPackage, kEntry},
+                    {}},
+        FailureCase{"ProgramPathNotUtf8",
+                    [](EnvironmentOverride&, std::string& path) { path = "/opt/caf\xe9/bitloom"; },
+                    kTypeBox,
+                    {kPackage},
+                    {kEntry, kMimeapps}},
+        FailureCase{"ProgramPathUnknown",
+                    [](EnvironmentOverride&, std::string& path) { path = ""; },
+                    kTypeBox,
+                    {kPackage},
+                    {kEntry, kMimeapps}},
+        FailureCase{"ProgramPathRelative",
+                    [](EnvironmentOverride&, std::string& path) { path = "bin/bitloom"; },
+                    kTypeBox,
+                    {kPackage},
+                    {kEntry, kMimeapps}},
+        FailureCase{"MimeDatabaseUpdateFails",
+                    [](EnvironmentOverride& env, std::string&) {
+                        const std::string tools = std::string(std::getenv("HOME")) + "/tools";
+                        FakeTool(tools, "update-mime-database", "exit 3");
+                        env.Set("PATH", tools);
+                    },
+                    kExtensionBox,
+                    {kPackage},
+                    {kEntry, kMimeapps}},
+        FailureCase{"DesktopDatabaseUpdateFails",
+                    [](EnvironmentOverride& env, std::string&) {
+                        const std::string tools = std::string(std::getenv("HOME")) + "/tools";
+                        FakeTool(tools, "update-desktop-database", "exit 1");
+                        env.Set("PATH", tools);
+                    },
+                    kTypeBox,
+                    {kPackage, kEntry, kMimeapps},
+                    {}}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
+    // A shell would expand or split this folder's name.
+    const std::string strange = root.Path() + "/da ta;$(touch pwned)`touch pwned2`";
+    env.Set("XDG_DATA_HOME", strange);
+    const std::string tools = root.Path() + "/tools";
+    const std::string record = root.Path() + "/record-";
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+        FakeTool(tools, tool, "printf '%s\\n' \"$#\" \"$@\" > '" + record + tool + "'");
+    }
+    env.Set("PATH", tools);
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    EXPECT_EQ(ReadFile(record + "update-mime-database"), "1\n" + strange + "/mime\n");
+    EXPECT_EQ(ReadFile(record + "update-desktop-database"), "1\n" + strange + "/applications\n");
+    EXPECT_FALSE(Exists("pwned"));
+    EXPECT_FALSE(Exists("pwned2"));
+}
+
+TEST_F(FreedesktopWriterTest, SkipsUpdateToolsThatAreNotInstalled) {
+    env.Set("PATH", root.Path() + "/empty");
+    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ExpectRegistered(data, config, "/usr/bin/bitloom");
+    EXPECT_FALSE(Exists(data + "/mime/mime.cache"));
+    EXPECT_FALSE(Exists(data + "/applications/mimeinfo.cache"));
+}
+
+TEST_F(FreedesktopWriterTest, MarkupInTheTableReachesTheMimeDatabaseUnchanged) {
+    if (!ToolInstalled("update-mime-database")) GTEST_SKIP() << "shared-mime-info is missing";
+    const std::string extension = ".ïn&f<o>\"'";
+    const std::vector<const char*> table = {extension.c_str(), "T.x", "X files", "2"};
+    FreedesktopWriter writer("/usr/bin/bitloom", FreedesktopFolders::FromEnvironment());
+    ASSERT_EQ(RegisterFileTypeTable(owner, writer, table), 0);
+    EXPECT_NE(ReadFile(data + "/mime/globs2").find("application/x-amiga-icon:*" + extension + "\n"),
+              std::string::npos);
+}
+
+// The desktop's launcher reads the entry back: it must start exactly the program with
+// exactly the opened file's path, whatever characters either holds.
+struct LaunchCase {
+    std::string name;
+    std::string folder;  // below the temporary root, holding the program
+};
+
+// Tests are named by their case; the rest would print as raw bytes.
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FreedesktopLaunchTest : public FreedesktopWriterTest,
+                              public testing::WithParamInterface<LaunchCase> {};
+
+TEST_P(FreedesktopLaunchTest, TheEntryStartsExactlyTheProgramWithExactlyTheFile) {
+    if (!ToolInstalled("gio")) GTEST_SKIP() << "gio is missing";
+    const std::string program = root.Path() + "/" + GetParam().folder + "/bitloom";
+    const std::string record = root.Path() + "/arguments";
+    WriteFile(program,
+              "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + record + ".part' && mv '" + record +
+                  ".part' '" + record + "'\n",
+              fs::perms(0755));
+    const std::string opened = root.Path() + "/my \"icon\" $HOME %f 'x' \\ ü.info";
+    WriteFile(opened, "");
+
+    FreedesktopWriter writer(program, FreedesktopFolders::FromEnvironment());
+    ASSERT_EQ(RegisterFileTypeTable(owner, writer), 0);
+    const std::string entry = data + "/applications/Bitloom.info.desktop";
+    if (ToolInstalled("desktop-file-validate")) {
+        EXPECT_EQ(RunProgram({"desktop-file-validate", entry}).exitStatus, 0);
+    }
+    ASSERT_EQ(RunProgram({"gio", "launch", entry, opened}).exitStatus, 0);
+
+    // The launcher does not wait for the program; its record appears when it has run.
+    for (int i = 0; i < 500 && !Exists(record); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadFile(record), program + '\0' + opened + '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedesktopLaunchTest,
+    testing::Values(LaunchCase{"Plain", "bin"}, LaunchCase{"Blanks", "My Programs/Bit loom"},
+                    LaunchCase{"Quotes", "say \"hi\" it's"}, LaunchCase{"Dollar", "$HOME${x}"},
+                    LaunchCase{"Percent", "100% %f %%u"}, LaunchCase{"Backslashes", "a\\b\\\\c\\"},
+                    LaunchCase{"Backticks", "`id`;a&b|c"},
+                    LaunchCase{"NonAscii", "Jürgen/日本語/Ærø"},
+                    LaunchCase{"Everything", " lead \"$x\" %u \\ `y` ü trail "}),
+    [](const testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
+
+TEST_F(FreedesktopWriterTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) {
+    for (const char* tool : {"xdg-mime", "update-mime-database", "gio"}) {
+        if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is missing";
+    }
+    // xdg-mime asks GIO, which reads the shared-mime-info databases, on this desktop.
+    env.Set("XDG_CURRENT_DESKTOP", "GNOME");
+    env.Set("XDG_DATA_DIRS", std::nullopt);
+    ASSERT_EQ(RegisterInfoFileType(owner), 0);
+    ASSERT_TRUE(owner.messages.empty());
+
+    const std::string icon = root.Path() + "/Disk.info";
+    fs::copy_file(BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", icon);
+    const std::string gnuInfo = root.Path() + "/x.info";
+    WriteFile(gnuInfo,
+              "This is x.info, produced by makeinfo version 7.0 from x.texi.\n\n"
+              "\x1f\nFile: x.info,  Node: Top,  Up: (dir)\n\nx\n***\n");
+    const std::string renamedIcon = root.Path() + "/picture";
+    fs::copy_file(BITLOOM_SOURCE_DIR "/samples/planar-Eric_Gerard-New.info", renamedIcon);
+
+    EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", icon}).output,
+              "application/x-amiga-icon\n");
+    EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", renamedIcon}).output,
+              "application/x-amiga-icon\n");
+    const RunResult text = RunProgram({"xdg-mime", "query", "filetype", gnuInfo});
+    EXPECT_EQ(text.exitStatus, 0);
+    EXPECT_EQ(text.output, "text/plain\n");
+    EXPECT_EQ(RunProgram({"xdg-mime", "query", "default", "application/x-amiga-icon"}).output,
+              "Bitloom.info.desktop\n");
+}
+
+}  // namespace
+}  // namespace bitloom
