@@ -1,6 +1,8 @@
 // The loading sequence and the readers of the file's header, strings and planar pictures.
 #include <bitloom/icon.h>
 
+#include "recording_source.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -23,6 +25,9 @@ const char* PictureSourceName(PictureSource source) {
     switch (source) {
         case PictureSource::Planar: return "planar";
         case PictureSource::NewIcon: return "newicon";
+        case PictureSource::ColourIcon: return "colouricon";
+        case PictureSource::Argb: return "argb";
+        case PictureSource::Png: return "png";
         case PictureSource::None: break;
     }
     return "none";
@@ -44,6 +49,7 @@ IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& se
     : owner(owner), unselectedBitmap(unselectedBitmap), selectedBitmap(selectedBitmap) {}
 
 void IconReader::ShowError(const std::string& text) {
+    ++boxesShown;
     owner.ShowMessage(text, kErrorCaption, MessageKind::Warning);
 }
 
@@ -60,7 +66,12 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     unselectedSource = PictureSource::None;
     selectedSource = PictureSource::None;
     if (!source) return;
-    iconFile = std::move(source);
+    // Every byte read is kept, so the later stages can see the whole file without a second
+    // open; the classic sections are still read front to back as they come.
+    auto recorded = std::make_unique<detail::RecordingSource>(std::move(source));
+    recording = recorded.get();
+    iconFile = std::move(recorded);
+    boxesShown = 0;
     toolTypesLeft = 0;
     std::string errorText;
     try {
@@ -73,9 +84,16 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     }
     // The file is closed on every way out, so it is closed between loads.
     iconFile.reset();
+    recording = nullptr;
+    structure.reset();
 }
 
 void IconReader::RunLoad(std::string& errorText) {
+    // A PNG icon has no DiskObject header; it is recognised by its signature first.
+    if (IsPngIcon()) {
+        if (RunPngIcon(errorText)) owner.RedrawPictures();
+        return;
+    }
     if (ReadHeader(errorText) != 0) {
         ShowError(errorText);
         return;
@@ -90,11 +108,12 @@ void IconReader::RunLoad(std::string& errorText) {
     if (selectRender != 0 && DecodePlanarImage(errorText, selectedBitmap) == 0) {
         selectedSource = PictureSource::Planar;
     }
+    const bool readToolTypeCount = AlignWithStructure();
     // The default tool is read past and dropped; a failed read has shown its own box.
     if (defaultTool != 0) ReadString();
     // Read whatever the header says about tooltypes. On failure toolTypesLeft stays zero,
     // so no NewIcon is found.
-    ReadToolTypeCount(errorText);
+    if (readToolTypeCount) ReadToolTypeCount(errorText);
 
     const int first = DecodeNewIcon("IM1=", errorText, unselectedBitmap);
     if (first == -2) {
@@ -105,13 +124,20 @@ void IconReader::RunLoad(std::string& errorText) {
     }
     if (first == 0) {
         unselectedSource = PictureSource::NewIcon;
+        MarkNewIconTransparency(unselectedBitmap);
         const int second = DecodeNewIcon("IM2=", errorText, selectedBitmap);
         if (second == -2) {
             if (!newIconBoxShown) ShowError(errorText);
             return;
         }
-        if (second == 0) selectedSource = PictureSource::NewIcon;
+        if (second == 0) {
+            selectedSource = PictureSource::NewIcon;
+            MarkNewIconTransparency(selectedBitmap);
+        }
     }
+    // The colour icon block follows the classic sections; it runs only for a load that went
+    // through without a box, and its failure ends the load like the others.
+    if (boxesShown == 0 && !RunColourIconStage(errorText)) return;
     owner.RedrawPictures();
 }
 

@@ -116,6 +116,9 @@ int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
         return -2;
     }
 
+    // "B" in position 4 marks colour 0 transparent. The picture is drawn with every colour
+    // as before; the mark only gives the bitmap an alpha channel (MarkNewIconTransparency).
+    const bool transparent = (*header)[4] == 'B';
     std::optional<std::vector<std::uint8_t>> palette =
         DecodeNewIconBits(header->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
     header.reset();
@@ -134,6 +137,8 @@ int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
         return -2;
     }
     ExpandIndexedImage(pixels->data(), width, height, paletteSize, palette->data(), bitmap);
+    newIconTransparent = transparent;
+    newIconIndices = std::move(*pixels);
     return 0;
 }
 

@@ -45,6 +45,20 @@ Size PlanarSizeAt(const Bytes& b, std::size_t offset, std::size_t* next) {
     return {width, height};
 }
 
+// The size the FACE chunk of a colour icon block gives (colour icons and ARGB images).
+Size FaceSize(const Bytes& b) {
+    const std::string text(b.begin(), b.end());
+    const std::size_t at = text.find("FACE");
+    if (at == std::string::npos || at + 10 > text.size()) return {};
+    return {b[at + 8] + 1, b[at + 9] + 1};
+}
+
+// The size the first IHDR chunk of a PNG icon gives.
+Size PngSize(const Bytes& b) {
+    if (b.size() < 24) return {};
+    return {int(IconReader::ReadBE32(&b[16])), int(IconReader::ReadBE32(&b[20]))};
+}
+
 // The size a NewIcon header line for `prefix` gives (the first tooltype that starts with it).
 Size NewIconSize(const Bytes& b, const std::string& prefix) {
     const std::string text(b.begin(), b.end());
@@ -58,7 +72,7 @@ Size SizeOf(const Bitmap& bitmap) { return {bitmap.Width(), bitmap.Height()}; }
 TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
     const auto icons = CorpusIcons();
     if (icons.empty()) GTEST_SKIP() << "no corpus at " << BITLOOM_CORPUS_DIR;
-    int planar = 0, newIcons = 0;
+    int planar = 0, newIcons = 0, colourIcons = 0, pngIcons = 0;
     for (const auto& path : icons) {
         SCOPED_TRACE(path.string());
         const Bytes bytes = ReadWhole(path);
@@ -66,6 +80,14 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
         Bitmap unselected, selected;
         IconReader reader(owner, unselected, selected);
         reader.LoadIconFile(path.string());
+        if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N') {
+            // A PNG icon: both pictures have the size of its first image.
+            EXPECT_EQ(reader.UnselectedSource(), PictureSource::Png);
+            EXPECT_EQ(SizeOf(unselected), PngSize(bytes));
+            EXPECT_EQ(SizeOf(selected), PngSize(bytes));
+            ++pngIcons;
+            continue;
+        }
         if (bytes.size() < 78 || IconReader::ReadBE16(bytes.data()) != 0xE310) {
             EXPECT_EQ(reader.UnselectedSource(), PictureSource::None);
             continue;
@@ -80,16 +102,25 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
             case PictureSource::Planar: EXPECT_EQ(SizeOf(unselected), first); ++planar; break;
             case PictureSource::NewIcon: EXPECT_EQ(SizeOf(unselected), NewIconSize(bytes, "IM1=")); ++newIcons; break;
             case PictureSource::None: EXPECT_TRUE(unselected.Empty()); break;
+            case PictureSource::ColourIcon:
+            case PictureSource::Argb: EXPECT_EQ(SizeOf(unselected), FaceSize(bytes)); ++colourIcons; break;
+            case PictureSource::Png: ADD_FAILURE() << "a DiskObject file gave a PNG picture"; break;
         }
         switch (reader.SelectedSource()) {
             case PictureSource::Planar: EXPECT_EQ(SizeOf(selected), second); break;
             case PictureSource::NewIcon: EXPECT_EQ(SizeOf(selected), NewIconSize(bytes, "IM2=")); break;
             case PictureSource::None: EXPECT_TRUE(selected.Empty()); break;
+            case PictureSource::ColourIcon:
+            case PictureSource::Argb: EXPECT_EQ(SizeOf(selected), FaceSize(bytes)); break;
+            case PictureSource::Png: ADD_FAILURE() << "a DiskObject file gave a PNG picture"; break;
         }
     }
-    // The corpus holds hundreds of planar icons and dozens of NewIcons; all must be seen.
-    EXPECT_GT(planar, 300);
+    // The corpus holds hundreds of classic icons, most of them with a colour icon block that
+    // takes the planar pictures' place, dozens of NewIcons and a few PNG icons; all must be seen.
+    EXPECT_GT(planar + colourIcons, 300);
+    EXPECT_GT(colourIcons, 250);
     EXPECT_GT(newIcons, 40);
+    EXPECT_GT(pngIcons, 10);
 }
 
 TEST(Samples, BundledNewIconDecodesBothPictures) {

@@ -13,6 +13,11 @@
 
 namespace bitloom {
 
+namespace detail {
+class RecordingSource;
+}
+struct IconStructure;
+
 // How a message box looks: the reader's error box has a warning icon, the file type
 // registration's boxes have none. Every box has one OK button.
 enum class MessageKind { Warning, Plain };
@@ -47,9 +52,11 @@ std::unique_ptr<IconSource> OpenIconFile(const std::string& path);
 // Reads from a buffer that must outlive the source.
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
 
-// Where a picture shown after a load came from.
-enum class PictureSource { None, Planar, NewIcon };
-const char* PictureSourceName(PictureSource source);  // "none", "planar", "newicon"
+// Where a picture shown after a load came from: the planar image, a NewIcon picture, the
+// palette image (IMAG) or ARGB image of a colour icon, or a PNG icon.
+enum class PictureSource { None, Planar, NewIcon, ColourIcon, Argb, Png };
+// "none", "planar", "newicon", "colouricon", "argb", "png"
+const char* PictureSourceName(PictureSource source);
 
 // The eight colours of planar pictures, three bytes (red, green, blue) per entry.
 extern const std::uint8_t StandardPalette[8 * 3];
@@ -111,6 +118,19 @@ public:
 private:
     void RunLoad(std::string& errorText);
     void ShowError(const std::string& text);
+    // The stages after the classic sections (colour_icon_stage.cpp): a PNG icon instead of a
+    // DiskObject, and the colour icon block of a load that showed no box. Each returns false
+    // when it showed an error box.
+    bool IsPngIcon();
+    bool RunPngIcon(std::string& errorText);
+    bool RunColourIconStage(std::string& errorText);
+    // Before the default tool: walks the whole file once. Where the walk finds the colour
+    // icon block, reading goes on where the walk found the planar images to end; returns
+    // whether the tooltype count is to be read (not when the header announces no tooltypes
+    // and the walk accounts for every byte that follows without them).
+    bool AlignWithStructure();
+    // Gives a NewIcon picture whose header marks colour 0 transparent an alpha channel.
+    void MarkNewIconTransparency(Bitmap& bitmap);
 
     MessageOwner& owner;
     Bitmap& unselectedBitmap;
@@ -120,6 +140,16 @@ private:
     PictureSource selectedSource = PictureSource::None;
     // Set when DecodeNewIcon has shown its own box for the failure it returns.
     bool newIconBoxShown = false;
+    // The whole-file view of the source of the current load.
+    detail::RecordingSource* recording = nullptr;
+    // Error boxes shown during the current load.
+    int boxesShown = 0;
+    // The full structure walk of the current load, once AlignWithStructure has made it.
+    std::shared_ptr<const IconStructure> structure;
+    // Of the last picture DecodeNewIcon decoded: whether its header marks colour 0
+    // transparent, and its palette indices.
+    bool newIconTransparent = false;
+    std::vector<std::uint8_t> newIconIndices;
 };
 
 }  // namespace bitloom

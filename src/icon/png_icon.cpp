@@ -1,0 +1,133 @@
+// PNG icons: two PNG images back to back, the normal picture and the selected one, the first
+// carrying the icon's attributes in an "icOn" chunk. Decoded through libpng.
+#include <bitloom/colour_icon.h>
+
+#include "byte_cursor.h"
+#include "picture_fill.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace bitloom {
+namespace {
+
+using detail::BigEndian32;
+using detail::ByteCursor;
+
+constexpr std::size_t kIhdrSize = 13;
+constexpr std::size_t kAttributeSize = 8;
+// Icons are at most a few hundred pixels wide; this keeps a damaged header from asking for
+// gigabytes while leaving room for any real icon.
+constexpr std::uint32_t kMaxPngSide = 4096;
+
+bool HasSignatureAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return bytes.size() - at >= kPngSignature.size() &&
+           std::memcmp(bytes.data() + at, kPngSignature.data(), kPngSignature.size()) == 0;
+}
+
+void ReadAttributes(std::span<const std::uint8_t> data, PngIconInfo& info) {
+    for (std::size_t at = 0; at + kAttributeSize <= data.size(); at += kAttributeSize) {
+        info.attributes.emplace_back(BigEndian32(data.data() + at),
+                                     BigEndian32(data.data() + at + 4));
+    }
+}
+
+// One PNG image from its signature to its IEND chunk; false when the file ends inside it.
+bool WalkPngImage(ByteCursor& cursor, PngImageInfo& image, PngIconInfo& info) {
+    image.offset = cursor.Position();
+    cursor.Skip(kPngSignature.size());
+    for (;;) {
+        const auto length = cursor.BE32();
+        const auto type = length ? cursor.Take(4) : std::nullopt;
+        const auto data = type ? cursor.Take(*length) : std::nullopt;
+        if (!data || !cursor.Skip(4)) return false;  // 4 bytes of CRC close every chunk
+        if (std::memcmp(type->data(), "IHDR", 4) == 0 && data->size() >= kIhdrSize) {
+            image.width = int(std::min<std::uint32_t>(BigEndian32(data->data()), 0x7FFFFFFF));
+            image.height = int(std::min<std::uint32_t>(BigEndian32(data->data() + 4), 0x7FFFFFFF));
+            image.bitDepth = (*data)[8];
+            image.colourType = (*data)[9];
+        } else if (std::memcmp(type->data(), "icOn", 4) == 0) {
+            ReadAttributes(*data, info);
+        } else if (std::memcmp(type->data(), "IEND", 4) == 0) {
+            image.size = cursor.Position() - image.offset;
+            return true;
+        }
+    }
+}
+
+bool DecodePngImage(std::span<const std::uint8_t> data, RgbaPicture& out, std::string& errorText) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        errorText = std::string("PNG icon image cannot be decoded: ") + image.message + ".";
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide ||
+        image.height > kMaxPngSide) {
+        errorText = "PNG icon image is too large: " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + " pixels.";
+        png_image_free(&image);
+        return false;
+    }
+    const bool marksTransparency = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        errorText = std::string("PNG icon image cannot be decoded: ") + image.message + ".";
+        png_image_free(&image);
+        return false;
+    }
+    out = RgbaPicture{int(image.width), int(image.height), std::move(rgba), marksTransparency};
+    png_image_free(&image);
+    return true;
+}
+
+}  // namespace
+
+bool StartsWithPngSignature(std::span<const std::uint8_t> bytes) {
+    return HasSignatureAt(bytes, 0);
+}
+
+PngIconInfo WalkPngIcon(std::span<const std::uint8_t> bytes) {
+    PngIconInfo info;
+    ByteCursor cursor(bytes);
+    // The normal picture, then the selected one; anything after them is not read.
+    while (info.images.size() < 2 && HasSignatureAt(bytes, cursor.Position())) {
+        PngImageInfo image;
+        if (!WalkPngImage(cursor, image, info)) {
+            info.problem = "PNG icon is cut short.";
+            break;
+        }
+        info.images.push_back(image);
+    }
+    if (info.images.empty() && info.problem.empty()) info.problem = "PNG icon holds no image.";
+    info.trailingBytes = info.problem.empty() ? cursor.Remaining() : 0;
+    return info;
+}
+
+bool DecodePngIcon(std::span<const std::uint8_t> bytes, IconPictures& pictures,
+                   std::string& errorText) {
+    const PngIconInfo info = WalkPngIcon(bytes);
+    if (!info.problem.empty()) {
+        errorText = info.problem;
+        return false;
+    }
+    std::vector<RgbaPicture> images;
+    for (const auto& image : info.images) {
+        RgbaPicture picture;
+        if (!DecodePngImage(bytes.subspan(std::size_t(image.offset), std::size_t(image.size)),
+                            picture, errorText))
+            return false;
+        images.push_back(std::move(picture));
+    }
+    FillBitmap(images[0], pictures.unselected);
+    FillBitmap(images.size() > 1 ? images[1] : Complemented(images[0]), pictures.selected);
+    pictures.unselectedSource = PictureSource::Png;
+    pictures.selectedSource = PictureSource::Png;
+    return true;
+}
+
+}  // namespace bitloom
