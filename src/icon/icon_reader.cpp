@@ -315,9 +315,11 @@ void IconReader::ExpandIndexedImage(const std::uint8_t* indexArray, int width, i
     // colour the pixels stay black.
     std::array<std::array<std::uint8_t, 3>, 256> colours{};
     if (colourCount > 0) {
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* entry = palette + 3 * (i % colourCount);
-            colours[std::size_t(i)] = {entry[2], entry[1], entry[0]};
+        int entry = 0;  // i modulo colourCount, counted along
+        for (auto& colour : colours) {
+            const std::uint8_t* rgb = palette + 3 * entry;
+            colour = {rgb[2], rgb[1], rgb[0]};
+            if (++entry == colourCount) entry = 0;
         }
     }
     bitmap.Create(width, height, 32, false, false, 0, 0);

@@ -10,8 +10,10 @@
 namespace bitloom {
 namespace {
 
-// A regular file opened read-only. Input errors other than end of file count as a read that
-// delivered nothing, which the reader reports in its own words.
+// A regular file opened read-only, read through a buffer: the reader asks for a few bytes
+// at a time (one plane row, one string length), which would otherwise cost a system call
+// each. Input errors other than end of file count as a read that delivered nothing, which
+// the reader reports in its own words.
 class FileSource final : public IconSource {
 public:
     explicit FileSource(int fd) : fd_(fd) {}
@@ -20,13 +22,14 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     std::size_t Read(void* buffer, std::size_t n) override {
-        std::size_t total = 0;
         auto* out = static_cast<std::uint8_t*>(buffer);
+        std::size_t total = 0;
         while (total < n) {
-            const ssize_t got = ::read(fd_, out + total, n - total);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            total += std::size_t(got);
+            if (bufferStart_ == bufferEnd_ && !Refill()) break;
+            const std::size_t step = std::min(n - total, bufferEnd_ - bufferStart_);
+            std::memcpy(out + total, buffer_ + bufferStart_, step);
+            bufferStart_ += step;
+            total += step;
         }
         position_ += total;
         return total;
@@ -41,14 +44,32 @@ public:
 
     std::uint64_t Skip(std::uint64_t n) override {
         const std::uint64_t step = std::min(n, Remaining().value_or(0));
-        if (::lseek(fd_, off_t(position_ + step), SEEK_SET) < 0) return 0;
+        if (step <= bufferEnd_ - bufferStart_) {
+            bufferStart_ += std::size_t(step);
+        } else {
+            if (::lseek(fd_, off_t(position_ + step), SEEK_SET) < 0) return 0;
+            bufferStart_ = bufferEnd_ = 0;
+        }
         position_ += step;
         return step;
     }
 
 private:
+    bool Refill() {
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffer_, sizeof buffer_);
+        } while (got < 0 && errno == EINTR);
+        bufferStart_ = 0;
+        bufferEnd_ = got > 0 ? std::size_t(got) : 0;
+        return bufferEnd_ > 0;
+    }
+
     int fd_;
-    std::uint64_t position_ = 0;
+    std::uint64_t position_ = 0;  // where the reader stands, not where the descriptor does
+    std::uint8_t buffer_[16 * 1024];
+    std::size_t bufferStart_ = 0;
+    std::size_t bufferEnd_ = 0;
 };
 
 class MemorySource final : public IconSource {
