@@ -71,13 +71,17 @@ bool RecordingSource::MoveTo(std::uint64_t offset) {
 
 bool RecordingSource::ReadToEnd(std::uint64_t limit) {
     if (!complete_) return false;
+    // A file that says how large it is is not read at all when it is too large, so nothing
+    // is consumed that the record would not keep.
+    const auto left = inner_->Remaining();
+    if (left && (record_.size() > limit || *left > limit - record_.size())) return false;
     std::vector<std::uint8_t> piece(kPiece);
     for (;;) {
         const std::size_t got = inner_->Read(piece.data(), piece.size());
         if (got == 0) return true;
-        if (record_.size() + got > limit) return false;
+        // Bytes read are always kept, so reading goes on correctly after a refusal.
         record_.insert(record_.end(), piece.begin(), piece.begin() + long(got));
+        if (record_.size() > limit) return false;
     }
 }
-
 }  // namespace bitloom::detail
