@@ -1,0 +1,114 @@
+// The desktop services the viewer window uses: message boxes, the open and save file
+// dialogs and the help. Each sits behind a small interface, so the window runs the same
+// code whether a person or a test answers.
+#pragma once
+
+#include <bitloom/export.h>
+#include <bitloom/icon.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QFileDialog;
+class QMessageBox;
+class QTextBrowser;
+class QWidget;
+
+namespace bitloom {
+
+// Modal message boxes with one OK button.
+class MessageBoxes {
+  public:
+    virtual ~MessageBoxes() = default;
+    // owner is the window the box belongs to, or null for a box without owner.
+    virtual void Show(QWidget* owner, const QString& text, const QString& caption,
+                      MessageKind kind) = 0;
+};
+
+// The box Show displays: the warning icon for MessageKind::Warning, none for Plain, one OK
+// button, the text taken literally.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text,
+                                            const QString& caption, MessageKind kind);
+
+class QtMessageBoxes : public MessageBoxes {
+  public:
+    void Show(QWidget* owner, const QString& text, const QString& caption,
+              MessageKind kind) override;
+};
+
+// The dialog that picks an icon file to open.
+class OpenFileDialog {
+  public:
+    virtual ~OpenFileDialog() = default;
+    // The chosen file's full path, or nothing when the dialog was cancelled. The file need
+    // not exist; its folder must.
+    virtual std::optional<QString> Run(QWidget* owner, const QString& title,
+                                       const QString& filter) = 0;
+};
+
+// Opening mode, any file name (also of a file that does not exist), the title and the one
+// filter, no default suffix.
+void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QString& filter);
+
+class QtOpenFileDialog : public OpenFileDialog {
+  public:
+    std::optional<QString> Run(QWidget* owner, const QString& title,
+                               const QString& filter) override;
+};
+
+// The name filters of a filter string of pairs "description|pattern|...||", in order. Qt
+// reads the patterns from the descriptions, which carry them in parentheses.
+QStringList NameFiltersFromFilterString(const std::string& filter);
+
+// Saving mode with the caller's title and initial name, the filters in order with the
+// first selected, overwrite confirmation by the dialog and no default suffix.
+void ConfigureSaveDialog(QFileDialog& dialog, const QString& title, const QString& defaultName,
+                         const QStringList& nameFilters);
+
+// What a confirmed save dialog reports for the chosen path and the 0-based position of the
+// selected filter: the path in the file system's encoding, the 1-based file type index and
+// the extension of the file name with its offset in the path.
+SaveDialogResult SaveResultFor(const QString& path, int nameFilterPosition);
+
+// The save dialog of the save flow, on Qt's file dialog.
+class QtSaveDialog : public SaveDialog {
+  public:
+    explicit QtSaveDialog(QWidget* owner) : owner_(owner) {}
+    SaveDialogResult Run(const std::string& title, const std::string& defaultName,
+                         const std::string& filter) override;
+    bool ConfirmReplace(const std::string& path) override;
+
+  private:
+    QWidget* owner_;
+    QString title_;
+};
+
+// Help: a document opened by the desktop, or the program's own help page.
+class HelpDesk {
+  public:
+    virtual ~HelpDesk() = default;
+    // Opens a file with the desktop's default handler; false when that could not be done.
+    virtual bool OpenDocument(const QString& path) = 0;
+    // Shows the bundled help page in a window of its own that does not block the viewer.
+    virtual void ShowHelpPage() = 0;
+};
+
+class DesktopHelpDesk : public HelpDesk {
+  public:
+    DesktopHelpDesk();
+    ~DesktopHelpDesk() override;
+    bool OpenDocument(const QString& path) override;
+    void ShowHelpPage() override;
+    // The help page window once it has been shown, else null.
+    QTextBrowser* HelpWindow() const { return window_.get(); }
+
+  private:
+    // A top-level window of its own, without owner, kept until the help desk ends.
+    std::unique_ptr<QTextBrowser> window_;
+};
+
+}  // namespace bitloom

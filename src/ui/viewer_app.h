@@ -1,0 +1,64 @@
+// The program's start: the command-line tail, the usage message, the check for a display
+// and the run of the viewer window.
+#pragma once
+
+#include "viewer_dlg.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bitloom {
+
+inline constexpr const char* kUsageCaption = "Bitloom Command Line Arguments";
+inline constexpr const char* kUsageText =
+    "Argument \t\t Meaning\n======== \t\t =======\n-h \t\t This help\n<filename> \t Open file";
+// Printed instead of opening the window when there is no display.
+inline constexpr const char* kNoDisplayText =
+    "bitloom: no display to open the window on; use bitloom-convert to convert icons "
+    "without a window";
+
+// The command-line tail: the arguments after the program's name joined by single blanks,
+// with every character from code 1 to 32 at its start dropped. Everything else, inner and
+// trailing blanks and quotes included, stays.
+std::string CommandTail(int argc, const char* const* argv);
+
+// "-h" or "/?" as the tail's first two characters, compared exactly; nothing else counts.
+bool IsUsageRequest(const std::string& tail);
+
+// Whether a window can be opened: a platform named in QT_QPA_PLATFORM, or an X or Wayland
+// display. The lookup is the environment's getenv, passed in so it can be tested.
+bool HasDisplay(const std::function<const char*(const char*)>& lookup);
+
+class CViewerApp {
+  public:
+    explicit CViewerApp(ViewerServices services = {});
+    ~CViewerApp();
+
+    // Either shows the usage message (also on standard output) and returns, or runs the
+    // viewer window with the tail as its start path until it ends. Always false: the program
+    // ends afterwards.
+    bool InitInstance(const std::string& tail);
+
+    // The viewer window while it runs, else null.
+    CViewerDlg* MainWindow() const { return mainWindow; }
+
+    // Ends the program from outside (a termination signal): closes open boxes and dialogs
+    // and then the viewer window.
+    void EndApplication();
+
+  private:
+    ViewerServices services;
+    std::unique_ptr<QtMessageBoxes> ownMessageBoxes;
+    CViewerDlg* mainWindow = nullptr;
+};
+
+// Calls onSignal from the event loop when the process gets SIGTERM or SIGINT, so the program
+// ends its window and returns normally. Returns false when it cannot be set up.
+bool QuitOnTerminationSignals(std::function<void()> onSignal);
+
+// The whole program: usage and display checks, Qt's start-up and the viewer. Returns the
+// process's exit status.
+int RunBitloom(int argc, char** argv);
+
+}  // namespace bitloom

@@ -1,0 +1,205 @@
+// Fakes that answer the viewer's dialogs and record its boxes, and helpers for driving
+// modal windows and loading reference pictures.
+#pragma once
+
+#include "desktop_services.h"
+#include "viewer_dlg.h"
+
+#include <bitloom/bitmap.h>
+#include <bitloom/export.h>
+#include <bitloom/icon.h>
+
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bitloom::test {
+
+inline std::string SamplePath(const char* name) {
+    return std::string(BITLOOM_SAMPLES_DIR) + "/" + name;
+}
+
+struct RecordedMessage {
+    QString text;
+    QString caption;
+    MessageKind kind;
+    QWidget* owner;
+    bool ownerVisible;
+};
+
+class RecordingMessageBoxes : public MessageBoxes {
+  public:
+    void Show(QWidget* owner, const QString& text, const QString& caption,
+              MessageKind kind) override {
+        messages.push_back({text, caption, kind, owner, owner != nullptr && owner->isVisible()});
+    }
+    std::vector<RecordedMessage> messages;
+};
+
+class FakeOpenFileDialog : public OpenFileDialog {
+  public:
+    std::optional<QString> Run(QWidget* owner, const QString& title,
+                               const QString& filter) override {
+        ++calls;
+        lastOwner = owner;
+        lastTitle = title;
+        lastFilter = filter;
+        return answer;
+    }
+    std::optional<QString> answer;
+    int calls = 0;
+    QWidget* lastOwner = nullptr;
+    QString lastTitle;
+    QString lastFilter;
+};
+
+class FakeSaveDialog : public SaveDialog {
+  public:
+    struct Call {
+        std::string title;
+        std::string defaultName;
+        std::string filter;
+    };
+    SaveDialogResult Run(const std::string& title, const std::string& defaultName,
+                         const std::string& filter) override {
+        calls.push_back({title, defaultName, filter});
+        return answer;
+    }
+    bool ConfirmReplace(const std::string&) override { return replace; }
+    std::vector<Call> calls;
+    SaveDialogResult answer;
+    bool replace = true;
+};
+
+class FakeHelpDesk : public HelpDesk {
+  public:
+    bool OpenDocument(const QString& path) override {
+        opened.push_back(path);
+        return openSucceeds;
+    }
+    void ShowHelpPage() override { ++pagesShown; }
+    std::vector<QString> opened;
+    bool openSucceeds = true;
+    int pagesShown = 0;
+};
+
+// All the window's services, answered and recorded by the test.
+struct FakeDesktop {
+    RecordingMessageBoxes boxes;
+    FakeOpenFileDialog openDialog;
+    FakeSaveDialog saveDialog;
+    FakeHelpDesk help;
+    std::vector<MessageOwner*> registrations;
+    // What the registration shows through its owner, if anything.
+    std::optional<std::string> registrationMessage;
+
+    ViewerServices Services() {
+        ViewerServices services;
+        services.messageBoxes = &boxes;
+        services.openFileDialog = &openDialog;
+        services.saveDialog = &saveDialog;
+        services.helpDesk = &help;
+        services.registerFileType = [this](MessageOwner& owner) {
+            registrations.push_back(&owner);
+            if (registrationMessage)
+                owner.ShowMessage(*registrationMessage, "Bitloom", MessageKind::Plain);
+            return 0;
+        };
+        return services;
+    }
+};
+
+// Handles the modal windows that open while a test runs, one step per new modal window, in
+// order. A modal window beyond the steps is closed and counted, so a test fails rather than
+// waits forever.
+class ModalScript : public QObject {
+  public:
+    using Step = std::function<void(QWidget*)>;
+    explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(5);
+    }
+    int StepsRun() const { return next_; }
+    int UnexpectedWindows() const { return unexpected_; }
+
+  private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == handled_) return;
+        handled_ = modal;
+        if (next_ < steps_.size()) {
+            steps_[next_++](modal);
+        } else {
+            ++unexpected_;
+            modal->close();
+        }
+    }
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int unexpected_ = 0;
+    QPointer<QWidget> handled_;
+    QTimer timer_;
+};
+
+// Reads an icon with its own reader and bitmaps, for comparing with what the window shows.
+struct ReferencePictures {
+    Bitmap unselected;
+    Bitmap selected;
+    std::vector<std::string> messages;
+};
+
+class ReferenceOwner : public MessageOwner {
+  public:
+    explicit ReferenceOwner(std::vector<std::string>& messages) : messages_(messages) {}
+    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
+        messages_.push_back(text);
+    }
+
+  private:
+    std::vector<std::string>& messages_;
+};
+
+inline void LoadReference(const std::string& path, ReferencePictures& pictures) {
+    ReferenceOwner owner(pictures.messages);
+    IconReader reader(owner, pictures.unselected, pictures.selected);
+    reader.LoadIconFile(path);
+}
+
+// Same size and the same colour bytes in every pixel (the fourth byte is nobody's).
+inline bool SamePicture(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            for (int c = 0; c < 3; ++c) {
+                if (a.Line(y)[4 * x + c] != b.Line(y)[4 * x + c]) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Fills a picture with a colour per pixel that tells its position: red = x, green = y,
+// blue = 0x5A, and zero in the fourth byte, as the decoders leave it.
+inline void FillPositionPattern(Bitmap& bitmap, int width, int height) {
+    bitmap.Create(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* pixel = bitmap.Line(y) + 4 * x;
+            pixel[0] = 0x5A;
+            pixel[1] = static_cast<std::uint8_t>(y);
+            pixel[2] = static_cast<std::uint8_t>(x);
+            pixel[3] = 0;
+        }
+    }
+}
+
+}  // namespace bitloom::test

@@ -1,0 +1,474 @@
+// What the viewer window does: window-menu commands, opening, dropping, painting, saving,
+// the About box and help.
+#include "about_dlg.h"
+#include "resource_ids.h"
+#include "ui_test_support.h"
+#include "viewer_dlg.h"
+
+#include <bitloom/export.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+namespace bitloom::test {
+namespace {
+
+constexpr const char* kNewIcon = "NewIcons-new.info";
+constexpr const char* kPlanarIcon = "planar-Eric_Gerard-New.info";
+constexpr const char* kDrawerIcon = "drawer-Roman_Patzner-check.info";
+
+class ViewerActionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        dialog = std::make_unique<CViewerDlg>(nullptr, nullptr, desktop.Services());
+        dialog->OnInitDialog();
+    }
+
+    // Copies a sample icon into the test's folder under a new name; returns its path.
+    QString CopySample(const char* sample, const QString& name) {
+        const QString target = folder.filePath(name);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(SamplePath(sample)), target))
+            << name.toStdString();
+        return target;
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    // Drops files onto a picture area the way the desktop does.
+    void DropOn(int areaId, const QStringList& names) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& name : names) urls.append(QUrl::fromLocalFile(name));
+        mime.setUrls(urls);
+        QWidget* area = dialog->Control(areaId);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+
+    void LoadSampleByDrop(const char* sample) {
+        DropOn(IDC_UNSELECTED_PICTURE, {CopySample(sample, "loaded.info")});
+        ASSERT_FALSE(dialog->UnselectedBitmap().Empty());
+        desktop.boxes.messages.clear();
+    }
+
+    FakeDesktop desktop;
+    QTemporaryDir folder;
+    std::unique_ptr<CViewerDlg> dialog;
+};
+
+// Closes the next modal window and records its title.
+ModalScript::Step CloseAndRecordTitle(QString& title) {
+    return [&title](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    };
+}
+
+TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
+    desktop.registrationMessage = "registered";
+    struct Case {
+        const char* name;
+        unsigned id;
+        bool viaMenu;
+        bool aboutBox;
+        bool registration;
+    };
+    const Case cases[] = {
+        {"About from the menu", IDM_ABOUTBOX, true, true, false},
+        {"Register from the menu", IDM_REGISTER_FILETYPE, true, false, true},
+        {"16", 16, false, true, false},
+        {"17", 17, false, false, true},
+        // The mask 0xFFF1 keeps bit 0, which tells 16 from 17, and drops bits 1 to 3.
+        {"16 with bit 1", 16 | 0x2, false, true, false},
+        {"17 with bits 1 to 3", 17 | 0xE, false, false, true},
+        {"32 is neither", 32, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.registrations.clear();
+        desktop.boxes.messages.clear();
+        QString aboutTitle;
+        ModalScript script({CloseAndRecordTitle(aboutTitle)});
+        if (c.viaMenu) {
+            for (QAction* action : dialog->WindowMenu()->actions()) {
+                if (action->property(kSysCommandProperty).toUInt() == c.id) action->trigger();
+            }
+        } else {
+            dialog->OnSysCommand(c.id);
+        }
+        EXPECT_EQ(script.StepsRun(), c.aboutBox ? 1 : 0);
+        EXPECT_EQ(aboutTitle, c.aboutBox ? QString("About Bitloom") : QString());
+        ASSERT_EQ(desktop.registrations.size(), c.registration ? 1u : 0u);
+        if (c.registration) {
+            EXPECT_EQ(desktop.registrations[0], static_cast<MessageOwner*>(dialog.get()));
+            // The registration's boxes are the window's: caption "Bitloom", no icon.
+            ASSERT_EQ(desktop.boxes.messages.size(), 1u);
+            EXPECT_EQ(desktop.boxes.messages[0].caption, QString("Bitloom"));
+            EXPECT_EQ(desktop.boxes.messages[0].kind, MessageKind::Plain);
+            EXPECT_EQ(desktop.boxes.messages[0].owner, dialog.get());
+        }
+    }
+}
+
+TEST_F(ViewerActionsTest, MinimizeCommandMinimisesTheWindow) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (QAction* action : dialog->WindowMenu()->actions()) {
+        if (action->property(kSysCommandProperty).toUInt() == kSysMinimize) action->trigger();
+    }
+    EXPECT_TRUE(dialog->isMinimized());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QStringList texts;
+    QString notices;
+    bool okIsDefault = false;
+    QWidget* parent = nullptr;
+    ModalScript script({[&](QWidget* modal) {
+        parent = modal->parentWidget();
+        for (const QLabel* label : modal->findChildren<QLabel*>()) texts << label->text();
+        notices = modal->findChild<QTextBrowser*>()->toPlainText();
+        const auto* ok = modal->findChild<QPushButton*>();
+        okIsDefault = ok != nullptr && ok->isDefault() && ok->text() == "OK";
+        modal->close();
+    }});
+    // A click on the application icon opens the About box.
+    QTest::mouseClick(dialog->Control(IDC_APP_ICON), Qt::LeftButton);
+    ASSERT_EQ(script.StepsRun(), 1);
+    EXPECT_EQ(parent, dialog.get());
+    EXPECT_TRUE(texts.contains("Bitloom Version 1.0"));
+    EXPECT_TRUE(texts.contains(kCopyrightLine));
+    EXPECT_TRUE(texts.contains(kFormatsLine));
+    EXPECT_TRUE(okIsDefault);
+    for (const char* required :
+         {"This software is based in part on the work of the Independent JPEG Group.", "libpng",
+          "zlib", "LibTIFF", "Sam Leffler", "Qt", "GNU Lesser General Public License"}) {
+        EXPECT_TRUE(notices.contains(required)) << required;
+    }
+}
+
+TEST_F(ViewerActionsTest, ClicksOnTheDecorationsDoNothing) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ModalScript script({});
+    for (QWidget* child : dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(kControlIdProperty).isValid()) continue;
+        QTest::mouseClick(child, Qt::LeftButton);
+    }
+    EXPECT_EQ(script.UnexpectedWindows(), 0);
+}
+
+TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
+    ReferencePictures planar;
+    LoadReference(SamplePath(kPlanarIcon), planar);
+    ReferencePictures drawer;
+    LoadReference(SamplePath(kDrawerIcon), drawer);
+    ASSERT_FALSE(SamePicture(planar.unselected, drawer.unselected));
+
+    // A name longer than 255 characters, in folders of ordinary length.
+    const QString deepFolder = QString("f").repeated(120) + "/" + QString("g").repeated(120) + "/";
+    const QString longName =
+        CopySample(kPlanarIcon, deepFolder + QString("h").repeated(40) + ".info");
+    ASSERT_GT(longName.size(), 255);
+
+    struct Case {
+        const char* name;
+        QStringList files;
+        const ReferencePictures* opens;  // null: nothing opens
+    };
+    const Case cases[] = {
+        {"second and third end in .info",
+         {WriteFile("readme.txt", "text"), CopySample(kPlanarIcon, "second.info"),
+          CopySample(kDrawerIcon, "third.info")},
+         &planar},
+        {"upper and mixed case",
+         {CopySample(kPlanarIcon, "A.INFO"), CopySample(kPlanarIcon, "B.Info")},
+         nullptr},
+        {"no icon files",
+         {WriteFile("picture.png", "png"), WriteFile("notes.info.txt", "x")},
+         nullptr},
+        {"a name longer than 255 characters", {longName}, &planar},
+        {"the name .info alone", {CopySample(kDrawerIcon, ".info")}, &drawer},
+    };
+    int area = IDC_UNSELECTED_PICTURE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSampleByDrop(kNewIcon);
+        // Both areas are handled alike; take turns.
+        area = area == IDC_UNSELECTED_PICTURE ? IDC_SELECTED_PICTURE : IDC_UNSELECTED_PICTURE;
+        DropOn(area, c.files);
+        if (c.opens != nullptr) {
+            EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), c.opens->unselected));
+            EXPECT_TRUE(SamePicture(dialog->SelectedBitmap(), c.opens->selected));
+        } else {
+            EXPECT_TRUE(dialog->UnselectedBitmap().Empty());
+            EXPECT_TRUE(dialog->SelectedBitmap().Empty());
+        }
+        EXPECT_TRUE(desktop.boxes.messages.empty());
+    }
+}
+
+TEST_F(ViewerActionsTest, DropOfNonIconsThenSaveHandsEmptyPicturesToTheFlow) {
+    LoadSampleByDrop(kNewIcon);
+    DropOn(IDC_SELECTED_PICTURE, {WriteFile("a.txt", "a")});
+    desktop.saveDialog.answer.confirmed = true;
+    desktop.saveDialog.answer.path = folder.filePath("Unselected").toStdString();
+    desktop.saveDialog.answer.fileTypeIndex = 1;
+    desktop.saveDialog.answer.extension = "";
+    desktop.saveDialog.answer.extensionPosition =
+        std::uint16_t(desktop.saveDialog.answer.path.size());
+    QTest::mouseClick(dialog->Control(IDC_SAVE_UNSELECTED), Qt::LeftButton);
+    // An empty picture as BMP: the two headers alone, width and height 0.
+    QFile written(folder.filePath("Unselected.bmp"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.size(), 54);
+}
+
+TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures) {
+    ReferencePictures planar;
+    LoadReference(SamplePath(kPlanarIcon), planar);
+    LoadSampleByDrop(kNewIcon);
+    ReferencePictures newIcon;
+    LoadReference(SamplePath(kNewIcon), newIcon);
+
+    // Cancelled: nothing changes, nothing is shown.
+    desktop.openDialog.answer.reset();
+    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    EXPECT_EQ(desktop.openDialog.calls, 1);
+    EXPECT_EQ(desktop.openDialog.lastTitle, QString("Select Icon"));
+    EXPECT_EQ(desktop.openDialog.lastFilter, QString("Amiga Icon files (*.info)"));
+    EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), newIcon.unselected));
+    EXPECT_TRUE(SamePicture(dialog->SelectedBitmap(), newIcon.selected));
+    EXPECT_TRUE(desktop.boxes.messages.empty());
+
+    // Confirmed: the chosen file is loaded in place of the pictures.
+    desktop.openDialog.answer = CopySample(kPlanarIcon, "with blanks in/its name.info");
+    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), planar.unselected));
+    EXPECT_TRUE(SamePicture(dialog->SelectedBitmap(), planar.selected));
+    EXPECT_TRUE(desktop.boxes.messages.empty());
+
+    // A typed name of a missing file goes to the reader: the pictures are emptied first, and
+    // a file that cannot be opened ends the load without a message.
+    desktop.openDialog.answer = folder.filePath("missing.info");
+    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    EXPECT_TRUE(dialog->UnselectedBitmap().Empty());
+    EXPECT_TRUE(dialog->SelectedBitmap().Empty());
+    EXPECT_TRUE(desktop.boxes.messages.empty());
+
+    // A file that is no icon: the reader's error box belongs to the window.
+    desktop.openDialog.answer = WriteFile("broken.info", QByteArray(100, 'x'));
+    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    ASSERT_EQ(desktop.boxes.messages.size(), 1u);
+    EXPECT_EQ(desktop.boxes.messages[0].caption, QString("Bitloom Error"));
+    EXPECT_EQ(desktop.boxes.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(desktop.boxes.messages[0].owner, dialog.get());
+}
+
+// The colours a picture area shows inside its frame, from its own rendering.
+QImage AreaContents(QWidget* area) {
+    const QImage shot = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.copy(static_cast<QFrame*>(area)->contentsRect());
+}
+
+TEST_F(ViewerActionsTest, SmallPictureSitsTopLeftOnWhite) {
+    FillPositionPattern(dialog->UnselectedBitmap(), 16, 16);
+    dialog->RedrawPictures();
+    const QImage contents = AreaContents(dialog->Control(IDC_UNSELECTED_PICTURE));
+    ASSERT_GT(contents.width(), 16);
+    ASSERT_GT(contents.height(), 16);
+    for (int y = 0; y < contents.height(); ++y) {
+        for (int x = 0; x < contents.width(); ++x) {
+            const QRgb expected = x < 16 && y < 16 ? qRgb(x, y, 0x5A) : qRgb(255, 255, 255);
+            ASSERT_EQ(contents.pixel(x, y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
+        }
+    }
+    // The other area's bitmap is empty: white only.
+    const QImage other = AreaContents(dialog->Control(IDC_SELECTED_PICTURE));
+    for (int y = 0; y < other.height(); ++y) {
+        for (int x = 0; x < other.width(); ++x) {
+            ASSERT_EQ(other.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ViewerActionsTest, LargePictureIsCutAtTheRightAndBottomEdges) {
+    FillPositionPattern(dialog->SelectedBitmap(), 250, 240);
+    dialog->RedrawPictures();
+    const QImage contents = AreaContents(dialog->Control(IDC_SELECTED_PICTURE));
+    ASSERT_LT(contents.width(), 250);
+    ASSERT_LT(contents.height(), 240);
+    // Unscaled: every shown pixel is the picture's pixel at the same place.
+    for (int y = 0; y < contents.height(); ++y) {
+        for (int x = 0; x < contents.width(); ++x) {
+            ASSERT_EQ(contents.pixel(x, y) & 0xFFFFFF, qRgb(x, y, 0x5A) & 0xFFFFFF)
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ViewerActionsTest, SaveButtonsHandTheirPicturesToTheSaveFlow) {
+    FillPositionPattern(dialog->UnselectedBitmap(), 3, 2);
+    FillPositionPattern(dialog->SelectedBitmap(), 5, 4);
+    struct Case {
+        int button;
+        const char* title;
+        const char* defaultName;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {IDC_SAVE_UNSELECTED, "Save Unselected Image As...", "Unselected", 3, 2},
+        {IDC_SAVE_SELECTED, "Save Selected Image As...", "Selected", 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        desktop.saveDialog.calls.clear();
+        const std::string path = folder.filePath(c.defaultName).toStdString();
+        desktop.saveDialog.answer = {true, path, 1, "", std::uint16_t(path.size())};
+        QTest::mouseClick(dialog->Control(c.button), Qt::LeftButton);
+        ASSERT_EQ(desktop.saveDialog.calls.size(), 1u);
+        EXPECT_EQ(desktop.saveDialog.calls[0].title, c.title);
+        EXPECT_EQ(desktop.saveDialog.calls[0].defaultName, c.defaultName);
+        EXPECT_EQ(desktop.saveDialog.calls[0].filter, SaveFilterString());
+        // The BMP file carries the size of the button's own picture.
+        std::ifstream file(path + ".bmp", std::ios::binary);
+        ASSERT_TRUE(file.good());
+        unsigned char header[26] = {};
+        file.read(reinterpret_cast<char*>(header), sizeof header);
+        EXPECT_EQ(header[18] | header[19] << 8, c.width);
+        EXPECT_EQ(header[22] | header[23] << 8, c.height);
+    }
+    EXPECT_TRUE(desktop.boxes.messages.empty());
+}
+
+TEST_F(ViewerActionsTest, ExportErrorsAppearInTheErrorBox) {
+    FillPositionPattern(dialog->UnselectedBitmap(), 4, 4);
+    struct Case {
+        const char* name;
+        std::string path;
+        int fileType;
+        bool emptyPicture;
+        const char* textStart;  // null: any text
+    };
+    const Case cases[] = {
+        {"folder does not exist", folder.filePath("no such folder/pic").toStdString(), 1, false,
+         "Opening "},
+        {"empty picture as PNG", folder.filePath("empty").toStdString(), 3, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop.boxes.messages.clear();
+        if (c.emptyPicture) dialog->ResetBitmaps();
+        desktop.saveDialog.answer = {true, c.path, c.fileType, "", std::uint16_t(c.path.size())};
+        dialog->OnSaveUnselected();
+        ASSERT_EQ(desktop.boxes.messages.size(), 1u);
+        const RecordedMessage& box = desktop.boxes.messages[0];
+        EXPECT_EQ(box.caption, QString("Bitloom Error"));
+        EXPECT_EQ(box.kind, MessageKind::Warning);
+        EXPECT_EQ(box.owner, dialog.get());
+        EXPECT_FALSE(box.text.isEmpty());
+        if (c.textStart != nullptr) {
+            EXPECT_TRUE(box.text.startsWith(c.textStart)) << box.text.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.path) + ".png"));
+    }
+}
+
+TEST_F(ViewerActionsTest, CancelledSaveWritesNothingAndShowsNothing) {
+    FillPositionPattern(dialog->UnselectedBitmap(), 2, 2);
+    desktop.saveDialog.answer = {};
+    dialog->OnSaveUnselected();
+    EXPECT_EQ(desktop.saveDialog.calls.size(), 1u);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    EXPECT_TRUE(desktop.boxes.messages.empty());
+}
+
+TEST_F(ViewerActionsTest, HelpOpensBitloomChmFromTheCurrentFolderOrShowsTheHelpPage) {
+    struct Case {
+        const char* name;
+        bool chmPresent;
+        bool openSucceeds;
+        bool pageShown;
+    };
+    const Case cases[] = {
+        {"chm present and opened", true, true, false},
+        {"chm present, no handler", true, false, true},
+        {"no chm", false, true, true},
+    };
+    const QString previous = QDir::currentPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir current;
+        ASSERT_TRUE(QDir::setCurrent(current.path()));
+        if (c.chmPresent) {
+            QFile chm(current.filePath("Bitloom.chm"));
+            ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+        }
+        desktop.help = FakeHelpDesk();
+        desktop.help.openSucceeds = c.openSucceeds;
+        QTest::mouseClick(dialog->Control(ID_HELP), Qt::LeftButton);
+        QDir::setCurrent(previous);
+        ASSERT_EQ(desktop.help.opened.size(), c.chmPresent ? 1u : 0u);
+        if (c.chmPresent) {
+            EXPECT_EQ(desktop.help.opened[0],
+                      QFileInfo(current.filePath("Bitloom.chm")).absoluteFilePath());
+        }
+        EXPECT_EQ(desktop.help.pagesShown, c.pageShown ? 1 : 0);
+        EXPECT_TRUE(desktop.boxes.messages.empty());
+    }
+}
+
+TEST(HelpPageTest, ShowsTheBundledPageInAWindowOfItsOwn) {
+    DesktopHelpDesk help;
+    help.ShowHelpPage();
+    QTextBrowser* window = help.HelpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    const QString text = window->toPlainText();
+    for (const char* topic :
+         {"Open Amiga Icon", "Drop files", "Save Unselected Image", "PNG", "TIFF",
+          "Register .info Filetype", "About Bitloom", "-h", "bitloom-convert"}) {
+        EXPECT_TRUE(text.contains(topic)) << topic;
+    }
+    // A second request shows the same window again.
+    help.ShowHelpPage();
+    EXPECT_EQ(help.HelpWindow(), window);
+}
+
+}  // namespace
+}  // namespace bitloom::test
