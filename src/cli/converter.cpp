@@ -49,16 +49,21 @@ struct Totals {
     std::uint64_t kept = 0;
 };
 
+// "1 icon", "2 icons".
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string SummaryLine(const Totals& totals, bool info) {
     const std::uint64_t clean = totals.icons - totals.troubled;
     if (info) {
-        return std::to_string(totals.icons) + " icons inspected: " + std::to_string(clean) +
+        return Count(totals.icons, "icon", "icons") + " inspected: " + std::to_string(clean) +
                " loaded without a message, " + std::to_string(totals.troubled) +
                " with messages or errors\n";
     }
-    std::string line = std::to_string(totals.icons) + " icons: " + std::to_string(clean) +
+    std::string line = Count(totals.icons, "icon", "icons") + ": " + std::to_string(clean) +
                        " converted, " + std::to_string(totals.troubled) + " failed; " +
-                       std::to_string(totals.written) + " files written";
+                       Count(totals.written, "file", "files") + " written";
     if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     return line + "\n";
 }

@@ -55,6 +55,22 @@ std::mutex& FileCreationLock() {
     return lock;
 }
 
+// Looks at the whole file, read into memory when it is no larger than an icon file can
+// sensibly be.
+IconInfo Inspect(IconSource& source) {
+    const std::uint64_t size = source.Remaining().value_or(0);
+    if (size > kMaxIconFileBytes) {
+        IconInfo info;
+        info.fileSize = size;
+        info.problems.push_back("file is larger than " + std::to_string(kMaxIconFileBytes >> 20) +
+                                " MiB; not inspected");
+        return info;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    bytes.resize(source.Read(bytes.data(), bytes.size()));
+    return InspectIcon(bytes);
+}
+
 bool Exists(const fs::path& path) {
     std::error_code error;
     return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
@@ -162,7 +178,7 @@ JobReport DescribeIcon(const IconJob& job) {
                                     icon.selectedSource};
             // A second pass over the file for what the load reads past or does not keep.
             if (auto again = Open(job.input.path, openError))
-                description.structure = InspectIcon(*again);
+                description.structure = Inspect(*again);
         }
     }
     report.clean = description.error.empty() && description.messages.empty();

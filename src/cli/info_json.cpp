@@ -30,14 +30,59 @@ json PlanarImageJson(const std::optional<PlanarImageInfo>& image) {
 
 json DrawerJson(const std::optional<DrawerInfo>& drawer) {
     if (!drawer) return nullptr;
-    if (!drawer->complete) return {{"complete", false}};
-    return {{"left", drawer->left},
-            {"top", drawer->top},
-            {"width", drawer->width},
-            {"height", drawer->height},
-            {"current_x", drawer->currentX},
-            {"current_y", drawer->currentY},
-            {"complete", true}};
+    return {{"left", drawer->left},          {"top", drawer->top},
+            {"width", drawer->width},        {"height", drawer->height},
+            {"current_x", drawer->currentX}, {"current_y", drawer->currentY}};
+}
+
+json ColourIconJson(const std::optional<ColourIconInfo>& block) {
+    if (!block) return nullptr;
+    json face = nullptr;
+    if (block->face) {
+        face = {{"width", block->face->width},
+                {"height", block->face->height},
+                {"frameless", block->face->frameless},
+                {"aspect_x", block->face->aspectX},
+                {"aspect_y", block->face->aspectY},
+                {"max_palette_bytes", block->face->maxPaletteBytes}};
+    }
+    json images = json::array();
+    for (const auto& image : block->images) {
+        if (!image.headerComplete) {
+            images.push_back({{"header_complete", false}});
+            continue;
+        }
+        images.push_back(
+            {{"colours", image.colourCount},
+             {"transparent_colour",
+              image.hasTransparentColour ? json(image.transparentColour) : json(nullptr)},
+             {"has_palette", image.hasPalette},
+             {"compressed", image.imageFormat == 1},
+             {"depth", image.depth},
+             {"image_bytes", image.imageBytes},
+             {"palette_bytes", image.paletteBytes}});
+    }
+    json argb = json::array();
+    for (const auto& image : block->argbImages) {
+        if (!image.headerComplete) {
+            argb.push_back({{"header_complete", false}});
+            continue;
+        }
+        argb.push_back({{"format", image.format}, {"data_bytes", image.dataBytes}});
+    }
+    return {{"face", std::move(face)}, {"images", std::move(images)}, {"argb", std::move(argb)}};
+}
+
+json PngIconJson(const PngIconInfo& icon) {
+    json images = json::array();
+    for (const auto& image : icon.images) {
+        images.push_back({{"width", image.width},
+                          {"height", image.height},
+                          {"bit_depth", image.bitDepth},
+                          {"colour_type", image.colourType},
+                          {"bytes", image.size}});
+    }
+    return {{"images", std::move(images)}, {"attributes", icon.attributes.size()}};
 }
 
 json NewIconJson(const IconInfo& info, const char* prefix) {
@@ -58,10 +103,6 @@ json NewIconJson(const IconInfo& info, const char* prefix) {
     return nullptr;
 }
 
-bool IsIconHeader(const IconInfo& info) {
-    return info.headerComplete && info.magic == 0xE310 && info.version == 1;
-}
-
 }  // namespace
 
 std::string Latin1ToUtf8(std::string_view text) {
@@ -80,7 +121,8 @@ std::string Latin1ToUtf8(std::string_view text) {
 
 json StructureJson(const IconInfo& info) {
     json out = {{"file_size", info.fileSize}};
-    if (IsIconHeader(info)) {
+    if (info.pngIcon) out["png_icon"] = PngIconJson(*info.pngIcon);
+    if (info.diskObject) {
         out["icon_type"] = IconTypeName(info.type);
         out["icon_type_code"] = info.type;
         if (info.currentX == kNoIconPosition && info.currentY == kNoIconPosition) {
@@ -90,6 +132,12 @@ json StructureJson(const IconInfo& info) {
         }
         out["stack_size"] = info.stackSize;
         out["drawer"] = DrawerJson(info.drawer);
+        if (info.drawerData2) {
+            out["drawer_data2"] = {{"flags", info.drawerData2->flags},
+                                   {"view_modes", info.drawerData2->viewModes}};
+        } else {
+            out["drawer_data2"] = nullptr;
+        }
         out["images"] = {{"unselected", PlanarImageJson(info.unselectedImage)},
                          {"selected", PlanarImageJson(info.selectedImage)}};
         out["default_tool"] =
@@ -97,11 +145,12 @@ json StructureJson(const IconInfo& info) {
         json toolTypes = json::array();
         for (const auto& text : info.toolTypes) toolTypes.push_back(Latin1ToUtf8(text));
         out["tooltypes"] = std::move(toolTypes);
-        out["tooltype_records"] = info.toolTypeRecords;
+        out["tooltype_count"] = info.toolTypeCount;
         out["newicon"] = {{"IM1", NewIconJson(info, "IM1=")}, {"IM2", NewIconJson(info, "IM2=")}};
-        out["trailing_bytes"] = info.trailingBytes;
-        if (!info.trailingForm.empty()) out["trailing_iff_form"] = Latin1ToUtf8(info.trailingForm);
+        out["tool_window"] = info.toolWindow ? json(Latin1ToUtf8(*info.toolWindow)) : json(nullptr);
+        out["colour_icon"] = ColourIconJson(info.colourIcon);
     }
+    out["trailing_bytes"] = info.trailingBytes;
     out["problems"] = info.problems;
     return out;
 }

@@ -58,17 +58,20 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     CLI::App app(kDescription, "bitloom-convert");
     app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
     app.add_option("-f,--format", format, "bmp | jpg | png | tif")
+        ->type_name("FMT")
         ->check(CLI::IsMember({"bmp", "jpg", "png", "tif"}))
         ->capture_default_str();
     auto* output = app.add_option("-o,--output", outputFolder,
                                   "write into DIR, created if missing (default: beside each input)")
                        ->type_name("DIR");
     app.add_option("-w,--which", which, "unselected | selected | both")
+        ->type_name("WHICH")
         ->check(CLI::IsMember({"unselected", "selected", "both"}))
         ->capture_default_str();
     app.add_flag("-r,--recursive", options.recursive,
                  "descend into folders given as INPUT, keeping their relative layout under DIR");
     app.add_option("-j,--jobs", options.jobs, "parallel workers (default: number of cores)")
+        ->type_name("N")
         ->check(CLI::Range(1u, 1024u))
         ->capture_default_str();
     auto* noClobber =

@@ -1,9 +1,7 @@
 #include <bitloom/inspect.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cstring>
 
 namespace bitloom {
 namespace {
@@ -11,9 +9,6 @@ namespace {
 constexpr std::size_t kIconHeaderSize = 78;
 constexpr std::size_t kDrawerBlockSize = 56;
 constexpr std::size_t kImageHeaderSize = 20;
-// Tooltypes listed at most; a damaged size can announce a billion empty records, and
-// a listing that long tells nobody anything.
-constexpr std::size_t kMaxListedToolTypes = 10000;
 
 std::uint16_t BE16(const std::uint8_t* p) {
     return std::uint16_t(p[0] << 8 | p[1]);
@@ -23,64 +18,16 @@ std::uint32_t BE32(const std::uint8_t* p) {
            std::uint32_t(p[3]);
 }
 
-// Reads a source strictly forward and knows only whether each piece arrived whole; the
-// inspection never asks for more than the file holds without noticing.
-class SectionReader {
-  public:
-    explicit SectionReader(IconSource& source) : source_(source) {}
-
-    bool ReadExact(std::uint8_t* out, std::size_t n) {
-        std::size_t total = 0;
-        while (total < n) {
-            const std::size_t got = source_.Read(out + total, n - total);
-            if (got == 0) break;
-            total += got;
-        }
-        return total == n;
-    }
-
-    bool SkipExact(std::uint64_t n) {
-        std::uint64_t skipped = source_.Skip(n);
-        if (skipped < n && !source_.Remaining()) {
-            // A source that cannot tell its size skips only what it can see; read through.
-            std::array<std::uint8_t, 4096> scratch;
-            while (skipped < n) {
-                const auto step = std::size_t(std::min<std::uint64_t>(scratch.size(), n - skipped));
-                const std::size_t got = source_.Read(scratch.data(), step);
-                if (got == 0) break;
-                skipped += got;
-            }
-        }
-        return skipped == n;
-    }
-
-    std::optional<std::uint64_t> Remaining() const { return source_.Remaining(); }
-
-  private:
-    IconSource& source_;
-};
-
-enum class StringResult { Ok, Missing };
-
-// A string record: a 32-bit length and that many bytes, kept up to the first zero byte and
-// at most kMaxInspectedString bytes.
-StringResult ReadStringRecord(SectionReader& reader, std::string& text, bool& cut) {
-    std::uint8_t lengthBytes[4];
-    if (!reader.ReadExact(lengthBytes, sizeof lengthBytes)) return StringResult::Missing;
-    const std::uint32_t length = BE32(lengthBytes);
-    const std::size_t kept = std::min<std::size_t>(length, kMaxInspectedString);
-    text.assign(kept, '\0');
-    if (!reader.ReadExact(reinterpret_cast<std::uint8_t*>(text.data()), kept))
-        return StringResult::Missing;
-    if (!reader.SkipExact(std::uint64_t(length) - kept)) return StringResult::Missing;
-    const std::size_t zero = text.find('\0');
-    cut = zero == std::string::npos && length > kept;
-    if (zero != std::string::npos) text.resize(zero);
-    return StringResult::Ok;
-}
-
-PlanarImageInfo ParseImageHeader(const std::uint8_t* h) {
+// The image record at offset, when its header is in the file. Its plane data is counted by
+// the rule the structure walk found the file to follow: every plane up to the depth, or only
+// the planes PlanePick names.
+std::optional<PlanarImageInfo> ReadImage(std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                         bool planesByDepth) {
+    if (offset == 0 || offset > bytes.size() || bytes.size() - offset < kImageHeaderSize)
+        return std::nullopt;
+    const std::uint8_t* h = bytes.data() + offset;
     PlanarImageInfo image;
+    image.offset = offset;
     image.left = BE16(h + 0);
     image.top = BE16(h + 2);
     image.width = BE16(h + 4);
@@ -88,53 +35,30 @@ PlanarImageInfo ParseImageHeader(const std::uint8_t* h) {
     image.depth = BE16(h + 8);
     image.planePick = h[14];
     image.planeOnOff = h[15];
-    // Only planes below the depth whose PlanePick bit is set take room in the file, and
-    // only the eight planes that the 8-bit fields can name.
-    const unsigned planeCount = std::min<unsigned>(image.depth, 8);
-    const unsigned picked =
-        unsigned(std::popcount(unsigned(image.planePick) & ((1u << planeCount) - 1u)));
+    std::uint64_t planes = image.depth;
+    if (!planesByDepth) {
+        const unsigned named = std::min<unsigned>(image.depth, 8);
+        planes = unsigned(std::popcount(unsigned(image.planePick) & ((1u << named) - 1u)));
+    }
     const std::uint64_t rowBytes = (std::uint64_t(image.width) + 15) / 16 * 2;
-    image.planeDataBytes = std::uint64_t(picked) * image.height * rowBytes;
+    image.planeDataBytes = planes * image.height * rowBytes;
+    image.complete = image.planeDataBytes <= bytes.size() - offset - kImageHeaderSize;
     return image;
 }
 
-// One planar image record; false when the file ends inside it.
-bool InspectImage(SectionReader& reader, std::optional<PlanarImageInfo>& slot, const char* name,
-                  std::vector<std::string>& problems) {
-    std::uint8_t header[kImageHeaderSize];
-    if (!reader.ReadExact(header, sizeof header)) {
-        problems.push_back(std::string("file ends inside the ") + name + " image header");
-        return false;
-    }
-    slot = ParseImageHeader(header);
-    slot->complete = reader.SkipExact(slot->planeDataBytes);
-    if (!slot->complete) {
-        problems.push_back(std::string("file ends inside the ") + name + " image data");
-        return false;
-    }
-    return true;
-}
-
-bool InspectDrawer(SectionReader& reader, IconInfo& info) {
-    std::uint8_t block[kDrawerBlockSize];
+DrawerInfo ReadDrawer(const std::uint8_t* block) {
     DrawerInfo drawer;
-    drawer.complete = reader.ReadExact(block, sizeof block);
-    if (drawer.complete) {
-        drawer.left = std::int16_t(BE16(block + 0));
-        drawer.top = std::int16_t(BE16(block + 2));
-        drawer.width = BE16(block + 4);
-        drawer.height = BE16(block + 6);
-        drawer.currentX = std::int32_t(BE32(block + 48));
-        drawer.currentY = std::int32_t(BE32(block + 52));
-    } else {
-        info.problems.push_back("file ends inside the drawer block");
-    }
-    info.drawer = drawer;
-    return drawer.complete;
+    drawer.left = std::int16_t(BE16(block + 0));
+    drawer.top = std::int16_t(BE16(block + 2));
+    drawer.width = BE16(block + 4);
+    drawer.height = BE16(block + 6);
+    drawer.currentX = std::int32_t(BE32(block + 48));
+    drawer.currentY = std::int32_t(BE32(block + 52));
+    return drawer;
 }
 
 // Reads the NewIcon header the way the decoder does: width and height wrap as 8-bit
-// numbers, the palette size takes the low 16 bits of the two parts or-ed together.
+// numbers, the palette size takes the low 16 bits of its two parts or-ed together.
 void ReadNewIconHeader(const std::string& line, NewIconInfo& picture) {
     picture.headerComplete = line.size() >= 9;
     if (!picture.headerComplete) return;
@@ -149,8 +73,7 @@ void ReadNewIconHeader(const std::string& line, NewIconInfo& picture) {
 
 // Counts a NewIcon line into its picture; false when the line is no NewIcon line.
 bool CountNewIconLine(const std::string& line, IconInfo& info) {
-    static constexpr const char* kPrefixes[] = {"IM1=", "IM2="};
-    for (const char* prefix : kPrefixes) {
+    for (const char* prefix : {"IM1=", "IM2="}) {
         if (line.compare(0, 4, prefix) != 0) continue;
         auto it = std::find_if(info.newIcons.begin(), info.newIcons.end(),
                                [&](const NewIconInfo& n) { return n.prefix == prefix; });
@@ -167,31 +90,10 @@ bool CountNewIconLine(const std::string& line, IconInfo& info) {
     return false;
 }
 
-bool InspectToolTypes(SectionReader& reader, IconInfo& info) {
-    std::uint8_t sizeBytes[4];
-    if (!reader.ReadExact(sizeBytes, sizeof sizeBytes)) {
-        info.problems.push_back("file ends before the tooltype array");
-        return false;
-    }
-    const std::uint32_t arraySize = BE32(sizeBytes);
-    if (arraySize < 4) {
-        info.problems.push_back("tooltype array size " + std::to_string(arraySize) +
-                                " is too small to hold its end mark");
-        return false;
-    }
-    info.toolTypeRecords = arraySize / 4 - 1;
-    std::string text;
+void SortToolTypes(const std::vector<std::string>& toolTypes, IconInfo& info) {
+    info.toolTypeCount = toolTypes.size();
     bool limitNoted = false;
-    for (std::uint32_t i = 0; i < info.toolTypeRecords; ++i) {
-        bool cut = false;
-        if (ReadStringRecord(reader, text, cut) == StringResult::Missing) {
-            info.problems.push_back("file ends inside tooltype " + std::to_string(i + 1) + " of " +
-                                    std::to_string(info.toolTypeRecords));
-            return false;
-        }
-        if (cut)
-            info.problems.push_back("tooltype " + std::to_string(i + 1) + " is cut to " +
-                                    std::to_string(kMaxInspectedString) + " bytes");
+    for (const auto& text : toolTypes) {
         if (CountNewIconLine(text, info)) continue;
         if (info.toolTypes.size() < kMaxListedToolTypes) {
             info.toolTypes.push_back(text);
@@ -201,73 +103,26 @@ bool InspectToolTypes(SectionReader& reader, IconInfo& info) {
             limitNoted = true;
         }
     }
-    return true;
+    // NewIcon pictures in their fixed order, whichever line came first.
+    std::sort(info.newIcons.begin(), info.newIcons.end(),
+              [](const NewIconInfo& a, const NewIconInfo& b) { return a.prefix < b.prefix; });
 }
 
-void InspectTrailingData(SectionReader& reader, IconInfo& info) {
-    info.trailingBytes = reader.Remaining().value_or(0);
-    std::uint8_t form[12];
-    if (info.trailingBytes >= sizeof form && reader.ReadExact(form, sizeof form) &&
-        std::memcmp(form, "FORM", 4) == 0) {
-        info.trailingForm.assign(reinterpret_cast<const char*>(form + 8), 4);
+// The header fields; false when the file is no DiskObject.
+bool ReadHeader(std::span<const std::uint8_t> bytes, IconInfo& info) {
+    if (bytes.size() >= 4) {
+        info.magic = BE16(bytes.data());
+        info.version = BE16(bytes.data() + 2);
     }
-}
-
-// The 78-byte header; false when the walk cannot go on past it.
-bool InspectHeader(SectionReader& reader, IconInfo& info) {
-    std::uint8_t header[kIconHeaderSize];
-    info.headerComplete = reader.ReadExact(header, sizeof header);
-    if (!info.headerComplete) {
-        info.problems.push_back("file ends inside the 78-byte icon header");
-        return false;
-    }
-    info.magic = BE16(header + 0);
-    info.version = BE16(header + 2);
-    if (info.magic != 0xE310) {
-        info.problems.push_back("wrong magic number: not an icon file");
-        return false;
-    }
-    if (info.version != 1) {
-        info.problems.push_back("unknown version " + std::to_string(info.version));
-        return false;
-    }
-    info.gadgetWidth = BE16(header + 12);
-    info.gadgetHeight = BE16(header + 14);
-    info.gadgetFlags = BE16(header + 16);
+    info.diskObject = bytes.size() >= kIconHeaderSize && info.magic == 0xE310 && info.version == 1;
+    if (!info.diskObject) return false;
+    const std::uint8_t* header = bytes.data();
     info.type = header[48];
     info.currentX = std::int32_t(BE32(header + 58));
     info.currentY = std::int32_t(BE32(header + 62));
     info.stackSize = BE32(header + 74);
-    info.hasSelectedImage = BE32(header + 26) != 0;
-    info.hasDefaultTool = BE32(header + 50) != 0;
-    info.hasToolTypes = BE32(header + 54) != 0;
-    if (BE32(header + 66) != 0 && !InspectDrawer(reader, info)) return false;
-    if (BE32(header + 22) == 0) {
-        info.problems.push_back("the header names no first image");
-        return false;
-    }
-    return true;
-}
-
-bool InspectSections(SectionReader& reader, IconInfo& info) {
-    if (!InspectHeader(reader, info)) return false;
-    if (!InspectImage(reader, info.unselectedImage, "unselected", info.problems)) return false;
-    if (info.hasSelectedImage &&
-        !InspectImage(reader, info.selectedImage, "selected", info.problems))
-        return false;
-    if (info.hasDefaultTool) {
-        std::string tool;
-        bool cut = false;
-        if (ReadStringRecord(reader, tool, cut) == StringResult::Missing) {
-            info.problems.push_back("file ends inside the default tool");
-            return false;
-        }
-        if (cut)
-            info.problems.push_back("default tool is cut to " +
-                                    std::to_string(kMaxInspectedString) + " bytes");
-        info.defaultTool = std::move(tool);
-    }
-    if (info.hasToolTypes && !InspectToolTypes(reader, info)) return false;
+    if (BE32(header + 66) != 0 && bytes.size() >= kIconHeaderSize + kDrawerBlockSize)
+        info.drawer = ReadDrawer(header + kIconHeaderSize);
     return true;
 }
 
@@ -279,17 +134,34 @@ const char* IconTypeName(std::uint8_t type) {
     return type < std::size(kNames) ? kNames[type] : "unknown";
 }
 
-IconInfo InspectIcon(IconSource& source) {
-    IconInfo info;
-    info.fileSize = source.Remaining().value_or(0);
-    SectionReader reader(source);
-    if (InspectSections(reader, info)) InspectTrailingData(reader, info);
-    return info;
-}
-
 IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
-    const auto source = MemoryIconSource(bytes);
-    return InspectIcon(*source);
+    IconInfo info;
+    info.fileSize = bytes.size();
+    if (StartsWithPngSignature(bytes)) {
+        info.pngIcon = WalkPngIcon(bytes);
+        if (!info.pngIcon->problem.empty()) info.problems.push_back(info.pngIcon->problem);
+        info.trailingBytes = info.pngIcon->trailingBytes;
+        return info;
+    }
+    const IconStructure structure = WalkIconStructure(bytes);
+    if (!structure.problem.empty()) info.problems.push_back(structure.problem);
+    if (!ReadHeader(bytes, info)) return info;
+
+    const bool hasSelected = BE32(bytes.data() + 26) != 0;
+    info.unselectedImage =
+        ReadImage(bytes, structure.unselectedImageOffset, structure.planeDataByDepth);
+    if (hasSelected)
+        info.selectedImage =
+            ReadImage(bytes, structure.selectedImageOffset, structure.planeDataByDepth);
+    info.defaultTool = structure.defaultTool;
+    SortToolTypes(structure.toolTypes, info);
+    info.toolWindow = structure.toolWindow;
+    info.drawerData2 = structure.drawerData2;
+    info.colourIcon = structure.colourIcon;
+    if (info.colourIcon && !info.colourIcon->problem.empty())
+        info.problems.push_back(info.colourIcon->problem);
+    info.trailingBytes = structure.trailingBytes;
+    return info;
 }
 
 }  // namespace bitloom

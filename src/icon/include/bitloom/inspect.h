@@ -1,10 +1,10 @@
-// A look at an icon file's structure: what the loading sequence reads past or does not keep
-// (icon type, default tool, tooltypes, both image headers, the NewIcon headers), for people
-// who want to know what is inside an icon. Reads the published DiskObject layout; never
-// decodes a picture and never shows a message.
+// A look at what is inside an icon file, for people who keep icon collections: what the
+// loading sequence reads past or does not keep (icon type, default tool, tooltypes, both
+// image headers, the NewIcon headers, the colour icon block, PNG icons). Builds on the full
+// structure walk; never decodes a picture and never shows a message.
 #pragma once
 
-#include <bitloom/icon.h>
+#include <bitloom/colour_icon.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace bitloom {
 
 // The 20-byte header of one planar image and whether its plane data is all in the file.
 struct PlanarImageInfo {
+    std::uint64_t offset = 0;  // of the image header in the file
     std::uint16_t left = 0;
     std::uint16_t top = 0;
     std::uint16_t width = 0;
@@ -24,8 +25,8 @@ struct PlanarImageInfo {
     std::uint16_t depth = 0;
     std::uint8_t planePick = 0;
     std::uint8_t planeOnOff = 0;
-    std::uint64_t planeDataBytes = 0;  // what the picked planes below the depth take
-    bool complete = false;             // header and all plane data present
+    std::uint64_t planeDataBytes = 0;  // by the plane rule the structure walk settled on
+    bool complete = false;             // all plane data is in the file
 };
 
 // The window of a drawer icon, from its drawer block.
@@ -36,7 +37,6 @@ struct DrawerInfo {
     std::uint16_t height = 0;
     std::int32_t currentX = 0;  // scroll position of the drawer's contents
     std::int32_t currentY = 0;
-    bool complete = false;
 };
 
 // One NewIcon picture ("IM1=" or "IM2=") as its tooltype lines describe it.
@@ -52,46 +52,42 @@ struct NewIconInfo {
 };
 
 struct IconInfo {
-    std::uint64_t fileSize = 0;   // bytes in the file, when the source knows
-    bool headerComplete = false;  // all 78 header bytes present
-    std::uint16_t magic = 0;
+    std::uint64_t fileSize = 0;
+    std::optional<PngIconInfo> pngIcon;  // the file is a PNG icon, not a DiskObject
+    bool diskObject = false;             // a whole header with the right magic and version
+    std::uint16_t magic = 0;             // when the file holds the two bytes
     std::uint16_t version = 0;
-    std::uint8_t type = 0;  // the do_Type byte
-    std::uint16_t gadgetWidth = 0;
-    std::uint16_t gadgetHeight = 0;
-    std::uint16_t gadgetFlags = 0;
+    std::uint8_t type = 0;      // the do_Type byte
     std::int32_t currentX = 0;  // the icon's place in its drawer
     std::int32_t currentY = 0;
     std::uint32_t stackSize = 0;
-    bool hasSelectedImage = false;  // the header's SelectRender is set
-    bool hasDefaultTool = false;
-    bool hasToolTypes = false;
 
     std::optional<DrawerInfo> drawer;
     std::optional<PlanarImageInfo> unselectedImage;
     std::optional<PlanarImageInfo> selectedImage;
     std::optional<std::string> defaultTool;  // raw bytes up to the first zero
-    // Tooltypes in file order, raw bytes up to the first zero. NewIcon lines are not kept
-    // here; they are counted in newIcons.
+    // Tooltypes in file order, raw bytes up to the first zero, without the NewIcon lines,
+    // which are summarised in newIcons.
     std::vector<std::string> toolTypes;
-    std::uint32_t toolTypeRecords = 0;  // string records the array size announces
+    std::size_t toolTypeCount = 0;      // every tooltype read, NewIcon lines included
     std::vector<NewIconInfo> newIcons;  // "IM1=" then "IM2=", each only when present
-    std::uint64_t trailingBytes = 0;    // bytes after the last section read
-    std::string trailingForm;           // the IFF form type when those bytes start a FORM
-    // Where the walk stopped early, in plain words ("file ends inside the selected image").
+    std::optional<std::string> toolWindow;
+    std::optional<DrawerData2Info> drawerData2;
+    std::optional<ColourIconInfo> colourIcon;
+    std::uint64_t trailingBytes = 0;  // after the last section found
+    // Where the walk stopped early or what is wrong with the layout, in plain words.
     std::vector<std::string> problems;
 };
 
-// Longest default tool or tooltype kept, in bytes; longer strings are cut and noted.
-inline constexpr std::size_t kMaxInspectedString = 64 * 1024;
+// Tooltypes listed at most; a damaged size can announce a million empty records, and a
+// listing that long tells nobody anything. The rest are counted only.
+inline constexpr std::size_t kMaxListedToolTypes = 10000;
 
 // The name of a do_Type value: "disk", "drawer", "tool", "project", "garbage", "device",
 // "kick", "appicon", or "unknown".
 const char* IconTypeName(std::uint8_t type);
 
-// Walks the icon's sections front to back. Reads at most what the file holds; a section
-// cut short ends the walk with a note in problems.
-IconInfo InspectIcon(IconSource& source);
+// Looks at a whole icon file in memory.
 IconInfo InspectIcon(std::span<const std::uint8_t> bytes);
 
 }  // namespace bitloom

@@ -1,0 +1,188 @@
+// Output names, the walk over the inputs, the command line and the progress line.
+#include "icon_job.h"
+#include "inputs.h"
+#include "options.h"
+#include "output_names.h"
+#include "progress.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace bitloom::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OutputNames, StripOnlyAFinalInfoSuffix) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Disk.info", "Disk"},
+        {"Tool.INFO", "Tool"},
+        {"a.b.info", "a.b"},
+        {"x.info.info", "x.info"},
+        {".info", ".info"},
+        {"README", "README"},
+        {"pic.info.bak", "pic.info.bak"},
+    };
+    for (const auto& [name, base] : cases) EXPECT_EQ(OutputBaseName(name), base) << name;
+}
+
+TEST(OutputNames, NamePictureAndFormat) {
+    EXPECT_EQ(OutputPath("out/sub", "Disk", Picture::Unselected, ImageFormat::Png),
+              fs::path("out/sub/Disk.unselected.png"));
+    EXPECT_EQ(OutputPath("", "Disk", Picture::Selected, ImageFormat::Jpeg),
+              fs::path("Disk.selected.jpg"));
+    EXPECT_EQ(OutputPath("o", "a", Picture::Selected, ImageFormat::Tiff),
+              fs::path("o/a.selected.tif"));
+    EXPECT_EQ(OutputPath("o", "a", Picture::Unselected, ImageFormat::Bmp),
+              fs::path("o/a.unselected.bmp"));
+}
+
+TEST(OutputClaims, TheFirstInputKeepsANameHoweverItIsSpelt) {
+    OutputClaims claims;
+    EXPECT_FALSE(claims.Claim("out/a.png", "one.info"));
+    EXPECT_EQ(claims.Claim("out/./a.png", "two.info"), "one.info");
+    EXPECT_EQ(claims.Claim(fs::absolute("out/a.png"), "three.info"), "one.info");
+    EXPECT_EQ(claims.Claim("out//sub/../a.png", "four.info"), "one.info");
+    EXPECT_FALSE(claims.Claim("out/b.png", "two.info"));
+}
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "bitloom-cli-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    void Touch(const fs::path& relative) const {
+        fs::create_directories((path_ / relative).parent_path());
+        std::ofstream(path_ / relative) << "x";
+    }
+
+  private:
+    fs::path path_;
+};
+
+std::vector<InputEntry> Walk(std::vector<std::string> inputs, bool recursive,
+                             std::optional<fs::path> root) {
+    InputWalker walker(std::move(inputs), recursive, std::move(root));
+    std::vector<InputEntry> entries;
+    while (auto entry = walker.Next()) entries.push_back(*entry);
+    return entries;
+}
+
+TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
+    TempFolder temp;
+    const fs::path icons = temp.path() / "icons";
+    for (const char* name : {"b.info", "A.INFO", "sub/c.info", "sub/deeper/d.info", "notes.txt",
+                             "sub/e.info.bak", "z.info"})
+        temp.Touch(fs::path("icons") / name);
+    fs::create_directory_symlink(icons / "sub", icons / "link");  // not followed
+
+    const auto entries = Walk({icons.string()}, true, fs::path("out"));
+    std::vector<std::string> paths;
+    std::vector<fs::path> folders;
+    for (const auto& e : entries) {
+        EXPECT_TRUE(e.error.empty()) << e.path << ": " << e.error;
+        paths.push_back(fs::relative(e.path, temp.path()).string());
+        folders.push_back((e.outputFolder / "f").lexically_normal());
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"icons/A.INFO", "icons/b.info", "icons/sub/c.info",
+                                               "icons/sub/deeper/d.info", "icons/z.info"}));
+    EXPECT_EQ(folders,
+              (std::vector<fs::path>{"out/f", "out/f", "out/sub/f", "out/sub/deeper/f", "out/f"}));
+    EXPECT_EQ(CountInputs({icons.string()}, true), entries.size());
+
+    // Without -o every icon's pictures go beside it.
+    const auto beside = Walk({icons.string()}, true, std::nullopt);
+    ASSERT_EQ(beside.size(), 5u);
+    EXPECT_EQ(beside[3].outputFolder, icons / "sub" / "deeper");
+}
+
+TEST(InputWalker, GivenFilesKeepTheirOrderAndAFolderNeedsRecursion) {
+    TempFolder temp;
+    temp.Touch("dir/x.info");
+    const std::string file = (temp.path() / "dir/x.info").string();
+    const std::string dir = (temp.path() / "dir").string();
+    const auto entries = Walk({file, dir, "missing.info", file}, false, fs::path("o"));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].path, file);
+    EXPECT_EQ((entries[0].outputFolder / "f").lexically_normal(), fs::path("o/f"));
+    EXPECT_EQ(entries[1].error, "Is a folder; use -r to convert the icons in it");
+    // A missing file is tried like any other; opening it reports the cause.
+    EXPECT_EQ(entries[2].path, "missing.info");
+    EXPECT_TRUE(entries[2].error.empty());
+    EXPECT_EQ(entries[3].path, file);
+}
+
+TEST(MessageLines, ShowLineBreaksAsBlanks) {
+    EXPECT_EQ(MessageLine("a/b.info", "Unable to read icon header.\nWrong magic number."),
+              "a/b.info: Unable to read icon header. Wrong magic number.\n");
+    EXPECT_EQ(MessageLine("x.info", ""), "x.info: \n");
+    EXPECT_EQ(OpenFailureText(ENOENT), "Cannot open file: No such file or directory");
+}
+
+TEST(CommandLine, ReadsEveryOption) {
+    std::ostringstream out, err;
+    const auto parsed = ParseCommandLine(
+        {"-f", "tif", "-o", "dest", "-w", "selected", "-r", "-j", "3", "-n", "-q", "a", "b"}, out,
+        err);
+    ASSERT_TRUE(parsed.options) << err.str();
+    const Options& o = *parsed.options;
+    EXPECT_EQ(o.format, ImageFormat::Tiff);
+    EXPECT_EQ(o.outputFolder, "dest");
+    EXPECT_EQ(o.which, Which::Selected);
+    EXPECT_TRUE(o.recursive);
+    EXPECT_EQ(o.jobs, 3u);
+    EXPECT_TRUE(o.noClobber);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_FALSE(o.info);
+    EXPECT_EQ(o.inputs, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(CommandLine, DefaultsAreBothPicturesAsPngBesideTheInputOnAllCores) {
+    std::ostringstream out, err;
+    const auto parsed = ParseCommandLine({"a.info"}, out, err);
+    ASSERT_TRUE(parsed.options);
+    EXPECT_EQ(parsed.options->format, ImageFormat::Png);
+    EXPECT_EQ(parsed.options->which, Which::Both);
+    EXPECT_FALSE(parsed.options->outputFolder);
+    EXPECT_EQ(parsed.options->jobs, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+TEST(Progress, ShowsDoneTotalRateAndTimeLeft) {
+    EXPECT_EQ(FormatProgress(0, 10, 0.0), "[------------------------] 0/10");
+    EXPECT_EQ(FormatProgress(5, 10, 1.0),
+              "[############------------] 5/10  5.0 icons/s  0:01 left");
+    EXPECT_EQ(FormatProgress(10, 10, 2.0),
+              "[########################] 10/10  5.0 icons/s  0:00 left");
+    EXPECT_EQ(FormatProgress(1, 7201, 1.0),
+              "[------------------------] 1/7201  1.0 icons/s  2:00:00 left");
+}
+
+TEST(Progress, DrawsNothingWhenDisabled) {
+    std::ostringstream err;
+    ProgressLine line(err, false, 10);
+    line.Show(3, true);
+    line.Clear();
+    EXPECT_EQ(err.str(), "");
+
+    ProgressLine shown(err, true, 10);
+    shown.Show(3, true);
+    shown.Clear();
+    EXPECT_EQ(err.str().rfind("\r\x1b[K[", 0), 0u);
+    EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\x1b[K");
+}
+
+}  // namespace
+}  // namespace bitloom::cli

@@ -1,0 +1,71 @@
+// The worker pool: results come back in submission order, each once, and no more than the
+// window of jobs is ever between submission and delivery.
+#include "pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+
+namespace bitloom::cli {
+namespace {
+
+struct PoolCase {
+    unsigned workers;
+    std::size_t window;
+};
+
+class OrderedPipelineTest : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(OrderedPipelineTest, DeliversEveryResultOnceInSubmissionOrder) {
+    const auto [workers, window] = GetParam();
+    constexpr int kJobs = 300;
+    std::vector<int> delivered;
+    std::atomic<long> started{0};
+    std::atomic<long> done{0};
+    long mostInFlight = 0;  // written by the delivering thread only
+
+    // Uneven work so that later jobs often finish before earlier ones.
+    std::vector<int> pauses(kJobs);
+    std::mt19937 random(7);
+    for (int& p : pauses) p = int(random() % 200);
+
+    {
+        OrderedPipeline<int, int> pipeline(
+            workers, window,
+            [&](int& job) {
+                ++started;
+                std::this_thread::sleep_for(std::chrono::microseconds(pauses[std::size_t(job)]));
+                return job * 10;
+            },
+            [&](int& result) {
+                mostInFlight = std::max(mostInFlight, started.load() - done.load());
+                delivered.push_back(result / 10);
+                ++done;
+            });
+        for (int i = 0; i < kJobs; ++i) pipeline.Submit(i);
+        pipeline.Finish();
+        EXPECT_EQ(delivered.size(), std::size_t(kJobs));  // all delivered when Finish returns
+    }
+    std::vector<int> expected(kJobs);
+    for (int i = 0; i < kJobs; ++i) expected[std::size_t(i)] = i;
+    EXPECT_EQ(delivered, expected);
+    EXPECT_LE(mostInFlight, long(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, OrderedPipelineTest,
+                         ::testing::Values(PoolCase{1, 1}, PoolCase{1, 4}, PoolCase{4, 3},
+                                           PoolCase{4, 16}, PoolCase{8, 2}));
+
+TEST(OrderedPipeline, FinishesWithoutJobs) {
+    int delivered = 0;
+    OrderedPipeline<int, int> pipeline(
+        3, 4, [](int& j) { return j; }, [&](int&) { ++delivered; });
+    pipeline.Finish();
+    EXPECT_EQ(delivered, 0);
+}
+
+}  // namespace
+}  // namespace bitloom::cli

@@ -1,0 +1,590 @@
+// bitloom-convert as its users run it: the built program on temporary folders of sample
+// icons and icons built byte by byte.
+#include <bitloom/export.h>
+#include <bitloom/icon.h>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <icon_builder.h>
+#include <newicon_builder.h>
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace bitloom {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using testing::Bytes;
+
+const fs::path kSamples = BITLOOM_SAMPLES_DIR;
+const char* const kNewIconSample = "NewIcons-new.info";
+const char* const kPlanarSample = "planar-Eric_Gerard-New.info";
+const char* const kDrawerSample = "drawer-Roman_Patzner-check.info";
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path) {
+    const Bytes bytes = ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// The lines of a text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The pictures and message boxes of one icon as the window's reader leaves them.
+struct ReferenceLoad {
+    testing::RecordingOwner owner;
+    Bitmap unselected, selected;
+    PictureSource unselectedSource = PictureSource::None;
+    PictureSource selectedSource = PictureSource::None;
+
+    explicit ReferenceLoad(const fs::path& icon) {
+        IconReader reader(owner, unselected, selected);
+        reader.LoadIconFile(icon.string());
+        unselectedSource = reader.UnselectedSource();
+        selectedSource = reader.SelectedSource();
+    }
+};
+
+// A save dialog that is confirmed at once with a name without extension and a file type.
+class ConfirmedDialog : public SaveDialog {
+  public:
+    ConfirmedDialog(std::string path, int fileTypeIndex)
+        : path_(std::move(path)), index_(fileTypeIndex) {}
+    SaveDialogResult Run(const std::string&, const std::string&, const std::string&) override {
+        return {true, path_, index_, "", std::uint16_t(path_.size())};
+    }
+    bool ConfirmReplace(const std::string&) override { return true; }
+
+  private:
+    std::string path_;
+    int index_;
+};
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "bitloom-convert-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // Runs the program in the temporary folder with standard error not a terminal.
+    RunResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), BITLOOM_CONVERT);
+        const fs::path outFile = dir_ / ".stdout";
+        const fs::path errFile = dir_ / ".stderr";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(dir_.c_str()) != 0)
+                ::_exit(127);
+            ::execv(args[0].c_str(), Argv(args).data());
+            ::_exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadText(outFile);
+        result.err = ReadText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return result;
+    }
+
+    // Runs the program with standard error on a terminal; returns what the terminal got.
+    std::string RunOnTerminal(std::vector<std::string> args) {
+        args.insert(args.begin(), BITLOOM_CONVERT);
+        int terminal = -1;
+        const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (pid == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);  // only standard error stays on the terminal
+            ::execv(args[0].c_str(), Argv(args).data());
+            ::_exit(127);
+        }
+        std::string seen;
+        char buffer[4096];
+        while (true) {
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0) break;  // EIO once the program has ended
+            seen.append(buffer, std::size_t(got));
+        }
+        ::close(terminal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return seen;
+    }
+
+    fs::path CopySample(const std::string& sample, const fs::path& relative) {
+        const fs::path target = dir_ / relative;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(kSamples / sample, target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+
+    // Every file below folder, as paths relative to it.
+    std::set<std::string> FilesBelow(const fs::path& folder) const {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_ / folder))
+            if (entry.is_regular_file())
+                files.insert(fs::relative(entry.path(), dir_ / folder).string());
+        return files;
+    }
+
+    fs::path dir_;
+};
+
+// --- the command line ---------------------------------------------------------------
+
+TEST_F(ProgramTest, HelpAndVersionExitCleanly) {
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: bitloom-convert [OPTIONS] INPUT..."), std::string::npos);
+    for (const char* option : {"--format", "--output", "--which", "--recursive", "--jobs",
+                               "--no-clobber", "--quiet", "--info", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "bitloom-convert 1.0.0\n");
+}
+
+TEST_F(ProgramTest, UsageErrorsExitWithTwoAndWriteNothing) {
+    CopySample(kPlanarSample, "a.info");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-f", "gif", "a.info"},
+        {"-f", "PNG", "a.info"},
+        {"-w", "left", "a.info"},
+        {"-j", "0", "a.info"},
+        {"-j", "many", "a.info"},
+        {"--info", "-o", "out", "a.info"},
+        {"--info", "-f", "bmp", "a.info"},
+        {"--bogus", "a.info"},
+    };
+    for (const auto& args : cases) {
+        const RunResult r = Run(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_FALSE(r.err.empty()) << shown;
+        EXPECT_EQ(FilesBelow("."), std::set<std::string>{"a.info"}) << shown;
+    }
+}
+
+// --- pictures -----------------------------------------------------------------------
+
+struct FormatCase {
+    const char* option;
+    const char* extension;
+    int fileTypeIndex;  // in the save dialog
+};
+
+class PictureFormatTest : public ProgramTest, public ::testing::WithParamInterface<FormatCase> {};
+
+// A picture written by the converter is byte for byte the file the window's save flow
+// writes for the same bitmap and file type.
+TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
+    const FormatCase& format = GetParam();
+    for (const char* sample : {kNewIconSample, kPlanarSample}) CopySample(sample, sample);
+    const RunResult r =
+        Run({"-q", "-f", format.option, "-o", "out", kNewIconSample, kPlanarSample});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    for (const char* sample : {kNewIconSample, kPlanarSample}) {
+        const ReferenceLoad reference(dir_ / sample);
+        const std::string base = fs::path(sample).stem().string();
+        for (const auto& [picture, bitmap] :
+             {std::pair<const char*, const Bitmap*>{"unselected", &reference.unselected},
+              {"selected", &reference.selected}}) {
+            ASSERT_FALSE(bitmap->Empty());
+            ConfirmedDialog dialog((dir_ / "saved").string(), format.fileTypeIndex);
+            SaveImage(dialog, "Save", "Unselected", *bitmap);
+            const fs::path saved = dir_ / (std::string("saved.") + format.extension);
+            const fs::path written = dir_ / "out" / (base + "." + picture + "." + format.extension);
+            ASSERT_TRUE(fs::exists(written)) << written;
+            EXPECT_EQ(ReadFile(written), ReadFile(saved)) << written;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PictureFormatTest,
+                         ::testing::Values(FormatCase{"bmp", "bmp", 1}, FormatCase{"jpg", "jpg", 2},
+                                           FormatCase{"png", "png", 3},
+                                           FormatCase{"tif", "tif", 4}),
+                         [](const auto& info) { return std::string(info.param.option); });
+
+TEST_F(ProgramTest, RecursionKeepsTheFolderLayoutUnderTheOutputFolder) {
+    CopySample(kNewIconSample, "icons/new.info");
+    CopySample(kPlanarSample, "icons/sub/Tool.INFO");
+    CopySample(kPlanarSample, "icons/sub/deeper/x.info");
+    WriteFile(dir_ / "icons/sub/notes.txt", {'h', 'i'});
+
+    const RunResult r = Run({"-q", "-r", "-o", "out/pics", "icons"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesBelow("out/pics"),
+              (std::set<std::string>{"new.unselected.png", "new.selected.png",
+                                     "sub/Tool.unselected.png", "sub/Tool.selected.png",
+                                     "sub/deeper/x.unselected.png", "sub/deeper/x.selected.png"}));
+}
+
+TEST_F(ProgramTest, WithoutOutputFolderPicturesGoBesideEachInput) {
+    CopySample(kPlanarSample, "icons/sub/a.info");
+    CopySample(kNewIconSample, "b.info");
+    const RunResult r = Run({"-q", "-r", "icons", "b.info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FilesBelow("."),
+              (std::set<std::string>{"icons/sub/a.info", "icons/sub/a.unselected.png",
+                                     "icons/sub/a.selected.png", "b.info", "b.unselected.png",
+                                     "b.selected.png"}));
+}
+
+TEST_F(ProgramTest, WhichChoosesThePictures) {
+    CopySample(kPlanarSample, "a.info");
+    const std::vector<std::pair<std::string, std::set<std::string>>> cases = {
+        {"unselected", {"a.unselected.png"}},
+        {"selected", {"a.selected.png"}},
+        {"both", {"a.unselected.png", "a.selected.png"}},
+    };
+    for (const auto& [which, files] : cases) {
+        const RunResult r = Run({"-q", "-w", which, "-o", "out-" + which, "a.info"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(FilesBelow("out-" + which), files) << which;
+    }
+}
+
+TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndSaysSo) {
+    CopySample(kPlanarSample, "a.info");
+    const Bytes mine = {'m', 'i', 'n', 'e'};
+    WriteFile(dir_ / "out/a.unselected.png", mine);
+
+    const RunResult kept = Run({"-n", "-o", "out", "a.info"});
+    EXPECT_EQ(kept.status, 0) << kept.err;
+    EXPECT_EQ(ReadFile(dir_ / "out/a.unselected.png"), mine);
+    EXPECT_TRUE(fs::exists(dir_ / "out/a.selected.png"));
+    EXPECT_EQ(kept.err, "1 icon: 1 converted, 0 failed; 1 file written, 1 kept\n");
+
+    const RunResult replaced = Run({"-o", "out", "a.info"});
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_NE(ReadFile(dir_ / "out/a.unselected.png"), mine);
+    EXPECT_EQ(replaced.err, "1 icon: 1 converted, 0 failed; 2 files written\n");
+}
+
+TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
+    CopySample(kPlanarSample, "one/x.info");
+    CopySample(kNewIconSample, "two/x.info");
+    const RunResult r = Run({"-q", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "two/x.info: not writing out/x.unselected.png: it is the output of one/x.info in "
+              "this run\n"
+              "two/x.info: not writing out/x.selected.png: it is the output of one/x.info in "
+              "this run\n");
+    // The first input's pictures stand: the planar picture is 55 pixels wide, the
+    // NewIcon picture 36.
+    ConfirmedDialog dialog((dir_ / "ref").string(), 3);
+    SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected);
+    EXPECT_EQ(ReadFile(dir_ / "out/x.unselected.png"), ReadFile(dir_ / "ref.png"));
+}
+
+// --- messages and exit statuses -------------------------------------------------------
+
+Bytes WrongMagic() {
+    testing::HeaderFields header;
+    header.magic = 0x10E3;
+    return testing::BuildIcon({.header = header});
+}
+
+// An icon whose second NewIcon picture runs out of data: the window shows "Ran out of
+// tooltype data".
+Bytes SecondNewIconRunsOut() {
+    testing::NewIconPicture picture;
+    picture.palette = {255, 0, 0, 0, 0, 255};
+    picture.pixels = {0, 1, 1, 0, 1, 0};
+    std::vector<std::string> lines = testing::NewIconLines("IM1=", picture);
+    std::vector<std::string> second = testing::NewIconLines("IM2=", picture);
+    second.pop_back();  // the pixel line
+    lines.insert(lines.end(), second.begin(), second.end());
+    return testing::BuildIcon({.selected = testing::SolidImage(2, 2, 3), .toolTypes = lines});
+}
+
+// The selected image is cut short and a default tool is announced: the selected picture
+// stays empty and the string reader shows its box.
+Bytes SelectedImageCutShort() {
+    Bytes bytes = testing::BuildIcon({.selected = testing::SolidImage(16, 16, 2),
+                                      .hasDefaultTool = true,
+                                      .hasToolTypes = false});
+    bytes.resize(78 + 28 + 20 + 10);  // header, first image, selected header, 10 data bytes
+    return bytes;
+}
+
+Bytes IllegalFirstNewIconSize() {
+    return testing::BuildIcon({.toolTypes = {"IM1=B\x81!!\"", "IM1=     "}});
+}
+
+TEST_F(ProgramTest, MessagesGoToStandardErrorAndEveryOtherInputIsStillConverted) {
+    WriteFile(dir_ / "bad.info", WrongMagic());
+    WriteFile(dir_ / "empty.info", {});
+    CopySample(kPlanarSample, "good.info");
+    fs::create_directory(dir_ / "folder.info");
+    const RunResult r =
+        Run({"-j", "3", "bad.info", "missing.info", "good.info", "empty.info", "folder.info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "bad.info: Unable to read icon header. Wrong magic number.\n"
+              "missing.info: Cannot open file: No such file or directory\n"
+              "empty.info: Unable to read icon header\n"
+              "folder.info: Is a folder; use -r to convert the icons in it\n"
+              "5 icons: 1 converted, 4 failed; 2 files written\n");
+    EXPECT_TRUE(fs::exists(dir_ / "good.unselected.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "good.selected.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "bad.unselected.png"));
+}
+
+TEST_F(ProgramTest, PicturesStandingAfterAFailedLoadAreWrittenEmptyOnesAreNot) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string err;
+        std::set<std::string> written;
+    };
+    const std::vector<Case> cases = {
+        {"runs_out.info",
+         SecondNewIconRunsOut(),
+         "in/runs_out.info: Ran out of tooltype data\n",
+         {"runs_out.unselected.png", "runs_out.selected.png"}},
+        {"cut.info",
+         SelectedImageCutShort(),
+         "in/cut.info: Unable to read string length.\n",
+         {"cut.unselected.png"}},
+        {"no_selected.info", testing::BuildIcon({}), "", {"no_selected.unselected.png"}},
+    };
+    for (const auto& c : cases) {
+        WriteFile(dir_ / "in" / c.name, c.bytes);
+        const RunResult r = Run({"-q", "-o", "out", (fs::path("in") / c.name).string()});
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << c.name;
+        EXPECT_EQ(FilesBelow("out"), c.written) << c.name;
+        fs::remove_all(dir_ / "out");
+    }
+}
+
+TEST_F(ProgramTest, AWriteThatFailsIsReportedAndTheRunGoesOn) {
+    CopySample(kPlanarSample, "a.info");
+    CopySample(kNewIconSample, "b.info");
+    fs::create_directory(dir_ / "a.unselected.png");  // in the way of a.info's first picture
+    const RunResult r = Run({"-j", "2", "a.info", "b.info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "a.info: Opening a.unselected.png failed: Is a directory\n"
+              "2 icons: 1 converted, 1 failed; 3 files written\n");
+    EXPECT_TRUE(fs::exists(dir_ / "a.selected.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "b.unselected.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "b.selected.png"));
+
+    // An output folder that cannot be made: a regular file stands where it should be.
+    WriteFile(dir_ / "blocker", {'x'});
+    const RunResult blocked = Run({"-q", "-o", "blocker/out", "b.info"});
+    EXPECT_EQ(blocked.status, 1);
+    const auto lines = Lines(blocked.err);
+    ASSERT_EQ(lines.size(), 2u);  // one for each picture
+    for (const auto& line : lines)
+        EXPECT_EQ(line.rfind("b.info: Cannot create folder blocker/out: ", 0), 0u) << line;
+}
+
+TEST_F(ProgramTest, ProgressOnlyOnATerminalAndNeverWithQuiet) {
+    CopySample(kPlanarSample, "a.info");
+    CopySample(kNewIconSample, "b.info");
+    const RunResult piped = Run({"a.info", "b.info"});
+    EXPECT_EQ(piped.err, "2 icons: 2 converted, 0 failed; 4 files written\n");
+
+    const std::string terminal = RunOnTerminal({"-o", "t1", "a.info", "b.info"});
+    EXPECT_NE(terminal.find("] 2/2"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("icons/s"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("2 icons: 2 converted, 0 failed; 4 files written"), std::string::npos);
+
+    const std::string quiet = RunOnTerminal({"-q", "-o", "t2", "a.info", "b.info"});
+    EXPECT_EQ(quiet, "");
+}
+
+// --- --info ---------------------------------------------------------------------------
+
+// Each line of --info carries exactly the boxes and pictures of the window's own load.
+void ExpectMatchesTheWindow(const json& line, const fs::path& icon) {
+    const ReferenceLoad reference(icon);
+    json boxes = json::array();
+    for (const auto& m : reference.owner.messages) {
+        EXPECT_EQ(m.kind, MessageKind::Warning);
+        boxes.push_back({{"caption", m.caption}, {"text", m.text}});
+    }
+    EXPECT_EQ(line["messages"], boxes) << icon;
+    const auto picture = [](const Bitmap& b, PictureSource s) {
+        return json{{"width", b.Width()}, {"height", b.Height()}, {"source", PictureSourceName(s)}};
+    };
+    EXPECT_EQ(line["unselected"], picture(reference.unselected, reference.unselectedSource))
+        << icon;
+    EXPECT_EQ(line["selected"], picture(reference.selected, reference.selectedSource)) << icon;
+}
+
+TEST_F(ProgramTest, InfoGivesTheWindowsMessagesAndPicturesForGoodAndBrokenIcons) {
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::vector<std::string> texts;  // the boxes, spelt out
+    };
+    const std::vector<Case> cases = {
+        {kNewIconSample, ReadFile(kSamples / kNewIconSample), {}},
+        {kPlanarSample, ReadFile(kSamples / kPlanarSample), {}},
+        {kDrawerSample, ReadFile(kSamples / kDrawerSample), {}},
+        {"bad.info", WrongMagic(), {"Unable to read icon header.\nWrong magic number."}},
+        {"empty.info", {}, {"Unable to read icon header"}},
+        {"size.info", IllegalFirstNewIconSize(), {"Illegal NewIcon size."}},
+        {"runs_out.info", SecondNewIconRunsOut(), {"Ran out of tooltype data"}},
+        {"cut.info", SelectedImageCutShort(), {"Unable to read string length."}},
+    };
+    std::vector<std::string> args = {"--info", "-j", "4"};
+    for (const auto& c : cases) {
+        WriteFile(dir_ / c.name, c.bytes);
+        args.push_back(c.name);
+    }
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), cases.size()) << r.out;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const json line = json::parse(lines[i]);
+        EXPECT_EQ(line["path"], cases[i].name);
+        ExpectMatchesTheWindow(line, dir_ / cases[i].name);
+        std::vector<std::string> texts;
+        for (const auto& m : line["messages"]) {
+            EXPECT_EQ(m["caption"], "Bitloom Error");
+            texts.push_back(m["text"]);
+        }
+        EXPECT_EQ(texts, cases[i].texts) << cases[i].name;
+    }
+    EXPECT_EQ(r.err, "8 icons inspected: 3 loaded without a message, 5 with messages or errors\n");
+}
+
+TEST_F(ProgramTest, InfoDescribesWhatIsInsideTheIcon) {
+    CopySample(kNewIconSample, "new.info");
+    CopySample(kDrawerSample, "drawer.info");
+    const RunResult r = Run({"--info", "-q", "new.info", "drawer.info"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u);
+
+    const json newIcon = json::parse(lines[0]);
+    EXPECT_EQ(newIcon["unselected"]["source"], "newicon");
+    EXPECT_EQ(newIcon["selected"]["source"], "newicon");
+    EXPECT_EQ(newIcon["icon_type"], "project");
+    EXPECT_TRUE(newIcon["default_tool"].is_null());
+    EXPECT_EQ(newIcon["tooltypes"].size(), 3u);
+    EXPECT_EQ(newIcon["tooltypes"][2], "*** DON'T EDIT THE FOLLOWING LINES!! ***");
+    EXPECT_EQ(newIcon["tooltype_count"], 15);
+    for (const char* prefix : {"IM1", "IM2"}) {
+        EXPECT_EQ(newIcon["newicon"][prefix]["width"], 36);
+        EXPECT_EQ(newIcon["newicon"][prefix]["height"], 40);
+        EXPECT_EQ(newIcon["newicon"][prefix]["palette_size"], 11);
+        EXPECT_EQ(newIcon["newicon"][prefix]["lines"], 6);
+    }
+    for (const char* picture : {"unselected", "selected"}) {
+        EXPECT_EQ(newIcon["images"][picture]["width"], 55);
+        EXPECT_EQ(newIcon["images"][picture]["height"], 30);
+        EXPECT_EQ(newIcon["images"][picture]["depth"], 3);
+    }
+
+    const json drawer = json::parse(lines[1]);
+    EXPECT_EQ(drawer["unselected"]["source"], "planar");
+    EXPECT_TRUE(drawer["drawer"].is_object());
+    EXPECT_TRUE(drawer["newicon"]["IM1"].is_null());
+}
+
+TEST_F(ProgramTest, InfoKeepsInputOrderWithManyWorkers) {
+    const std::vector<const char*> samples = {kNewIconSample, kPlanarSample, kDrawerSample};
+    std::vector<std::string> args = {"--info", "-q", "-j", "8"};
+    std::vector<std::string> expected;
+    for (int i = 0; i < 60; ++i) {
+        // A mix of sizes so that workers finish out of order.
+        const std::string name = "icon" + std::to_string((i * 37) % 60) + ".info";
+        CopySample(samples[std::size_t(i) % samples.size()], name);
+        args.push_back(name);
+        expected.push_back(name);
+    }
+    args.push_back("missing.info");
+    expected.push_back("missing.info");
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> paths;
+    json last;
+    for (const auto& line : Lines(r.out)) {
+        last = json::parse(line);
+        paths.push_back(last["path"]);
+    }
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(last["error"], "Cannot open file: No such file or directory");
+    EXPECT_EQ(last["unselected"]["source"], "none");
+}
+
+TEST_F(ProgramTest, InfoWithoutMessagesExitsCleanly) {
+    CopySample(kNewIconSample, "a.info");
+    CopySample(kPlanarSample, "dir/b.info");
+    const RunResult r = Run({"--info", "-r", "a.info", "dir"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 2u);
+    EXPECT_EQ(json::parse(Lines(r.out)[1])["path"], "dir/b.info");
+}
+
+}  // namespace
+}  // namespace bitloom
