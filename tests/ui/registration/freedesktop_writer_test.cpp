@@ -28,7 +28,7 @@ using namespace testing_support;
 const std::string kOurs = "application/x-amiga-icon=Bitloom.info.desktop;\n";
 
 class FreedesktopWriterTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         home = root.Path() + "/home";
         data = root.Path() + "/data";
@@ -51,6 +51,11 @@ class FreedesktopWriterTest : public testing::Test {
                                      std::string(icon.extension);
             EXPECT_EQ(ReadFile(path), icon.bytes) << path;
         }
+        for (const freedesktop::IconFile& icon : freedesktop::ApplicationIconFiles()) {
+            const std::string path = dataHome + "/icons/hicolor/" + std::string(icon.sizeFolder) +
+                                     "/apps/bitloom" + std::string(icon.extension);
+            EXPECT_EQ(ReadFile(path), icon.bytes) << path;
+        }
         const std::string entryPath = dataHome + "/applications/Bitloom.info.desktop";
         EXPECT_EQ(ReadFile(entryPath), freedesktop::DesktopEntry(programPath));
         EXPECT_EQ(fs::status(entryPath).permissions(), fs::perms(0644));
@@ -65,6 +70,21 @@ class FreedesktopWriterTest : public testing::Test {
     std::string config;
 };
 
+// The registered program is the running file itself, whatever the current folder is.
+TEST(RunningProgramPath, NamesThisProgramFromAnyCurrentFolder) {
+    const std::string here = RunningProgramPath();
+    TempFolder elsewhere;
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere.Path());
+    const std::string fromElsewhere = RunningProgramPath();
+    fs::current_path(before);
+
+    EXPECT_EQ(fromElsewhere, here);
+    EXPECT_TRUE(fs::path(here).is_absolute());
+    EXPECT_EQ(fs::path(here).filename(), "bitloom_registration_tests");
+    EXPECT_TRUE(fs::is_regular_file(here));
+}
+
 TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation) {
     ASSERT_EQ(RegisterInfoFileType(owner, "/opt/bitloom/bin/bitloom"), 0);
     EXPECT_TRUE(owner.messages.empty());
@@ -73,9 +93,17 @@ TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation)
     const std::string entry = ReadFile(data + "/applications/Bitloom.info.desktop");
     EXPECT_NE(entry.find("\nExec=/opt/bitloom/bin/bitloom %f\n"), std::string::npos);
     EXPECT_NE(entry.find("\nMimeType=application/x-amiga-icon;\n"), std::string::npos);
-    ASSERT_FALSE(freedesktop::DocumentIconFiles().empty());
-    EXPECT_EQ(freedesktop::DocumentIconFiles().back().sizeFolder, "scalable");
-    EXPECT_NE(freedesktop::DocumentIconFiles().back().bytes.find("<svg"), std::string::npos);
+    // Every size of both icons, the scalable picture last.
+    for (const auto& files :
+         {freedesktop::DocumentIconFiles(), freedesktop::ApplicationIconFiles()}) {
+        ASSERT_EQ(files.size(), 9u);
+        EXPECT_EQ(files.front().sizeFolder, "16x16");
+        EXPECT_EQ(files.front().bytes.substr(1, 3), "PNG");
+        EXPECT_EQ(files.back().sizeFolder, "scalable");
+        EXPECT_NE(files.back().bytes.find("<svg"), std::string::npos);
+    }
+    EXPECT_NE(freedesktop::DocumentIconFiles()[0].bytes,
+              freedesktop::ApplicationIconFiles()[0].bytes);
 
     if (ToolInstalled("desktop-file-validate")) {
         EXPECT_EQ(RunProgram({"desktop-file-validate", data + "/applications/Bitloom.info.desktop"})

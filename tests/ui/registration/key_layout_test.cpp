@@ -60,7 +60,7 @@ TEST(KeyLayout, ValuesCarryThePathWhole) {
 
 // Records what the command asks of the writer, and fails where a test says.
 class RecordingWriter : public FileTypeWriter {
-  public:
+public:
     std::vector<std::string> calls;
     std::string failOn;  // "extension <key>" or "type <key>"
 
@@ -83,7 +83,7 @@ struct Message {
 };
 
 class RecordingOwner : public MessageOwner {
-  public:
+public:
     std::vector<Message> messages;
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageKind kind) override {

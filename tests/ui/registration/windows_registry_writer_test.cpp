@@ -92,7 +92,7 @@ namespace bitloom {
 namespace {
 
 class RecordingOwner : public MessageOwner {
-  public:
+public:
     std::vector<std::string> texts;
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageKind kind) override {
@@ -103,7 +103,7 @@ class RecordingOwner : public MessageOwner {
 };
 
 class WindowsRegistryWriterTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { registry = &fake; }
     void TearDown() override { registry = nullptr; }
 
