@@ -20,7 +20,7 @@ constexpr std::size_t kIhdrSize = 13;
 constexpr std::size_t kAttributeSize = 8;
 // Icons are at most a few hundred pixels wide; this keeps a damaged header from asking for
 // gigabytes while leaving room for any real icon.
-constexpr std::uint32_t kMaxPngSide = 4096;
+constexpr std::uint32_t kMaxPngSide = 1024;
 
 bool HasSignatureAt(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes.size() - at >= kPngSignature.size() &&

@@ -7,7 +7,9 @@
 // picture area's white background, so the window and the writers, which ignore byte 3, show
 // the picture as the Amiga shows it on a white window. Byte 3 holds the pixel's alpha (0 fully
 // transparent, 255 opaque), so a writer that wants an alpha channel can have one:
-// StraightRgba gives the colour back as it was before it was drawn over white.
+// StraightRgba gives the colour back as it was before it was drawn over white. One exception:
+// a NewIcon picture whose header marks colour 0 transparent keeps that colour's own value in
+// bytes 0 to 2 (NewIcon pictures show every colour), with alpha 0 in byte 3.
 #pragma once
 
 #include <bitloom/bitmap.h>
