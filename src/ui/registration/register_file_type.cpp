@@ -8,8 +8,9 @@
 #include <unistd.h>
 #endif
 #if defined(__FreeBSD__)
-#include <sys/sysctl.h>
 #include <sys/types.h>
+// sys/types.h first: sysctl.h relies on its types.
+#include <sys/sysctl.h>
 #endif
 
 #include <cerrno>
