@@ -1,0 +1,37 @@
+# The fuzz entry points and the plain replay programs built from them. Included from
+# tests/crashers (so every build replays saved inputs under CTest) and from fuzz/ (which
+# adds the libFuzzer programs when BITLOOM_FUZZ is on); a program already defined by the
+# first inclusion is not defined again. The lists are set on every inclusion, since CMake
+# variables belong to the folder that sets them.
+
+set(BITLOOM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Entry points: the icon reader always, the encoders once the export library exists.
+set(BITLOOM_FUZZ_ENTRIES load_icon)
+set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
+set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
+set(BITLOOM_FUZZ_load_icon_DEFINES "")
+
+if(TARGET bitloom_export)
+  # The checks decode what the encoders wrote with the same libraries.
+  find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
+  find_package(TIFF REQUIRED)
+  foreach(format bmp jpeg png tiff)
+    list(APPEND BITLOOM_FUZZ_ENTRIES encode_${format})
+    set(BITLOOM_FUZZ_encode_${format}_SOURCES
+        ${BITLOOM_FUZZ_DIR}/encode_fuzzer.cpp ${BITLOOM_FUZZ_DIR}/image_check.cpp)
+    set(BITLOOM_FUZZ_encode_${format}_LIBS bitloom_export PNG::PNG JPEG::JPEG TIFF::TIFF)
+    set(BITLOOM_FUZZ_encode_${format}_DEFINES BITLOOM_FUZZ_FORMAT_${format})
+  endforeach()
+endif()
+
+# replay_<entry>: the entry point with a main() that runs it over files and folders.
+foreach(entry IN LISTS BITLOOM_FUZZ_ENTRIES)
+  if(TARGET replay_${entry})
+    continue()
+  endif()
+  add_executable(replay_${entry} ${BITLOOM_FUZZ_${entry}_SOURCES} ${BITLOOM_FUZZ_DIR}/replay_main.cpp)
+  target_link_libraries(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_LIBS})
+  target_compile_definitions(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_DEFINES})
+endforeach()

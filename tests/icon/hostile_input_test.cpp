@@ -1,0 +1,438 @@
+// Hostile input: real icons cut short or with single bits flipped, and headers that claim far
+// more than their file holds. Every load must end, show only clear boxes of the reader's own,
+// and give the same result when the same bytes are loaded again; in the sanitizer build any
+// read or write outside a buffer fails the test as well.
+#include "icon_builder.h"
+#include "newicon_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace bitloom::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t BE32At(const Bytes& b, std::size_t at) {
+    return at + 4 <= b.size() ? IconReader::ReadBE32(&b[at]) : 0;
+}
+
+// Where each section of an icon starts, found by walking the layout the reader reads: the
+// header, the drawer block, both image records (header and plane data), the default tool,
+// the tooltype count and every tooltype record, then each chunk of a colour icon block.
+struct Section {
+    std::string name;
+    std::size_t offset;
+};
+
+class SectionWalker {
+public:
+    explicit SectionWalker(const Bytes& icon) : b(icon) {}
+
+    std::vector<Section> Walk() {
+        Add("header", 78);
+        if (BE32At(b, 66) != 0) Add("drawer block", 56);
+        ImageRecord("first image");
+        if (BE32At(b, 26) != 0) ImageRecord("selected image");
+        if (BE32At(b, 50) != 0) StringRecord("default tool");
+        const std::uint32_t records = BE32At(b, at) / 4u - 1u;
+        Add("tooltype count", 4);
+        for (std::uint32_t i = 0; i < records && at < b.size(); ++i) {
+            StringRecord("tooltype " + std::to_string(i));
+        }
+        ColourChunks();
+        return sections;
+    }
+
+private:
+    void Add(const std::string& name, std::uint64_t size) {
+        if (at >= b.size()) return;
+        sections.push_back({name, at});
+        at = std::size_t(std::min<std::uint64_t>(b.size(), at + size));
+    }
+    void ImageRecord(const std::string& name) {
+        if (at + 20 > b.size()) return Add(name, 20);
+        const std::uint64_t width = IconReader::ReadBE16(&b[at + 4]);
+        const std::uint64_t height = IconReader::ReadBE16(&b[at + 6]);
+        const int depth = IconReader::ReadBE16(&b[at + 8]);
+        const std::uint8_t planePick = b[at + 14];
+        std::uint64_t planeBytes = 0;
+        for (int p = 0; p < std::min(depth, 8); ++p) {
+            if (planePick & (1 << p)) planeBytes += height * ((width + 15) / 16 * 2);
+        }
+        Add(name + " header", 20);
+        if (planeBytes > 0) Add(name + " planes", planeBytes);
+    }
+    void StringRecord(const std::string& name) { Add(name, 4 + std::uint64_t(BE32At(b, at))); }
+    // An IFF FORM after the tooltypes: the FORM header, then each chunk (padded to even).
+    void ColourChunks() {
+        if (at + 12 > b.size() || std::memcmp(&b[at], "FORM", 4) != 0) return;
+        Add("colour icon FORM", 12);
+        while (at + 8 <= b.size()) {
+            const std::string id(reinterpret_cast<const char*>(&b[at]), 4);
+            const std::uint64_t size = BE32At(b, at + 4);
+            Add("colour icon chunk " + id, 8 + size + (size & 1));
+        }
+    }
+
+    const Bytes& b;
+    std::size_t at = 0;
+    std::vector<Section> sections;
+};
+
+// Everything a load leaves that the window shows.
+struct Outcome {
+    std::vector<Message> messages;
+    int redraws = 0;
+    PictureSource sources[2] = {PictureSource::None, PictureSource::None};
+    int sizes[4] = {0, 0, 0, 0};
+    Bytes pixels[2];
+
+    bool operator==(const Outcome& o) const {
+        return messages == o.messages && redraws == o.redraws &&
+               std::equal(sources, sources + 2, o.sources) &&
+               std::equal(sizes, sizes + 4, o.sizes) && pixels[0] == o.pixels[0] &&
+               pixels[1] == o.pixels[1];
+    }
+};
+
+Bytes PixelsOf(const Bitmap& bitmap) {
+    Bytes out;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        out.insert(out.end(), bitmap.Line(y), bitmap.Line(y) + bitmap.BytesPerLine());
+    }
+    return out;
+}
+
+// One reader for the whole sweep, as the window keeps one for its whole life.
+class SweepReader {
+public:
+    Outcome Load(const Bytes& bytes) {
+        unselected.Clear();
+        selected.Clear();
+        owner.messages.clear();
+        owner.redraws = 0;
+        reader.LoadIconData(bytes);
+        Outcome o;
+        o.messages = owner.messages;
+        o.redraws = owner.redraws;
+        o.sources[0] = reader.UnselectedSource();
+        o.sources[1] = reader.SelectedSource();
+        const Bitmap* pictures[2] = {&unselected, &selected};
+        for (int i = 0; i < 2; ++i) {
+            o.sizes[2 * i] = pictures[i]->Width();
+            o.sizes[2 * i + 1] = pictures[i]->Height();
+            o.pixels[i] = PixelsOf(*pictures[i]);
+        }
+        return o;
+    }
+
+private:
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader{owner, unselected, selected};
+};
+
+// What is wrong with a load's outcome, or nothing. With `reload`, the same bytes are loaded
+// a second time and must give the same: nothing of one load may leak into the next.
+std::string Problem(SweepReader& reader, const Bytes& bytes, bool reload) {
+    const Outcome first = reader.Load(bytes);
+    if (first.messages.size() > 4) return "more than four boxes";
+    for (const Message& m : first.messages) {
+        if (m.text.empty()) return "a box without text";
+        if (m.caption != "Bitloom Error" || m.kind != MessageKind::Warning) {
+            return "a box that is not the error box: " + m.text;
+        }
+    }
+    if (first.redraws > 1) return "more than one redraw";
+    if (reload && !(reader.Load(bytes) == first)) return "a second load of the same bytes differs";
+    return {};
+}
+
+struct SweepIcon {
+    std::string name;
+    fs::path path;
+};
+
+// The test data folder beside this file's folder.
+fs::path TestDataDir() {
+    return fs::path(__FILE__).parent_path().parent_path() / "data";
+}
+
+std::vector<SweepIcon> SweepIcons() {
+    const fs::path samples = BITLOOM_SAMPLES_DIR;
+    return {
+        {"Planar", samples / "planar-Eric_Gerard-New.info"},
+        {"Drawer", samples / "drawer-Roman_Patzner-check.info"},
+        {"NewIcon", samples / "NewIcons-new.info"},
+        {"ColourImag", TestDataDir() / "colour" / "imag-alternative-new.info"},
+        {"ColourArgb", TestDataDir() / "colour" / "argb-readme.info"},
+    };
+}
+
+class HostileSweep : public ::testing::TestWithParam<SweepIcon> {
+protected:
+    void SetUp() override {
+        icon = ReadWhole(GetParam().path);
+        ASSERT_GT(icon.size(), 78u) << GetParam().path;
+    }
+    // Reports the first failing variant only, so one fault does not flood the output.
+    void Check(const Bytes& variant, const std::string& what, bool reload) {
+        if (failed) return;
+        const std::string problem = Problem(reader, variant, reload);
+        if (problem.empty()) return;
+        failed = true;
+        ADD_FAILURE() << GetParam().path << ", " << what << ": " << problem;
+    }
+    Bytes icon;
+    SweepReader reader;
+    bool failed = false;
+};
+
+INSTANTIATE_TEST_SUITE_P(RealIcons, HostileSweep, ::testing::ValuesIn(SweepIcons()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(HostileSweep, EveryTruncationLoadsCleanly) {
+    for (std::size_t length = 0; length < icon.size(); ++length) {
+        Check(Bytes(icon.begin(), icon.begin() + long(length)), "cut to " + std::to_string(length),
+              false);
+    }
+}
+
+TEST_P(HostileSweep, EverySingleBitFlipAtTheStartOfEachSectionLoadsCleanly) {
+    // The whole file header and every image header, and the first bytes of every other
+    // section: lengths, counts, prefixes and chunk ids, which decide what is read next.
+    // A flipped count or size changes how far the reader goes, so each variant is also
+    // loaded twice by the same reader.
+    constexpr std::size_t kBytesPerSection = 8;
+    const std::vector<Section> sections = SectionWalker(icon).Walk();
+    ASSERT_GE(sections.size(), 4u);  // header, first image header and planes, tooltype count
+    for (const Section& section : sections) {
+        const bool wholeHeader = section.offset == 0 || section.name.ends_with("image header");
+        const std::size_t span = section.offset == 0 ? 78 : wholeHeader ? 20 : kBytesPerSection;
+        const std::size_t end = std::min(icon.size(), section.offset + span);
+        for (std::size_t at = section.offset; at < end; ++at) {
+            for (int bit = 0; bit < 8; ++bit) {
+                Bytes variant = icon;
+                variant[at] ^= std::uint8_t(1u << bit);
+                std::ostringstream what;
+                what << section.name << ", byte " << at << " bit " << bit;
+                Check(variant, what.str(), true);
+            }
+        }
+    }
+}
+
+// Headers and records that claim far more than their file holds. Each load ends with the
+// reader's own texts, in order, and allocates only what the file backs.
+struct BoundsCase {
+    std::string name;
+    Bytes bytes;
+    std::vector<std::string> texts;
+    int redraws;
+    PictureSource unselected;
+    PictureSource selected;
+};
+
+Bytes PaddedTo(Bytes bytes, std::size_t size) {
+    bytes.resize(size, 0x55);
+    return bytes;
+}
+
+// A header that claims 65535 by 65535 pixels in 8 stored planes (over 4 GB of plane data).
+Bytes HugeImageHeader() {
+    return ImageHeader(0xFFFF, 0xFFFF, 8, 0xFF);
+}
+
+Bytes HugeFirstImageIn200Bytes() {
+    Bytes bytes = IconHeader({});
+    Append(bytes, HugeImageHeader());
+    return PaddedTo(bytes, 200);
+}
+
+Bytes HugeSelectedImageIn200Bytes() {
+    Bytes bytes = IconHeader({.selectRender = 0x3000});
+    Append(bytes, SolidImage(4, 2, 1));
+    Append(bytes, HugeImageHeader());
+    return PaddedTo(bytes, 200);
+}
+
+// Depth 0 with a plane picked: a picture that takes no room in the file, every pixel grey.
+// 16383 by 16383 pixels would be a gigabyte of pixels from 98 bytes of file.
+Bytes PictureWithoutPlaneData() {
+    Bytes bytes = IconHeader({});
+    Append(bytes, ImageHeader(16383, 16383, 0, 1));
+    return bytes;
+}
+
+// Icon parts up to (not including) the tooltype array, with a first image of 4 by 2.
+Bytes IconWithoutToolTypes(HeaderFields header = {}) {
+    Bytes bytes = IconHeader(header);
+    Append(bytes, SolidImage(4, 2, 1));
+    return bytes;
+}
+
+Bytes DefaultToolOfMaximumLength() {
+    Bytes bytes = IconWithoutToolTypes({.defaultTool = 0x4000});
+    PutBE32(bytes, 0xFFFFFFFFu);
+    return bytes;
+}
+
+Bytes ToolTypeArraySize(std::uint32_t size, const std::vector<std::string>& records = {}) {
+    Bytes bytes = IconWithoutToolTypes({.toolTypes = 0x5000});
+    PutBE32(bytes, size);
+    for (const auto& record : records) Append(bytes, StringRecord(record));
+    return bytes;
+}
+
+Bytes ToolTypeOfMaximumLengthBeforeTheNewIcon() {
+    Bytes bytes = ToolTypeArraySize(4 * 4, {"A=1"});
+    PutBE32(bytes, 0xFFFFFFFFu);
+    Append(bytes, StringRecord("IM1=B!!!\""));
+    return bytes;
+}
+
+Bytes ToolTypeOfMaximumLengthInsideTheNewIcon() {
+    // A 1 by 1 picture with 2 colours: its header line, then a record that cannot be read
+    // where the palette data should be.
+    Bytes bytes = ToolTypeArraySize(4 * 4, {"IM1=B\"\"!#"});
+    PutBE32(bytes, 0xFFFFFFFFu);
+    return bytes;
+}
+
+Bytes NewIconHeaderThenThousandsOfEmptyLines() {
+    std::vector<std::string> lines = {"IM1=B\x80\x80%!"};  // 95 by 95, 256 colours
+    lines.insert(lines.end(), 4000, "IM1=");
+    return BuildIcon({.toolTypes = lines});
+}
+
+class Bounds : public ::testing::TestWithParam<BoundsCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, Bounds,
+    ::testing::Values(
+        BoundsCase{"HugeFirstImageIn200ByteFile",
+                   HugeFirstImageIn200Bytes(),
+                   {"Icon does not have any bitplanes."},
+                   0,
+                   PictureSource::None,
+                   PictureSource::None},
+        BoundsCase{"PictureWithoutPlaneDataBeyondTheSizeLimit",
+                   PictureWithoutPlaneData(),
+                   {"Out of memory creating bitmap."},
+                   0,
+                   PictureSource::None,
+                   PictureSource::None},
+        // A broken selected picture passes silently; the rest of the file is gone with it.
+        BoundsCase{"HugeSelectedImageIn200ByteFile",
+                   HugeSelectedImageIn200Bytes(),
+                   {},
+                   1,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        BoundsCase{"DefaultToolOfLength4294967295",
+                   DefaultToolOfMaximumLength(),
+                   {"Unable to read string."},
+                   1,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        BoundsCase{"ToolTypeOfLength4294967295BeforeTheNewIcon",
+                   ToolTypeOfMaximumLengthBeforeTheNewIcon(),
+                   {"Unable to read string."},
+                   1,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        BoundsCase{"ToolTypeOfLength4294967295InsideTheNewIcon",
+                   ToolTypeOfMaximumLengthInsideTheNewIcon(),
+                   {"Unable to read string.", "Ran out of tooltype data"},
+                   0,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        // Array sizes 0 to 3 wrap to 4294967295 records; 0xFFFFFFFF claims 1073741822.
+        BoundsCase{"ToolTypeCount4294967295WithoutRecords",
+                   ToolTypeArraySize(0),
+                   {"Unable to read string length."},
+                   1,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        BoundsCase{"ToolTypeCount1073741822WithoutRecords",
+                   ToolTypeArraySize(0xFFFFFFFFu),
+                   {"Unable to read string length."},
+                   1,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        BoundsCase{"ToolTypeCount4294967295WithAFewRecords",
+                   ToolTypeArraySize(3, {"A=1", "IM2=x", "B=2"}),
+                   {"Unable to read string length."},
+                   1,
+                   PictureSource::Planar,
+                   PictureSource::None},
+        BoundsCase{"NewIconWithThousandsOfEmptyLines",
+                   NewIconHeaderThenThousandsOfEmptyLines(),
+                   {"Ran out of tooltype data"},
+                   0,
+                   PictureSource::Planar,
+                   PictureSource::None}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(Bounds, EndWithTheReadersOwnTexts) {
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader iconReader(owner, unselected, selected);
+    iconReader.LoadIconData(GetParam().bytes);
+    EXPECT_EQ(owner.Texts(), GetParam().texts);
+    EXPECT_EQ(owner.redraws, GetParam().redraws);
+    EXPECT_EQ(iconReader.UnselectedSource(), GetParam().unselected);
+    EXPECT_EQ(iconReader.SelectedSource(), GetParam().selected);
+    // Only pictures the file backs were made.
+    EXPECT_LE(std::uint64_t(unselected.Width()) * std::uint64_t(unselected.Height()), 8u);
+    EXPECT_TRUE(selected.Empty());
+}
+
+TEST(BoundsNewIcon, LargestPictureSpreadOverThousandsOfLinesDecodesExactly) {
+    // 95 by 95 pixels of 256 colours at seven values per line: about 1,400 lines for each
+    // picture, so the reader goes through thousands of tooltype records.
+    NewIconPicture picture{.width = 95, .height = 95, .valuesPerLine = 7};
+    for (int i = 0; i < 256; ++i) {
+        picture.palette.insert(picture.palette.end(),
+                               {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7)});
+    }
+    for (int i = 0; i < 95 * 95; ++i) picture.pixels.push_back(std::uint8_t((i * 31) % 256));
+    std::vector<std::string> lines = NewIconLines("IM1=", picture);
+    const std::vector<std::string> second = NewIconLines("IM2=", picture);
+    lines.insert(lines.end(), second.begin(), second.end());
+    ASSERT_GT(lines.size(), 2500u);
+
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader(owner, unselected, selected);
+    const Bytes bytes = BuildIcon({.selected = SolidImage(4, 2, 2), .toolTypes = lines});
+    reader.LoadIconData(bytes);
+    EXPECT_TRUE(owner.messages.empty());
+    ASSERT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);
+    ASSERT_EQ(reader.SelectedSource(), PictureSource::NewIcon);
+    for (const Bitmap* bitmap : {&unselected, &selected}) {
+        ASSERT_EQ(bitmap->Width(), 95);
+        ASSERT_EQ(bitmap->Height(), 95);
+        for (int i = 0; i < 95 * 95; i += 97) {
+            const std::uint8_t* pixel = bitmap->Line(i / 95) + 4 * (i % 95);
+            const std::uint8_t* rgb = &picture.palette[3 * std::size_t(picture.pixels[i])];
+            ASSERT_EQ(pixel[2], rgb[0]) << "pixel " << i;
+            ASSERT_EQ(pixel[1], rgb[1]) << "pixel " << i;
+            ASSERT_EQ(pixel[0], rgb[2]) << "pixel " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bitloom::testing
