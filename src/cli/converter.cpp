@@ -32,9 +32,9 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputClaims& claims) 
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
-        if (auto owner = claims.Claim(target, job.input.path)) {
+        if (!claims.Claim(target)) {
             job.planningNotes.push_back("not writing " + target.string() +
-                                        ": it is the output of " + *owner + " in this run");
+                                        ": an earlier input in this run writes it");
             continue;
         }
         job.outputs[std::size_t(picture)] = std::move(target);

@@ -45,7 +45,7 @@ struct ShownMessage {
 
 // Collects the boxes a load shows instead of showing them.
 class RecordingMessageOwner : public MessageOwner {
-  public:
+public:
     void ShowMessage(const std::string& text, const std::string& caption, MessageKind) override {
         messages.push_back({caption, text});
     }

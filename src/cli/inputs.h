@@ -21,7 +21,7 @@ struct InputEntry {
 bool IsIconFileName(const std::string& name);
 
 class InputWalker {
-  public:
+public:
     // outputRoot: the -o folder, or none to write beside each input. With recursive, a
     // folder given as input is walked depth first, names in byte order, and the icons found
     // keep their place below the folder under outputRoot.
@@ -30,7 +30,7 @@ class InputWalker {
 
     std::optional<InputEntry> Next();
 
-  private:
+private:
     struct Folder {
         std::filesystem::path path;      // as it will be shown
         std::filesystem::path relative;  // below the folder that was given

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace bitloom::cli {
 
@@ -26,15 +27,19 @@ std::filesystem::path OutputPath(const std::filesystem::path& folder, const std:
            (baseName + "." + PictureName(picture) + "." + FileTypeForFormat(format).extension);
 }
 
-std::optional<std::string> OutputClaims::Claim(const std::filesystem::path& path,
-                                               const std::string& input) {
+OutputClaims::Digest OutputClaims::DigestOf(std::string_view text) {
+    // Two independent 64-bit hashes: FNV-1a, and the standard library's string hash.
+    std::uint64_t fnv = 0xcbf29ce484222325u;
+    for (unsigned char c : text) fnv = (fnv ^ c) * 0x100000001b3u;
+    return {fnv, std::uint64_t(std::hash<std::string_view>{}(text))};
+}
+
+bool OutputClaims::Claim(const std::filesystem::path& path) {
     // "a/./b.png", "a//b.png" and an absolute spelling of the same file are one file.
     std::error_code error;
     std::filesystem::path key = std::filesystem::absolute(path, error);
     if (error) key = path;
-    const auto [it, inserted] = owners_.try_emplace(key.lexically_normal().string(), input);
-    if (inserted) return std::nullopt;
-    return it->second;
+    return claimed_.insert(DigestOf(key.lexically_normal().string())).second;
 }
 
 }  // namespace bitloom::cli

@@ -4,10 +4,12 @@
 
 #include <bitloom/export.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 
 namespace bitloom::cli {
 
@@ -22,15 +24,26 @@ std::string OutputBaseName(const std::string& iconFileName);
 std::filesystem::path OutputPath(const std::filesystem::path& folder, const std::string& baseName,
                                  Picture picture, ImageFormat format);
 
-// Remembers which input claimed each output file in this run. The first input (in input
-// order) to name a file gets it; later ones are told who has it.
+// Remembers which output files this run has given to an input. The first input (in input
+// order) to name a file gets it. Only a 128-bit digest of each name is kept, so a run over
+// many thousands of icons stays small.
 class OutputClaims {
-  public:
-    // Empty when path is free (it is now claimed by input); otherwise the input that has it.
-    std::optional<std::string> Claim(const std::filesystem::path& path, const std::string& input);
+public:
+    // True when path was free and is now claimed; false when an earlier input has it.
+    bool Claim(const std::filesystem::path& path);
 
-  private:
-    std::unordered_map<std::string, std::string> owners_;
+private:
+    struct Digest {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        bool operator==(const Digest&) const = default;
+    };
+    struct DigestHash {
+        std::size_t operator()(const Digest& d) const { return std::size_t(d.a ^ (d.b << 1)); }
+    };
+    static Digest DigestOf(std::string_view text);
+
+    std::unordered_set<Digest, DigestHash> claimed_;
 };
 
 }  // namespace bitloom::cli

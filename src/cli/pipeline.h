@@ -18,7 +18,7 @@ namespace bitloom::cli {
 
 template <typename Job, typename Result>
 class OrderedPipeline {
-  public:
+public:
     // work runs on the workers and must not throw; deliver runs on whichever worker
     // finished the next result in order, never on two threads at once.
     OrderedPipeline(unsigned workerCount, std::size_t window, std::function<Result(Job&)> work,
@@ -51,7 +51,7 @@ class OrderedPipeline {
         for (auto& worker : workers_) worker.join();
     }
 
-  private:
+private:
     void WorkerLoop() {
         while (true) {
             std::pair<std::size_t, Job> item;

@@ -15,14 +15,14 @@ std::string FormatProgress(std::uint64_t done, std::uint64_t total, double elaps
 // Draws the progress line on err, redrawing it in place at most ten times a second. Does
 // nothing when disabled (err is not a terminal, or -q).
 class ProgressLine {
-  public:
+public:
     ProgressLine(std::ostream& err, bool enabled, std::uint64_t total);
     // Shows done of total; force draws even when the last drawing is recent.
     void Show(std::uint64_t done, bool force = false);
     // Removes the line so other text can be written; the next Show draws it again.
     void Clear();
 
-  private:
+private:
     std::ostream& err_;
     bool enabled_;
     std::uint64_t total_;

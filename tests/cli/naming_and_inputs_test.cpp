@@ -46,15 +46,17 @@ TEST(OutputNames, NamePictureAndFormat) {
 
 TEST(OutputClaims, TheFirstInputKeepsANameHoweverItIsSpelt) {
     OutputClaims claims;
-    EXPECT_FALSE(claims.Claim("out/a.png", "one.info"));
-    EXPECT_EQ(claims.Claim("out/./a.png", "two.info"), "one.info");
-    EXPECT_EQ(claims.Claim(fs::absolute("out/a.png"), "three.info"), "one.info");
-    EXPECT_EQ(claims.Claim("out//sub/../a.png", "four.info"), "one.info");
-    EXPECT_FALSE(claims.Claim("out/b.png", "two.info"));
+    EXPECT_TRUE(claims.Claim("out/a.png"));
+    EXPECT_FALSE(claims.Claim("out/./a.png"));
+    EXPECT_FALSE(claims.Claim(fs::absolute("out/a.png")));
+    EXPECT_FALSE(claims.Claim("out//sub/../a.png"));
+    EXPECT_TRUE(claims.Claim("out/b.png"));
+    EXPECT_TRUE(claims.Claim("out/A.png"));
+    EXPECT_TRUE(claims.Claim("other/a.png"));
 }
 
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "bitloom-cli-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -69,7 +71,7 @@ class TempFolder {
         std::ofstream(path_ / relative) << "x";
     }
 
-  private:
+private:
     fs::path path_;
 };
 

@@ -90,7 +90,7 @@ struct ReferenceLoad {
 
 // A save dialog that is confirmed at once with a name without extension and a file type.
 class ConfirmedDialog : public SaveDialog {
-  public:
+public:
     ConfirmedDialog(std::string path, int fileTypeIndex)
         : path_(std::move(path)), index_(fileTypeIndex) {}
     SaveDialogResult Run(const std::string&, const std::string&, const std::string&) override {
@@ -98,13 +98,13 @@ class ConfirmedDialog : public SaveDialog {
     }
     bool ConfirmReplace(const std::string&) override { return true; }
 
-  private:
+private:
     std::string path_;
     int index_;
 };
 
 class ProgramTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "bitloom-convert-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -327,10 +327,10 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     const RunResult r = Run({"-q", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "two/x.info: not writing out/x.unselected.png: it is the output of one/x.info in "
-              "this run\n"
-              "two/x.info: not writing out/x.selected.png: it is the output of one/x.info in "
-              "this run\n");
+              "two/x.info: not writing out/x.unselected.png: an earlier input in this run "
+              "writes it\n"
+              "two/x.info: not writing out/x.selected.png: an earlier input in this run "
+              "writes it\n");
     // The first input's pictures stand: the planar picture is 55 pixels wide, the
     // NewIcon picture 36.
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
