@@ -19,7 +19,8 @@ program=$build/bin/fuzz_$target
 corpus=$build/corpus/$target
 artifacts=$build/artifacts/$target
 mkdir -p "$corpus" "$artifacts" "$build/logs"
-seeds=(samples tests/data "tests/crashers/$target" "fuzz/seeds/$target" ../shared/corpus)
+seeds=(samples tests/data "tests/crashers/$target" ../shared/corpus)
+[[ $target == encode_* ]] && seeds+=(fuzz/seeds/encode)
 existing=()
 for s in "${seeds[@]}"; do [ -d "$s" ] && existing+=("$s"); done
 

@@ -11,6 +11,7 @@ set(BITLOOM_FUZZ_ENTRIES load_icon)
 set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
 set(BITLOOM_FUZZ_load_icon_DEFINES "")
+set(BITLOOM_FUZZ_load_icon_SEEDS "")
 
 if(TARGET bitloom_export)
   # The checks decode what the encoders wrote with the same libraries.
@@ -23,6 +24,8 @@ if(TARGET bitloom_export)
         ${BITLOOM_FUZZ_DIR}/encode_fuzzer.cpp ${BITLOOM_FUZZ_DIR}/image_check.cpp)
     set(BITLOOM_FUZZ_encode_${format}_LIBS bitloom_export PNG::PNG JPEG::JPEG TIFF::TIFF)
     set(BITLOOM_FUZZ_encode_${format}_DEFINES BITLOOM_FUZZ_FORMAT_${format})
+    # Small pictures of the shapes that matter: empty, 1 x 1, padded and unpadded rows.
+    set(BITLOOM_FUZZ_encode_${format}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/encode)
   endforeach()
 endif()
 

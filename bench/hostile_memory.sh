@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Peak memory of loading hostile icons: headers and records that claim far more than their
+# file holds. Each file is made here, loaded once by bitloom-inspect (the loading sequence
+# the window runs) under GNU time, and its peak resident set size printed beside that of a
+# real icon. Usage:
+#   bash bench/hostile_memory.sh [BUILD_DIR]     # default: build (needs bin/bitloom-inspect)
+# Build in release mode for figures that mean something; a sanitizer build adds its own
+# shadow memory and quarantine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build}
+inspect=$build/bin/bitloom-inspect
+[ -x "$inspect" ] || { echo "no $inspect: build the bitloom-inspect target first" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time, Debian package time)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work" <<'PY'
+import struct, sys, os
+out = sys.argv[1]
+
+def header(select=0, default_tool=0, tool_types=0, drawer=0):
+    h = bytearray(78)
+    h[0:4] = b'\xe3\x10\x00\x01'
+    struct.pack_into('>I', h, 22, 0x1000)          # first image present
+    struct.pack_into('>I', h, 26, select)
+    h[48] = 3
+    struct.pack_into('>I', h, 50, default_tool)
+    struct.pack_into('>I', h, 54, tool_types)
+    struct.pack_into('>I', h, 66, drawer)
+    return bytes(h)
+
+def image(width, height, depth, pick, on_off=0):
+    return struct.pack('>HHHHHIBBI', 0, 0, width, height, depth, 0x2000, pick, on_off, 0)
+
+def solid_image(width=4, height=2):
+    row = (width + 15) // 16 * 2
+    return image(width, height, 2, 3) + b'\xff' * (row * height) + b'\x00' * (row * height)
+
+def string(text):
+    data = text.encode('latin-1') + b'\0'
+    return struct.pack('>I', len(data)) + data
+
+def tool_types(lines, size=None):
+    size = (len(lines) + 1) * 4 if size is None else size
+    return struct.pack('>I', size) + b''.join(string(l) for l in lines)
+
+def newicon_lines(prefix, width, height, colours, values_per_line):
+    # Header, then palette and pixels packed 7 bits per character, values_per_line per line.
+    head = prefix + 'B' + chr(width + 0x21) + chr(height + 0x21) + chr((colours >> 6) + 0x21) + chr((colours & 63) + 0x21)
+    def lines_of(values, bits):
+        result = []
+        for at in range(0, len(values), values_per_line):
+            acc, n, s = 0, 0, ''
+            for v in values[at:at + values_per_line]:
+                acc = (acc << bits) | v; n += bits
+                while n >= 7:
+                    n -= 7; s += chr(0x20 + ((acc >> n) & 0x7f))
+            if n: s += chr(0x20 + ((acc << (7 - n)) & 0x7f))
+            result.append(prefix + s)
+        return result
+    palette = [(i * 37) % 256 for i in range(colours * 3)]
+    bits = max(1, (colours - 1).bit_length())
+    pixels = [(i * 31) % colours for i in range(width * height)]
+    return [head] + lines_of(palette, 8) + lines_of(pixels, bits)
+
+def write(name, data):
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+
+plain = header(tool_types=0x5000) + solid_image()
+write('01-planar-65535x65535-8-planes-in-200-bytes.info',
+      (header() + image(0xFFFF, 0xFFFF, 8, 0xFF)).ljust(200, b'\x55'))
+write('02-planar-depth0-16383x16383-in-98-bytes.info', header() + image(16383, 16383, 0, 1))
+write('03-planar-depth0-4096x4096-largest-allowed.info', header() + image(4096, 4096, 0, 1))
+write('04-default-tool-length-4294967295.info',
+      header(default_tool=0x4000) + solid_image() + struct.pack('>I', 0xFFFFFFFF))
+write('05-tooltype-length-4294967294-over-1-mib.info',
+      plain + struct.pack('>II', 8, 0xFFFFFFFE) + b'A' * (1 << 20))
+write('06-tooltype-count-4294967295-no-records.info', plain + struct.pack('>I', 0))
+write('07-tooltype-count-4294967295-100000-records.info',
+      plain + tool_types(['TOOL=%d' % i for i in range(100000)], size=0))
+write('08-newicon-header-then-4000-empty-lines.info',
+      plain + tool_types(['IM1=B\x80\x80%!'] + ['IM1='] * 4000))
+lines = newicon_lines('IM1=', 95, 95, 256, 1) + newicon_lines('IM2=', 95, 95, 256, 1)
+write('09-newicon-95x95-256-colours-one-value-per-line-%d-lines.info' % len(lines),
+      plain + tool_types(lines))
+PY
+
+measure() {  # file
+    local report peak seconds
+    report=$( { /usr/bin/time -v "$inspect" "$1" > "$work/out.txt"; } 2>&1 )
+    peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' <<< "$report")
+    seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' <<< "$report")
+    local said
+    said=$(grep -v -e "^$1\$" "$work/out.txt" | tr '\n' ';' | sed 's/;$//')
+    printf '%-62s %9s %9s KB %8s  %s\n' "$(basename "$1")" "$(stat -c %s "$1")" "$peak" "$seconds" "$said"
+}
+
+printf '%-62s %9s %12s %8s  %s\n' "input" "bytes" "peak RSS" "time" "what bitloom-inspect printed"
+measure samples/NewIcons-new.info
+for f in "$work"/*.info; do measure "$f"; done
