@@ -16,7 +16,7 @@ inline constexpr const char* kFormatsLine =
 class CAboutDlg : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
 

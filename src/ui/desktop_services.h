@@ -22,7 +22,7 @@ namespace bitloom {
 
 // Modal message boxes with one OK button.
 class MessageBoxes {
-  public:
+public:
     virtual ~MessageBoxes() = default;
     // owner is the window the box belongs to, or null for a box without owner.
     virtual void Show(QWidget* owner, const QString& text, const QString& caption,
@@ -35,14 +35,14 @@ std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text,
                                             const QString& caption, MessageKind kind);
 
 class QtMessageBoxes : public MessageBoxes {
-  public:
+public:
     void Show(QWidget* owner, const QString& text, const QString& caption,
               MessageKind kind) override;
 };
 
 // The dialog that picks an icon file to open.
 class OpenFileDialog {
-  public:
+public:
     virtual ~OpenFileDialog() = default;
     // The chosen file's full path, or nothing when the dialog was cancelled. The file need
     // not exist; its folder must.
@@ -55,7 +55,7 @@ class OpenFileDialog {
 void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QString& filter);
 
 class QtOpenFileDialog : public OpenFileDialog {
-  public:
+public:
     std::optional<QString> Run(QWidget* owner, const QString& title,
                                const QString& filter) override;
 };
@@ -76,20 +76,20 @@ SaveDialogResult SaveResultFor(const QString& path, int nameFilterPosition);
 
 // The save dialog of the save flow, on Qt's file dialog.
 class QtSaveDialog : public SaveDialog {
-  public:
+public:
     explicit QtSaveDialog(QWidget* owner) : owner_(owner) {}
     SaveDialogResult Run(const std::string& title, const std::string& defaultName,
                          const std::string& filter) override;
     bool ConfirmReplace(const std::string& path) override;
 
-  private:
+private:
     QWidget* owner_;
     QString title_;
 };
 
 // Help: a document opened by the desktop, or the program's own help page.
 class HelpDesk {
-  public:
+public:
     virtual ~HelpDesk() = default;
     // Opens a file with the desktop's default handler; false when that could not be done.
     virtual bool OpenDocument(const QString& path) = 0;
@@ -98,7 +98,7 @@ class HelpDesk {
 };
 
 class DesktopHelpDesk : public HelpDesk {
-  public:
+public:
     DesktopHelpDesk();
     ~DesktopHelpDesk() override;
     bool OpenDocument(const QString& path) override;
@@ -106,7 +106,7 @@ class DesktopHelpDesk : public HelpDesk {
     // The help page window once it has been shown, else null.
     QTextBrowser* HelpWindow() const { return window_.get(); }
 
-  private:
+private:
     // A top-level window of its own, without owner, kept until the help desk ends.
     std::unique_ptr<QTextBrowser> window_;
 };

@@ -9,7 +9,7 @@
 namespace bitloom {
 
 class DialogUnits {
-  public:
+public:
     // From the base units: the average character width and the character height in pixels.
     DialogUnits(int baseX, int baseY) : baseX_(baseX), baseY_(baseY) {}
     // The base units of a font: its average width over the 52 Latin letters, rounded to
@@ -29,7 +29,7 @@ class DialogUnits {
     // a * b / c in 64-bit arithmetic, rounded half away from zero.
     static int MulDiv(int a, int b, int c);
 
-  private:
+private:
     int baseX_;
     int baseY_;
 };

@@ -25,24 +25,24 @@ QStringList LocalFileNames(const QMimeData& mimeData);
 class CDropStatic : public QFrame {
     Q_OBJECT
 
-  public:
+public:
     explicit CDropStatic(QWidget* parent = nullptr);
 
     // The bitmap to show; it must stay alive while it is set. Null shows white only.
     void SetBitmap(const Bitmap* bitmap);
 
-  signals:
+signals:
     // A drop of files; emitted while the drop is handled, so a direct connection runs
     // the receiver before the drop ends.
     void filesDropped(const QStringList& names);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-  private:
+private:
     const Bitmap* bitmap_ = nullptr;
 };
 
@@ -50,17 +50,17 @@ class CDropStatic : public QFrame {
 class NotifyingIcon : public QLabel {
     Q_OBJECT
 
-  public:
+public:
     explicit NotifyingIcon(QWidget* parent = nullptr) : QLabel(parent) {}
 
-  signals:
+signals:
     void clicked();
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     bool pressed_ = false;
 };
 

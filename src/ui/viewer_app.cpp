@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <fcntl.h>
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace bitloom {
 
@@ -73,11 +74,12 @@ void CViewerApp::EndApplication() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != mainWindow && window->isVisible()) window->close();
     }
-    if (mainWindow != nullptr) mainWindow->reject();
+    if (mainWindow != nullptr) mainWindow->RequestEnd();
 }
 
 namespace {
 
+#ifdef Q_OS_UNIX
 int signalPipe[2] = {-1, -1};
 
 extern "C" void WriteSignalByte(int) {
@@ -85,6 +87,7 @@ extern "C" void WriteSignalByte(int) {
     // Nothing else is safe in a signal handler; a full pipe means an end is already pending.
     [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
+#endif
 
 // While Qt starts, a platform that cannot connect ends the process through a fatal message;
 // say why in the program's words and end with a failure status instead of aborting.
@@ -100,6 +103,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 bool QuitOnTerminationSignals(std::function<void()> onSignal) {
+#ifdef Q_OS_UNIX
     if (signalPipe[0] < 0 &&
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
         return false;
@@ -119,6 +123,11 @@ bool QuitOnTerminationSignals(std::function<void()> onSignal) {
         onSignal();
     });
     return true;
+#else
+    // Windows ends a program through its window; there is no signal to catch.
+    (void)onSignal;
+    return false;
+#endif
 }
 
 int RunBitloom(int argc, char** argv) {

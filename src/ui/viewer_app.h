@@ -31,7 +31,7 @@ bool IsUsageRequest(const std::string& tail);
 bool HasDisplay(const std::function<const char*(const char*)>& lookup);
 
 class CViewerApp {
-  public:
+public:
     explicit CViewerApp(ViewerServices services = {});
     ~CViewerApp();
 
@@ -47,7 +47,7 @@ class CViewerApp {
     // and then the viewer window.
     void EndApplication();
 
-  private:
+private:
     ViewerServices services;
     std::unique_ptr<QtMessageBoxes> ownMessageBoxes;
     CViewerDlg* mainWindow = nullptr;

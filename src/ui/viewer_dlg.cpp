@@ -243,6 +243,10 @@ QWidget* CViewerDlg::Control(int id) const {
 
 int CViewerDlg::DoModal() {
     if (!initialised) OnInitDialog();
+    if (endRequested) {
+        setResult(QDialog::Rejected);
+        return result();
+    }
     // A local loop rather than exec(): exec() would block the help window, which is a
     // window of its own beside the viewer.
     QEventLoop loop;
@@ -251,6 +255,14 @@ int CViewerDlg::DoModal() {
     openButton->setFocus();
     if (isVisible()) loop.exec();
     return result();
+}
+
+void CViewerDlg::RequestEnd() {
+    if (isVisible()) {
+        reject();
+    } else {
+        endRequested = true;
+    }
 }
 
 bool CViewerDlg::OnInitDialog() {

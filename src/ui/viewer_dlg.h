@@ -44,7 +44,7 @@ void AppendProgramCommands(QMenu& menu, const std::function<QString(int)>& loadS
 class CViewerDlg : public QDialog, public MessageOwner {
     Q_OBJECT
 
-  public:
+public:
     // path: the icon to load when the window opens, or null for none.
     explicit CViewerDlg(const char* path = nullptr, QWidget* parent = nullptr,
                         ViewerServices services = {});
@@ -53,6 +53,9 @@ class CViewerDlg : public QDialog, public MessageOwner {
     // Prepares the window (OnInitDialog), shows it and returns when it has ended, with
     // Accepted for "Exit" and Rejected for Escape, the close box or "Close".
     int DoModal();
+    // Ends the window as a cancel does; asked before the window shows (while an error box
+    // for the start path is open), it ends the window before it ever shows.
+    void RequestEnd();
 
     // Extends the window menu, sets the window icon and loads the start path, all before
     // the window is first shown; puts the focus on "Open Amiga Icon".
@@ -87,7 +90,7 @@ class CViewerDlg : public QDialog, public MessageOwner {
     Bitmap& SelectedBitmap() { return *selectedBitmap; }
     const std::string& StartPath() const { return startPath; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,7 +98,7 @@ class CViewerDlg : public QDialog, public MessageOwner {
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
-  private:
+private:
     void OnPaint(QPaintEvent* event);
     void CreateControls();
     void CreateWindowMenu();
@@ -117,6 +120,7 @@ class CViewerDlg : public QDialog, public MessageOwner {
     QPushButton* openButton = nullptr;
     QMenu* windowMenu = nullptr;
     bool initialised = false;
+    bool endRequested = false;
 
     // The services in use, and the desktop's own where the caller gave none.
     MessageBoxes* messageBoxes = nullptr;

@@ -194,7 +194,7 @@ TEST(StartTest, EmptyTailOpensTheWindowWithEmptyPictures) {
 
 // The start path is loaded before the window is first shown.
 class ShowWatcher : public QObject {
-  public:
+public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             if (auto* viewer = qobject_cast<CViewerDlg*>(watched)) {
@@ -215,6 +215,32 @@ TEST(StartTest, StartPathIsLoadedBeforeTheWindowShows) {
     ASSERT_FALSE(watcher.picturesAtFirstShow.empty());
     EXPECT_TRUE(watcher.picturesAtFirstShow.front());
     EXPECT_TRUE(run.desktop.boxes.messages.empty());
+}
+
+TEST(StartTest, EndRequestedWhileTheStartPathsErrorBoxIsOpenEndsBeforeTheWindowShows) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile broken(folder.filePath("broken.info"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(100, 'x'));
+    broken.close();
+
+    FakeDesktop desktop;
+    CViewerApp app(desktop.Services());
+    // A termination signal while the error box is open.
+    desktop.boxes.whileShown = [&] { app.EndApplication(); };
+    ShowWatcher watcher;
+    QApplication::instance()->installEventFilter(&watcher);
+    // Should the window show anyway, end it so the test fails instead of waiting.
+    QTimer safety;
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+        if (app.MainWindow() != nullptr) app.MainWindow()->reject();
+    });
+    safety.start(0);
+    app.InitInstance(broken.fileName().toStdString());
+    QApplication::instance()->removeEventFilter(&watcher);
+    EXPECT_EQ(desktop.boxes.messages.size(), 1u);
+    EXPECT_TRUE(watcher.picturesAtFirstShow.empty());
 }
 
 // The real program, started without any display, says what to do and fails cleanly.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Starts the real bitloom on an icon under a virtual X server with Qt's xcb platform, waits
-# until its window "Bitloom 1.0" is mapped, checks that no error box came up, then ends it
-# with SIGTERM and expects a clean exit with status 0.
+# Starts the real bitloom under a virtual X server with Qt's xcb platform and ends it with
+# SIGTERM, expecting a clean exit with status 0 each time:
+#   1. on a good icon: its window "Bitloom 1.0" appears and no error box does;
+#   2. on a file that is no icon: the error box "Bitloom Error" appears before the window,
+#      and the window never shows.
 #   smoke_xvfb.sh path/to/bitloom path/to/icon.info
 set -euo pipefail
 program=$1
@@ -20,42 +22,51 @@ fi
 
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
-"$program" "$icon" &
-pid=$!
 
-windows() { xwininfo -root -tree 2>/dev/null || true; }
+# Whether a window of that title is on the screen (created and mapped).
+shown() { (xwininfo -name "$1" 2>/dev/null || true) | grep -q "Map State: IsViewable"; }
 
-found=""
-for _ in $(seq 1 300); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "bitloom ended before its window appeared" >&2
-        wait "$pid" || true
-        exit 1
+# run_case file expected-window-title unexpected-window-title
+run_case() {
+    local file=$1 expected=$2 unexpected=$3
+    "$program" "$file" &
+    local pid=$! found=""
+    for _ in $(seq 1 300); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "bitloom ended before \"$expected\" appeared" >&2
+            wait "$pid" || true
+            return 1
+        fi
+        if shown "$expected"; then
+            found=yes
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$found" ]; then
+        echo "no window \"$expected\" appeared for $file" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+        return 1
     fi
-    if windows | grep -q '"Bitloom 1.0"'; then
-        found=yes
-        break
+    if shown "$unexpected"; then
+        echo "a window \"$unexpected\" appeared for $file" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+        return 1
     fi
-    sleep 0.1
-done
-if [ -z "$found" ]; then
-    echo "no window \"Bitloom 1.0\" appeared" >&2
-    kill -KILL "$pid" 2>/dev/null || true
-    exit 1
-fi
-if windows | grep -q '"Bitloom Error"'; then
-    echo "an error box appeared for $icon" >&2
-    kill -KILL "$pid" 2>/dev/null || true
-    exit 1
-fi
-echo "window found:"
-windows | grep '"Bitloom 1.0"'
+    echo "found \"$expected\" for $file"
+    kill -TERM "$pid"
+    local status=0
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "bitloom exited with status $status after SIGTERM" >&2
+        return 1
+    fi
+    echo "bitloom ended cleanly"
+}
 
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "bitloom exited with status $status after SIGTERM" >&2
-    exit 1
-fi
-echo "bitloom ended cleanly"
+run_case "$icon" "Bitloom 1.0" "Bitloom Error"
+
+broken=$(mktemp --suffix=.info)
+trap 'rm -f "$broken"' EXIT
+head -c 100 /dev/zero | tr '\0' 'x' >"$broken"
+run_case "$broken" "Bitloom Error" "Bitloom 1.0"

@@ -37,16 +37,19 @@ struct RecordedMessage {
 };
 
 class RecordingMessageBoxes : public MessageBoxes {
-  public:
+public:
     void Show(QWidget* owner, const QString& text, const QString& caption,
               MessageKind kind) override {
         messages.push_back({text, caption, kind, owner, owner != nullptr && owner->isVisible()});
+        if (whileShown) whileShown();
     }
     std::vector<RecordedMessage> messages;
+    // Runs while a box is open, as something happening during its modal loop.
+    std::function<void()> whileShown;
 };
 
 class FakeOpenFileDialog : public OpenFileDialog {
-  public:
+public:
     std::optional<QString> Run(QWidget* owner, const QString& title,
                                const QString& filter) override {
         ++calls;
@@ -63,7 +66,7 @@ class FakeOpenFileDialog : public OpenFileDialog {
 };
 
 class FakeSaveDialog : public SaveDialog {
-  public:
+public:
     struct Call {
         std::string title;
         std::string defaultName;
@@ -81,7 +84,7 @@ class FakeSaveDialog : public SaveDialog {
 };
 
 class FakeHelpDesk : public HelpDesk {
-  public:
+public:
     bool OpenDocument(const QString& path) override {
         opened.push_back(path);
         return openSucceeds;
@@ -122,7 +125,7 @@ struct FakeDesktop {
 // order. A modal window beyond the steps is closed and counted, so a test fails rather than
 // waits forever.
 class ModalScript : public QObject {
-  public:
+public:
     using Step = std::function<void(QWidget*)>;
     explicit ModalScript(std::vector<Step> steps) : steps_(std::move(steps)) {
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
@@ -131,7 +134,7 @@ class ModalScript : public QObject {
     int StepsRun() const { return next_; }
     int UnexpectedWindows() const { return unexpected_; }
 
-  private:
+private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal == handled_) return;
@@ -158,13 +161,13 @@ struct ReferencePictures {
 };
 
 class ReferenceOwner : public MessageOwner {
-  public:
+public:
     explicit ReferenceOwner(std::vector<std::string>& messages) : messages_(messages) {}
     void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
         messages_.push_back(text);
     }
 
-  private:
+private:
     std::vector<std::string>& messages_;
 };
 

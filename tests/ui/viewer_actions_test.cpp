@@ -33,7 +33,7 @@ constexpr const char* kPlanarIcon = "planar-Eric_Gerard-New.info";
 constexpr const char* kDrawerIcon = "drawer-Roman_Patzner-check.info";
 
 class ViewerActionsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         dialog = std::make_unique<CViewerDlg>(nullptr, nullptr, desktop.Services());

@@ -19,7 +19,7 @@ namespace bitloom::test {
 namespace {
 
 class ViewerLayoutTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         dialog = std::make_unique<CViewerDlg>(nullptr, nullptr, desktop.Services());
     }
