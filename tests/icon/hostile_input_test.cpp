@@ -164,19 +164,14 @@ struct SweepIcon {
     fs::path path;
 };
 
-// The test data folder beside this file's folder.
-fs::path TestDataDir() {
-    return fs::path(__FILE__).parent_path().parent_path() / "data";
-}
-
 std::vector<SweepIcon> SweepIcons() {
     const fs::path samples = BITLOOM_SAMPLES_DIR;
     return {
         {"Planar", samples / "planar-Eric_Gerard-New.info"},
         {"Drawer", samples / "drawer-Roman_Patzner-check.info"},
         {"NewIcon", samples / "NewIcons-new.info"},
-        {"ColourImag", TestDataDir() / "colour" / "imag-alternative-new.info"},
-        {"ColourArgb", TestDataDir() / "colour" / "argb-readme.info"},
+        {"ColourImag", fs::path(BITLOOM_TEST_DATA_DIR) / "colour" / "imag-alternative-new.info"},
+        {"ColourArgb", fs::path(BITLOOM_TEST_DATA_DIR) / "colour" / "argb-readme.info"},
     };
 }
 
