@@ -1,6 +1,7 @@
 #include "converter.h"
 
 #include "icon_job.h"
+#include "info_json.h"
 #include "inputs.h"
 #include "options.h"
 #include "output_names.h"
@@ -83,7 +84,23 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     const ConvertSettings settings{options.format, options.noClobber};
 
     auto work = [&](IconJob& job) {
-        return options.info ? DescribeIcon(job) : ConvertIcon(job, settings);
+        // A worker must not throw: whatever escapes one icon (memory, most likely) is that
+        // icon's failure, and the run goes on.
+        try {
+            return options.info ? DescribeIcon(job) : ConvertIcon(job, settings);
+        } catch (const std::exception& error) {
+            JobReport report;
+            report.clean = false;
+            if (options.info) {
+                IconDescription description;
+                description.path = job.input.path;
+                description.error = error.what();
+                report.out = DescriptionJsonLine(description);
+            } else {
+                report.err = MessageLine(job.input.path, error.what());
+            }
+            return report;
+        }
     };
     auto deliver = [&](JobReport& report) {
         if (!report.out.empty() || !report.err.empty()) progress.Clear();
