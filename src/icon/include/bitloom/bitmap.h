@@ -33,10 +33,10 @@ enum ImageErrorCode : int {
 // one pointer per row, index 0 for the top row.
 class Bitmap {
 public:
-    // Largest picture the program makes, in bytes of pixel memory: 4096 by 4096 pixels,
-    // the largest PNG icon accepted, and far above any planar icon. A planar header can
-    // claim a picture whose planes take no room in the file (depth 0, or only unstored
-    // planes), so this limit alone keeps a file of a hundred bytes from costing a gigabyte.
+    // Largest picture the program makes, in bytes of pixel memory: 4096 by 4096 pixels, far
+    // above any real icon. A planar header can claim a picture whose planes take no room in
+    // the file (depth 0, or only unstored planes), so this limit alone keeps a file of a
+    // hundred bytes from costing a gigabyte.
     static constexpr std::size_t kMaxPixelBytes = std::size_t{64} << 20;
 
     Bitmap() = default;
