@@ -5,7 +5,6 @@
 #include <bitloom/inspect.h>
 
 #include <cerrno>
-#include <mutex>
 #include <system_error>
 
 namespace bitloom::cli {
@@ -46,15 +45,6 @@ std::unique_ptr<IconSource> Open(const std::string& path, int& error) {
     return source;
 }
 
-// Held while folders and picture files are created. The atomic writer finds the mode of a
-// new file by setting the process's umask to 0 and back; a file or folder that another
-// worker creates in between, or a second worker doing the same at once, would get (or
-// leave behind) a umask of 0 and files writable by everyone.
-std::mutex& FileCreationLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 // Looks at the whole file, read into memory when it is no larger than an icon file can
 // sensibly be.
 IconInfo Inspect(IconSource& source) {
@@ -86,7 +76,6 @@ void WritePicture(const std::string& inputPath, const Bitmap& bitmap, const fs::
         ++report.kept;
         return;
     }
-    const std::lock_guard creating(FileCreationLock());
     std::error_code folderError;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), folderError);
     if (folderError && !fs::is_directory(target.parent_path())) {
@@ -110,6 +99,14 @@ void AddPlanningNotes(const IconJob& job, JobReport& report) {
         report.err += MessageLine(job.input.path, note);
         report.clean = false;
     }
+}
+
+// The writer of the run. With --alpha only the PNG writer differs: it keeps the alpha of
+// pictures that have one and writes every other picture as the window saves it.
+std::unique_ptr<Encoder> MakeWriter(const ConvertSettings& settings) {
+    if (settings.alpha && settings.format == ImageFormat::Png)
+        return std::make_unique<PngEncoder>(PngAlpha::Keep);
+    return MakeEncoder(settings.format);
 }
 
 }  // namespace
@@ -149,7 +146,7 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings) {
     AddPlanningNotes(job, report);
     // The pictures as they stand after the load, also after a message, as the window
     // would let a user save them.
-    const auto encoder = MakeEncoder(settings.format);
+    const auto encoder = MakeWriter(settings);
     WritePicture(job.input.path, icon.unselected, job.outputs[size_t(Picture::Unselected)],
                  settings, *encoder, report);
     WritePicture(job.input.path, icon.selected, job.outputs[size_t(Picture::Selected)], settings,

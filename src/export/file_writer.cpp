@@ -9,12 +9,19 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
 
 namespace bitloom {
 namespace {
 
 [[noreturn]] void RaiseOpeningFailed(const std::string& path, int error) {
-    throw ImageError(kErrorFileAccess, "Opening " + path + " failed: " + std::strerror(error));
+    // std::system_category's text is the strerror text, without strerror's shared buffer, so
+    // several converter workers can fail at once.
+    throw ImageError(kErrorFileAccess,
+                     "Opening " + path + " failed: " + std::system_category().message(error));
 }
 
 // Writes all bytes, going on after a short write or an interruption. Returns 0 or errno.
@@ -40,12 +47,35 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The permission bits a new file gets from open(): rw for all, less the process's umask.
-mode_t DefaultFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// The process's umask, read without changing it: setting it to 0 and back would let a file
+// created meanwhile by another thread get the wrong permissions.
+std::optional<mode_t> UmaskFromProc() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
+
+mode_t CurrentUmask() {
+    if (const auto mask = UmaskFromProc()) return *mask;
+    // Without /proc, ask once, before any writer runs in parallel with it.
+    static const mode_t once = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return mask;
+    }();
+    return once;
+}
+
+// The permission bits a new file gets from open(): rw for all, less the process's umask.
+mode_t DefaultFileMode() { return 0666 & ~CurrentUmask(); }
 
 // Devices and pipes cannot be replaced by renaming; they take the bytes in place.
 void WriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -16,6 +16,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <atomic>
+#include <fstream>
+#include <vector>
 
 #include "export_test_support.h"
 
@@ -231,6 +235,45 @@ TEST_F(FileWriterTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask)
     EXPECT_EQ(testing::ReadFileBytes(folder / "existing.png"), encoded);
     EXPECT_EQ(testing::ReadFileBytes(folder / "new.png"), encoded);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "new.png"}));
+}
+
+// The umask as the kernel reports it, read without changing it.
+std::string UmaskLine() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return line;
+    return {};
+}
+
+TEST_F(FileWriterTest, WritersInParallelNeverTouchTheUmask) {
+    // Finding the mode of a new file must not change the process's umask, even for a moment:
+    // a file or folder that another thread creates meanwhile would get the wrong permissions.
+    const mode_t previousMask = umask(022);
+    const std::string expected = UmaskLine();
+    ASSERT_FALSE(expected.empty());
+    std::atomic<bool> writing{true};
+    std::atomic<int> changedSeen{0};
+    std::thread watcher([&] {
+        while (writing)
+            if (UmaskLine() != expected) ++changedSeen;
+    });
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 3; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i)
+                BmpEncoder().EncodeToFile(folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp"),
+                                          picture);
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    writing = false;
+    watcher.join();
+    EXPECT_EQ(umask(previousMask), 022u);
+    EXPECT_EQ(changedSeen, 0);
+    for (int t = 0; t < 3; ++t)
+        for (int i = 0; i < 30; ++i)
+            EXPECT_EQ(ModeOf(folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp")), 0644u);
 }
 
 TEST_F(FileWriterTest, LinkToAFileIsFollowedAndKept) {
