@@ -81,7 +81,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     ProgressLine progress(err, showProgress,
                           showProgress ? CountInputs(options.inputs, options.recursive) : 0);
     Totals totals;
-    const ConvertSettings settings{options.format, options.noClobber};
+    const ConvertSettings settings{options.format, options.noClobber, options.alpha};
 
     auto work = [&](IconJob& job) {
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that

@@ -35,6 +35,8 @@ struct JobReport {
 struct ConvertSettings {
     ImageFormat format = ImageFormat::Png;
     bool noClobber = false;
+    // With PNG: pictures that mark transparency are written with an alpha channel.
+    bool alpha = false;
 };
 
 // A message box as the window would show it.

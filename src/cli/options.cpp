@@ -77,6 +77,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     auto* noClobber =
         app.add_flag("-n,--no-clobber", options.noClobber, "keep existing output files");
     app.add_flag("-q,--quiet", options.quiet, "no progress, only errors");
+    auto* alpha =
+        app.add_flag("--alpha", options.alpha,
+                     "write pictures that have transparency with an alpha channel (PNG only)");
     auto* info = app.add_flag("--info", options.info,
                               "print one JSON object per icon instead of converting");
     app.add_option("INPUT", options.inputs, "icon files, or folders with -r")->required();
@@ -84,10 +87,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     for (const char* name : {"--format", "--which"}) info->excludes(app.get_option(name));
     info->excludes(output);
     info->excludes(noClobber);
+    info->excludes(alpha);
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         app.parse(reversed);
+        // Of the four formats only PNG has an alpha channel; quietly dropping the
+        // transparency would give the user files without what was asked for.
+        if (options.alpha && format != "png") {
+            throw CLI::ValidationError("--alpha",
+                                       "only PNG files get an alpha channel, so it "
+                                       "cannot be used with -f " +
+                                           format);
+        }
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);
         return {std::nullopt, status == 0 ? kExitClean : kExitUsage};

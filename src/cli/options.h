@@ -21,6 +21,8 @@ struct Options {
     bool noClobber = false;
     bool quiet = false;
     bool info = false;
+    // PNG pictures that mark transparency keep it as an alpha channel.
+    bool alpha = false;
     std::vector<std::string> inputs;
 };
 

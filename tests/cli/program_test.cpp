@@ -1,5 +1,6 @@
 // bitloom-convert as its users run it: the built program on temporary folders of sample
 // icons and icons built byte by byte.
+#include <bitloom/colour_icon.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 
@@ -7,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <icon_builder.h>
 #include <newicon_builder.h>
+#include <png.h>
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,7 +195,7 @@ TEST_F(ProgramTest, HelpAndVersionExitCleanly) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: bitloom-convert [OPTIONS] INPUT..."), std::string::npos);
     for (const char* option : {"--format", "--output", "--which", "--recursive", "--jobs",
-                               "--no-clobber", "--quiet", "--info", "--version"})
+                               "--no-clobber", "--quiet", "--alpha", "--info", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const RunResult version = Run({"--version"});
@@ -211,6 +214,10 @@ TEST_F(ProgramTest, UsageErrorsExitWithTwoAndWriteNothing) {
         {"-j", "many", "a.info"},
         {"--info", "-o", "out", "a.info"},
         {"--info", "-f", "bmp", "a.info"},
+        {"--info", "--alpha", "a.info"},
+        {"--alpha", "-f", "bmp", "a.info"},
+        {"--alpha", "-f", "jpg", "a.info"},
+        {"--format", "tif", "--alpha", "a.info"},
         {"--bogus", "a.info"},
     };
     for (const auto& args : cases) {
@@ -336,6 +343,124 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
     SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected);
     EXPECT_EQ(ReadFile(dir_ / "out/x.unselected.png"), ReadFile(dir_ / "ref.png"));
+}
+
+// --- --alpha ---------------------------------------------------------------------------
+
+const fs::path kTestData = BITLOOM_TEST_DATA_DIR;
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+// A PNG file read back by libpng: its colour type and its pixels as red, green, blue, alpha.
+struct PngRead {
+    int colourType = -1;
+    png_uint_32 width = 0, height = 0;
+    std::vector<Rgba> pixels;
+};
+
+PngRead ReadPng(const Bytes& file) {
+    PngRead read;
+    if (file.size() < 26) {
+        ADD_FAILURE() << "not a PNG file";
+        return read;
+    }
+    read.colourType = file[25];  // in IHDR, after the signature and the chunk's header
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        ADD_FAILURE() << image.message;
+        return read;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Bytes bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        ADD_FAILURE() << image.message;
+        return read;
+    }
+    read.width = image.width;
+    read.height = image.height;
+    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
+        read.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+    return read;
+}
+
+// Icons whose pictures mark transparency: a NewIcon with the transparency flag, a colour
+// icon with ARGB pictures, a PNG icon with an alpha channel.
+TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTransparency) {
+    const std::vector<fs::path> icons = {kSamples / kNewIconSample,
+                                         kTestData / "colour/argb-readme.info",
+                                         kTestData / "colour/png-check-icon-chunk.info"};
+    std::vector<std::string> args = {"-q", "--alpha", "-o", "out"};
+    for (const auto& icon : icons) {
+        fs::copy_file(icon, dir_ / icon.filename());
+        args.push_back(icon.filename().string());
+    }
+    const RunResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    for (const auto& icon : icons) {
+        const ReferenceLoad reference(dir_ / icon.filename());
+        for (const auto& [name, bitmap] :
+             {std::pair<const char*, const Bitmap*>{"unselected", &reference.unselected},
+              {"selected", &reference.selected}}) {
+            const fs::path written = dir_ / "out" / (icon.stem().string() + "." + name + ".png");
+            SCOPED_TRACE(written.string());
+            ASSERT_TRUE(bitmap->HasAlpha());
+            const Bytes file = ReadFile(written);
+            EXPECT_EQ(file, PngEncoder(PngAlpha::Keep).Encode(*bitmap));
+
+            const PngRead read = ReadPng(file);
+            EXPECT_EQ(read.colourType, 6);
+            ASSERT_EQ(read.width, png_uint_32(bitmap->Width()));
+            ASSERT_EQ(read.height, png_uint_32(bitmap->Height()));
+            std::set<int> alphas;
+            bool straight = true;
+            for (int y = 0; y < bitmap->Height(); ++y) {
+                for (int x = 0; x < bitmap->Width(); ++x) {
+                    const Rgba& pixel = read.pixels[std::size_t(y * bitmap->Width() + x)];
+                    straight = straight && pixel == StraightRgba(*bitmap, x, y);
+                    alphas.insert(pixel[3]);
+                }
+            }
+            EXPECT_TRUE(straight);
+            // Transparent surroundings and an opaque body: the alpha channel is really there.
+            EXPECT_TRUE(alphas.count(0)) << "no transparent pixel";
+            EXPECT_TRUE(alphas.count(255)) << "no opaque pixel";
+        }
+    }
+}
+
+TEST_F(ProgramTest, AlphaLeavesPicturesWithoutTransparencyAsTheyWere) {
+    CopySample(kPlanarSample, "planar.info");
+    CopySample(kDrawerSample, "drawer.info");
+    CopySample(kNewIconSample, "new.info");
+    ASSERT_EQ(Run({"-q", "-o", "plain", "planar.info", "drawer.info", "new.info"}).status, 0);
+    const RunResult r = Run(
+        {"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info", "drawer.info", "new.info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(FilesBelow("plain"), FilesBelow("alpha"));
+    for (const auto& file : FilesBelow("plain")) {
+        const bool transparent = file.rfind("new.", 0) == 0;
+        const Bytes plain = ReadFile(dir_ / "plain" / file);
+        const Bytes alpha = ReadFile(dir_ / "alpha" / file);
+        // Without --alpha every picture is truecolour without alpha, as the window saves it.
+        EXPECT_EQ(ReadPng(plain).colourType, 2) << file;
+        if (transparent) {
+            EXPECT_NE(alpha, plain) << file;
+        } else {
+            EXPECT_EQ(alpha, plain) << file;
+        }
+    }
+}
+
+TEST_F(ProgramTest, AlphaWithAnotherFormatThanPngSaysWhy) {
+    CopySample(kNewIconSample, "a.info");
+    const RunResult r = Run({"--alpha", "-f", "jpg", "a.info"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--alpha: only PNG files get an alpha channel, so it cannot be used "
+                         "with -f jpg"),
+              std::string::npos)
+        << r.err;
 }
 
 // --- messages and exit statuses -------------------------------------------------------

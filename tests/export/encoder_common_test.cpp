@@ -2,6 +2,7 @@
 #include <bitloom/export.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "export_test_support.h"
@@ -37,6 +38,21 @@ TEST_P(EveryFormatTest, FourthByteOfAPixelChangesNothing) {
     });
     const auto encoder = MakeEncoder(GetParam().format);
     EXPECT_EQ(encoder->Encode(zeros), encoder->Encode(noise));
+}
+
+// A picture with transparency carries its alpha in the fourth byte and the alpha flag; the
+// writers show it over white as the window does and write the same file as without the flag.
+TEST_P(EveryFormatTest, AlphaFlagChangesNothing) {
+    Bitmap plain, flagged;
+    testing::Paint(plain, 46, 46, [](int x, int y) {
+        return testing::Bgrx{std::uint8_t(x * 5), std::uint8_t(y * 5), std::uint8_t(x + y),
+                             std::uint8_t(x * 37 + y * 91)};
+    });
+    flagged.Create(46, 46, 32, true);
+    std::copy(plain.Bits(), plain.Bits() + plain.BytesPerLine() * 46, flagged.Bits());
+    ASSERT_TRUE(flagged.HasAlpha());
+    const auto encoder = MakeEncoder(GetParam().format);
+    EXPECT_EQ(encoder->Encode(flagged), encoder->Encode(plain));
 }
 
 TEST_P(EveryFormatTest, PictureIsOnlyRead) {

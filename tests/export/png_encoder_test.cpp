@@ -1,9 +1,13 @@
-// The PNG writer: its chunks, stored image data, and the picture read back by libpng.
+// The PNG writer: its chunks, stored image data, and the picture read back by libpng, also
+// with an alpha channel.
+#include <bitloom/colour_icon.h>
 #include <bitloom/export.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "export_test_support.h"
@@ -126,6 +130,165 @@ TEST(PngEncoderTest, LibpngErrorBecomesImageErrorWithItsTextAndNothingPrinted) {
         EXPECT_STREQ(error.what(), "Invalid IHDR data");
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// --- pictures with alpha ----------------------------------------------------------------
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+// Transparency levels that the picture cycles through: the two ends, whose straight colour
+// must come back exactly, and levels in between.
+constexpr std::array<std::uint8_t, 5> kAlphas = {0, 255, 128, 1, 254};
+
+// A straight colour that differs in every channel along both axes, so swapped channels or
+// flipped rows show.
+Rgba StraightAt(int x, int y) {
+    return {std::uint8_t(x * 53 + 7), std::uint8_t((x + y) * 29), std::uint8_t(y * 71 + 3),
+            kAlphas[std::size_t(x + 2 * y) % kAlphas.size()]};
+}
+
+// A picture with alpha as the icon decoders make one: each colour drawn over white, the
+// alpha in byte 3, the alpha flag set.
+void PaintWithAlpha(Bitmap& bitmap, int width, int height) {
+    bitmap.Create(width, height, 32, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = StraightAt(x, y);
+            StoreOverWhite(bitmap.Line(y) + 4 * x, c[0], c[1], c[2], c[3]);
+        }
+}
+
+// The chunk types in order, a run of IDAT chunks counted once, and the joined IDAT data.
+std::vector<std::string> ChunkOrder(const std::vector<Chunk>& chunks, Bytes& imageData) {
+    std::vector<std::string> types;
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type != "IDAT" || types.empty() || types.back() != "IDAT")
+            types.push_back(chunk.type);
+        if (chunk.type == "IDAT")
+            imageData.insert(imageData.end(), chunk.data.begin(), chunk.data.end());
+    }
+    return types;
+}
+
+TEST(PngAlphaTest, ChunksAreThoseOfTruecolourWithAlphaAddedToIhdrAndSbit) {
+    Bitmap picture;
+    PaintWithAlpha(picture, 5, 3);
+    const std::vector<Chunk> chunks = ReadChunks(PngEncoder(PngAlpha::Keep).Encode(picture));
+    Bytes imageData;
+    ASSERT_EQ(ChunkOrder(chunks, imageData),
+              (std::vector<std::string>{"IHDR", "sBIT", "pHYs", "IDAT", "IEND"}));
+
+    // Width 5, height 3, 8 bits, colour type 6 (truecolour with alpha), no interlace.
+    EXPECT_EQ(chunks[0].data, (Bytes{0, 0, 0, 5, 0, 0, 0, 3, 8, 6, 0, 0, 0}));
+    EXPECT_EQ(chunks[1].data, (Bytes{8, 8, 8, 8}));
+    EXPECT_EQ(chunks[2].data, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Still stored, not compressed: four bytes a pixel and a filter byte a row.
+    const std::size_t rowBytes = 3 * (4 * 5 + 1);
+    Bytes rows(rowBytes + 1);
+    uLongf rowsLength = uLongf(rows.size());
+    ASSERT_GE(imageData.size(), rowBytes);
+    EXPECT_EQ(imageData[2] & 0x06, 0) << "first deflate block is not a stored block";
+    ASSERT_EQ(uncompress(rows.data(), &rowsLength, imageData.data(), uLong(imageData.size())),
+              Z_OK);
+    EXPECT_EQ(rowsLength, rowBytes);
+}
+
+// Reads a PNG file from memory with libpng as red, green, blue, alpha quadruplets.
+std::vector<Rgba> ReadBackRgba(const Bytes& file, png_uint_32& width, png_uint_32& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Bytes bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    width = image.width;
+    height = image.height;
+    std::vector<Rgba> pixels(bytes.size() / 4);
+    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+    return pixels;
+}
+
+class PngAlphaReadBackTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PngAlphaReadBackTest, LibpngReadsTheStraightColoursAndAlpha) {
+    const auto [width, height] = GetParam();
+    Bitmap picture;
+    PaintWithAlpha(picture, width, height);
+    const Bytes before(picture.Bits(), picture.Bits() + picture.BytesPerLine() * height);
+    const Bytes file = PngEncoder(PngAlpha::Keep).Encode(picture);
+    EXPECT_EQ(Bytes(picture.Bits(), picture.Bits() + picture.BytesPerLine() * height), before)
+        << "the picture was changed";
+    ASSERT_GE(file.size(), 26u);
+    EXPECT_EQ(file[25], 6) << "colour type";
+
+    png_uint_32 readWidth = 0, readHeight = 0;
+    const std::vector<Rgba> pixels = ReadBackRgba(file, readWidth, readHeight);
+    ASSERT_EQ(readWidth, png_uint_32(width));
+    ASSERT_EQ(readHeight, png_uint_32(height));
+    ASSERT_EQ(pixels.size(), std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba straight = StraightAt(x, y);
+            Rgba expected = StraightRgba(picture, x, y);
+            // Opaque pixels come back exactly; nothing of a fully transparent pixel's colour
+            // is left over white, so it comes back white.
+            if (straight[3] == 255) expected = straight;
+            if (straight[3] == 0) expected = {255, 255, 255, 0};
+            const Rgba& read = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            ASSERT_EQ(read, expected) << "first wrong pixel at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PngAlphaReadBackTest,
+                         ::testing::Values(std::pair{1, 1}, std::pair{5, 3}, std::pair{46, 46},
+                                           std::pair{256, 256}, std::pair{700, 2}));
+
+TEST(PngAlphaTest, PicturesWithoutAlphaAreWrittenAsWithoutTheOption) {
+    for (auto [width, height] : {std::pair{1, 1}, std::pair{46, 46}, std::pair{95, 7}}) {
+        Bitmap picture;
+        testing::PaintGradient(picture, width, height, 0x00);
+        EXPECT_EQ(PngEncoder(PngAlpha::Keep).Encode(picture), PngEncoder().Encode(picture))
+            << width << " by " << height;
+    }
+}
+
+TEST(PngAlphaTest, WithoutTheOptionAlphaIsDroppedAndTheColoursShownOverWhiteAreWritten) {
+    Bitmap withAlpha;
+    PaintWithAlpha(withAlpha, 9, 4);
+    png_uint_32 width = 0, height = 0;
+    const Bytes rgb = ReadBackRgb(PngEncoder(PngAlpha::Drop).Encode(withAlpha), width, height);
+    EXPECT_EQ(rgb, testing::RgbTriplets(withAlpha));
+}
+
+TEST(PngAlphaTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
+    Bitmap tooWide;
+    tooWide.Create(1000001, 1, 32, true);
+    ::testing::internal::CaptureStderr();
+    try {
+        PngEncoder(PngAlpha::Keep).Encode(tooWide);
+        ADD_FAILURE() << "libpng accepted the picture";
+    } catch (const ImageError& error) {
+        EXPECT_EQ(error.Code(), kErrorEncoding);
+        EXPECT_STREQ(error.what(), "Invalid IHDR data");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    Bitmap empty;
+    empty.Create(0, 0, 32, true);
+    try {
+        PngEncoder(PngAlpha::Keep).Encode(empty);
+        ADD_FAILURE() << "an empty picture was encoded";
+    } catch (const ImageError& error) {
+        EXPECT_EQ(error.Code(), kErrorEmptyPicture);
+    }
 }
 
 }  // namespace

@@ -93,9 +93,24 @@ class JpegEncoder : public Encoder {
   public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
+// What the PNG writer does with a picture whose HasAlpha() is set.
+enum class PngAlpha {
+    // 8-bit truecolour like every other picture: the colours as shown over white, byte 3
+    // ignored. What the save flow writes.
+    Drop,
+    // 8-bit truecolour with alpha (colour type 6): each pixel's straight colour and alpha as
+    // StraightRgba gives them, with the same chunks otherwise. Pictures without alpha are
+    // written exactly as with Drop.
+    Keep,
+};
 class PngEncoder : public Encoder {
   public:
+    PngEncoder() = default;
+    explicit PngEncoder(PngAlpha alpha) : alpha_(alpha) {}
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+
+  private:
+    PngAlpha alpha_ = PngAlpha::Drop;
 };
 class TiffEncoder : public Encoder {
   public:
