@@ -1,5 +1,5 @@
 // The loading sequence: what the user sees and what the pictures hold after each kind of file.
-#include "icon_builder.h"
+#include "reader_fixture.h"
 #include "newicon_builder.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +12,7 @@
 namespace bitloom::testing {
 namespace {
 
-class LoadFixture : public ::testing::Test {
-protected:
-    void Load(const Bytes& bytes) {
-        data = bytes;
-        unselected.Clear();
-        selected.Clear();
-        reader.LoadIconData(data);
-    }
-    static Message Error(const std::string& text) {
-        return {text, "Bitloom Error", MessageKind::Warning};
+class LoadFixture : public ReaderTest {};
     }
     RecordingOwner owner;
     Bitmap unselected, selected;

@@ -1,5 +1,5 @@
 // NewIcon pictures in the "IM1=" and "IM2=" tooltypes.
-#include "icon_builder.h"
+#include "reader_fixture.h"
 #include "newicon_builder.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace bitloom::testing {
 namespace {
 
-class NewIconFixture : public ::testing::Test {
+class NewIconFixture : public ReaderTest {
 protected:
     // Puts the reader at the first of these tooltype records.
     void AttachToolTypes(const std::vector<std::string>& lines) {
@@ -18,14 +18,7 @@ protected:
         std::string ignored;
         ASSERT_EQ(reader.ReadToolTypeCount(ignored), 0);
     }
-    void Load(const Bytes& bytes) {
-        data = bytes;
-        unselected.Clear();
-        selected.Clear();
-        reader.LoadIconData(data);
-    }
-    static Message Error(const std::string& text) {
-        return {text, "Bitloom Error", MessageKind::Warning};
+};
     }
     RecordingOwner owner;
     Bitmap unselected, selected;

@@ -1,0 +1,31 @@
+// A reader bound to a recording owner and two pictures, for tests of whole loads.
+#pragma once
+
+#include "icon_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace bitloom::testing {
+
+class ReaderTest : public ::testing::Test {
+protected:
+    // Loads the bytes (kept alive by the fixture) into emptied pictures, as the window does.
+    void Load(const Bytes& bytes) {
+        data = bytes;
+        unselected.Clear();
+        selected.Clear();
+        reader.LoadIconData(data);
+    }
+    // The reader's error box with this text.
+    static Message Error(const std::string& text) {
+        return {text, "Bitloom Error", MessageKind::Warning};
+    }
+
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader{owner, unselected, selected};
+    Bytes data;
+    std::string errorText;
+};
+
+}  // namespace bitloom::testing
