@@ -13,12 +13,6 @@ namespace bitloom::testing {
 namespace {
 
 class LoadFixture : public ReaderTest {};
-    }
-    RecordingOwner owner;
-    Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
-    Bytes data;
-};
 
 TEST_F(LoadFixture, PlanarIconLoadsBothPicturesAndRedraws) {
     Load(BuildIcon({.unselected = SolidImage(4, 2, 1), .selected = SolidImage(6, 3, 2),

@@ -19,13 +19,6 @@ protected:
         ASSERT_EQ(reader.ReadToolTypeCount(ignored), 0);
     }
 };
-    }
-    RecordingOwner owner;
-    Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
-    Bytes data;
-    std::string errorText;
-};
 
 struct CodeCase {
     std::uint8_t character;
