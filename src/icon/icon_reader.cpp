@@ -43,6 +43,33 @@ constexpr int kPlaneBits = 8;
 
 constexpr const char* kOutOfMemoryText = "Out of memory creating bitmap.";
 
+// For each row byte, eight index bytes holding 1 where the byte's bit for that pixel is set
+// (the most significant bit is the leftmost pixel), laid out as they stand in memory.
+const std::array<std::uint64_t, 256> kPixelSpread = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        std::uint8_t lanes[8];
+        for (unsigned pixel = 0; pixel < 8; ++pixel) lanes[pixel] = (value >> (7 - pixel)) & 1u;
+        std::memcpy(&table[value], lanes, sizeof lanes);
+    }
+    return table;
+}();
+
+// Sets `bit` in the index of every pixel of one row whose bit is set in this plane row.
+// Whole row bytes are spread eight pixels at a time; the padding bits are ignored.
+void AddPlaneRow(const std::uint8_t* planeRow, int width, std::uint8_t bit, std::uint8_t* indices) {
+    const int wholeBytes = width / 8;
+    for (int b = 0; b < wholeBytes; ++b) {
+        std::uint64_t eight;
+        std::memcpy(&eight, indices + 8 * b, sizeof eight);
+        eight |= kPixelSpread[planeRow[b]] * bit;
+        std::memcpy(indices + 8 * b, &eight, sizeof eight);
+    }
+    for (int x = wholeBytes * 8; x < width; ++x) {
+        if (planeRow[x >> 3] & (0x80u >> (x & 7))) indices[x] |= bit;
+    }
+}
+
 }  // namespace
 
 IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
@@ -292,10 +319,8 @@ int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
                     errorText = "Icon does not have any bitplanes.";
                     return -1;
                 }
-                std::uint8_t* out = indexArray.data() + std::size_t(y) * std::size_t(width);
-                for (int x = 0; x < width; ++x) {
-                    if (row[std::size_t(x) >> 3] & (0x80u >> (x & 7))) out[x] |= bit;
-                }
+                AddPlaneRow(row.data(), width, bit,
+                            indexArray.data() + std::size_t(y) * std::size_t(width));
             }
         } else if (planeOnOff & bit) {
             // An unstored plane marked "on" is all ones and takes no room in the file.
@@ -309,16 +334,18 @@ int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
 void IconReader::ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
                                     int colourCount, const std::uint8_t* palette,
                                     Bitmap& bitmap) {
-    // One blue-green-red pixel per possible index. An index at or above the colour count
-    // takes the colour of the index modulo the count: for planar pictures of more than
-    // three planes that is what an eight-colour Workbench screen shows. Without any
-    // colour the pixels stay black.
-    std::array<std::array<std::uint8_t, 3>, 256> colours{};
+    // One pixel per possible index: blue, green, red, and the fourth byte as the new picture
+    // has it (zero), so a pixel is one copy. An index at or above the colour count takes the
+    // colour of the index modulo the count: for planar pictures of more than three planes
+    // that is what an eight-colour Workbench screen shows. Without any colour the pixels
+    // stay black.
+    std::array<std::uint32_t, 256> colours{};
     if (colourCount > 0) {
         int entry = 0;  // i modulo colourCount, counted along
         for (auto& colour : colours) {
             const std::uint8_t* rgb = palette + 3 * entry;
-            colour = {rgb[2], rgb[1], rgb[0]};
+            const std::uint8_t pixel[4] = {rgb[2], rgb[1], rgb[0], 0};
+            std::memcpy(&colour, pixel, sizeof pixel);
             if (++entry == colourCount) entry = 0;
         }
     }
@@ -326,12 +353,7 @@ void IconReader::ExpandIndexedImage(const std::uint8_t* indexArray, int width, i
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = indexArray + std::size_t(y) * std::size_t(width);
         std::uint8_t* out = bitmap.Line(y);
-        for (int x = 0; x < width; ++x) {
-            const auto& bgr = colours[in[x]];
-            out[4 * x + 0] = bgr[0];
-            out[4 * x + 1] = bgr[1];
-            out[4 * x + 2] = bgr[2];
-        }
+        for (int x = 0; x < width; ++x) std::memcpy(out + 4 * x, &colours[in[x]], 4);
     }
 }
 

@@ -16,7 +16,8 @@ namespace {
 // the reader reports in its own words.
 class FileSource final : public IconSource {
 public:
-    explicit FileSource(int fd) : fd_(fd) {}
+    // The size is taken once at open: the reader asks for what remains before every picture.
+    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     ~FileSource() override { ::close(fd_); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -36,10 +37,7 @@ public:
     }
 
     std::optional<std::uint64_t> Remaining() const override {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        const auto size = std::uint64_t(st.st_size);
-        return size > position_ ? size - position_ : 0;
+        return size_ > position_ ? size_ - position_ : 0;
     }
 
     std::uint64_t Skip(std::uint64_t n) override {
@@ -66,6 +64,7 @@ private:
     }
 
     int fd_;
+    std::uint64_t size_;
     std::uint64_t position_ = 0;  // where the reader stands, not where the descriptor does
     std::uint8_t buffer_[16 * 1024];
     std::size_t bufferStart_ = 0;
@@ -113,7 +112,7 @@ std::unique_ptr<IconSource> OpenIconFile(const std::string& path) {
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<FileSource>(fd);
+    return std::make_unique<FileSource>(fd, std::uint64_t(st.st_size));
 }
 
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes) {

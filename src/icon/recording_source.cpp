@@ -75,12 +75,20 @@ bool RecordingSource::ReadToEnd(std::uint64_t limit) {
     // is consumed that the record would not keep.
     const auto left = inner_->Remaining();
     if (left && (record_.size() > limit || *left > limit - record_.size())) return false;
-    std::vector<std::uint8_t> piece(kPiece);
+    // Where the size is known, the rest lands straight in the record; a last small read then
+    // confirms the end (a file may have grown meanwhile).
+    if (left && *left > 0) {
+        const std::size_t old = record_.size();
+        record_.resize(old + std::size_t(*left));
+        const std::size_t got = inner_->Read(record_.data() + old, std::size_t(*left));
+        record_.resize(old + got);
+    }
+    std::uint8_t piece[4096];
     for (;;) {
-        const std::size_t got = inner_->Read(piece.data(), piece.size());
+        const std::size_t got = inner_->Read(piece, sizeof piece);
         if (got == 0) return true;
         // Bytes read are always kept, so reading goes on correctly after a refusal.
-        record_.insert(record_.end(), piece.begin(), piece.begin() + long(got));
+        record_.insert(record_.end(), piece, piece + got);
         if (record_.size() > limit) return false;
     }
 }
