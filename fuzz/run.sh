@@ -24,6 +24,11 @@ seeds=(samples tests/data "tests/crashers/$target" ../shared/corpus)
 existing=()
 for s in "${seeds[@]}"; do [ -d "$s" ] && existing+=("$s"); done
 
+# A picture may take 64 MiB of pixels plus its index array, and each input is loaded twice;
+# AddressSanitizer's default quarantine (256 MB of freed memory kept aside) would then carry
+# the process past the memory limit on pictures the program rightly accepts.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
+
 log=$build/logs/$target-$(date +%Y%m%d-%H%M%S).log
 echo "fuzz_$target for ${seconds}s, log in $log"
 # -rss_limit_mb keeps a runaway allocation from passing unnoticed; nice leaves the machine
