@@ -15,7 +15,7 @@ PACKAGES=(
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
     libcli11-dev nlohmann-json3-dev
     xvfb xauth x11-utils xdg-utils shared-mime-info desktop-file-utils
-    time
+    time python3
 )
 
 install_missing() {
