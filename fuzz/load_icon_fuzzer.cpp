@@ -5,7 +5,7 @@
 // time, or a picture whose line array does not match its size. The structure walk of
 // bitloom-convert --info runs over the same bytes.
 #include <bitloom/icon.h>
-#include <bitloom/inspect.h>
+#include <bitloom/icon_info.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "info_json.h"
 
-#include <bitloom/inspect.h>
+#include <bitloom/icon_info.h>
 
 #include <cerrno>
 #include <system_error>

@@ -4,7 +4,7 @@
 #include "icon_job.h"
 
 #include <bitloom/icon.h>
-#include <bitloom/inspect.h>
+#include <bitloom/icon_info.h>
 
 #include <nlohmann/json.hpp>
 

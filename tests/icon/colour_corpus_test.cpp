@@ -4,7 +4,7 @@
 #include "icon_builder.h"
 
 #include <bitloom/colour_icon.h>
-#include <bitloom/inspect.h>
+#include <bitloom/icon_info.h>
 
 #include <gtest/gtest.h>
 

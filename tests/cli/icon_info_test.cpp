@@ -1,7 +1,7 @@
 // The structure inspection behind --info: every section it reports, and files that end
 // or lie where it reads.
 #include <bitloom/export.h>
-#include <bitloom/inspect.h>
+#include <bitloom/icon_info.h>
 
 #include <gtest/gtest.h>
 #include <icon_builder.h>

@@ -1,4 +1,4 @@
-#include <bitloom/inspect.h>
+#include <bitloom/icon_info.h>
 
 #include <algorithm>
 #include <bit>
