@@ -294,7 +294,8 @@ int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
     // whether the file can deliver every row; if not, move to where the reads would have
     // stopped (the end) and fail as they would.
     if (rowReads > 0) {
-        const auto left = iconFile ? iconFile->Remaining() : std::optional<std::uint64_t>(0);
+        // The image header was read, so the source is there.
+        const auto left = iconFile->Remaining();
         if (rowBytes == 0) {
             errorText = "Icon does not have any bitplanes.";
             return -1;
