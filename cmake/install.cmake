@@ -3,7 +3,7 @@
 # of ".info" icons, the application and document icons in the hicolor theme in every size,
 # the help page and the man pages. Included at the end of the top-level CMakeLists.txt.
 
-set(bitloom_registration_dir ${CMAKE_SOURCE_DIR}/src/ui/registration)
+set(bitloom_registration_dir ${CMAKE_SOURCE_DIR}/src/desktop)
 set(bitloom_resources_dir ${CMAKE_SOURCE_DIR}/src/ui/resources)
 set(bitloom_icon_theme ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 

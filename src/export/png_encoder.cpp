@@ -1,6 +1,6 @@
 // PNG writer through libpng: 8-bit truecolour rows, with or without alpha, stored without
 // compression.
-#include <bitloom/colour_icon.h>
+#include <bitloom/alpha.h>
 #include <bitloom/export.h>
 
 #include <png.h>

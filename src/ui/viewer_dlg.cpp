@@ -16,9 +16,7 @@
 #include <exception>
 #include <iterator>
 
-#if BITLOOM_HAVE_REGISTRATION
 #include <bitloom/registration.h>
-#endif
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -67,15 +65,7 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-int RegisterWithDesktop(MessageOwner& owner) {
-#if BITLOOM_HAVE_REGISTRATION
-    return RegisterInfoFileType(owner);
-#else
-    // Built without the registration library: nothing is registered and nothing is shown.
-    (void)owner;
-    return 0;
-#endif
-}
+int RegisterWithDesktop(MessageOwner& owner) { return RegisterInfoFileType(owner); }
 
 QAction* AddCommand(QMenu& menu, unsigned id, const QString& text) {
     QAction* action = menu.addAction(text);

@@ -1,6 +1,6 @@
 // The PNG writer: its chunks, stored image data, and the picture read back by libpng, also
 // with an alpha channel.
-#include <bitloom/colour_icon.h>
+#include <bitloom/alpha.h>
 #include <bitloom/export.h>
 #include <gtest/gtest.h>
 #include <png.h>

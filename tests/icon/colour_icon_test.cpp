@@ -4,6 +4,7 @@
 #include "colour_icon_builder.h"
 #include "newicon_builder.h"
 
+#include <bitloom/alpha.h>
 #include <bitloom/colour_icon.h>
 
 #include <gtest/gtest.h>

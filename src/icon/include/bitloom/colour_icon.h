@@ -163,14 +163,4 @@ bool DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo&
 bool DecodePngIcon(std::span<const std::uint8_t> bytes, IconPictures& pictures,
                    std::string& errorText);
 
-// --- pixels ---
-
-// Writes one pixel of a picture with alpha: the colour drawn over white, then the alpha.
-void StoreOverWhite(std::uint8_t* pixel, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                    std::uint8_t alpha);
-// The colour and alpha of a pixel of a picture with alpha, in the order red, green, blue,
-// alpha, as they were before StoreOverWhite (exact for alpha 0 and 255; within rounding
-// otherwise). A fully transparent pixel gives white. For a picture without alpha, alpha 255.
-std::array<std::uint8_t, 4> StraightRgba(const Bitmap& bitmap, int x, int y);
-
 }  // namespace bitloom

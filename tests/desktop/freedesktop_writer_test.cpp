@@ -81,7 +81,7 @@ TEST(RunningProgramPath, NamesThisProgramFromAnyCurrentFolder) {
 
     EXPECT_EQ(fromElsewhere, here);
     EXPECT_TRUE(fs::path(here).is_absolute());
-    EXPECT_EQ(fs::path(here).filename(), "bitloom_registration_tests");
+    EXPECT_EQ(fs::path(here).filename(), "desktop_tests");
     EXPECT_TRUE(fs::is_regular_file(here));
 }
 

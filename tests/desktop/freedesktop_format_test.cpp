@@ -227,8 +227,8 @@ TEST(DesktopEntry, StartsTheProgramWithTheFileAndOffersTheOpenVerb) {
 // The files installed system-wide are the registration's own texts, with the program
 // found in PATH.
 TEST(InstalledFiles, AreTheTextsTheRegistrationWrites) {
-    std::ifstream packageFile(BITLOOM_SOURCE_DIR "/src/ui/registration/Bitloom.info.xml");
-    std::ifstream entryFile(BITLOOM_SOURCE_DIR "/src/ui/registration/Bitloom.info.desktop");
+    std::ifstream packageFile(BITLOOM_SOURCE_DIR "/src/desktop/Bitloom.info.xml");
+    std::ifstream entryFile(BITLOOM_SOURCE_DIR "/src/desktop/Bitloom.info.desktop");
     ASSERT_TRUE(packageFile && entryFile);
     const std::string package((std::istreambuf_iterator<char>(packageFile)), {});
     const std::string entry((std::istreambuf_iterator<char>(entryFile)), {});
