@@ -4,6 +4,7 @@
 #include "options.h"
 #include "output_names.h"
 #include "progress.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,25 +56,14 @@ TEST(OutputClaims, TheFirstInputKeepsANameHoweverItIsSpelt) {
     EXPECT_TRUE(claims.Claim("other/a.png"));
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bitloom-cli-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void Touch(const fs::path& relative) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative) << "x";
-    }
+using testing::TempFolder;
 
-private:
-    fs::path path_;
-};
+// Makes an empty-ish file below the folder, with the folders above it.
+void Touch(const TempFolder& temp, const fs::path& relative) {
+    const fs::path path = fs::path(temp.Path()) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
 
 std::vector<InputEntry> Walk(std::vector<std::string> inputs, bool recursive,
                              std::optional<fs::path> root) {
@@ -85,10 +75,10 @@ std::vector<InputEntry> Walk(std::vector<std::string> inputs, bool recursive,
 
 TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
     TempFolder temp;
-    const fs::path icons = temp.path() / "icons";
+    const fs::path icons = fs::path(temp.Path()) / "icons";
     for (const char* name : {"b.info", "A.INFO", "sub/c.info", "sub/deeper/d.info", "notes.txt",
                              "sub/e.info.bak", "z.info"})
-        temp.Touch(fs::path("icons") / name);
+        Touch(temp, fs::path("icons") / name);
     fs::create_directory_symlink(icons / "sub", icons / "link");  // not followed
 
     const auto entries = Walk({icons.string()}, true, fs::path("out"));
@@ -96,7 +86,7 @@ TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
     std::vector<fs::path> folders;
     for (const auto& e : entries) {
         EXPECT_TRUE(e.error.empty()) << e.path << ": " << e.error;
-        paths.push_back(fs::relative(e.path, temp.path()).string());
+        paths.push_back(fs::relative(e.path, fs::path(temp.Path())).string());
         folders.push_back((e.outputFolder / "f").lexically_normal());
     }
     EXPECT_EQ(paths, (std::vector<std::string>{"icons/A.INFO", "icons/b.info", "icons/sub/c.info",
@@ -113,9 +103,9 @@ TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
 
 TEST(InputWalker, GivenFilesKeepTheirOrderAndAFolderNeedsRecursion) {
     TempFolder temp;
-    temp.Touch("dir/x.info");
-    const std::string file = (temp.path() / "dir/x.info").string();
-    const std::string dir = (temp.path() / "dir").string();
+    Touch(temp, "dir/x.info");
+    const std::string file = (fs::path(temp.Path()) / "dir/x.info").string();
+    const std::string dir = (fs::path(temp.Path()) / "dir").string();
     const auto entries = Walk({file, dir, "missing.info", file}, false, fs::path("o"));
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].path, file);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <icon_builder.h>
 #include <newicon_builder.h>
+#include <read_whole.h>
+#include <temp_folder.h>
 #include <png.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -41,15 +43,8 @@ struct RunResult {
     std::string err;
 };
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const fs::path& path) {
-    const Bytes bytes = ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+using testing::ReadText;
+using testing::ReadWhole;
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
@@ -109,16 +104,6 @@ private:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bitloom-convert-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     // Runs the program in the temporary folder with standard error not a terminal.
     RunResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), BITLOOM_CONVERT);
@@ -186,7 +171,8 @@ protected:
         return files;
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    const fs::path dir_{folder_.Path()};
 };
 
 // --- the command line ---------------------------------------------------------------
@@ -239,6 +225,11 @@ struct FormatCase {
     int fileTypeIndex;  // in the save dialog
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.option;
+}
+
 class PictureFormatTest : public ProgramTest, public ::testing::WithParamInterface<FormatCase> {};
 
 // A picture written by the converter is byte for byte the file the window's save flow
@@ -262,7 +253,7 @@ TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
             const fs::path saved = dir_ / (std::string("saved.") + format.extension);
             const fs::path written = dir_ / "out" / (base + "." + picture + "." + format.extension);
             ASSERT_TRUE(fs::exists(written)) << written;
-            EXPECT_EQ(ReadFile(written), ReadFile(saved)) << written;
+            EXPECT_EQ(ReadWhole(written), ReadWhole(saved)) << written;
         }
     }
 }
@@ -319,13 +310,13 @@ TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndSaysSo) {
 
     const RunResult kept = Run({"-n", "-o", "out", "a.info"});
     EXPECT_EQ(kept.status, 0) << kept.err;
-    EXPECT_EQ(ReadFile(dir_ / "out/a.unselected.png"), mine);
+    EXPECT_EQ(ReadWhole(dir_ / "out/a.unselected.png"), mine);
     EXPECT_TRUE(fs::exists(dir_ / "out/a.selected.png"));
     EXPECT_EQ(kept.err, "1 icon: 1 converted, 0 failed; 1 file written, 1 kept\n");
 
     const RunResult replaced = Run({"-o", "out", "a.info"});
     EXPECT_EQ(replaced.status, 0);
-    EXPECT_NE(ReadFile(dir_ / "out/a.unselected.png"), mine);
+    EXPECT_NE(ReadWhole(dir_ / "out/a.unselected.png"), mine);
     EXPECT_EQ(replaced.err, "1 icon: 1 converted, 0 failed; 2 files written\n");
 }
 
@@ -343,7 +334,7 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     // NewIcon picture 36.
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
     SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected);
-    EXPECT_EQ(ReadFile(dir_ / "out/x.unselected.png"), ReadFile(dir_ / "ref.png"));
+    EXPECT_EQ(ReadWhole(dir_ / "out/x.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
 // --- --alpha ---------------------------------------------------------------------------
@@ -407,7 +398,7 @@ TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTrans
             const fs::path written = dir_ / "out" / (icon.stem().string() + "." + name + ".png");
             SCOPED_TRACE(written.string());
             ASSERT_TRUE(bitmap->HasAlpha());
-            const Bytes file = ReadFile(written);
+            const Bytes file = ReadWhole(written);
             EXPECT_EQ(file, PngEncoder(PngAlpha::Keep).Encode(*bitmap));
 
             const PngRead read = ReadPng(file);
@@ -442,8 +433,8 @@ TEST_F(ProgramTest, AlphaLeavesPicturesWithoutTransparencyAsTheyWere) {
     ASSERT_EQ(FilesBelow("plain"), FilesBelow("alpha"));
     for (const auto& file : FilesBelow("plain")) {
         const bool transparent = file.rfind("new.", 0) == 0;
-        const Bytes plain = ReadFile(dir_ / "plain" / file);
-        const Bytes alpha = ReadFile(dir_ / "alpha" / file);
+        const Bytes plain = ReadWhole(dir_ / "plain" / file);
+        const Bytes alpha = ReadWhole(dir_ / "alpha" / file);
         // Without --alpha every picture is truecolour without alpha, as the window saves it.
         EXPECT_EQ(ReadPng(plain).colourType, 2) << file;
         if (transparent) {
@@ -610,9 +601,9 @@ TEST_F(ProgramTest, InfoGivesTheWindowsMessagesAndPicturesForGoodAndBrokenIcons)
         std::vector<std::string> texts;  // the boxes, spelt out
     };
     const std::vector<Case> cases = {
-        {kNewIconSample, ReadFile(kSamples / kNewIconSample), {}},
-        {kPlanarSample, ReadFile(kSamples / kPlanarSample), {}},
-        {kDrawerSample, ReadFile(kSamples / kDrawerSample), {}},
+        {kNewIconSample, ReadWhole(kSamples / kNewIconSample), {}},
+        {kPlanarSample, ReadWhole(kSamples / kPlanarSample), {}},
+        {kDrawerSample, ReadWhole(kSamples / kDrawerSample), {}},
         {"bad.info", WrongMagic(), {"Unable to read icon header.\nWrong magic number."}},
         {"empty.info", {}, {"Unable to read icon header"}},
         {"size.info", IllegalFirstNewIconSize(), {"Illegal NewIcon size."}},

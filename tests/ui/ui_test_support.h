@@ -3,6 +3,7 @@
 #pragma once
 
 #include "desktop_services.h"
+#include "recording_owner.h"
 #include "viewer_dlg.h"
 
 #include <bitloom/bitmap.h>
@@ -160,21 +161,11 @@ struct ReferencePictures {
     std::vector<std::string> messages;
 };
 
-class ReferenceOwner : public MessageOwner {
-public:
-    explicit ReferenceOwner(std::vector<std::string>& messages) : messages_(messages) {}
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        messages_.push_back(text);
-    }
-
-private:
-    std::vector<std::string>& messages_;
-};
-
 inline void LoadReference(const std::string& path, ReferencePictures& pictures) {
-    ReferenceOwner owner(pictures.messages);
+    testing::RecordingOwner owner;
     IconReader reader(owner, pictures.unselected, pictures.selected);
     reader.LoadIconFile(path);
+    pictures.messages = owner.Texts();
 }
 
 // Same size and the same colour bytes in every pixel (the fourth byte is nobody's).
