@@ -7,6 +7,7 @@
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
 #include "icon_handler.h"
+#include "read_whole.h"
 
 #include <bitloom/colour_icon.h>
 
@@ -30,10 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using bitloom::testing::ReadWhole;
 
 // What a host sees of one load: the picture's size and pixels, or the refusal's text.
 struct Outcome {
@@ -150,7 +148,7 @@ std::string Printed(Body body) {
 
 using Loader = Outcome (*)(const Bytes&);
 
-class HostHostileTest : public testing::TestWithParam<Loader> {};
+class HostHostileTest : public ::testing::TestWithParam<Loader> {};
 
 TEST_P(HostHostileTest, EveryLoadEndsWithAPictureOrATextAndPrintsNothing) {
     const std::vector<Bytes> variants = HostileVariants();
@@ -208,8 +206,8 @@ TEST_P(HostHostileTest, AFileLargerThanAnIconCanBeIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest,
-                         testing::Values(LoadThroughGdkPixbuf, LoadThroughQt),
-                         [](const testing::TestParamInfo<Loader>& info) {
+                         ::testing::Values(LoadThroughGdkPixbuf, LoadThroughQt),
+                         [](const ::testing::TestParamInfo<Loader>& info) {
                              return info.param == LoadThroughGdkPixbuf ? "GdkPixbuf" : "Qt";
                          });
 

@@ -7,6 +7,7 @@
 #include "colour_icon_builder.h"
 #include "icon_builder.h"
 #include "newicon_builder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,9 +207,8 @@ TEST(GimpPaletteLimits, TwoHundredFiftySixColoursAndNoMore) {
 }
 
 TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bitloom-gpl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
     std::string error;
     EXPECT_FALSE(ReadGimpPaletteFile((folder / "missing.gpl").string(), error));
     EXPECT_EQ(error, "No such file or directory");
@@ -229,7 +229,6 @@ TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
     const auto palette = ReadGimpPaletteFile(good.string(), error);
     ASSERT_TRUE(palette) << error;
     EXPECT_EQ(palette->rgb, (std::vector<std::uint8_t>{7, 8, 9}));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PaletteNames, ParseWhatTheyPrint) {
