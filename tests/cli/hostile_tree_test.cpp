@@ -262,6 +262,11 @@ struct StopCase {
     const char* name;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StoppedRunTest : public HostileTreeTest, public ::testing::WithParamInterface<StopCase> {};
 
 // Standard error is a pipe of one page that the test does not read at first: the run's

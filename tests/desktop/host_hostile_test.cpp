@@ -205,10 +205,19 @@ TEST_P(HostHostileTest, AFileLargerThanAnIconCanBeIsRefused) {
     EXPECT_TRUE(GetParam()(icon).loaded);
 }
 
+const char* HostName(Loader loader) {
+    return loader == LoadThroughGdkPixbuf ? "GdkPixbuf" : "Qt";
+}
+
+// The host as test names and failures show it, in place of its address.
+void PrintTo(Loader loader, std::ostream* os) {
+    *os << HostName(loader);
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest,
                          ::testing::Values(LoadThroughGdkPixbuf, LoadThroughQt),
                          [](const ::testing::TestParamInfo<Loader>& info) {
-                             return info.param == LoadThroughGdkPixbuf ? "GdkPixbuf" : "Qt";
+                             return HostName(info.param);
                          });
 
 }  // namespace

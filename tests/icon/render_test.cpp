@@ -69,6 +69,11 @@ struct PaletteCase {
     std::array<std::uint32_t, 4> colours;  // of indices 0 to 3
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PaletteRender : public RenderTest, public ::testing::WithParamInterface<PaletteCase> {};
 
 constexpr std::array<std::uint32_t, 4> kMagicWB = {0x959595, 0x000000, 0xFFFFFF, 0x3B67A2};
@@ -140,6 +145,11 @@ struct GimpCase {
     std::string error;  // empty when the text is good
     std::vector<std::uint8_t> rgb;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const GimpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GimpPalette : public ::testing::TestWithParam<GimpCase> {};
 
@@ -263,6 +273,11 @@ struct LayerCase {
     bool selectedComplement;  // the colour icon's one image gives a complemented selected one
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << IconLayerName(c.layer);
+}
+
 class LayerRender : public RenderTest, public ::testing::WithParamInterface<LayerCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,6 +380,11 @@ struct HighlightCase {
     std::uint16_t flags;
     std::array<int, 5> indices;  // of the selected picture's middle row
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const HighlightCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorkbenchSelected : public RenderTest, public ::testing::WithParamInterface<HighlightCase> {};
 
