@@ -43,6 +43,11 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputClaims& claims) 
     return job;
 }
 
+bool HasOutputs(const IconJob& job) {
+    return std::any_of(job.outputs.begin(), job.outputs.end(),
+                       [](const fs::path& output) { return !output.empty(); });
+}
+
 struct Totals {
     std::uint64_t icons = 0;
     std::uint64_t troubled = 0;
@@ -72,7 +77,7 @@ std::string SummaryLine(const Totals& totals, bool info) {
 }  // namespace
 
 int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                 bool errIsTerminal) {
+                 bool errIsTerminal, const ConverterHooks& hooks) {
     const ParsedCommandLine parsed = ParseCommandLine(arguments, out, err);
     if (!parsed.options) return parsed.exitStatus;
     const Options& options = *parsed.options;
@@ -81,7 +86,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     ProgressLine progress(err, showProgress,
                           showProgress ? CountInputs(options.inputs, options.recursive) : 0);
     Totals totals;
-    const ConvertSettings settings{options.format, options.noClobber, options.alpha};
+    const ConvertSettings settings{options.format, options.noClobber, options.alpha,
+                                   options.exact};
 
     auto work = [&](IconJob& job) {
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that
@@ -113,6 +119,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         progress.Show(totals.icons);
     };
 
+    WrittenFileSystems fileSystems;
     {
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
@@ -120,16 +127,26 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
-        while (auto input = walker.Next())
-            pipeline.Submit(PlanJob(std::move(*input), options, claims));
+        while (auto input = walker.Next()) {
+            IconJob job = PlanJob(std::move(*input), options, claims);
+            if (options.sync == SyncMode::End && HasOutputs(job))
+                fileSystems.Note(job.input.outputFolder);
+            pipeline.Submit(std::move(job));
+        }
         pipeline.Finish();
     }
     progress.Show(totals.icons, true);
     progress.Clear();
+    // Before the summary, so that it only speaks of files that are on disk.
+    bool flushFailed = false;
+    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
+        err << "bitloom-convert: " << failure << "\n";
+        flushFailed = true;
+    }
     out << std::flush;
     if (!options.quiet) err << SummaryLine(totals, options.info);
     err << std::flush;
-    return totals.troubled == 0 ? kExitClean : kExitTrouble;
+    return totals.troubled == 0 && !flushFailed ? kExitClean : kExitTrouble;
 }
 
 }  // namespace bitloom::cli

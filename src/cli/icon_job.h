@@ -37,6 +37,9 @@ struct ConvertSettings {
     bool noClobber = false;
     // With PNG: pictures that mark transparency are written with an alpha channel.
     bool alpha = false;
+    // Every file byte for byte as the window's Save writes it; otherwise PNG files are
+    // compact.
+    bool exact = false;
 };
 
 // A message box as the window would show it.

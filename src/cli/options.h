@@ -12,6 +12,10 @@ namespace bitloom::cli {
 
 enum class Which { Unselected, Selected, Both };
 
+// When written files are made durable: each file as it is written; every file system written
+// to, once at the end of the run; or left to the system.
+enum class SyncMode { Each, End, None };
+
 struct Options {
     ImageFormat format = ImageFormat::Png;
     std::optional<std::string> outputFolder;
@@ -23,6 +27,9 @@ struct Options {
     bool info = false;
     // PNG pictures that mark transparency keep it as an alpha channel.
     bool alpha = false;
+    // Files byte for byte as the window's Save writes them (PNG files are compact otherwise).
+    bool exact = false;
+    SyncMode sync = SyncMode::End;
     std::vector<std::string> inputs;
 };
 
