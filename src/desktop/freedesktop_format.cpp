@@ -1,6 +1,8 @@
 // The texts of the freedesktop registration.
 #include "freedesktop_format.h"
 
+#include "embedded_texts.h"
+
 #include <bitloom/registration.h>
 
 #include <cstdint>
@@ -189,38 +191,17 @@ std::string WithoutMnemonic(std::string_view text) {
 
 std::optional<std::string> MimePackage(std::string_view extension) {
     const std::optional<std::string> glob = XmlEscape("*" + std::string(extension));
-    const std::optional<std::string> comment = XmlEscape(kExtensionKeyClass);
-    if (!glob || !comment) return std::nullopt;
-    // GNU info documents end in ".info" too. Listing the same pattern for text/plain makes
-    // the name ambiguous, so desktops decide by the content: the icon's magic number E3 10
-    // claims icon files. The heavier text/plain pattern decides when the content says
-    // nothing, as for info documents, whose node separators keep them from looking like
-    // text.
-    return std::string(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-               "  <mime-type type=\"") +
-           kAmigaIconMimeType +
-           "\">\n"
-           "    <comment>" +
-           *comment +
-           "</comment>\n"
-           "    <icon name=\"" +
-           kDocumentIconName +
-           "\"/>\n"
-           "    <magic priority=\"50\">\n"
-           "      <match type=\"big16\" value=\"0xe310\" offset=\"0\"/>\n"
-           "    </magic>\n"
-           "    <glob pattern=\"" +
-           *glob +
-           "\"/>\n"
-           "  </mime-type>\n"
-           "  <mime-type type=\"text/plain\">\n"
-           "    <glob pattern=\"" +
-           *glob +
-           "\" weight=\"60\"/>\n"
-           "  </mime-type>\n"
-           "</mime-info>\n";
+    if (!glob) return std::nullopt;
+    // The installed package names ".info"; another extension takes its place in every
+    // pattern, so the icon type and text/plain keep sharing it.
+    constexpr std::string_view installedPattern = "pattern=\"*.info\"";
+    const std::string pattern = "pattern=\"" + *glob + "\"";
+    std::string package(MimePackageSource());
+    for (std::size_t at = package.find(installedPattern); at != std::string::npos;
+         at = package.find(installedPattern, at + pattern.size())) {
+        package.replace(at, installedPattern.size(), pattern);
+    }
+    return package;
 }
 
 std::optional<std::string> DesktopEntry(std::string_view program) {

@@ -34,7 +34,8 @@ std::optional<std::string> ExecValue(std::string_view program);
 // stands for one ampersand.
 std::string WithoutMnemonic(std::string_view text);
 
-// The shared-mime-info package for the Amiga icon type with the glob "*<extension>".
+// The shared-mime-info package for the Amiga icon type: the installed Bitloom.info.xml,
+// with "*<extension>" in place of its "*.info" patterns.
 std::optional<std::string> MimePackage(std::string_view extension);
 
 // The desktop entry of the program, with program as ExecValue takes it.

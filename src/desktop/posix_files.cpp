@@ -1,6 +1,8 @@
 // File and process steps of the freedesktop registration.
 #include "posix_files.h"
 
+#include <bitloom/atomic_file.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,9 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <memory>
 
 extern char** environ;
 
@@ -22,27 +22,6 @@ int IsDirectory(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return errno;
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
-// Where the bytes for path really go: the target of a symbolic link, so that a
-// mimeapps.list kept elsewhere and linked in stays a link.
-std::string ResolveLink(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::unique_ptr<char, decltype(&std::free)> target(realpath(path.c_str(), nullptr), &std::free);
-    return target ? std::string(target.get()) : path;
-}
-
-int WriteAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 std::string FindInPath(const std::string& tool) {
@@ -85,22 +64,9 @@ int MakeDirectories(const std::string& path) {
     return 0;
 }
 
-int WriteFileAtomically(const std::string& requestedPath, std::string_view content) {
-    const std::string path = ResolveLink(requestedPath);
-    mode_t mode = 0644;
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
-
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return errno;
-    int status = WriteAll(fd, content);
-    if (status == 0 && fchmod(fd, mode) != 0) status = errno;
-    if (status == 0 && fsync(fd) != 0) status = errno;
-    if (close(fd) != 0 && status == 0) status = errno;
-    if (status == 0 && rename(temporary.c_str(), path.c_str()) != 0) status = errno;
-    if (status != 0) unlink(temporary.c_str());
-    return status;
+int WriteFileAtomically(const std::string& path, std::string_view content) {
+    // The registration's files are readable by everyone, whatever the umask.
+    return files::WriteAtomically(path, content, {.newFileMode = 0644}).value();
 }
 
 int ReadFileIfExists(const std::string& path, std::string& content) {

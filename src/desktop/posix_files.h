@@ -11,10 +11,9 @@ namespace bitloom::freedesktop {
 // Creates the folder and every missing folder above it (mode 0755 before the umask).
 int MakeDirectories(const std::string& path);
 
-// Replaces the file's content in one step: the bytes go into a temporary file in the same
-// folder, which is then renamed over the file, so readers see the old or the new content
-// and a failure leaves the old file as it was. A symbolic link is written through to its
-// target. A new file gets mode 0644; an existing one keeps its mode.
+// Replaces the file's content in one step (see bitloom/atomic_file.h): readers see the old
+// or the new content and a failure leaves the old file as it was. A symbolic link is
+// written through to its target. A new file gets mode 0644; an existing one keeps its mode.
 int WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The whole file into content; a file that does not exist reads as empty.

@@ -180,25 +180,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "# mine\r\n[Default Applications]\ntext/plain=vim.desktop;\n" + kOurs}),
     [](const testing::TestParamInfo<MimeappsCase>& info) { return info.param.name; });
 
-TEST(MimePackage, ClaimsIconsByMagicAndLeavesTheNameToTheContent) {
-    const std::optional<std::string> package = MimePackage(".info");
-    ASSERT_TRUE(package);
-    const std::string expected =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-amiga-icon\">\n"
-        "    <comment>Amiga Icon File</comment>\n"
-        "    <icon name=\"application-x-amiga-icon\"/>\n"
-        "    <magic priority=\"50\">\n"
-        "      <match type=\"big16\" value=\"0xe310\" offset=\"0\"/>\n"
-        "    </magic>\n"
-        "    <glob pattern=\"*.info\"/>\n"
-        "  </mime-type>\n"
-        "  <mime-type type=\"text/plain\">\n"
-        "    <glob pattern=\"*.info\" weight=\"60\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n";
-    EXPECT_EQ(*package, expected);
+std::string ReadSource(const std::string& relativePath) {
+    std::ifstream file(BITLOOM_SOURCE_DIR "/" + relativePath);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// The registration writes the package `cmake --install` installs; another extension in the
+// table takes the place of ".info" in both patterns, escaped for XML.
+TEST(MimePackage, IsTheInstalledPackageWithTheTablesExtension) {
+    const std::string installed = ReadSource("src/desktop/Bitloom.info.xml");
+    ASSERT_NE(installed.find("<comment>Amiga icon</comment>"), std::string::npos);
+    EXPECT_EQ(MimePackage(".info"), installed);
+
+    std::string expected = installed;
+    const std::string from = "pattern=\"*.info\"";
+    const std::string to = "pattern=\"*.i&lt;n&amp;fo.info\"";
+    int replaced = 0;
+    for (std::size_t at = expected.find(from); at != std::string::npos;
+         at = expected.find(from, at + to.size()), ++replaced) {
+        expected.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(replaced, 2);
+    EXPECT_EQ(MimePackage(".i<n&fo.info"), expected);
     EXPECT_FALSE(MimePackage(".inf\x01o"));
 }
 
@@ -224,16 +227,10 @@ TEST(DesktopEntry, StartsTheProgramWithTheFileAndOffersTheOpenVerb) {
     EXPECT_EQ(*entry, expected);
 }
 
-// The files installed system-wide are the registration's own texts, with the program
+// The desktop entry installed system-wide is the registration's own, with the program
 // found in PATH.
-TEST(InstalledFiles, AreTheTextsTheRegistrationWrites) {
-    std::ifstream packageFile(BITLOOM_SOURCE_DIR "/src/desktop/Bitloom.info.xml");
-    std::ifstream entryFile(BITLOOM_SOURCE_DIR "/src/desktop/Bitloom.info.desktop");
-    ASSERT_TRUE(packageFile && entryFile);
-    const std::string package((std::istreambuf_iterator<char>(packageFile)), {});
-    const std::string entry((std::istreambuf_iterator<char>(entryFile)), {});
-    EXPECT_EQ(package, MimePackage(".info"));
-    EXPECT_EQ(entry, DesktopEntry("bitloom"));
+TEST(InstalledFiles, TheDesktopEntryIsTheOneTheRegistrationWrites) {
+    EXPECT_EQ(ReadSource("src/desktop/Bitloom.info.desktop"), DesktopEntry("bitloom"));
 }
 
 }  // namespace

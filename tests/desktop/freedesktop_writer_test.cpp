@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bitloom {
 namespace {
@@ -397,22 +398,42 @@ TEST_F(FreedesktopWriterTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) 
     ASSERT_EQ(RegisterInfoFileType(owner), 0);
     ASSERT_TRUE(owner.messages.empty());
 
-    const std::string icon = root.Path() + "/Disk.info";
-    fs::copy_file(BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", icon);
+    // Every kind of icon, by content: the magic number of classic, NewIcon and colour icons,
+    // the PNG signature with the icon chunk of PNG icons.
+    const std::vector<std::string> icons = {"samples/planar-Eric_Gerard-New.info",
+                                            "samples/NewIcons-new.info",
+                                            "tests/data/colour/argb-readme.info",
+                                            "tests/data/colour/png-check-icon-chunk.info"};
+    for (const std::string& source : icons) {
+        const std::string icon = root.Path() + "/" + fs::path(source).filename().string();
+        fs::copy_file(std::string(BITLOOM_SOURCE_DIR "/") + source, icon);
+        EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", icon}).output,
+                  "application/x-amiga-icon\n")
+            << source;
+        EXPECT_NE(RunProgram({"gio", "info", "-a", "standard::content-type", icon})
+                      .output.find("standard::content-type: application/x-amiga-icon\n"),
+                  std::string::npos)
+            << source;
+    }
     const std::string gnuInfo = root.Path() + "/x.info";
     WriteFile(gnuInfo,
               "This is x.info, produced by makeinfo version 7.0 from x.texi.\n\n"
               "\x1f\nFile: x.info,  Node: Top,  Up: (dir)\n\nx\n***\n");
     const std::string renamedIcon = root.Path() + "/picture";
     fs::copy_file(BITLOOM_SOURCE_DIR "/samples/planar-Eric_Gerard-New.info", renamedIcon);
+    // A plain PNG file keeps its type, whatever its name.
+    const std::string png = root.Path() + "/plain.info";
+    WriteFile(png, ReadFile(BITLOOM_SOURCE_DIR "/src/ui/resources/icon140-16.png"));
 
-    EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", icon}).output,
-              "application/x-amiga-icon\n");
     EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", renamedIcon}).output,
               "application/x-amiga-icon\n");
     const RunResult text = RunProgram({"xdg-mime", "query", "filetype", gnuInfo});
     EXPECT_EQ(text.exitStatus, 0);
     EXPECT_EQ(text.output, "text/plain\n");
+    EXPECT_NE(RunProgram({"gio", "info", "-a", "standard::content-type", gnuInfo})
+                  .output.find("standard::content-type: text/plain\n"),
+              std::string::npos);
+    EXPECT_NE(RunProgram({"xdg-mime", "query", "filetype", png}).output, "application/x-amiga-icon\n");
     EXPECT_EQ(RunProgram({"xdg-mime", "query", "default", "application/x-amiga-icon"}).output,
               "Bitloom.info.desktop\n");
 }
