@@ -43,11 +43,6 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputClaims& claims) 
     return job;
 }
 
-bool HasOutputs(const IconJob& job) {
-    return std::any_of(job.outputs.begin(), job.outputs.end(),
-                       [](const fs::path& output) { return !output.empty(); });
-}
-
 struct Totals {
     std::uint64_t icons = 0;
     std::uint64_t troubled = 0;
@@ -86,14 +81,25 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     ProgressLine progress(err, showProgress,
                           showProgress ? CountInputs(options.inputs, options.recursive) : 0);
     Totals totals;
-    const ConvertSettings settings{options.format, options.noClobber, options.alpha,
-                                   options.exact};
+    ConvertSettings settings;
+    settings.format = options.format;
+    settings.noClobber = options.noClobber;
+    settings.alpha = options.alpha;
+    settings.exact = options.exact;
+    settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
+    // Taken once: reading the umask costs more than writing a small picture.
+    settings.fileOptions.newFileMode = files::UsualNewFileMode();
+
+    WrittenFileSystems fileSystems;
 
     auto work = [&](IconJob& job) {
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that
         // icon's failure, and the run goes on.
         try {
-            return options.info ? DescribeIcon(job) : ConvertIcon(job, settings);
+            if (options.info) return DescribeIcon(job);
+            JobReport report = ConvertIcon(job, settings);
+            if (report.written) report.writtenFolder = job.input.outputFolder;
+            return report;
         } catch (const std::exception& error) {
             JobReport report;
             report.clean = false;
@@ -116,10 +122,11 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         totals.troubled += report.clean ? 0 : 1;
         totals.written += report.written;
         totals.kept += report.kept;
+        if (report.written && options.sync == SyncMode::End)
+            fileSystems.Note(report.writtenFolder);
         progress.Show(totals.icons);
     };
 
-    WrittenFileSystems fileSystems;
     {
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
@@ -127,12 +134,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
-        while (auto input = walker.Next()) {
-            IconJob job = PlanJob(std::move(*input), options, claims);
-            if (options.sync == SyncMode::End && HasOutputs(job))
-                fileSystems.Note(job.input.outputFolder);
-            pipeline.Submit(std::move(job));
-        }
+        while (auto input = walker.Next())
+            pipeline.Submit(PlanJob(std::move(*input), options, claims));
         pipeline.Finish();
     }
     progress.Show(totals.icons, true);

@@ -25,6 +25,8 @@ void WrittenFileSystems::Note(const fs::path& folder) {
     // A missing folder will be made inside its nearest existing parent, on that one's
     // file system.
     fs::path existing = folder.empty() ? fs::path(".") : folder;
+    // "out/" names the folder "out".
+    if (!existing.has_filename() && existing.has_parent_path()) existing = existing.parent_path();
     struct stat status {};
     while (::stat(existing.c_str(), &status) != 0) {
         const fs::path parent = existing.parent_path();

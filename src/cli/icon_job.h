@@ -30,6 +30,7 @@ struct JobReport {
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
     unsigned kept = 0;  // existing files left alone with -n
+    std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
 
 struct ConvertSettings {
@@ -40,6 +41,8 @@ struct ConvertSettings {
     // Every file byte for byte as the window's Save writes it; otherwise PNG files are
     // compact.
     bool exact = false;
+    // How each file is written: synced one by one (--sync each) or not.
+    files::AtomicWriteOptions fileOptions;
 };
 
 // A message box as the window would show it.

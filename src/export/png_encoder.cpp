@@ -144,11 +144,16 @@ void DescribeAsSaved(png_structp png, png_infop info, const PngPicture& picture)
 
 void DescribeCompact(png_structp png, png_infop info, const PngPicture& picture) {
     const PngPlan& plan = picture.plan;
-    png_set_compression_level(png, 9);
-    // Palette rows of icons repeat whole runs from the row above, which deflate finds by
-    // itself; truecolour rows of shaded pictures shrink most with a filter chosen per row.
+    // zlib's usual level: the highest levels make files of icons hardly smaller and take
+    // far longer. Icons are small, so a smaller hash than usual costs nothing in size and
+    // spares setting up a large one for each picture.
+    png_set_compression_level(png, 6);
+    png_set_compression_mem_level(png, 6);
+    // Palette rows of icons repeat runs of the row above, which deflate finds by itself;
+    // shaded truecolour rows shrink most with the Paeth filter, and trying every filter on
+    // every row gains next to nothing for its time.
     png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                   plan.colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
+                   plan.colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_FILTER_PAETH);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.bitmap.Width()),
                  static_cast<png_uint_32>(picture.bitmap.Height()), plan.bitDepth,
                  plan.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,

@@ -66,7 +66,7 @@ mode_t CurrentUmask() {
 
 mode_t NewFileMode(const AtomicWriteOptions& options) {
     if (options.newFileMode) return static_cast<mode_t>(*options.newFileMode & 07777);
-    return 0666 & ~CurrentUmask();
+    return static_cast<mode_t>(UsualNewFileMode());
 }
 
 // Devices and pipes cannot be replaced by renaming; they take the bytes in place.
@@ -91,7 +91,7 @@ void SyncFolder(const std::string& folder) {
 
 // Writes into a new temporary file in the target's folder and renames it over the target,
 // so the target is either the old file or the complete new one.
-int WriteThroughTemporary(const std::string& target, mode_t mode,
+int WriteThroughTemporary(const std::string& target, mode_t mode, bool syncToDisk,
                           std::span<const std::byte> bytes) {
     const std::string folder = FolderOf(target);
     std::string temporary = folder + "/.bitloom-save-XXXXXX";
@@ -102,14 +102,14 @@ int WriteThroughTemporary(const std::string& target, mode_t mode,
     // mkostemp makes the file private; give it the mode a new file, or the file it
     // replaces, should have. A file system that keeps no modes may refuse; that is harmless.
     if (error == 0) fchmod(fd, mode);
-    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (error == 0 && syncToDisk && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         unlink(temporary.c_str());
         return error;
     }
-    SyncFolder(folder);
+    if (syncToDisk) SyncFolder(folder);
     return 0;
 }
 
@@ -139,10 +139,12 @@ int Write(const std::string& path, std::span<const std::byte> bytes,
     if (exists && S_ISREG(status.st_mode) && access(target.c_str(), W_OK) != 0) return errno;
     const mode_t mode =
         exists && S_ISREG(status.st_mode) ? status.st_mode & 07777 : NewFileMode(options);
-    return WriteThroughTemporary(target, mode, bytes);
+    return WriteThroughTemporary(target, mode, options.syncToDisk, bytes);
 }
 
 }  // namespace
+
+unsigned UsualNewFileMode() { return 0666 & ~CurrentUmask(); }
 
 std::error_code WriteAtomically(const std::string& path, std::span<const std::byte> bytes,
                                 const AtomicWriteOptions& options) {

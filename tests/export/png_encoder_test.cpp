@@ -396,7 +396,7 @@ TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
         }
     }
 
-    // Palette rows go unfiltered; a shaded truecolour picture gets filters row by row.
+    // Palette rows go unfiltered, truecolour rows through the Paeth filter.
     const std::size_t bytesPerRow =
         test.colourType == 3 ? (std::size_t(width) * std::size_t(test.bitDepth) + 7) / 8
                              : std::size_t(width) * (test.colourType == 6 ? 4 : 3);
@@ -407,12 +407,7 @@ TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
     ASSERT_EQ(rowsLength, rows.size());
     std::set<int> filters;
     for (std::size_t y = 0; y < height; ++y) filters.insert(rows[y * (bytesPerRow + 1)]);
-    if (test.colourType == 3) {
-        EXPECT_EQ(filters, std::set<int>{0});
-    }
-    if (std::string(test.name).rfind("Gradient", 0) == 0) {
-        EXPECT_TRUE(filters.size() > 1 || !filters.count(0)) << "no filter chosen";
-    }
+    EXPECT_EQ(filters, std::set<int>{test.colourType == 3 ? 0 : 4});
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PngCompactTest, ::testing::ValuesIn(kCompactCases),

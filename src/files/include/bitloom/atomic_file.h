@@ -20,10 +20,18 @@ struct AtomicWriteOptions {
     // open() would give it: rw for all, less the process's umask. A file being replaced
     // always keeps its own permission bits.
     std::optional<unsigned> newFileMode;
+    // Whether the file, and its new name through its folder, are synced to disk before the
+    // write returns. A batch that flushes each file system once at its end turns it off;
+    // the file is still never seen half-written.
+    bool syncToDisk = true;
 };
 
+// The permission bits a new file gets from open(): rw for all, less the process's umask as
+// it is now. A caller writing many files can take it once and pass it as newFileMode.
+unsigned UsualNewFileMode();
+
 // Writes bytes to path. The bytes go into a new temporary file in the target's folder,
-// which is synced to disk and then renamed over the target.
+// which is synced to disk (unless options say otherwise) and then renamed over the target.
 // - A symbolic link to a file is written through: the file it points to is replaced and
 //   the link stays. A link to nothing is replaced by the new file.
 // - A device or pipe cannot be renamed over; it takes the bytes in place.
