@@ -29,6 +29,28 @@ if(TARGET bitloom_export)
   endforeach()
 endif()
 
+# The desktop's image hooks, which run inside other programs: the GdkPixbuf loader module
+# and the Qt 6 image plugin's handler, each built from its own source into the program.
+if(TARGET pixbufloader-bitloom)
+  list(APPEND BITLOOM_FUZZ_ENTRIES gdk_pixbuf_loader)
+  set(BITLOOM_FUZZ_gdk_pixbuf_loader_SOURCES
+      ${BITLOOM_FUZZ_DIR}/gdk_pixbuf_loader_fuzzer.cpp
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp)
+  set(BITLOOM_FUZZ_gdk_pixbuf_loader_LIBS bitloom_icon_pictures PkgConfig::GDK_PIXBUF)
+  set(BITLOOM_FUZZ_gdk_pixbuf_loader_DEFINES "")
+  set(BITLOOM_FUZZ_gdk_pixbuf_loader_SEEDS "")
+endif()
+if(TARGET bitloom-info-qt6)
+  find_package(Qt6 REQUIRED COMPONENTS Gui)
+  list(APPEND BITLOOM_FUZZ_ENTRIES qt_image_plugin)
+  set(BITLOOM_FUZZ_qt_image_plugin_SOURCES
+      ${BITLOOM_FUZZ_DIR}/qt_image_plugin_fuzzer.cpp
+      ${CMAKE_SOURCE_DIR}/src/desktop/qt/icon_handler.cpp)
+  set(BITLOOM_FUZZ_qt_image_plugin_LIBS bitloom_icon_pictures Qt6::Gui)
+  set(BITLOOM_FUZZ_qt_image_plugin_DEFINES "")
+  set(BITLOOM_FUZZ_qt_image_plugin_SEEDS "")
+endif()
+
 # replay_<entry>: the entry point with a main() that runs it over files and folders.
 foreach(entry IN LISTS BITLOOM_FUZZ_ENTRIES)
   if(TARGET replay_${entry})
@@ -38,3 +60,6 @@ foreach(entry IN LISTS BITLOOM_FUZZ_ENTRIES)
   target_link_libraries(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_LIBS})
   target_compile_definitions(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_DEFINES})
 endforeach()
+if(TARGET replay_qt_image_plugin)
+  target_include_directories(replay_qt_image_plugin PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/qt)
+endif()

@@ -1,14 +1,21 @@
 #include "converter.h"
 
+#include "fd_output.h"
 #include "icon_job.h"
 #include "info_json.h"
 #include "inputs.h"
+#include "memory_budget.h"
 #include "options.h"
 #include "output_names.h"
 #include "pipeline.h"
 #include "progress.h"
+#include "stop_signals.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+#include <variant>
 
 namespace bitloom::cli {
 
@@ -24,16 +31,26 @@ bool Wanted(Which which, Picture picture) {
     return which == Which::Both || (which == Which::Unselected) == (picture == Picture::Unselected);
 }
 
-// Decides the output files of one input, claiming their names in input order.
-IconJob PlanJob(InputEntry input, const Options& options, OutputClaims& claims) {
+// Decides the output files of one input, claiming them in input order. The output folder is
+// made here so the claim can go by the folder's identity.
+IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
+                OutputClaims& claims) {
     IconJob job;
     job.input = std::move(input);
     if (options.info || !job.input.error.empty()) return job;
+    const auto folder = folders.Prepare(job.input.outputFolder);
+    if (const auto* why = std::get_if<std::string>(&folder)) {
+        // Said for each picture, as each one is not written.
+        for (Picture picture : {Picture::Unselected, Picture::Selected})
+            if (Wanted(options.which, picture)) job.planningNotes.push_back(*why);
+        return job;
+    }
+    const FolderIdentity& identity = std::get<FolderIdentity>(folder);
     const std::string baseName = OutputBaseName(fs::path(job.input.path).filename().string());
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
-        if (!claims.Claim(target)) {
+        if (!claims.Claim(identity, target.filename().string())) {
             job.planningNotes.push_back("not writing " + target.string() +
                                         ": an earlier input in this run writes it");
             continue;
@@ -44,7 +61,7 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputClaims& claims) 
 }
 
 struct Totals {
-    std::uint64_t icons = 0;
+    std::uint64_t icons = 0;  // reported; icons dropped by a stop are not counted
     std::uint64_t troubled = 0;
     std::uint64_t written = 0;
     std::uint64_t kept = 0;
@@ -55,19 +72,55 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string SummaryLine(const Totals& totals, bool info) {
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
     const std::uint64_t clean = totals.icons - totals.troubled;
+    std::string line;
     if (info) {
-        return Count(totals.icons, "icon", "icons") + " inspected: " + std::to_string(clean) +
+        line = Count(totals.icons, "icon", "icons") + " inspected: " + std::to_string(clean) +
                " loaded without a message, " + std::to_string(totals.troubled) +
-               " with messages or errors\n";
+               " with messages or errors";
+    } else {
+        line = Count(totals.icons, "icon", "icons") + ": " + std::to_string(clean) +
+               " converted, " + std::to_string(totals.troubled) + " failed; " +
+               Count(totals.written, "file", "files") + " written";
+        if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     }
-    std::string line = Count(totals.icons, "icon", "icons") + ": " + std::to_string(clean) +
-                       " converted, " + std::to_string(totals.troubled) + " failed; " +
-                       Count(totals.written, "file", "files") + " written";
-    if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
+    if (stopSignal) line += std::string("; interrupted by ") + SignalName(stopSignal);
     return line + "\n";
 }
+
+// Standard output holds the results of --info; losing them must not pass for success.
+class CheckedOutput {
+public:
+    explicit CheckedOutput(std::ostream& out) : out_(out) {}
+    // Writes text (flushing when asked); false once anything could not be written.
+    bool Write(const std::string& text, bool flush = false) {
+        if (failed_) return false;
+        out_ << text;
+        if (flush) out_.flush();
+        if (!out_) {
+            failed_ = true;
+            if (const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out_.rdbuf()))
+                cause_ = buffer->Error();
+        }
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+    std::string Message() const {
+        std::string text = "bitloom-convert: cannot write to standard output";
+        if (cause_) text += ": " + std::generic_category().message(cause_);
+        return text + "\n";
+    }
+
+private:
+    std::ostream& out_;
+    bool failed_ = false;
+    int cause_ = 0;
+};
 
 }  // namespace
 
@@ -89,15 +142,22 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
     // Taken once: reading the umask costs more than writing a small picture.
     settings.fileOptions.newFileMode = files::UsualNewFileMode();
-
+    MemoryBudget budget(kPictureMemoryBudget);
+    CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
 
     auto work = [&](IconJob& job) {
+        // Once a stop is asked for, the jobs not yet started are dropped unseen.
+        if (StopRequested() || checkedOut.Failed()) {
+            JobReport dropped;
+            dropped.dropped = true;
+            return dropped;
+        }
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that
         // icon's failure, and the run goes on.
         try {
-            if (options.info) return DescribeIcon(job);
-            JobReport report = ConvertIcon(job, settings);
+            if (options.info) return DescribeIcon(job, budget);
+            JobReport report = ConvertIcon(job, settings, budget);
             if (report.written) report.writtenFolder = job.input.outputFolder;
             return report;
         } catch (const std::exception& error) {
@@ -115,8 +175,9 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         }
     };
     auto deliver = [&](JobReport& report) {
+        if (report.dropped) return;
         if (!report.out.empty() || !report.err.empty()) progress.Clear();
-        out << report.out;
+        checkedOut.Write(report.out);
         err << report.err;
         ++totals.icons;
         totals.troubled += report.clean ? 0 : 1;
@@ -127,6 +188,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         progress.Show(totals.icons);
     };
 
+    OutputFolders folders;
     {
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
@@ -134,22 +196,31 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
-        while (auto input = walker.Next())
-            pipeline.Submit(PlanJob(std::move(*input), options, claims));
+        while (!StopRequested() && !checkedOut.Failed()) {
+            auto input = walker.Next();
+            if (!input) break;
+            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims));
+        }
         pipeline.Finish();
     }
+    folders.RemoveEmptyMadeFolders();
     progress.Show(totals.icons, true);
     progress.Clear();
-    // Before the summary, so that it only speaks of files that are on disk.
+    // Before the summary, so that it only speaks of files that are on disk; also after a
+    // stop, for the files written until then.
     bool flushFailed = false;
     for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
         err << "bitloom-convert: " << failure << "\n";
         flushFailed = true;
     }
-    out << std::flush;
-    if (!options.quiet) err << SummaryLine(totals, options.info);
+    checkedOut.Write("", true);
+    if (checkedOut.Failed()) err << checkedOut.Message();
+    const int stopSignal = StopRequested();
+    if (!options.quiet || stopSignal) err << SummaryLine(totals, options.info, stopSignal);
     err << std::flush;
-    return totals.troubled == 0 && !flushFailed ? kExitClean : kExitTrouble;
+    if (stopSignal) return ExitStatusForSignal(stopSignal);
+    return totals.troubled == 0 && !checkedOut.Failed() && !flushFailed ? kExitClean
+                                                                         : kExitTrouble;
 }
 
 }  // namespace bitloom::cli

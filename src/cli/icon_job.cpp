@@ -1,9 +1,11 @@
 #include "icon_job.h"
 
 #include "info_json.h"
+#include "terminal_text.h"
 
 #include <bitloom/icon_info.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -61,6 +63,16 @@ IconInfo Inspect(IconSource& source) {
     return InspectIcon(bytes);
 }
 
+// Bytes of one picture as its planar header claims it, within what any picture may take.
+// Pictures from the other sources are far smaller and covered by the floor.
+std::uint64_t PictureBytesClaimed(const std::optional<PlanarImageInfo>& image) {
+    // A 1024 by 1024 picture: larger than any NewIcon, colour or PNG icon picture.
+    constexpr std::uint64_t kOtherSourcesBytes = std::uint64_t{4} << 20;
+    if (!image) return kOtherSourcesBytes;
+    const std::uint64_t bytes = std::uint64_t(image->width) * image->height * 4;
+    return std::max(kOtherSourcesBytes, std::min<std::uint64_t>(bytes, Bitmap::kMaxPixelBytes));
+}
+
 bool Exists(const fs::path& path) {
     std::error_code error;
     return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
@@ -74,15 +86,6 @@ void WritePicture(const std::string& inputPath, const Bitmap& bitmap, const fs::
     if (target.empty() || bitmap.Empty()) return;
     if (settings.noClobber && Exists(target)) {
         ++report.kept;
-        return;
-    }
-    std::error_code folderError;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), folderError);
-    if (folderError && !fs::is_directory(target.parent_path())) {
-        report.err +=
-            MessageLine(inputPath, "Cannot create folder " + target.parent_path().string() + ": " +
-                                       folderError.message());
-        report.clean = false;
         return;
     }
     try {
@@ -113,10 +116,12 @@ std::unique_ptr<Encoder> MakeWriter(const ConvertSettings& settings) {
 }  // namespace
 
 std::string MessageLine(const std::string& path, const std::string& text) {
-    std::string line = path + ": ";
-    for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
-    line += '\n';
-    return line;
+    // The reader breaks some of its texts into lines for a message box; here they read as
+    // one line. Whatever else came from the file or its name is escaped.
+    std::string flat = text;
+    for (char& c : flat)
+        if (c == '\n' || c == '\r') c = ' ';
+    return EscapeForTerminal(path) + ": " + EscapeForTerminal(flat) + "\n";
 }
 
 std::string OpenFailureText(int error) {
@@ -125,7 +130,20 @@ std::string OpenFailureText(int error) {
     return "Cannot open file: " + std::generic_category().message(error);
 }
 
-JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings) {
+std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting) {
+    // A file too large to be looked at may claim the largest pictures there are.
+    const bool looked = info.fileSize <= kMaxIconFileBytes;
+    const std::uint64_t unselected =
+        looked ? PictureBytesClaimed(info.unselectedImage) : Bitmap::kMaxPixelBytes;
+    const std::uint64_t selected =
+        looked ? PictureBytesClaimed(info.selectedImage) : Bitmap::kMaxPixelBytes;
+    // Both pictures stay decoded for the whole job; a writer holds the encoded file of one
+    // picture, and may convert its pixels first, while writing it.
+    const std::uint64_t pictures = unselected + selected;
+    return converting ? pictures + 2 * std::max(unselected, selected) : pictures;
+}
+
+JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget) {
     JobReport report;
     if (!job.input.error.empty()) {
         report.err = MessageLine(job.input.path, job.input.error);
@@ -134,6 +152,13 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings) {
     }
     int openError = 0;
     auto source = Open(job.input.path, openError);
+    if (!source) {
+        report.err = MessageLine(job.input.path, OpenFailureText(openError));
+        report.clean = false;
+        return report;
+    }
+    const MemoryBudget::Share share(budget, JobMemoryClaimed(Inspect(*source), true));
+    source = Open(job.input.path, openError);
     if (!source) {
         report.err = MessageLine(job.input.path, OpenFailureText(openError));
         report.clean = false;
@@ -155,7 +180,7 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings) {
     return report;
 }
 
-JobReport DescribeIcon(const IconJob& job) {
+JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget) {
     JobReport report;
     IconDescription description;
     description.path = job.input.path;
@@ -167,16 +192,22 @@ JobReport DescribeIcon(const IconJob& job) {
         if (!source) {
             description.error = OpenFailureText(openError);
         } else {
-            LoadedIcon icon;
-            Load(std::move(source), icon);
-            description.messages = std::move(icon.messages);
-            description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
-                                      icon.unselectedSource};
-            description.selected = {icon.selected.Width(), icon.selected.Height(),
-                                    icon.selectedSource};
-            // A second pass over the file for what the load reads past or does not keep.
-            if (auto again = Open(job.input.path, openError))
-                description.structure = Inspect(*again);
+            // What the load reads past or does not keep, looked at first so the load can
+            // wait for the memory its pictures claim.
+            description.structure = Inspect(*source);
+            const MemoryBudget::Share share(budget,
+                                            JobMemoryClaimed(*description.structure, false));
+            if (auto again = Open(job.input.path, openError)) {
+                LoadedIcon icon;
+                Load(std::move(again), icon);
+                description.messages = std::move(icon.messages);
+                description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
+                                          icon.unselectedSource};
+                description.selected = {icon.selected.Width(), icon.selected.Height(),
+                                        icon.selectedSource};
+            } else {
+                description.error = OpenFailureText(openError);
+            }
         }
     }
     report.clean = description.error.empty() && description.messages.empty();

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "inputs.h"
+#include "memory_budget.h"
 #include "output_names.h"
 
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
+#include <bitloom/icon_info.h>
 
 #include <array>
 #include <filesystem>
@@ -30,6 +32,7 @@ struct JobReport {
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
     unsigned kept = 0;  // existing files left alone with -n
+    bool dropped = false;  // never started: the run was stopped first
     std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
 
@@ -60,13 +63,19 @@ public:
     std::vector<ShownMessage> messages;
 };
 
-// "PATH: TEXT\n", with each line break inside TEXT shown as a blank.
+// "PATH: TEXT\n" on one line: each line break inside TEXT shown as a blank, and everything
+// else a terminal could act on, in PATH or TEXT, escaped.
 std::string MessageLine(const std::string& path, const std::string& text);
 
 // The text for an icon file that could not be opened, from the errno of the failed open.
 std::string OpenFailureText(int error);
 
-JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings);
-JobReport DescribeIcon(const IconJob& job);
+// The memory the job for an icon may need, from what the icon's headers claim: its two
+// pictures, and when converting also the encoded file and the encoder's working copy.
+std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting);
+
+// Each job holds a share of the budget for the memory its icon claims while it runs.
+JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget);
+JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget);
 
 }  // namespace bitloom::cli

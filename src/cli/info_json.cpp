@@ -1,5 +1,7 @@
 #include "info_json.h"
 
+#include "terminal_text.h"
+
 namespace bitloom::cli {
 
 using json = nlohmann::ordered_json;
@@ -8,6 +10,40 @@ namespace {
 
 // The "no position" mark of an icon that Workbench places itself.
 constexpr std::int32_t kNoIconPosition = std::int32_t(0x80000000u);
+
+std::string HexBytes(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto value = static_cast<std::uint8_t>(c);
+        hex += kHex[value >> 4];
+        hex += kHex[value & 15];
+    }
+    return hex;
+}
+
+// JSON escapes the C0 controls itself but lets U+0080 to U+009F through as UTF-8, and some
+// terminals act on those as they do on ESC. They can only stand inside strings, where
+// "\u0080" means the same.
+std::string EscapeC1Controls(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<std::uint8_t>(text[at]);
+        const auto next = at + 1 < text.size() ? static_cast<std::uint8_t>(text[at + 1]) : 0;
+        if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[next >> 4];
+            out += kHex[next & 15];
+            ++at;
+            continue;
+        }
+        out += text[at];
+    }
+    return out;
+}
 
 json PictureJson(const PictureSummary& picture) {
     return {{"width", picture.width},
@@ -157,6 +193,9 @@ json StructureJson(const IconInfo& info) {
 
 json DescriptionJson(const IconDescription& description) {
     json out = {{"path", description.path}};
+    // "path" shows bytes that are not UTF-8 as U+FFFD, so two names could read alike; the
+    // exact bytes keep them apart.
+    if (!IsUtf8(description.path)) out["path_bytes"] = HexBytes(description.path);
     if (!description.error.empty()) out["error"] = description.error;
     json messages = json::array();
     for (const auto& message : description.messages)
@@ -169,7 +208,9 @@ json DescriptionJson(const IconDescription& description) {
 }
 
 std::string DescriptionJsonLine(const IconDescription& description) {
-    return DescriptionJson(description).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    return EscapeC1Controls(
+               DescriptionJson(description).dump(-1, ' ', false, json::error_handler_t::replace)) +
+           "\n";
 }
 
 }  // namespace bitloom::cli

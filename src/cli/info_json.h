@@ -36,7 +36,9 @@ std::string Latin1ToUtf8(std::string_view text);
 nlohmann::ordered_json StructureJson(const IconInfo& info);
 nlohmann::ordered_json DescriptionJson(const IconDescription& description);
 // The JSON on one line with its line break. Bytes of the path that are not UTF-8 are
-// replaced rather than failing the line.
+// replaced rather than failing the line, and the exact bytes added as "path_bytes" (two
+// lowercase hex digits a byte). Control characters are escaped, so the line is one line and
+// safe on a terminal.
 std::string DescriptionJsonLine(const IconDescription& description);
 
 }  // namespace bitloom::cli

@@ -38,19 +38,25 @@ std::optional<InputEntry> InputWalker::PushFolder(const fs::path& path, const fs
     Folder folder{path, relative, {}, 0};
     std::error_code error;
     fs::directory_iterator it(path, error);
+    if (error) return InputEntry{path.string(), {}, "Cannot read folder: " + error.message()};
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        std::string name = it->path().filename().string();
         // Links to folders are not followed, so a link loop cannot make the walk endless.
         std::error_code typeError;
-        const bool isFolder = it->symlink_status(typeError).type() == fs::file_type::directory;
-        if (isFolder || IsIconFileName(name)) folder.names.push_back(name);
+        const fs::file_type type = it->symlink_status(typeError).type();
+        if (typeError) {
+            folder.names.push_back({std::move(name), false, "Cannot read: " + typeError.message()});
+        } else if (type == fs::file_type::directory) {
+            folder.names.push_back({std::move(name), true, {}});
+        } else if (IsIconFileName(name)) {
+            folder.names.push_back({std::move(name), false, {}});
+        }
     }
-    if (error) {
-        return InputEntry{path.string(), {}, "Cannot read folder: " + error.message()};
-    }
+    std::optional<InputEntry> failure;
+    if (error) failure = InputEntry{path.string(), {}, "Cannot read folder: " + error.message()};
     std::sort(folder.names.begin(), folder.names.end());
     stack_.push_back(std::move(folder));
-    return std::nullopt;
+    return failure;
 }
 
 std::optional<InputEntry> InputWalker::Next() {
@@ -61,11 +67,11 @@ std::optional<InputEntry> InputWalker::Next() {
                 stack_.pop_back();
                 continue;
             }
-            const std::string& name = top.names[top.next++];
-            const fs::path path = top.path / name;
-            const fs::path relative = top.relative / name;
-            std::error_code error;
-            if (fs::symlink_status(path, error).type() == fs::file_type::directory) {
+            const Name& name = top.names[top.next++];
+            const fs::path path = top.path / name.name;
+            const fs::path relative = top.relative / name.name;
+            if (!name.error.empty()) return InputEntry{path.string(), {}, name.error};
+            if (name.folder) {
                 if (auto failure = PushFolder(path, relative)) return failure;
                 continue;
             }

@@ -31,15 +31,24 @@ public:
     std::optional<InputEntry> Next();
 
 private:
+    // One name in a folder: a sub-folder, an icon file, or an entry whose kind could not
+    // be read (error set), which is reported rather than passed over.
+    struct Name {
+        std::string name;
+        bool folder = false;
+        std::string error;
+        bool operator<(const Name& other) const { return name < other.name; }
+    };
     struct Folder {
         std::filesystem::path path;      // as it will be shown
         std::filesystem::path relative;  // below the folder that was given
-        std::vector<std::string> names;  // sub-folders and icon files, sorted
+        std::vector<Name> names;         // sorted
         std::size_t next = 0;
     };
 
     InputEntry EntryForGivenPath(const std::string& input);
-    // Opens a folder for walking; an entry carrying the error when it cannot be read.
+    // Opens a folder for walking; an entry carrying the error when it cannot be read, or
+    // when reading it stopped part way (the names read so far are still walked).
     std::optional<InputEntry> PushFolder(const std::filesystem::path& path,
                                          const std::filesystem::path& relative);
     std::filesystem::path OutputFolderFor(const std::filesystem::path& file,

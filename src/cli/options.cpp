@@ -2,7 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "terminal_text.h"
+
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace bitloom::cli {
@@ -38,7 +42,17 @@ const std::map<std::string, SyncMode>& SyncNames() {
 
 unsigned DefaultJobs() {
     const unsigned threads = std::thread::hardware_concurrency();
-    return threads ? threads : 1;
+    return std::clamp(threads, 1u, kMaxJobs);
+}
+
+// CLI11's texts repeat what was typed, which may be a file name; one line each, escaped.
+void PrintEscapedLines(const std::string& text, std::ostream& err) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        err << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
+        start = end + 1;
+    }
 }
 
 constexpr const char* kDescription =
@@ -80,9 +94,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->capture_default_str();
     app.add_flag("-r,--recursive", options.recursive,
                  "descend into folders given as INPUT, keeping their relative layout under DIR");
-    app.add_option("-j,--jobs", options.jobs, "parallel workers (default: number of cores)")
+    app.add_option("-j,--jobs", options.jobs, "parallel workers, at most " + std::to_string(kMaxJobs) +
+                                         " (default: number of cores)")
         ->type_name("N")
-        ->check(CLI::Range(1u, 1024u))
+        ->check(CLI::Range(1u, kMaxJobs))
         ->capture_default_str();
     auto* noClobber =
         app.add_flag("-n,--no-clobber", options.noClobber, "keep existing output files");
@@ -122,8 +137,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
                                        "cannot be used with -f " +
                                            format);
         }
+        // An empty name is no folder; writing into the current one instead would put the
+        // pictures where nobody asked for them.
+        if (output->count() > 0 && outputFolder.empty())
+            throw CLI::ValidationError("--output", "the output folder name is empty");
     } catch (const CLI::ParseError& error) {
-        const int status = app.exit(error, out, err);
+        std::ostringstream shown;
+        const int status = app.exit(error, out, shown);
+        PrintEscapedLines(shown.str(), err);
         return {std::nullopt, status == 0 ? kExitClean : kExitUsage};
     }
     options.format = *FormatByName(format);

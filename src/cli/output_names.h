@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace bitloom::cli {
 
@@ -24,13 +27,21 @@ std::string OutputBaseName(const std::string& iconFileName);
 std::filesystem::path OutputPath(const std::filesystem::path& folder, const std::string& baseName,
                                  Picture picture, ImageFormat format);
 
-// Remembers which output files this run has given to an input. The first input (in input
-// order) to name a file gets it. Only a 128-bit digest of each name is kept, so a run over
-// many thousands of icons stays small.
+// Which folder a path names, however it is spelt: its device and inode.
+struct FolderIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// Remembers which output files this run has given to an input. A file is known by its
+// folder's identity and its name, so "a/X.png" and "alink/X.png" with alink a link to a are
+// one file. The first input (in input order) to name a file gets it. Only a 128-bit digest
+// of each is kept, so a run over many thousands of icons stays small.
 class OutputClaims {
 public:
-    // True when path was free and is now claimed; false when an earlier input has it.
-    bool Claim(const std::filesystem::path& path);
+    // True when the name in that folder was free and is now claimed; false when an earlier
+    // input has it.
+    bool Claim(const FolderIdentity& folder, const std::string& name);
 
 private:
     struct Digest {
@@ -44,6 +55,26 @@ private:
     static Digest DigestOf(std::string_view text);
 
     std::unordered_set<Digest, DigestHash> claimed_;
+};
+
+// The output folders of a run. Each is made when the plan first reaches it, so a file's
+// folder has an identity before any picture is written; the folders the run made are
+// remembered so those left empty (every picture in them failed, or the run was stopped)
+// can be removed at the end.
+class OutputFolders {
+public:
+    // The identity of folder, made with any missing folders above it; or the message that
+    // says why it cannot be had.
+    std::variant<FolderIdentity, std::string> Prepare(const std::filesystem::path& folder);
+    // Removes the folders this run made that are empty now, deepest first.
+    void RemoveEmptyMadeFolders();
+
+private:
+    std::variant<FolderIdentity, std::string> Make(const std::filesystem::path& folder);
+
+    std::vector<std::filesystem::path> made_;  // in the order they were made
+    // The walk delivers the icons of one folder together; their folder is looked up once.
+    std::optional<std::pair<std::filesystem::path, FolderIdentity>> last_;
 };
 
 }  // namespace bitloom::cli

@@ -19,22 +19,22 @@ namespace bitloom {
 
 namespace {
 
-void ShowFailure(MessageOwner& owner, const char* text, const std::string& keyName) {
+void ShowFailure(RegistrationMessages& messages, const char* text, const std::string& keyName) {
     // "%s %s": the texts end in a blank themselves, so two blanks stand before the name.
-    owner.ShowMessage(std::string(text) + " " + keyName, kRegistrationCaption, MessageKind::Plain);
+    messages.ShowMessage(std::string(text) + " " + keyName, kRegistrationCaption);
 }
 
 }  // namespace
 
-int RegisterFileTypeTable(MessageOwner& owner, FileTypeWriter& writer,
+int RegisterFileTypeTable(RegistrationMessages& messages, FileTypeWriter& writer,
                           std::span<const char* const> table) {
     for (const FileTypeGroup& group : FileTypeGroups(table)) {
         if (writer.WriteExtensionKey(group.extensionKey, group.typeKey) != 0) {
-            ShowFailure(owner, kExtensionKeyError, group.extensionKey);
+            ShowFailure(messages, kExtensionKeyError, group.extensionKey);
             return -1;
         }
         if (writer.WriteTypeKey(group.typeKey, group.description, group.iconIndex) != 0) {
-            ShowFailure(owner, kTypeKeyError, group.typeKey);
+            ShowFailure(messages, kTypeKeyError, group.typeKey);
             return -1;
         }
     }
@@ -59,9 +59,9 @@ std::string RunningProgramPath() {
     }
 }
 
-int RegisterInfoFileType(MessageOwner& owner, const std::string& programPath) {
+int RegisterInfoFileType(RegistrationMessages& messages, const std::string& programPath) {
     WindowsRegistryWriter writer(programPath);
-    return RegisterFileTypeTable(owner, writer);
+    return RegisterFileTypeTable(messages, writer);
 }
 
 #else
@@ -90,17 +90,17 @@ std::string RunningProgramPath() {
 #endif
 }
 
-int RegisterInfoFileType(MessageOwner& owner, const std::string& programPath) {
+int RegisterInfoFileType(RegistrationMessages& messages, const std::string& programPath) {
     FreedesktopWriter writer(programPath, FreedesktopFolders::FromEnvironment());
-    return RegisterFileTypeTable(owner, writer);
+    return RegisterFileTypeTable(messages, writer);
 }
 
 #endif
 
-int RegisterInfoFileType(MessageOwner& owner) {
+int RegisterInfoFileType(RegistrationMessages& messages) {
     // The program's own file, not the current folder: the entries must name a program
     // that is there whatever folder the user happened to be in.
-    return RegisterInfoFileType(owner, RunningProgramPath());
+    return RegisterInfoFileType(messages, RunningProgramPath());
 }
 
 }  // namespace bitloom

@@ -3,6 +3,7 @@
 #include <bitloom/colour_icon.h>
 #include <bitloom/icon.h>
 
+#include "indexed_picture.h"
 #include "picture_fill.h"
 #include "recording_source.h"
 
@@ -86,26 +87,10 @@ bool IconReader::RunColourIconStage(std::string& errorText) {
     return true;
 }
 
-void IconReader::MarkNewIconTransparency(Bitmap& bitmap) {
-    const std::size_t count = std::size_t(bitmap.Width()) * std::size_t(bitmap.Height());
-    if (!newIconTransparent || newIconIndices.size() != count) return;
+void IconReader::MarkNewIconTransparency(const detail::IndexedPicture& picture, Bitmap& bitmap) {
     // The colours stay as the NewIcon decoder drew them; only the alpha byte and the flag
     // change, so the window and the writers show the same picture as before.
-    Bitmap marked;
-    CopyPicture(bitmap, marked);
-    bitmap.Create(marked.Width(), marked.Height(), 32, true);
-    for (int y = 0; y < marked.Height(); ++y) {
-        const std::uint8_t* in = marked.Line(y);
-        std::uint8_t* out = bitmap.Line(y);
-        const std::uint8_t* index =
-            newIconIndices.data() + std::size_t(y) * std::size_t(marked.Width());
-        for (int x = 0; x < marked.Width(); ++x) {
-            out[4 * x + 0] = in[4 * x + 0];
-            out[4 * x + 1] = in[4 * x + 1];
-            out[4 * x + 2] = in[4 * x + 2];
-            out[4 * x + 3] = index[x] == 0 ? 0 : 255;
-        }
-    }
+    if (picture.transparentZero) detail::DrawIndexed(picture, picture.palette, true, bitmap);
 }
 
 }  // namespace bitloom

@@ -68,7 +68,7 @@ void ReadNewIconHeader(const std::string& line, NewIconInfo& picture) {
     const std::uint32_t upper = std::uint32_t(int(at(7)) - 0x21);
     const std::uint32_t lower = std::uint32_t(int(at(8)) - 0x21);
     picture.paletteSize = int(std::uint16_t((upper << 6) | lower));
-    picture.headerValid = picture.width <= 95 && picture.height <= 95 && picture.paletteSize <= 256;
+    picture.headerValid = picture.width <= 95 && picture.height <= 95 && picture.paletteSize <= 512;
 }
 
 // Counts a NewIcon line into its picture; false when the line is no NewIcon line.

@@ -1,6 +1,7 @@
 // The loading sequence and the readers of the file's header, strings and planar pictures.
 #include <bitloom/icon.h>
 
+#include "indexed_picture.h"
 #include "recording_source.h"
 
 #include <algorithm>
@@ -73,7 +74,10 @@ void AddPlaneRow(const std::uint8_t* planeRow, int width, std::uint8_t bit, std:
 }  // namespace
 
 IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
-    : owner(owner), unselectedBitmap(unselectedBitmap), selectedBitmap(selectedBitmap) {}
+    : owner(owner),
+      unselectedBitmap(unselectedBitmap),
+      selectedBitmap(selectedBitmap),
+      layers(std::make_shared<detail::DecodedLayers>()) {}
 
 void IconReader::ShowError(const std::string& text) {
     ++boxesShown;
@@ -100,6 +104,7 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     iconFile = std::move(recorded);
     boxesShown = 0;
     toolTypesLeft = 0;
+    *layers = {};
     std::string errorText;
     try {
         RunLoad(errorText);
@@ -130,10 +135,12 @@ void IconReader::RunLoad(std::string& errorText) {
         return;
     }
     unselectedSource = PictureSource::Planar;
+    layers->planar[0] = std::move(layers->latest);
 
     // A broken selected picture passes silently; the load goes on where the reads stopped.
     if (selectRender != 0 && DecodePlanarImage(errorText, selectedBitmap) == 0) {
         selectedSource = PictureSource::Planar;
+        layers->planar[1] = std::move(layers->latest);
     }
     const bool readToolTypeCount = AlignWithStructure();
     // The default tool is read past and dropped; a failed read has shown its own box.
@@ -151,7 +158,8 @@ void IconReader::RunLoad(std::string& errorText) {
     }
     if (first == 0) {
         unselectedSource = PictureSource::NewIcon;
-        MarkNewIconTransparency(unselectedBitmap);
+        layers->newIcon[0] = std::move(layers->latest);
+        MarkNewIconTransparency(layers->newIcon[0], unselectedBitmap);
         const int second = DecodeNewIcon("IM2=", errorText, selectedBitmap);
         if (second == -2) {
             if (!newIconBoxShown) ShowError(errorText);
@@ -159,7 +167,8 @@ void IconReader::RunLoad(std::string& errorText) {
         }
         if (second == 0) {
             selectedSource = PictureSource::NewIcon;
-            MarkNewIconTransparency(selectedBitmap);
+            layers->newIcon[1] = std::move(layers->latest);
+            MarkNewIconTransparency(layers->newIcon[1], selectedBitmap);
         }
     }
     // The colour icon block follows the classic sections; it runs only for a load that went
@@ -199,6 +208,8 @@ int IconReader::ReadHeader(std::string& errorText) {
         errorText = "Unable to read icon header.\nWrong version number.";
         return -1;
     }
+    gadgetFlags = ReadBE16(&header[16]);
+    userData = ReadBE32(&header[44]);
     iconType = ReadBE16(&header[48]);
     gadgetRender = ReadBE32(&header[22]);
     if (gadgetRender == 0) {
@@ -329,6 +340,8 @@ int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
         }
     }
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
+    layers->latest = {width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
+                      {}, planes, false};
     return 0;
 }
 

@@ -1,11 +1,14 @@
 // NewIcon pictures: palette pictures carried as text in the "IM1=" and "IM2=" tooltypes.
 #include <bitloom/icon.h>
 
+#include "indexed_picture.h"
+
 namespace bitloom {
 namespace {
 
 constexpr int kMaxNewIconSide = 95;
-constexpr int kMaxNewIconColours = 256;
+// Palettes of 257 to 512 colours exist in real icons; their pixels take 9 bits.
+constexpr int kMaxNewIconColours = 512;
 constexpr std::size_t kHeaderLength = 9;
 constexpr std::size_t kPrefixLength = 4;
 
@@ -45,7 +48,15 @@ std::optional<std::string> IconReader::FindToolType(const std::string& prefix) {
 std::optional<std::vector<std::uint8_t>> IconReader::DecodeNewIconBits(std::string firstData,
                                                                        const std::string& prefix,
                                                                        int count, int width) {
-    std::vector<std::uint8_t> values;
+    auto values = DecodeNewIconValues(std::move(firstData), prefix, count, width);
+    if (!values) return std::nullopt;
+    return std::vector<std::uint8_t>(values->begin(), values->end());
+}
+
+std::optional<std::vector<std::uint16_t>> IconReader::DecodeNewIconValues(std::string firstData,
+                                                                          const std::string& prefix,
+                                                                          int count, int width) {
+    std::vector<std::uint16_t> values;
     if (count <= 0) return values;
     values.reserve(std::size_t(count));
     const std::uint32_t mask = (1u << width) - 1u;
@@ -72,7 +83,7 @@ std::optional<std::vector<std::uint8_t>> IconReader::DecodeNewIconBits(std::stri
             waiting += 7;
             while (waiting >= width) {
                 waiting -= width;
-                values.push_back(std::uint8_t((accumulator >> waiting) & mask));
+                values.push_back(std::uint16_t((accumulator >> waiting) & mask));
                 // The rest of the current line is dropped once enough values are taken.
                 if (values.size() == std::size_t(count)) return values;
             }
@@ -129,16 +140,15 @@ int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
     }
     // The pixel values begin on the data line after the one that gave the last palette
     // value: starting from an empty string fetches that line.
-    std::optional<std::vector<std::uint8_t>> pixels =
-        DecodeNewIconBits(std::string(), prefix, width * height, BitsPerPixel(paletteSize));
+    std::optional<std::vector<std::uint16_t>> pixels =
+        DecodeNewIconValues(std::string(), prefix, width * height, BitsPerPixel(paletteSize));
     if (!pixels) {
         ShowError("Ran out of tooltype data");
         newIconBoxShown = true;
         return -2;
     }
-    ExpandIndexedImage(pixels->data(), width, height, paletteSize, palette->data(), bitmap);
-    newIconTransparent = transparent;
-    newIconIndices = std::move(*pixels);
+    layers->latest = {width, height, std::move(*pixels), std::move(*palette), 0, transparent};
+    detail::DrawIndexed(layers->latest, layers->latest.palette, false, bitmap);
     return 0;
 }
 

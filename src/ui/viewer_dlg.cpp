@@ -65,7 +65,22 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-int RegisterWithDesktop(MessageOwner& owner) { return RegisterInfoFileType(owner); }
+// The registration's failures appear as the window's plain boxes, without an icon.
+class RegistrationBoxes final : public RegistrationMessages {
+  public:
+    explicit RegistrationBoxes(MessageOwner& owner) : owner_(owner) {}
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+        owner_.ShowMessage(text, caption, MessageKind::Plain);
+    }
+
+  private:
+    MessageOwner& owner_;
+};
+
+int RegisterWithDesktop(MessageOwner& owner) {
+    RegistrationBoxes boxes(owner);
+    return RegisterInfoFileType(boxes);
+}
 
 QAction* AddCommand(QMenu& menu, unsigned id, const QString& text) {
     QAction* action = menu.addAction(text);

@@ -254,7 +254,8 @@ TEST(InspectIcon, ReadsNewIconHeadersAsTheDecoderDoes) {
         {"IM1=B\x81!!!", true, 96, 0, 0, false},      // width 96
         {"IM1=B  !!", true, 255, 255, 0, false},      // a blank wraps to 255
         {"IM1=B!!\x25!", true, 0, 0, 256, true},      // 256 colours
-        {"IM1=B!!\x25\x22", true, 0, 0, 257, false},  // 257 colours
+        {"IM1=B!!\x25\x22", true, 0, 0, 257, true},   // 257 colours: 9-bit pixels
+        {"IM1=B!!\x29\x22", true, 0, 0, 513, false},  // 513 colours
         {"IM1=B!!\x22\x61", true, 0, 0, 64, true},    // the parts overlap: 64, not 128
         {"IM1=B!!", false, 0, 0, 0, false},           // too short
     };

@@ -4,6 +4,7 @@
 #include "options.h"
 #include "output_names.h"
 #include "progress.h"
+#include "terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <variant>
 
 namespace bitloom::cli {
 namespace {
@@ -44,17 +46,6 @@ TEST(OutputNames, NamePictureAndFormat) {
               fs::path("o/a.unselected.bmp"));
 }
 
-TEST(OutputClaims, TheFirstInputKeepsANameHoweverItIsSpelt) {
-    OutputClaims claims;
-    EXPECT_TRUE(claims.Claim("out/a.png"));
-    EXPECT_FALSE(claims.Claim("out/./a.png"));
-    EXPECT_FALSE(claims.Claim(fs::absolute("out/a.png")));
-    EXPECT_FALSE(claims.Claim("out//sub/../a.png"));
-    EXPECT_TRUE(claims.Claim("out/b.png"));
-    EXPECT_TRUE(claims.Claim("out/A.png"));
-    EXPECT_TRUE(claims.Claim("other/a.png"));
-}
-
 class TempFolder {
 public:
     TempFolder() {
@@ -74,6 +65,52 @@ public:
 private:
     fs::path path_;
 };
+
+FolderIdentity Prepared(OutputFolders& folders, const fs::path& folder) {
+    auto prepared = folders.Prepare(folder);
+    if (const auto* why = std::get_if<std::string>(&prepared)) ADD_FAILURE() << *why;
+    return std::get_if<FolderIdentity>(&prepared) ? std::get<FolderIdentity>(prepared)
+                                                  : FolderIdentity{};
+}
+
+TEST(OutputClaims, AFileIsKnownByItsFolderHoweverTheFolderIsSpelt) {
+    TempFolder temp;
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(out / "sub");
+    fs::create_directory_symlink(out, temp.path() / "alink");
+    OutputFolders folders;
+    OutputClaims claims;
+    EXPECT_TRUE(claims.Claim(Prepared(folders, out), "a.png"));
+    for (const fs::path& spelling : {out / ".", out / "sub" / "..", temp.path() / "alink",
+                                     fs::path(temp.path().string() + "//out")})
+        EXPECT_FALSE(claims.Claim(Prepared(folders, spelling), "a.png")) << spelling;
+    EXPECT_TRUE(claims.Claim(Prepared(folders, out), "b.png"));
+    EXPECT_TRUE(claims.Claim(Prepared(folders, out), "A.png"));
+    EXPECT_TRUE(claims.Claim(Prepared(folders, out / "sub"), "a.png"));
+}
+
+TEST(OutputFolders, MakesWhatIsMissingAndRemovesOnlyTheEmptyFoldersItMade) {
+    TempFolder temp;
+    const fs::path root = temp.path();
+    fs::create_directory(root / "old");
+    temp.Touch("file");
+    OutputFolders folders;
+    Prepared(folders, root / "old");
+    Prepared(folders, root / "new" / "empty" / "deeper");
+    Prepared(folders, root / "new" / "filled");
+    temp.Touch("new/filled/picture.png");
+    EXPECT_TRUE(fs::is_directory(root / "new" / "empty" / "deeper"));
+
+    const auto blocked = folders.Prepare(root / "file" / "sub");
+    ASSERT_TRUE(std::holds_alternative<std::string>(blocked));
+    EXPECT_EQ(std::get<std::string>(blocked),
+              "Cannot create folder " + (root / "file" / "sub").string() + ": Not a directory");
+
+    folders.RemoveEmptyMadeFolders();
+    EXPECT_TRUE(fs::is_directory(root / "old")) << "was there before";
+    EXPECT_FALSE(fs::exists(root / "new" / "empty"));
+    EXPECT_TRUE(fs::exists(root / "new" / "filled" / "picture.png"));
+}
 
 std::vector<InputEntry> Walk(std::vector<std::string> inputs, bool recursive,
                              std::optional<fs::path> root) {
@@ -127,11 +164,31 @@ TEST(InputWalker, GivenFilesKeepTheirOrderAndAFolderNeedsRecursion) {
     EXPECT_EQ(entries[3].path, file);
 }
 
-TEST(MessageLines, ShowLineBreaksAsBlanks) {
+TEST(MessageLines, ShowLineBreaksAsBlanksAndEscapeWhatATerminalWouldActOn) {
     EXPECT_EQ(MessageLine("a/b.info", "Unable to read icon header.\nWrong magic number."),
               "a/b.info: Unable to read icon header. Wrong magic number.\n");
     EXPECT_EQ(MessageLine("x.info", ""), "x.info: \n");
+    // A name with a line break or an escape sequence stays one harmless line.
+    EXPECT_EQ(MessageLine("a\nb\x1b[2J.info", "Colour icon chunk \"\x1b[2J\""),
+              "a\\x0ab\\x1b[2J.info: Colour icon chunk \"\\x1b[2J\"\n");
     EXPECT_EQ(OpenFailureText(ENOENT), "Cannot open file: No such file or directory");
+}
+
+TEST(TerminalText, EscapesControlsBadBytesAndDirectionMarksOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain name.info", "plain name.info"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"\x1b[2J\a\b\t\r\n\x7f", "\\x1b[2J\\x07\\x08\\x09\\x0d\\x0a\\x7f"},
+        {"csi \xc2\x9b and latin-1 \x9b\xe9", "csi \\xc2\\x9b and latin-1 \\x9b\\xe9"},
+        {"evil\xe2\x80\xaegnp.info", "evil\\xe2\\x80\\xaegnp.info"},
+        {"back\\slash \\x41", "back\\\\slash \\\\x41"},
+        {"overlong \xc0\xaf surrogate \xed\xa0\x80 cut \xe2\x82",
+         "overlong \\xc0\\xaf surrogate \\xed\\xa0\\x80 cut \\xe2\\x82"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text), shown) << shown;
+    EXPECT_TRUE(IsUtf8("caf\xc3\xa9"));
+    EXPECT_FALSE(IsUtf8("caf\xe9"));
 }
 
 TEST(CommandLine, ReadsEveryOption) {

@@ -212,6 +212,8 @@ TEST_F(ProgramTest, UsageErrorsExitWithTwoAndWriteNothing) {
         {"-f", "PNG", "a.info"},
         {"-w", "left", "a.info"},
         {"-j", "0", "a.info"},
+        {"-j", "65", "a.info"},
+        {"-o", "", "a.info"},
         {"-j", "many", "a.info"},
         {"--info", "-o", "out", "a.info"},
         {"--info", "-f", "bmp", "a.info"},

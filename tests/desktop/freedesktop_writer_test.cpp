@@ -65,7 +65,7 @@ protected:
 
     TempFolder root;
     EnvironmentOverride env;
-    RecordingOwner owner;
+    RecordingBoxes boxes;
     std::string home;
     std::string data;
     std::string config;
@@ -87,8 +87,8 @@ TEST(RunningProgramPath, NamesThisProgramFromAnyCurrentFolder) {
 }
 
 TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation) {
-    ASSERT_EQ(RegisterInfoFileType(owner, "/opt/bitloom/bin/bitloom"), 0);
-    EXPECT_TRUE(owner.messages.empty());
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/opt/bitloom/bin/bitloom"), 0);
+    EXPECT_TRUE(boxes.messages.empty());
     ExpectRegistered(data, config, "/opt/bitloom/bin/bitloom");
 
     const std::string entry = ReadFile(data + "/applications/Bitloom.info.desktop");
@@ -125,20 +125,20 @@ TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation)
 TEST_F(FreedesktopWriterTest, UnsetOrRelativeXdgVariablesFallBackBelowHome) {
     env.Set("XDG_DATA_HOME", std::nullopt);
     env.Set("XDG_CONFIG_HOME", "relative/config");
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     ExpectRegistered(home + "/.local/share", home + "/.config", "/usr/bin/bitloom");
     EXPECT_FALSE(Exists(data));
     EXPECT_FALSE(Exists("relative"));
 }
 
 TEST_F(FreedesktopWriterTest, RunTwiceWritesTheSameContent) {
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     const auto dataFirst = Snapshot(data);
     const auto configFirst = Snapshot(config);
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     EXPECT_EQ(Snapshot(data), dataFirst);
     EXPECT_EQ(Snapshot(config), configFirst);
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(boxes.messages.empty());
 }
 
 TEST_F(FreedesktopWriterTest, KeepsTheOtherEntriesOfMimeappsList) {
@@ -154,7 +154,7 @@ TEST_F(FreedesktopWriterTest, KeepsTheOtherEntriesOfMimeappsList) {
         "[Removed Associations]\n"
         "text/html=browser.desktop;\n";
     WriteFile(config + "/mimeapps.list", before, fs::perms(0600));
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     const std::string after =
         "[Default Applications]\n"
         "text/plain=vim.desktop;\n" +
@@ -176,7 +176,7 @@ TEST_F(FreedesktopWriterTest, WritesThroughALinkedMimeappsList) {
     WriteFile(root.Path() + "/dotfiles/mimeapps.list", "[Default Applications]\n");
     fs::create_directories(config);
     fs::create_symlink(root.Path() + "/dotfiles/mimeapps.list", config + "/mimeapps.list");
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     EXPECT_TRUE(fs::is_symlink(config + "/mimeapps.list"));
     EXPECT_EQ(ReadFile(root.Path() + "/dotfiles/mimeapps.list"),
               "[Default Applications]\n" + kOurs);
@@ -218,11 +218,10 @@ TEST_P(FreedesktopFailureTest, ShowsTheBoxReturnsMinusOneAndKeepsTheEarlierParts
     const FailureCase& c = GetParam();
     std::string programPath = "/usr/bin/bitloom";
     c.arrange(env, programPath);
-    EXPECT_EQ(RegisterInfoFileType(owner, programPath), -1);
-    ASSERT_EQ(owner.messages.size(), 1u);
-    EXPECT_EQ(owner.messages[0].text, c.message);
-    EXPECT_EQ(owner.messages[0].caption, "Bitloom");
-    EXPECT_EQ(owner.messages[0].kind, MessageKind::Plain);
+    EXPECT_EQ(RegisterInfoFileType(boxes, programPath), -1);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text, c.message);
+    EXPECT_EQ(boxes.messages[0].caption, "Bitloom");
     for (const std::string& file : c.written) {
         EXPECT_TRUE(Exists(root.Path() + "/" + file)) << file;
     }
@@ -312,7 +311,7 @@ TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
         FakeTool(tools, tool, "printf '%s\\n' \"$#\" \"$@\" > '" + record + tool + "'");
     }
     env.Set("PATH", tools);
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     EXPECT_EQ(ReadFile(record + "update-mime-database"), "1\n" + strange + "/mime\n");
     EXPECT_EQ(ReadFile(record + "update-desktop-database"), "1\n" + strange + "/applications\n");
     EXPECT_FALSE(Exists("pwned"));
@@ -321,7 +320,7 @@ TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
 
 TEST_F(FreedesktopWriterTest, SkipsUpdateToolsThatAreNotInstalled) {
     env.Set("PATH", root.Path() + "/empty");
-    ASSERT_EQ(RegisterInfoFileType(owner, "/usr/bin/bitloom"), 0);
+    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     ExpectRegistered(data, config, "/usr/bin/bitloom");
     EXPECT_FALSE(Exists(data + "/mime/mime.cache"));
     EXPECT_FALSE(Exists(data + "/applications/mimeinfo.cache"));
@@ -332,7 +331,7 @@ TEST_F(FreedesktopWriterTest, MarkupInTheTableReachesTheMimeDatabaseUnchanged) {
     const std::string extension = ".ïn&f<o>\"'";
     const std::vector<const char*> table = {extension.c_str(), "T.x", "X files", "2"};
     FreedesktopWriter writer("/usr/bin/bitloom", FreedesktopFolders::FromEnvironment());
-    ASSERT_EQ(RegisterFileTypeTable(owner, writer, table), 0);
+    ASSERT_EQ(RegisterFileTypeTable(boxes, writer, table), 0);
     EXPECT_NE(ReadFile(data + "/mime/globs2").find("application/x-amiga-icon:*" + extension + "\n"),
               std::string::npos);
 }
@@ -364,7 +363,7 @@ TEST_P(FreedesktopLaunchTest, TheEntryStartsExactlyTheProgramWithExactlyTheFile)
     WriteFile(opened, "");
 
     FreedesktopWriter writer(program, FreedesktopFolders::FromEnvironment());
-    ASSERT_EQ(RegisterFileTypeTable(owner, writer), 0);
+    ASSERT_EQ(RegisterFileTypeTable(boxes, writer), 0);
     const std::string entry = data + "/applications/Bitloom.info.desktop";
     if (ToolInstalled("desktop-file-validate")) {
         EXPECT_EQ(RunProgram({"desktop-file-validate", entry}).exitStatus, 0);
@@ -395,8 +394,8 @@ TEST_F(FreedesktopWriterTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) 
     // xdg-mime asks GIO, which reads the shared-mime-info databases, on this desktop.
     env.Set("XDG_CURRENT_DESKTOP", "GNOME");
     env.Set("XDG_DATA_DIRS", std::nullopt);
-    ASSERT_EQ(RegisterInfoFileType(owner), 0);
-    ASSERT_TRUE(owner.messages.empty());
+    ASSERT_EQ(RegisterInfoFileType(boxes), 0);
+    ASSERT_TRUE(boxes.messages.empty());
 
     // Every kind of icon, by content: the magic number of classic, NewIcon and colour icons,
     // the PNG signature with the icon chunk of PNG icons.

@@ -1,6 +1,8 @@
 // The registration's content as data, and the command that walks the table.
 #include <bitloom/registration.h>
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +11,9 @@
 
 namespace bitloom {
 namespace {
+
+using testing_support::RecordingBoxes;
+using testing_support::ShownMessage;
 
 TEST(FileTypeTable, HoldsTheOneGroupForInfoFiles) {
     const std::vector<FileTypeGroup> groups = FileTypeGroups(fileTypeTable);
@@ -75,22 +80,6 @@ public:
     }
 };
 
-struct Message {
-    std::string text;
-    std::string caption;
-    MessageKind kind;
-    bool operator==(const Message&) const = default;
-};
-
-class RecordingOwner : public MessageOwner {
-public:
-    std::vector<Message> messages;
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageKind kind) override {
-        messages.push_back({text, caption, kind});
-    }
-};
-
 const std::vector<const char*> kTwoGroups = {".info", "Bitloom.info", "Amiga Icon File", "2",
                                              ".x",    "T.x",          "X files",         "0"};
 
@@ -99,7 +88,7 @@ struct RegisterCase {
     std::string failOn;
     int result;
     std::vector<std::string> calls;
-    std::vector<Message> messages;
+    std::vector<ShownMessage> messages;
 };
 
 // Tests are named by their case; the rest would print as raw bytes.
@@ -113,10 +102,10 @@ TEST_P(RegisterFileTypeTableTest, WritesInOrderAndStopsAtTheFirstFailure) {
     const RegisterCase& c = GetParam();
     RecordingWriter writer;
     writer.failOn = c.failOn;
-    RecordingOwner owner;
-    EXPECT_EQ(RegisterFileTypeTable(owner, writer, kTwoGroups), c.result);
+    RecordingBoxes boxes;
+    EXPECT_EQ(RegisterFileTypeTable(boxes, writer, kTwoGroups), c.result);
     EXPECT_EQ(writer.calls, c.calls);
-    EXPECT_EQ(owner.messages, c.messages);
+    EXPECT_EQ(boxes.messages, c.messages);
 }
 
 const std::string kInfoExtension = "extension .info -> Bitloom.info";
@@ -133,29 +122,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "extension .info",
                      -1,
                      {kInfoExtension},
-                     {{"Error creating file type key  .info", "Bitloom", MessageKind::Plain}}},
+                     {{"Error creating file type key  .info", "Bitloom"}}},
         RegisterCase{
             "TypeKeyFails",
             "type Bitloom.info",
             -1,
             {kInfoExtension, kInfoType},
-            {{"Error creating file type target key  Bitloom.info", "Bitloom", MessageKind::Plain}}},
+            {{"Error creating file type target key  Bitloom.info", "Bitloom"}}},
         RegisterCase{
             "SecondGroupFails",
             "type T.x",
             -1,
             {kInfoExtension, kInfoType, kXExtension, kXType},
-            {{"Error creating file type target key  T.x", "Bitloom", MessageKind::Plain}}}),
+            {{"Error creating file type target key  T.x", "Bitloom"}}}),
     [](const testing::TestParamInfo<RegisterCase>& info) { return info.param.name; });
 
 TEST(RegisterFileTypeTable, RunTwiceWritesTheSameTwiceAndShowsNothing) {
     RecordingWriter writer;
-    RecordingOwner owner;
-    EXPECT_EQ(RegisterFileTypeTable(owner, writer), 0);
-    EXPECT_EQ(RegisterFileTypeTable(owner, writer), 0);
+    RecordingBoxes boxes;
+    EXPECT_EQ(RegisterFileTypeTable(boxes, writer), 0);
+    EXPECT_EQ(RegisterFileTypeTable(boxes, writer), 0);
     EXPECT_EQ(writer.calls,
               (std::vector<std::string>{kInfoExtension, kInfoType, kInfoExtension, kInfoType}));
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(boxes.messages.empty());
 }
 
 }  // namespace

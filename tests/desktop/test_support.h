@@ -1,7 +1,7 @@
 // Temporary folders, environment overrides and child processes for the freedesktop tests.
 #pragma once
 
-#include <bitloom/icon.h>
+#include <bitloom/registration.h>
 
 #include <filesystem>
 #include <map>
@@ -37,15 +37,20 @@ class EnvironmentOverride {
 struct ShownMessage {
     std::string text;
     std::string caption;
-    MessageKind kind;
+    bool operator==(const ShownMessage&) const = default;
 };
 
-class RecordingOwner : public MessageOwner {
+// Records every box the registration shows.
+class RecordingBoxes : public RegistrationMessages {
   public:
     std::vector<ShownMessage> messages;
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageKind kind) override {
-        messages.push_back({text, caption, kind});
+    void ShowMessage(const std::string& text, const std::string& caption) override {
+        messages.push_back({text, caption});
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const ShownMessage& message : messages) texts.push_back(message.text);
+        return texts;
     }
 };
 

@@ -2,6 +2,8 @@
 // arguments and order, and what stays written when a call fails.
 #include <bitloom/registration.h>
 
+#include "test_support.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -91,29 +93,21 @@ LONG RegCloseKey(HKEY key) {
 namespace bitloom {
 namespace {
 
-class RecordingOwner : public MessageOwner {
-public:
-    std::vector<std::string> texts;
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageKind kind) override {
-        EXPECT_EQ(caption, "Bitloom");
-        EXPECT_EQ(kind, MessageKind::Plain);
-        texts.push_back(text);
-    }
-};
-
 class WindowsRegistryWriterTest : public testing::Test {
 protected:
     void SetUp() override { registry = &fake; }
-    void TearDown() override { registry = nullptr; }
+    void TearDown() override {
+        registry = nullptr;
+        for (const auto& message : boxes.messages) EXPECT_EQ(message.caption, "Bitloom");
+    }
 
     int Register(const std::string& programPath) {
         WindowsRegistryWriter writer(programPath);
-        return RegisterFileTypeTable(owner, writer);
+        return RegisterFileTypeTable(boxes, writer);
     }
 
     FakeRegistry fake;
-    RecordingOwner owner;
+    testing_support::RecordingBoxes boxes;
 };
 
 const std::string kPath = "C:\\Tools\\Bitloom.exe";
@@ -140,7 +134,7 @@ TEST_F(WindowsRegistryWriterTest, WritesTheKeysInTheOrderOfTheTwoWriters) {
         "close Bitloom.info\\shell\\open\\command",
     };
     EXPECT_EQ(fake.calls, expected);
-    EXPECT_TRUE(owner.texts.empty());
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(WindowsRegistryWriterTest, LeavesTheRegistryAsTheKeyLayoutSays) {
@@ -164,7 +158,7 @@ TEST_F(WindowsRegistryWriterTest, RunTwiceWritesTheSameEntries) {
     ASSERT_EQ(Register(kPath), 0);
     EXPECT_EQ(fake.calls, firstCalls);
     EXPECT_EQ(fake.keys.size(), firstKeys.size());
-    EXPECT_TRUE(owner.texts.empty());
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(WindowsRegistryWriterTest, WithoutWriteAccessTheFirstCreateFailsAndNothingIsWritten) {
@@ -172,7 +166,7 @@ TEST_F(WindowsRegistryWriterTest, WithoutWriteAccessTheFirstCreateFailsAndNothin
     EXPECT_EQ(Register(kPath), -1);
     EXPECT_EQ(fake.calls, std::vector<std::string>{"create .info class 'Amiga Icon File'"});
     EXPECT_TRUE(fake.keys.empty());
-    EXPECT_EQ(owner.texts, std::vector<std::string>{"Error creating file type key  .info"});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Error creating file type key  .info"});
 }
 
 struct FailureCase {
@@ -196,7 +190,7 @@ TEST_P(WindowsRegistryFailureTest, StopsAtTheFailingCallClosesEveryKeyAndKeepsWh
     fake.failCreateOf = c.failCreateOf;
     fake.failSetOf = c.failSetOf;
     EXPECT_EQ(Register(kPath), -1);
-    EXPECT_EQ(owner.texts, std::vector<std::string>{c.message});
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
     EXPECT_EQ(fake.OpenHandles(), 0);
     std::vector<std::string> keysLeft;
     for (const auto& [path, key] : fake.keys) keysLeft.push_back(path);
@@ -243,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowsRegistryWriterTest, WithoutAProgramPathTheTypeKeyIsNotWritten) {
     EXPECT_EQ(Register(""), -1);
-    EXPECT_EQ(owner.texts,
+    EXPECT_EQ(boxes.Texts(),
               std::vector<std::string>{"Error creating file type target key  Bitloom.info"});
     EXPECT_EQ(fake.keys.count("Bitloom.info"), 0u);
 }

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"BlankWidthWraps", std::string("IM1=B ") + "+!#", "Illegal NewIcon size."},
         // The width is tested first, but both give the same text; a bad size beats a bad palette.
         HeaderCase{"SizeBeforePalette", Header(96, 96, '%', '"'), "Illegal NewIcon size."},
-        HeaderCase{"Palette257", Header(10, 10, '%', '"'), "Illegal NewIcon palette size."},
+        HeaderCase{"Palette513", Header(10, 10, ')', '"'), "Illegal NewIcon palette size."},
         HeaderCase{"PaletteCharacterBelow21", Header(10, 10, '!', ' '), "Illegal NewIcon palette size."},
         // Zero sizes hold no picture: rejected with the same texts, the planar picture stays.
         HeaderCase{"WidthZero", Header(0, 10, '!', '#'), "Illegal NewIcon size."},

@@ -10,11 +10,11 @@ namespace bitloom::testing {
 
 // Packs `values` of `width` bits into characters 0x20 + group. Lines are filled with a
 // multiple of seven values, so no line ends with padding bits that could be read as values.
-inline std::string EncodeNewIconValues(const std::vector<std::uint8_t>& values, int width) {
+inline std::string EncodeNewIconValues(const std::vector<std::uint16_t>& values, int width) {
     std::string out;
     std::uint32_t accumulator = 0;
     int bits = 0;
-    for (std::uint8_t v : values) {
+    for (std::uint32_t v : values) {
         accumulator = (accumulator << width) | (v & ((1u << width) - 1u));
         bits += width;
         while (bits >= 7) {
@@ -37,6 +37,7 @@ struct NewIconPicture {
     int height = 2;
     std::vector<std::uint8_t> palette;  // red, green, blue per entry
     std::vector<std::uint8_t> pixels;   // width x height palette indices
+    std::vector<std::uint16_t> widePixels;  // used instead when set: indices above 255
     char transparency = 'B';
     int valuesPerLine = 70;  // a multiple of seven
 };
@@ -51,12 +52,13 @@ inline std::vector<std::string> NewIconLines(const std::string& prefix, const Ne
     header.push_back(char((colours & 0x3F) + 0x21));
 
     std::vector<std::string> lines;
-    auto emit = [&](const std::vector<std::uint8_t>& values, int width, std::string first) {
+    auto emit = [&](const auto& values, int width, std::string first) {
         std::size_t at = 0;
         bool useFirst = !first.empty();
         do {
             const std::size_t n = std::min(values.size() - at, std::size_t(p.valuesPerLine));
-            std::vector<std::uint8_t> chunk(values.begin() + long(at), values.begin() + long(at + n));
+            const std::vector<std::uint16_t> chunk(values.begin() + long(at),
+                                                   values.begin() + long(at + n));
             std::string line = useFirst ? first : prefix;
             useFirst = false;
             line += EncodeNewIconValues(chunk, width);
@@ -65,7 +67,11 @@ inline std::vector<std::string> NewIconLines(const std::string& prefix, const Ne
         } while (at < values.size());
     };
     emit(p.palette, 8, header);
-    emit(p.pixels, NewIconBitsPerPixel(colours), "");
+    if (p.widePixels.empty()) {
+        emit(p.pixels, NewIconBitsPerPixel(colours), "");
+    } else {
+        emit(p.widePixels, NewIconBitsPerPixel(colours), "");
+    }
     return lines;
 }
 

@@ -1,8 +1,6 @@
 // Registering the ".info" file type with the desktop, so icon files open in Bitloom.
 #pragma once
 
-#include <bitloom/icon.h>
-
 #include <array>
 #include <optional>
 #include <span>
@@ -11,14 +9,22 @@
 
 namespace bitloom {
 
+// Where the registration shows a failure: a box with the caption, the text, one OK button
+// and no icon. The window shows a real modal box; tests record.
+class RegistrationMessages {
+  public:
+    virtual ~RegistrationMessages() = default;
+    virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
+};
+
 // Makes the desktop show ".info" files with Bitloom's document icon and open them in the
-// running program. Failures are shown through owner in a box with the caption "Bitloom"
-// and no icon. Returns 0 when everything was written, -1 after a failure was shown.
-int RegisterInfoFileType(MessageOwner& owner);
+// running program. Failures are shown through messages in a box with the caption
+// "Bitloom". Returns 0 when everything was written, -1 after a failure was shown.
+int RegisterInfoFileType(RegistrationMessages& messages);
 
 // The same with the program path given, for tests and for callers that know better than
 // the running program where Bitloom lives.
-int RegisterInfoFileType(MessageOwner& owner, const std::string& programPath);
+int RegisterInfoFileType(RegistrationMessages& messages, const std::string& programPath);
 
 // The running program's own absolute path; empty when the system cannot tell.
 std::string RunningProgramPath();
@@ -90,9 +96,9 @@ class FileTypeWriter {
                              const std::string& iconIndex) = 0;
 };
 
-// Walks the table group by group through writer and shows the first failure through owner
-// ("<error text> <key name>", caption "Bitloom", no icon). Returns 0 or -1.
-int RegisterFileTypeTable(MessageOwner& owner, FileTypeWriter& writer,
+// Walks the table group by group through writer and shows the first failure through messages
+// ("<error text> <key name>", caption "Bitloom"). Returns 0 or -1.
+int RegisterFileTypeTable(RegistrationMessages& messages, FileTypeWriter& writer,
                           std::span<const char* const> table = fileTypeTable);
 
 #if defined(_WIN32) || defined(BITLOOM_FAKE_WIN32_REGISTRY)

@@ -15,6 +15,8 @@ namespace bitloom {
 
 namespace detail {
 class RecordingSource;
+struct IndexedPicture;
+struct DecodedLayers;
 }
 struct IconStructure;
 
@@ -100,6 +102,10 @@ public:
     std::optional<std::vector<std::uint8_t>> DecodeNewIconBits(std::string firstData,
                                                                 const std::string& prefix,
                                                                 int count, int width);
+    // The same for values of up to 16 bits (pixels of palettes over 256 colours).
+    std::optional<std::vector<std::uint16_t>> DecodeNewIconValues(std::string firstData,
+                                                                  const std::string& prefix,
+                                                                  int count, int width);
     int DecodeNewIcon(const std::string& prefix, std::string& errorText, Bitmap& bitmap);
 
     // Binds a source for calling the reader operations one by one (tests).
@@ -114,6 +120,14 @@ public:
     std::uint32_t defaultTool = 0;
     // Tooltype string records of the current file not yet read.
     std::uint32_t toolTypesLeft = 0;
+    // The gadget's flags (how Workbench highlights the icon) and user data (its low byte is the
+    // icon's revision).
+    std::uint16_t gadgetFlags = 0;
+    std::uint32_t userData = 0;
+
+    // The planar and NewIcon pictures of the last load as palette indices, whichever picture
+    // was shown in the end.
+    const detail::DecodedLayers& Layers() const { return *layers; }
 
 private:
     void RunLoad(std::string& errorText);
@@ -130,7 +144,7 @@ private:
     // and the walk accounts for every byte that follows without them).
     bool AlignWithStructure();
     // Gives a NewIcon picture whose header marks colour 0 transparent an alpha channel.
-    void MarkNewIconTransparency(Bitmap& bitmap);
+    static void MarkNewIconTransparency(const detail::IndexedPicture& picture, Bitmap& bitmap);
 
     MessageOwner& owner;
     Bitmap& unselectedBitmap;
@@ -146,10 +160,8 @@ private:
     int boxesShown = 0;
     // The full structure walk of the current load, once AlignWithStructure has made it.
     std::shared_ptr<const IconStructure> structure;
-    // Of the last picture DecodeNewIcon decoded: whether its header marks colour 0
-    // transparent, and its palette indices.
-    bool newIconTransparent = false;
-    std::vector<std::uint8_t> newIconIndices;
+    // The palette pictures of the current load.
+    std::shared_ptr<detail::DecodedLayers> layers;
 };
 
 }  // namespace bitloom

@@ -48,7 +48,7 @@ struct NewIconInfo {
     int width = 0;                // as the decoder reads the header
     int height = 0;
     int paletteSize = 0;
-    bool headerValid = false;  // complete and within 95 x 95 and 256 colours
+    bool headerValid = false;  // complete and within 95 x 95 and 512 colours
 };
 
 struct IconInfo {

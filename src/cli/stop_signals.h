@@ -1,0 +1,26 @@
+// SIGINT and SIGTERM as a request to stop the run cleanly: no new icon is started, the ones
+// being worked on are finished, and the run reports that it was interrupted.
+#pragma once
+
+namespace bitloom::cli {
+
+// Catches SIGINT and SIGTERM while the object lives; the previous handlers come back when it
+// goes. A second signal of either kind ends the program at once, as if nothing caught it.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+};
+
+// The signal that asked the run to stop, or 0.
+int StopRequested();
+
+// Asks the run to stop as the signal would (tests; the handler).
+void RequestStop(int signal);
+
+// The exit status of a run stopped by signal: 128 + its number, as a shell reports it.
+int ExitStatusForSignal(int signal);
+
+}  // namespace bitloom::cli

@@ -1,0 +1,18 @@
+// Text that came from a file or a file name, made safe to show on a terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bitloom::cli {
+
+// The text with every byte a terminal could act on shown as "\xHH": control characters
+// (line breaks included, so one message stays one line), DEL, the C1 controls, the marks
+// that turn the direction of text around, and bytes that are not UTF-8. A backslash is
+// shown as "\\" so the escapes cannot be forged. Printable UTF-8 passes unchanged.
+std::string EscapeForTerminal(std::string_view text);
+
+// Whether text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
+}  // namespace bitloom::cli

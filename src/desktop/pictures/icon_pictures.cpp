@@ -1,0 +1,103 @@
+#include <bitloom/icon_pictures.h>
+
+#include <bitloom/alpha.h>
+#include <bitloom/colour_icon.h>
+#include <bitloom/icon.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace bitloom {
+
+namespace {
+
+// Keeps the first message of a load; loads inside other programs show no boxes.
+class FirstMessage : public MessageOwner {
+public:
+    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
+        if (first.empty()) first = text.empty() ? "The icon could not be read." : text;
+    }
+    std::string first;
+};
+
+}  // namespace
+
+std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept {
+    try {
+        pictures.normal.Clear();
+        pictures.selected.Clear();
+        FirstMessage owner;
+        IconReader reader(owner, pictures.normal, pictures.selected);
+        reader.LoadIconData(bytes);
+        if (!owner.first.empty()) return owner.first;
+        if (pictures.normal.Empty()) return "The icon has no picture.";
+        return {};
+    } catch (const std::bad_alloc&) {
+        return "Out of memory reading the icon.";
+    } catch (const std::exception& error) {
+        return error.what()[0] ? error.what() : "The icon could not be read.";
+    } catch (...) {
+        return "The icon could not be read.";
+    }
+}
+
+bool IconFileSizeAllowed(std::uint64_t size) noexcept {
+    return size <= kMaxIconFileBytes;
+}
+
+std::string IconFileTooLargeText() {
+    return "The file is larger than an icon can be (" + std::to_string(kMaxIconFileBytes >> 20) +
+           " MiB).";
+}
+
+std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& bytes) noexcept {
+    try {
+        errno = 0;
+        const std::unique_ptr<IconSource> source = OpenIconFile(path);
+        if (!source) {
+            const int cause = errno ? errno : ENOENT;
+            if (cause == EINVAL) return "Cannot open file: not a regular file";
+            return "Cannot open file: " + std::generic_category().message(cause);
+        }
+        const std::uint64_t size = source->Remaining().value_or(0);
+        if (!IconFileSizeAllowed(size)) return IconFileTooLargeText();
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(source->Read(bytes.data(), bytes.size()));
+        return {};
+    } catch (const std::bad_alloc&) {
+        return "Out of memory reading the icon.";
+    } catch (...) {
+        return "The icon could not be read.";
+    }
+}
+
+bool LooksLikeIcon(std::span<const std::uint8_t> head) noexcept {
+    if (head.size() >= 2 && head[0] == 0xE3 && head[1] == 0x10) return true;
+    static constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
+                                                                   '\r', '\n', 0x1A, '\n'};
+    if (head.size() < kPngSignature.size() ||
+        !std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin())) {
+        return false;
+    }
+    static constexpr std::string_view kIconChunk = "icOn";
+    const auto found = std::search(head.begin() + kPngSignature.size(), head.end(),
+                                   kIconChunk.begin(), kIconChunk.end(),
+                                   [](std::uint8_t a, char b) { return a == std::uint8_t(b); });
+    return found != head.end();
+}
+
+void CopyStraightRgba(const Bitmap& picture, std::uint8_t* rgba, std::size_t rowStride) noexcept {
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint8_t* out = rgba + std::size_t(y) * rowStride;
+        for (int x = 0; x < picture.Width(); ++x, out += 4) {
+            const std::array<std::uint8_t, 4> pixel = StraightRgba(picture, x, y);
+            std::memcpy(out, pixel.data(), 4);
+        }
+    }
+}
+
+}  // namespace bitloom

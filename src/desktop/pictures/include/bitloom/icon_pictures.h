@@ -1,0 +1,45 @@
+// An icon's pictures for the desktop's image hooks: the thumbnailer, the GdkPixbuf loader
+// and the Qt image plugins. Loaders and plugins run inside other people's programs, so
+// nothing here throws, aborts or prints, memory stays within the core's limits, and calls
+// from several threads at once are safe (each call has state of its own).
+#pragma once
+
+#include <bitloom/bitmap.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+
+// The two pictures of one icon as the converter writes them with an alpha channel.
+struct HostPictures {
+    Bitmap normal;
+    Bitmap selected;
+};
+
+// Loads the icon in bytes. Returns an empty text on success: the normal picture is there,
+// the selected one when the icon has it. Otherwise the first message the load showed, or
+// a text of our own when it showed none yet left no normal picture.
+std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept;
+
+// Reads a whole icon file into bytes. Returns an empty text, or why it could not: the file
+// cannot be opened, is not a regular file, or is larger than an icon file may be.
+std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& bytes) noexcept;
+
+// Whether bytes may hold a whole icon file: not larger than the core allows.
+bool IconFileSizeAllowed(std::uint64_t size) noexcept;
+// The text for a file larger than IconFileSizeAllowed takes.
+std::string IconFileTooLargeText();
+
+// Whether the first bytes of a file make it an icon: the magic number of classic, NewIcon and
+// colour icons, or a PNG signature with the icon chunk "icOn" among the bytes given.
+bool LooksLikeIcon(std::span<const std::uint8_t> head) noexcept;
+
+// Writes picture as rows of straight red, green, blue and alpha bytes, rowStride bytes from
+// one row's start to the next (at least 4 x width); pictures without alpha get 255.
+void CopyStraightRgba(const Bitmap& picture, std::uint8_t* rgba, std::size_t rowStride) noexcept;
+
+}  // namespace bitloom

@@ -1,0 +1,240 @@
+#include <bitloom/render.h>
+
+#include "indexed_picture.h"
+
+#include <array>
+#include <vector>
+
+namespace bitloom {
+namespace {
+
+// Passes the reader's boxes on at once and holds its redraw back until the pictures are final.
+class DeferredRedraw : public MessageOwner {
+public:
+    explicit DeferredRedraw(MessageOwner& owner) : owner_(owner) {}
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageKind kind) override {
+        owner_.ShowMessage(text, caption, kind);
+    }
+    void RedrawPictures() override { redrawDue_ = true; }
+    bool RedrawDue() const { return redrawDue_; }
+
+private:
+    MessageOwner& owner_;
+    bool redrawDue_ = false;
+};
+
+bool IsColourSource(PictureSource source) {
+    return source == PictureSource::ColourIcon || source == PictureSource::Argb ||
+           source == PictureSource::Png;
+}
+
+// Pixels of colour 0 that reach the picture's border through colour-0 neighbours above, below,
+// left or right: the background around the drawing, as opposed to colour 0 inside it.
+std::vector<std::uint8_t> ZeroAroundPicture(const detail::IndexedPicture& picture) {
+    const int width = picture.width;
+    const int height = picture.height;
+    std::vector<std::uint8_t> around(picture.indices.size(), 0);
+    std::vector<std::size_t> pending;
+    const auto visit = [&](int x, int y) {
+        const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+        if (picture.indices[at] != 0 || around[at]) return;
+        around[at] = 1;
+        pending.push_back(at);
+    };
+    for (int x = 0; x < width; ++x) {
+        visit(x, 0);
+        visit(x, height - 1);
+    }
+    for (int y = 0; y < height; ++y) {
+        visit(0, y);
+        visit(width - 1, y);
+    }
+    while (!pending.empty()) {
+        const std::size_t at = pending.back();
+        pending.pop_back();
+        const int x = int(at % std::size_t(width));
+        const int y = int(at / std::size_t(width));
+        if (x > 0) visit(x - 1, y);
+        if (x + 1 < width) visit(x + 1, y);
+        if (y > 0) visit(x, y - 1);
+        if (y + 1 < height) visit(x, y + 1);
+    }
+    return around;
+}
+
+Palette ClassicPalette(const RenderOptions& options, std::uint8_t revision, int depth) {
+    if (options.paletteColours) return *options.paletteColours;
+    return NamedPalette(ChoosePalette(options.palette, revision, depth));
+}
+
+void DrawClassic(const detail::IndexedPicture& picture, const RenderOptions& options,
+                 std::uint8_t revision, Bitmap& bitmap) {
+    const Palette palette = ClassicPalette(options, revision, picture.depth);
+    detail::DrawIndexed(picture, palette.rgb, options.classicTransparency, bitmap);
+}
+
+// The picture as Workbench shows it selected: every plane of the picture inverted, for
+// backfill except colour 0 around the drawing.
+detail::IndexedPicture Highlighted(const detail::IndexedPicture& picture, HighlightMode mode) {
+    detail::IndexedPicture out = picture;
+    if (mode == HighlightMode::None) return out;
+    const std::uint16_t planes = std::uint16_t((1u << std::min(picture.depth, 8)) - 1u);
+    std::vector<std::uint8_t> keep;
+    if (mode == HighlightMode::Backfill) keep = ZeroAroundPicture(picture);
+    for (std::size_t i = 0; i < out.indices.size(); ++i) {
+        if (keep.empty() || !keep[i]) out.indices[i] ^= planes;
+    }
+    return out;
+}
+
+bool NeedsRedraw(const RenderOptions& options) {
+    return options.paletteColours || options.palette != PaletteName::MagicWB ||
+           options.classicTransparency;
+}
+
+}  // namespace
+
+const char* IconLayerName(IconLayer layer) {
+    switch (layer) {
+        case IconLayer::Best:
+            return "best";
+        case IconLayer::Classic:
+            return "classic";
+        case IconLayer::NewIcon:
+            return "newicon";
+        case IconLayer::Colour:
+            return "colour";
+    }
+    return "best";
+}
+
+std::optional<IconLayer> ParseIconLayer(std::string_view text) {
+    for (IconLayer layer :
+         {IconLayer::Best, IconLayer::Classic, IconLayer::NewIcon, IconLayer::Colour}) {
+        if (text == IconLayerName(layer)) return layer;
+    }
+    return std::nullopt;
+}
+
+const char* SelectedModeName(SelectedMode mode) {
+    return mode == SelectedMode::Workbench ? "workbench" : "stored";
+}
+
+std::optional<SelectedMode> ParseSelectedMode(std::string_view text) {
+    if (text == "stored") return SelectedMode::Stored;
+    if (text == "workbench") return SelectedMode::Workbench;
+    return std::nullopt;
+}
+
+HighlightMode HighlightFromFlags(std::uint16_t gadgetFlags) {
+    static constexpr std::array<HighlightMode, 4> kModes = {
+        HighlightMode::Complement, HighlightMode::Backfill, HighlightMode::Image,
+        HighlightMode::None};
+    return kModes[gadgetFlags & 3u];
+}
+
+const char* HighlightModeName(HighlightMode mode) {
+    switch (mode) {
+        case HighlightMode::Complement:
+            return "complement";
+        case HighlightMode::Backfill:
+            return "backfill";
+        case HighlightMode::Image:
+            return "image";
+        case HighlightMode::None:
+            return "none";
+    }
+    return "complement";
+}
+
+RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions& options,
+                        MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
+    unselected.Clear();
+    selected.Clear();
+    DeferredRedraw deferred(owner);
+    IconReader reader(deferred, unselected, selected);
+    reader.LoadIcon(std::move(source));
+
+    RenderResult result;
+    result.revision = std::uint8_t(reader.userData);
+    result.gadgetFlags = reader.gadgetFlags;
+    result.unselectedSource = reader.UnselectedSource();
+    result.selectedSource = reader.SelectedSource();
+    result.shown = deferred.RedrawDue();
+    const detail::DecodedLayers& layers = reader.Layers();
+
+    // The classic or NewIcon pair of pictures replaces whatever the load showed.
+    const auto showPair = [&](const detail::IndexedPicture(&pair)[2], PictureSource kind,
+                              bool classic) {
+        result.layerPresent = pair[0].Present();
+        result.unselectedSource = PictureSource::None;
+        result.selectedSource = PictureSource::None;
+        unselected.Clear();
+        selected.Clear();
+        if (!result.layerPresent) return;
+        result.shown = true;
+        for (int i = 0; i < 2; ++i) {
+            if (!pair[i].Present()) continue;
+            Bitmap& bitmap = i == 0 ? unselected : selected;
+            if (classic) {
+                DrawClassic(pair[i], options, result.revision, bitmap);
+            } else {
+                detail::DrawIndexed(pair[i], pair[i].palette, pair[i].transparentZero, bitmap);
+            }
+            (i == 0 ? result.unselectedSource : result.selectedSource) = kind;
+        }
+    };
+
+    switch (options.layer) {
+        case IconLayer::Best:
+            if (NeedsRedraw(options)) {
+                if (result.unselectedSource == PictureSource::Planar)
+                    DrawClassic(layers.planar[0], options, result.revision, unselected);
+                if (result.selectedSource == PictureSource::Planar)
+                    DrawClassic(layers.planar[1], options, result.revision, selected);
+            }
+            break;
+        case IconLayer::Classic:
+            showPair(layers.planar, PictureSource::Planar, true);
+            break;
+        case IconLayer::NewIcon:
+            showPair(layers.newIcon, PictureSource::NewIcon, false);
+            break;
+        case IconLayer::Colour:
+            result.layerPresent =
+                IsColourSource(result.unselectedSource) || IsColourSource(result.selectedSource);
+            if (!result.layerPresent) {
+                unselected.Clear();
+                selected.Clear();
+                result.unselectedSource = result.selectedSource = PictureSource::None;
+            }
+            break;
+    }
+
+    if (options.selected == SelectedMode::Workbench &&
+        result.unselectedSource == PictureSource::Planar &&
+        result.selectedSource == PictureSource::None) {
+        HighlightMode mode = HighlightFromFlags(result.gadgetFlags);
+        // Without a picture of its own to show, the icon is complemented.
+        if (mode == HighlightMode::Image) mode = HighlightMode::Complement;
+        DrawClassic(Highlighted(layers.planar[0], mode), options, result.revision, selected);
+        result.selectedSource = PictureSource::Planar;
+        result.selectedHighlighted = true;
+    }
+
+    if (result.shown) owner.RedrawPictures();
+    return result;
+}
+
+RenderResult RenderIconFile(const std::string& path, const RenderOptions& options,
+                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
+    return RenderIcon(OpenIconFile(path), options, owner, unselected, selected);
+}
+
+RenderResult RenderIconData(std::span<const std::uint8_t> bytes, const RenderOptions& options,
+                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
+    return RenderIcon(MemoryIconSource(bytes), options, owner, unselected, selected);
+}
+
+}  // namespace bitloom

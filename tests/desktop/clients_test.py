@@ -1,0 +1,431 @@
+#!/usr/bin/env python3
+"""The desktop's own programs reading icons through what `cmake --install` put into a fresh
+temporary prefix: the MIME database (gio, xdg-mime), gdk-pixbuf-thumbnailer and a python3-gi
+program through the GdkPixbuf loader, Qt 6 and Qt 5 programs through the image plugins, and
+the thumbnailer entry run as a file manager runs it, also inside bubblewrap. Pictures are
+compared pixel by pixel with what bitloom-convert --alpha writes.
+
+    clients_test.py --build BUILD --source SOURCE [options] CASE
+
+Exit status 0 when the case passed, 1 when it failed, 77 when it cannot run here.
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+import zlib
+
+SKIP = 77
+
+# The icons every client reads: a classic, a NewIcon, a colour and a PNG icon, each with a
+# normal and a selected picture. The longer side of each divides 128.
+CLASSIC = "tests/data/desktop/classic-def_file.info"
+NEWICON = "tests/data/desktop/newicon-empty.info"
+COLOUR = "tests/data/desktop/colour-shell.info"
+PNG_ICON = "png-icon.info"  # made by MakePngIcon in the work folder
+KINDS = [CLASSIC, NEWICON, COLOUR, PNG_ICON]
+# Not a whole multiple of 128, for the clients that read pictures at their own size.
+ARGB = "tests/data/colour/argb-readme.info"
+
+GNU_INFO = (b"This is x.info, produced by makeinfo version 7.0 from x.texi.\n\n"
+            b"\x1f\nFile: x.info,  Node: Top,  Up: (dir)\n\nx\n***\n")
+# A classic icon header cut short: the loader and plugins must refuse it.
+BROKEN = bytes.fromhex("e3100001") + bytes(20)
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- PNG files, read and written without any of the clients under test ---------------------
+
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data +
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def write_png(width, height, rgba):
+    raw = b"".join(b"\0" + rgba[y * width * 4:(y + 1) * width * 4] for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" +
+            png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """(width, height, has_alpha, RGBA bytes) of an 8-bit, non-interlaced PNG file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
+    at, idat, palette, trns = 8, b"", b"", b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"tRNS":
+            trns = body
+        at += 12 + length
+        if kind == b"IEND":
+            break
+    check(depth == 8 and interlace == 0, f"{path}: depth {depth}, interlace {interlace}")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = row[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + b) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    rgba = bytearray()
+    for row in rows:
+        for x in range(width):
+            px = row[x * channels:(x + 1) * channels]
+            if colour == 0:
+                rgba += bytes((px[0], px[0], px[0], 255))
+            elif colour == 4:
+                rgba += bytes((px[0], px[0], px[0], px[1]))
+            elif colour == 2:
+                rgba += px + b"\xff"
+            elif colour == 3:
+                index = px[0]
+                alpha = trns[index] if index < len(trns) else 255
+                rgba += palette[index * 3:index * 3 + 3] + bytes((alpha,))
+            else:
+                rgba += px
+    return width, height, colour in (4, 6) or bool(trns), bytes(rgba)
+
+
+def enlarged(picture, factor):
+    """A picture made factor times larger, each pixel a block (nearest neighbour)."""
+    width, height, alpha, rgba = picture
+    out = bytearray()
+    for y in range(height * factor):
+        source = rgba[(y // factor) * width * 4:(y // factor + 1) * width * 4]
+        out += b"".join(source[x * 4:x * 4 + 4] * factor for x in range(width))
+    return width * factor, height * factor, alpha, bytes(out)
+
+
+def expect_same_pixels(actual, expected, what):
+    """Same size and alpha everywhere; the same colour wherever a pixel is not transparent."""
+    check(actual[:2] == expected[:2], f"{what}: {actual[:2]}, expected {expected[:2]}")
+    a, e = actual[3], expected[3]
+    for i in range(0, len(e), 4):
+        same = a[i + 3] == e[i + 3] and (e[i + 3] == 0 or a[i:i + 3] == e[i:i + 3])
+        if not same:
+            pixel = i // 4
+            raise Failure(f"{what}: pixel ({pixel % actual[0]}, {pixel // actual[0]}) is "
+                          f"{tuple(a[i:i + 4])}, expected {tuple(e[i:i + 4])}")
+
+
+# --- The installation and the environment of the clients ------------------------------------
+
+class Installed:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.prefix = os.path.join(work, "prefix")
+        result = subprocess.run(["cmake", "--install", args.build, "--prefix", self.prefix],
+                                capture_output=True, text=True)
+        check(result.returncode == 0, "cmake --install failed:\n" + result.stdout + result.stderr)
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        self.env = dict(os.environ)
+        self.env.update({
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_DATA_DIRS": os.path.join(self.prefix, "share") + ":/usr/share",
+            # xdg-mime asks GIO on this desktop.
+            "XDG_CURRENT_DESKTOP": "GNOME",
+            "GDK_PIXBUF_MODULE_FILE": os.path.join(
+                self.prefix, os.path.dirname(args.gdk_pixbuf_module_dir), "loaders.cache"),
+            "QT_PLUGIN_PATH": "",
+            "QT_QPA_PLATFORM": "offscreen",
+        })
+        self.env.pop("GDK_PIXBUF_MODULEDIR", None)
+        self.icons = {}
+        for kind in KINDS + [ARGB]:
+            target = os.path.join(work, "icons", os.path.basename(kind))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            if kind == PNG_ICON:
+                with open(target, "wb") as f:
+                    f.write(make_png_icon())
+            else:
+                shutil.copyfile(os.path.join(args.source, kind), target)
+            self.icons[kind] = target
+
+    def run(self, argv, **kwargs):
+        return subprocess.run(argv, env=kwargs.pop("env", self.env), capture_output=True,
+                              text=True, **kwargs)
+
+    def converted(self, icon):
+        """(normal, selected) as bitloom-convert --alpha writes them (--exact: 8-bit
+        truecolour, which read_png reads)."""
+        out = tempfile.mkdtemp(dir=self.work)
+        result = self.run([os.path.join(self.args.build, "bin", "bitloom-convert"), "-q",
+                           "--alpha", "--exact", "-o", out, icon])
+        check(result.returncode == 0, f"bitloom-convert {icon}: {result.stderr}")
+        stem = os.path.join(out, os.path.splitext(os.path.basename(icon))[0])
+        return read_png(stem + ".unselected.png"), read_png(stem + ".selected.png")
+
+    def thumbnail_reference(self, icon, size):
+        """The normal picture enlarged by the largest whole factor that fits size."""
+        normal = self.converted(icon)[0]
+        return enlarged(normal, size // max(normal[0], normal[1]))
+
+
+def make_png_icon():
+    """A PNG icon of 32 x 24 pixels: two RGBA pictures with transparent and half-transparent
+    parts, the first carrying the icon chunk after its picture data, as icon editors write."""
+    def picture(shift):
+        rgba = bytearray()
+        for y in range(24):
+            for x in range(32):
+                alpha = 0 if (x + y) % 7 == 0 else 128 if x < 8 else 255
+                rgba += bytes(((x * 8 + shift) & 0xFF, (y * 10) & 0xFF, (shift * 3) & 0xFF, alpha))
+        return bytes(rgba)
+
+    first = write_png(32, 24, picture(0))
+    icon_chunk = png_chunk(b"icOn", bytes.fromhex("000000010000000a00000014"))
+    first = first[:-12] + icon_chunk + first[-12:]
+    return first + write_png(32, 24, picture(90))
+
+
+# --- The cases ------------------------------------------------------------------------------
+
+def case_mime(installed):
+    """gio and xdg-mime name the icon type for every kind, text/plain for a GNU info file."""
+    for kind, icon in installed.icons.items():
+        for argv in (["gio", "info", "-a", "standard::content-type", icon],
+                     ["xdg-mime", "query", "filetype", icon]):
+            result = installed.run(argv)
+            check("application/x-amiga-icon" in result.stdout,
+                  f"{' '.join(argv[:2])} {kind}: {result.stdout.strip()} {result.stderr.strip()}")
+    text = os.path.join(installed.work, "x.info")
+    with open(text, "wb") as f:
+        f.write(GNU_INFO)
+    check(installed.run(["xdg-mime", "query", "filetype", text]).stdout == "text/plain\n",
+          "xdg-mime does not name text/plain for a GNU info file")
+    gio = installed.run(["gio", "info", "-a", "standard::content-type", text]).stdout
+    check("standard::content-type: text/plain\n" in gio, "gio: " + gio)
+
+
+def case_gdk_pixbuf_thumbnailer(installed):
+    """gdk-pixbuf-thumbnailer -s 128 through the loader: the normal picture, enlarged."""
+    for kind in KINDS:
+        out = os.path.join(installed.work, os.path.basename(kind) + ".png")
+        result = installed.run(["gdk-pixbuf-thumbnailer", "-s", "128", installed.icons[kind], out])
+        check(result.returncode == 0, f"{kind}: {result.stderr}")
+        thumbnail = read_png(out)
+        check(thumbnail[2], f"{kind}: the thumbnail has no alpha channel")
+        expect_same_pixels(thumbnail, installed.thumbnail_reference(installed.icons[kind], 128),
+                           kind)
+
+
+PYGOBJECT_CLIENT = r"""
+import sys
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, GLib
+try:
+    pixbuf = GdkPixbuf.Pixbuf.new_from_file(sys.argv[1])
+except GLib.Error as error:
+    print(error.message)
+    sys.exit(3)
+print(pixbuf.get_width(), pixbuf.get_height(), int(pixbuf.get_has_alpha()),
+      pixbuf.get_rowstride(), pixbuf.get_n_channels())
+sys.stdout.flush()
+sys.stdout.buffer.write(pixbuf.get_pixels())
+"""
+
+
+def case_pygobject(installed):
+    """GdkPixbuf.Pixbuf.new_from_file: the normal picture with alpha; bad files refused with
+    the program's own text."""
+    client = [installed.args.system_python, "-c", PYGOBJECT_CLIENT]
+    for kind in KINDS + [ARGB]:
+        result = subprocess.run(client + [installed.icons[kind]], env=installed.env,
+                                capture_output=True)
+        check(result.returncode == 0, f"{kind}: {result.stdout[:200]} {result.stderr[:500]}")
+        header, pixels = result.stdout.split(b"\n", 1)
+        width, height, alpha, stride, channels = map(int, header.split())
+        check(alpha == 1 and channels == 4, f"{kind}: alpha {alpha}, {channels} channels")
+        rgba = b"".join(pixels[y * stride:y * stride + width * 4] for y in range(height))
+        expect_same_pixels((width, height, True, rgba), installed.converted(installed.icons[kind])[0],
+                           kind)
+
+    broken = os.path.join(installed.work, "broken.info")
+    with open(broken, "wb") as f:
+        f.write(BROKEN)
+    message = installed.run([os.path.join(installed.args.build, "bin", "bitloom-convert"), "-q",
+                             "-o", installed.work, broken]).stderr.split(": ", 1)[1].strip()
+    result = installed.run(client + [broken])
+    # GdkPixbuf puts the file's name in front.
+    check(result.returncode == 3 and result.stdout.endswith(": " + message + "\n"),
+          f"broken icon: {result.returncode} {result.stdout!r}, expected {message!r}")
+
+
+def qt_case(installed, reader, plugin_dir):
+    if not reader:
+        raise Skip("this Qt version's development files were not there at build time")
+    env = dict(installed.env, QT_PLUGIN_PATH=os.path.join(installed.prefix, plugin_dir))
+    for kind in KINDS + [ARGB]:
+        icon = installed.icons[kind]
+        # By the name, and by the content alone under a name that says nothing.
+        nameless = os.path.join(installed.work, "nameless")
+        shutil.copyfile(icon, nameless)
+        expected = installed.converted(icon)
+        for argv in ([reader, icon], [reader, "--content", nameless]):
+            prefix = os.path.join(installed.work, "qt-")
+            result = installed.run(argv + [prefix], env=env)
+            check(result.returncode == 0 and result.stdout == "info 2 1\n",
+                  f"{' '.join(argv[1:])}: {result.returncode} {result.stdout!r} {result.stderr}")
+            for i in range(2):
+                expect_same_pixels(read_png(f"{prefix}{i}.png"), expected[i], f"{kind} image {i}")
+    for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)):
+        path = os.path.join(installed.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        result = installed.run([reader, path, os.path.join(installed.work, "bad-")], env=env)
+        check(result.returncode == 1, f"{name}: {result.returncode} {result.stderr}")
+
+
+def case_qt6(installed):
+    """A Qt 6 program with QImageReader: both pictures, by name and by content."""
+    qt_case(installed, installed.args.qt6_reader, installed.args.qt6_plugin_dir)
+
+
+def case_qt5(installed):
+    """The same with Qt 5."""
+    qt_case(installed, installed.args.qt5_reader, installed.args.qt5_plugin_dir)
+
+
+def thumbnailer_command(installed, size, icon, output, sandbox=()):
+    """The entry's Exec line with its field codes filled in as a file manager does: %u as a
+    file URI, %i as the path, %s as the size, %o as the output."""
+    entry = os.path.join(installed.prefix, "share", "thumbnailers", "bitloom.thumbnailer")
+    with open(entry) as f:
+        keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    check(keys["MimeType"] == "application/x-amiga-icon;", "MimeType=" + keys["MimeType"])
+    check(os.access(keys["TryExec"], os.X_OK), "TryExec names no program: " + keys["TryExec"])
+    fields = {"%s": str(size), "%u": "file://" + urllib.parse.quote(icon), "%i": icon,
+              "%o": output}
+    return list(sandbox) + [fields.get(word, word) for word in keys["Exec"].split()]
+
+
+def run_thumbnailer_entry(installed, sandbox=()):
+    folder = os.path.join(installed.work, "thumbnails")
+    os.makedirs(folder, exist_ok=True)
+    # A name with a blank and letters outside ASCII, which the URI carries escaped.
+    for kind in KINDS:
+        icon = os.path.join(installed.work, "icons", "Ä b " + os.path.basename(kind))
+        shutil.copyfile(installed.icons[kind], icon)
+        for size in (128, 256):
+            out = os.path.join(folder, f"{os.path.basename(kind)}-{size}.png")
+            result = installed.run(thumbnailer_command(installed, size, icon, out, sandbox))
+            check(result.returncode == 0, f"{kind} at {size}: {result.stderr}")
+            expect_same_pixels(read_png(out), installed.thumbnail_reference(icon, size),
+                               f"{kind} at {size}")
+    # Bad input: non-zero, one line saying what, no file.
+    for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)):
+        path = os.path.join(installed.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        out = os.path.join(folder, name + ".png")
+        result = installed.run(thumbnailer_command(installed, 128, path, out, sandbox))
+        check(result.returncode == 1 and result.stderr.count("\n") == 1 and
+              result.stderr.startswith("bitloom-thumbnailer: ") and not os.path.exists(out),
+              f"{name}: {result.returncode} {result.stderr!r} {os.path.exists(out)}")
+
+
+def case_thumbnailer_entry(installed):
+    """The installed entry, run as a file manager runs it."""
+    run_thumbnailer_entry(installed)
+
+
+def case_bubblewrap(installed):
+    """The entry inside bubblewrap as GNOME runs thumbnailers: read-only root, only the
+    output's folder writable, no network, no home, an empty environment."""
+    bwrap = shutil.which("bwrap")
+    if not bwrap:
+        raise Skip("bubblewrap is not installed")
+    probe = installed.run([bwrap, "--ro-bind", "/", "/", "--unshare-all", "true"])
+    if probe.returncode != 0:
+        raise Skip("bwrap cannot create namespaces on this machine: " + probe.stderr.strip())
+    folder = os.path.join(installed.work, "thumbnails")
+    os.makedirs(folder, exist_ok=True)
+    sandbox = [bwrap, "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+               "--tmpfs", "/tmp", "--ro-bind", installed.work, installed.work,
+               "--bind", folder, folder, "--unshare-all", "--die-with-parent",
+               "--clearenv", "--setenv", "PATH", "/usr/bin:/bin"]
+    # The sandbox itself must hold: writing beside the output's folder fails in it.
+    outside = os.path.join(installed.work, "outside")
+    escaped = installed.run(sandbox + ["sh", "-c", f"echo x > '{outside}'"])
+    check(escaped.returncode != 0 and not os.path.exists(outside), "the sandbox lets writes out")
+    run_thumbnailer_entry(installed, sandbox)
+
+
+CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--gdk-pixbuf-module-dir", default="")
+    parser.add_argument("--qt6-reader", default="")
+    parser.add_argument("--qt6-plugin-dir", default="")
+    parser.add_argument("--qt5-reader", default="")
+    parser.add_argument("--qt5-plugin-dir", default="")
+    parser.add_argument("--system-python", default="/usr/bin/python3")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="bitloom-clients-")
+    try:
+        CASES[args.case](Installed(args, work))
+    except Skip as skip:
+        print("skipped:", skip)
+        return SKIP
+    except Failure as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,114 @@
+// The thumbnailer's command line: the arguments desktops pass, inputs as paths and file URIs,
+// and what a failed run leaves behind.
+#include "test_support.h"
+#include "thumbnailer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bitloom::thumbnailer {
+namespace {
+
+using namespace testing_support;
+
+TEST(ThumbnailerArguments, TakeExactlySizeInputAndOutput) {
+    const std::optional<Request> request = ParseArguments({"-s", "128", "in.info", "out.png"});
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->size, 128);
+    EXPECT_EQ(request->input, "in.info");
+    EXPECT_EQ(request->output, "out.png");
+
+    EXPECT_TRUE(ParseArguments({"-s", "1", "i", "o"}));
+    EXPECT_TRUE(ParseArguments({"-s", "4096", "i", "o"}));
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {},
+             {"-s", "128", "in.info"},
+             {"-s", "128", "in.info", "out.png", "extra"},
+             {"--size", "128", "in.info", "out.png"},
+             {"-s", "0", "i", "o"},
+             {"-s", "4097", "i", "o"},
+             {"-s", "-5", "i", "o"},
+             {"-s", "12x", "i", "o"},
+             {"-s", "", "i", "o"},
+             {"-s", "99999999999999999999", "i", "o"},
+             {"-s", "128", "", "o"},
+             {"-s", "128", "i", ""}}) {
+        EXPECT_FALSE(ParseArguments(bad)) << testing::PrintToString(bad);
+    }
+}
+
+TEST(ThumbnailerInput, FileUrisBecomePathsAndPathsStay) {
+    struct Case {
+        std::string input;
+        std::optional<std::string> path;
+    };
+    const std::vector<Case> cases = {
+        {"/home/me/Disk.info", "/home/me/Disk.info"},
+        {"relative/Disk.info", "relative/Disk.info"},
+        {"odd:name.info", "odd:name.info"},
+        {"file:///home/me/Disk.info", "/home/me/Disk.info"},
+        {"file://localhost/home/me/Disk.info", "/home/me/Disk.info"},
+        {"file:///a%20b/%C3%84%25.info", "/a b/\xC3\x84%.info"},
+        {"file:///a%2fb", "/a/b"},
+        {"file://server/share/Disk.info", std::nullopt},
+        // Only "scheme://" makes a URI; anything else may be a file name.
+        {"file:relative", "file:relative"},
+        {"file://", std::nullopt},
+        {"sftp://host/Disk.info", std::nullopt},
+        {"file:///broken%2", std::nullopt},
+        {"file:///broken%zz", std::nullopt},
+        {"file:///zero%00byte", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InputPath(c.input), c.path) << c.input;
+}
+
+TEST(ThumbnailerRun, BadInputSaysWhatInOneLineAndWritesNoFile) {
+    TempFolder folder;
+    const std::string output = folder.Path() + "/thumbnail.png";
+    const std::string text = folder.Path() + "/x.info";
+    WriteFile(text, "This is x.info, produced by makeinfo.\n\x1f\nFile: x.info\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {{"-s", "128", text, output}, 1,
+         "bitloom-thumbnailer: " + text + ": Unable to read icon header. Wrong magic number.\n"},
+        {{"-s", "128", folder.Path() + "/missing.info", output}, 1,
+         "bitloom-thumbnailer: " + folder.Path() +
+             "/missing.info: Cannot open file: No such file or directory\n"},
+        {{"-s", "128", folder.Path(), output}, 1,
+         "bitloom-thumbnailer: " + folder.Path() + ": Cannot open file: Is a directory\n"},
+        {{"-s", "128", "smb://host/x.info", output}, 1,
+         "bitloom-thumbnailer: smb://host/x.info: not a local file\n"},
+        {{"-s", "big", text, output}, 2, std::string(kUsage) + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(thumbnailer::Run(c.arguments, errors), c.status) << c.arguments[2];
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_FALSE(Exists(output));
+    }
+}
+
+TEST(ThumbnailerRun, AFailedWriteKeepsTheFileThatWasThere) {
+    TempFolder folder;
+    const std::string output = folder.Path() + "/no such folder/thumbnail.png";
+    std::string errors;
+    EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", output}, errors), 1);
+    EXPECT_EQ(errors.find("bitloom-thumbnailer: "), 0u);
+    EXPECT_EQ(errors.back(), '\n');
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1);
+
+    const std::string existing = folder.Path() + "/existing.png";
+    WriteFile(existing, "old");
+    EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples", existing}, errors), 1);
+    EXPECT_EQ(ReadFile(existing), "old");
+}
+
+}  // namespace
+}  // namespace bitloom::thumbnailer
