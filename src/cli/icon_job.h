@@ -6,6 +6,7 @@
 #include "memory_budget.h"
 #include "output_names.h"
 
+#include <bitloom/atomic_file.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
@@ -36,6 +37,16 @@ struct JobReport {
     std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
 
+// The converter makes up its output names in folders that may come from anywhere, so a
+// link planted at one is replaced, never followed, and a device or pipe there is refused
+// rather than written to.
+inline files::AtomicWriteOptions ConverterFileOptions() {
+    files::AtomicWriteOptions options;
+    options.links = files::AtomicWriteOptions::Links::Replace;
+    options.specialFiles = files::AtomicWriteOptions::SpecialFiles::Refuse;
+    return options;
+}
+
 struct ConvertSettings {
     ImageFormat format = ImageFormat::Png;
     bool noClobber = false;
@@ -44,8 +55,8 @@ struct ConvertSettings {
     // Every file byte for byte as the window's Save writes it; otherwise PNG files are
     // compact.
     bool exact = false;
-    // How each file is written: synced one by one (--sync each) or not.
-    files::AtomicWriteOptions fileOptions;
+    // How each file is written; synced one by one only with --sync each.
+    files::AtomicWriteOptions fileOptions = ConverterFileOptions();
 };
 
 // A message box as the window would show it.
