@@ -58,6 +58,8 @@ inline Bytes IconHeader(const HeaderFields& f = {}) {
 inline Bytes ImageHeader(std::uint16_t width, std::uint16_t height, std::uint16_t depth,
                          std::uint8_t planePick, std::uint8_t planeOnOff = 0) {
     Bytes h;
+    // Reserved up front: GCC 12 warns wrongly about growing a 2-byte vector here at -O2.
+    h.reserve(20);
     PutBE16(h, 0);
     PutBE16(h, 0);
     PutBE16(h, width);
