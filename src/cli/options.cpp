@@ -31,6 +31,15 @@ const std::map<std::string, Which>& WhichNames() {
     return names;
 }
 
+const std::map<std::string, SyncMode>& SyncNames() {
+    static const std::map<std::string, SyncMode> names = {
+        {"each", SyncMode::Each},
+        {"end", SyncMode::End},
+        {"none", SyncMode::None},
+    };
+    return names;
+}
+
 unsigned DefaultJobs() {
     const unsigned threads = std::thread::hardware_concurrency();
     return std::clamp(threads, 1u, kMaxJobs);
@@ -68,6 +77,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string format = "png";
     std::string which = "both";
     std::string outputFolder;
+    std::string sync = "end";
 
     CLI::App app(kDescription, "bitloom-convert");
     app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
@@ -95,6 +105,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     auto* alpha =
         app.add_flag("--alpha", options.alpha,
                      "write pictures that have transparency with an alpha channel (PNG only)");
+    auto* exact = app.add_flag("--exact", options.exact,
+                               "write every file byte for byte as the window's Save does "
+                               "(PNG files are compact otherwise)");
+    auto* syncOption =
+        app.add_option("--sync", sync,
+                       "each: sync every file as it is written; end: flush each file system "
+                       "written to once at the end; none: leave it to the system")
+            ->type_name("WHEN")
+            ->check(CLI::IsMember({"each", "end", "none"}))
+            ->capture_default_str();
     auto* info = app.add_flag("--info", options.info,
                               "print one JSON object per icon instead of converting");
     app.add_option("INPUT", options.inputs, "icon files, or folders with -r")->required();
@@ -103,6 +123,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     info->excludes(output);
     info->excludes(noClobber);
     info->excludes(alpha);
+    info->excludes(exact);
+    info->excludes(syncOption);
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
@@ -127,6 +149,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     }
     options.format = *FormatByName(format);
     options.which = WhichNames().at(which);
+    options.sync = SyncNames().at(sync);
     if (output->count() > 0) options.outputFolder = outputFolder;
     return {std::move(options), kExitClean};
 }

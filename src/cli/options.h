@@ -22,6 +22,10 @@ inline constexpr std::uint64_t kPictureMemoryBudget = kRunMemoryBudget - (std::u
 
 enum class Which { Unselected, Selected, Both };
 
+// When written files are made durable: each file as it is written; every file system written
+// to, once at the end of the run; or left to the system.
+enum class SyncMode { Each, End, None };
+
 struct Options {
     ImageFormat format = ImageFormat::Png;
     std::optional<std::string> outputFolder;
@@ -33,6 +37,9 @@ struct Options {
     bool info = false;
     // PNG pictures that mark transparency keep it as an alpha channel.
     bool alpha = false;
+    // Files byte for byte as the window's Save writes them (PNG files are compact otherwise).
+    bool exact = false;
+    SyncMode sync = SyncMode::End;
     std::vector<std::string> inputs;
 };
 

@@ -218,6 +218,10 @@ TEST_F(ProgramTest, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--info", "-o", "out", "a.info"},
         {"--info", "-f", "bmp", "a.info"},
         {"--info", "--alpha", "a.info"},
+        {"--info", "--exact", "a.info"},
+        {"--info", "--sync", "none", "a.info"},
+        {"--sync", "later", "a.info"},
+        {"--sync", "a.info"},
         {"--alpha", "-f", "bmp", "a.info"},
         {"--alpha", "-f", "jpg", "a.info"},
         {"--format", "tif", "--alpha", "a.info"},
@@ -243,14 +247,18 @@ struct FormatCase {
 
 class PictureFormatTest : public ProgramTest, public ::testing::WithParamInterface<FormatCase> {};
 
-// A picture written by the converter is byte for byte the file the window's save flow
-// writes for the same bitmap and file type.
+// With --exact a picture written by the converter is byte for byte the file the window's
+// save flow writes for the same bitmap and file type; without it, so are all but PNG files.
 TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
     const FormatCase& format = GetParam();
     for (const char* sample : {kNewIconSample, kPlanarSample}) CopySample(sample, sample);
     const RunResult r =
-        Run({"-q", "-f", format.option, "-o", "out", kNewIconSample, kPlanarSample});
+        Run({"-q", "--exact", "-f", format.option, "-o", "out", kNewIconSample, kPlanarSample});
     ASSERT_EQ(r.status, 0) << r.err;
+    const bool compactByDefault = std::string(format.option) == "png";
+    const RunResult plain =
+        Run({"-q", "-f", format.option, "-o", "plain", kNewIconSample, kPlanarSample});
+    ASSERT_EQ(plain.status, 0) << plain.err;
 
     for (const char* sample : {kNewIconSample, kPlanarSample}) {
         const ReferenceLoad reference(dir_ / sample);
@@ -265,6 +273,13 @@ TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
             const fs::path written = dir_ / "out" / (base + "." + picture + "." + format.extension);
             ASSERT_TRUE(fs::exists(written)) << written;
             EXPECT_EQ(ReadFile(written), ReadFile(saved)) << written;
+            const fs::path writtenPlain =
+                dir_ / "plain" / (base + "." + picture + "." + format.extension);
+            if (compactByDefault) {
+                EXPECT_NE(ReadFile(writtenPlain), ReadFile(saved)) << writtenPlain;
+            } else {
+                EXPECT_EQ(ReadFile(writtenPlain), ReadFile(saved)) << writtenPlain;
+            }
         }
     }
 }
@@ -334,7 +349,8 @@ TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndSaysSo) {
 TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     CopySample(kPlanarSample, "one/x.info");
     CopySample(kNewIconSample, "two/x.info");
-    const RunResult r = Run({"-q", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
+    const RunResult r =
+        Run({"-q", "--exact", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "two/x.info: not writing out/x.unselected.png: an earlier input in this run "
@@ -388,47 +404,53 @@ PngRead ReadPng(const Bytes& file) {
 }
 
 // Icons whose pictures mark transparency: a NewIcon with the transparency flag, a colour
-// icon with ARGB pictures, a PNG icon with an alpha channel.
+// icon with ARGB pictures, a PNG icon with an alpha channel. Compact files and, with --exact,
+// truecolour with alpha as the writer lays it out for the window.
 TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTransparency) {
     const std::vector<fs::path> icons = {kSamples / kNewIconSample,
                                          kTestData / "colour/argb-readme.info",
                                          kTestData / "colour/png-check-icon-chunk.info"};
-    std::vector<std::string> args = {"-q", "--alpha", "-o", "out"};
-    for (const auto& icon : icons) {
-        fs::copy_file(icon, dir_ / icon.filename());
-        args.push_back(icon.filename().string());
-    }
-    const RunResult r = Run(args);
-    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& icon : icons) fs::copy_file(icon, dir_ / icon.filename());
+    for (const PngLayout layout : {PngLayout::Compact, PngLayout::AsSaved}) {
+        const bool exact = layout == PngLayout::AsSaved;
+        std::vector<std::string> args = {"-q", "--alpha", "-o", exact ? "exact" : "compact"};
+        if (exact) args.push_back("--exact");
+        for (const auto& icon : icons) args.push_back(icon.filename().string());
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
 
-    for (const auto& icon : icons) {
-        const ReferenceLoad reference(dir_ / icon.filename());
-        for (const auto& [name, bitmap] :
-             {std::pair<const char*, const Bitmap*>{"unselected", &reference.unselected},
-              {"selected", &reference.selected}}) {
-            const fs::path written = dir_ / "out" / (icon.stem().string() + "." + name + ".png");
-            SCOPED_TRACE(written.string());
-            ASSERT_TRUE(bitmap->HasAlpha());
-            const Bytes file = ReadFile(written);
-            EXPECT_EQ(file, PngEncoder(PngAlpha::Keep).Encode(*bitmap));
+        for (const auto& icon : icons) {
+            const ReferenceLoad reference(dir_ / icon.filename());
+            for (const auto& [name, bitmap] :
+                 {std::pair<const char*, const Bitmap*>{"unselected", &reference.unselected},
+                  {"selected", &reference.selected}}) {
+                const fs::path written =
+                    dir_ / args[3] / (icon.stem().string() + "." + name + ".png");
+                SCOPED_TRACE(written.string());
+                ASSERT_TRUE(bitmap->HasAlpha());
+                const Bytes file = ReadFile(written);
+                EXPECT_EQ(file, PngEncoder(PngOptions{PngAlpha::Keep, layout}).Encode(*bitmap));
 
-            const PngRead read = ReadPng(file);
-            EXPECT_EQ(read.colourType, 6);
-            ASSERT_EQ(read.width, png_uint_32(bitmap->Width()));
-            ASSERT_EQ(read.height, png_uint_32(bitmap->Height()));
-            std::set<int> alphas;
-            bool straight = true;
-            for (int y = 0; y < bitmap->Height(); ++y) {
-                for (int x = 0; x < bitmap->Width(); ++x) {
-                    const Rgba& pixel = read.pixels[std::size_t(y * bitmap->Width() + x)];
-                    straight = straight && pixel == StraightRgba(*bitmap, x, y);
-                    alphas.insert(pixel[3]);
+                const PngRead read = ReadPng(file);
+                if (exact) {
+                    EXPECT_EQ(read.colourType, 6);
                 }
+                ASSERT_EQ(read.width, png_uint_32(bitmap->Width()));
+                ASSERT_EQ(read.height, png_uint_32(bitmap->Height()));
+                std::set<int> alphas;
+                bool straight = true;
+                for (int y = 0; y < bitmap->Height(); ++y) {
+                    for (int x = 0; x < bitmap->Width(); ++x) {
+                        const Rgba& pixel = read.pixels[std::size_t(y * bitmap->Width() + x)];
+                        straight = straight && pixel == StraightRgba(*bitmap, x, y);
+                        alphas.insert(pixel[3]);
+                    }
+                }
+                EXPECT_TRUE(straight);
+                // Transparent surroundings and an opaque body: the alpha is really there.
+                EXPECT_TRUE(alphas.count(0)) << "no transparent pixel";
+                EXPECT_TRUE(alphas.count(255)) << "no opaque pixel";
             }
-            EXPECT_TRUE(straight);
-            // Transparent surroundings and an opaque body: the alpha channel is really there.
-            EXPECT_TRUE(alphas.count(0)) << "no transparent pixel";
-            EXPECT_TRUE(alphas.count(255)) << "no opaque pixel";
         }
     }
 }
@@ -437,22 +459,78 @@ TEST_F(ProgramTest, AlphaLeavesPicturesWithoutTransparencyAsTheyWere) {
     CopySample(kPlanarSample, "planar.info");
     CopySample(kDrawerSample, "drawer.info");
     CopySample(kNewIconSample, "new.info");
-    ASSERT_EQ(Run({"-q", "-o", "plain", "planar.info", "drawer.info", "new.info"}).status, 0);
-    const RunResult r = Run(
-        {"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info", "drawer.info", "new.info"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(FilesBelow("plain"), FilesBelow("alpha"));
-    for (const auto& file : FilesBelow("plain")) {
-        const bool transparent = file.rfind("new.", 0) == 0;
-        const Bytes plain = ReadFile(dir_ / "plain" / file);
-        const Bytes alpha = ReadFile(dir_ / "alpha" / file);
-        // Without --alpha every picture is truecolour without alpha, as the window saves it.
-        EXPECT_EQ(ReadPng(plain).colourType, 2) << file;
-        if (transparent) {
-            EXPECT_NE(alpha, plain) << file;
-        } else {
-            EXPECT_EQ(alpha, plain) << file;
+    for (const std::string layout : {"--exact", ""}) {
+        SCOPED_TRACE(layout);
+        std::vector<std::string> plainArgs = {"-q", "-o", "plain" + layout};
+        std::vector<std::string> alphaArgs = {"-q", "-f", "png", "--alpha", "-o", "alpha" + layout};
+        for (auto* args : {&plainArgs, &alphaArgs}) {
+            if (!layout.empty()) args->push_back(layout);
+            args->insert(args->end(), {"planar.info", "drawer.info", "new.info"});
         }
+        ASSERT_EQ(Run(plainArgs).status, 0);
+        const RunResult r = Run(alphaArgs);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(FilesBelow("plain" + layout), FilesBelow("alpha" + layout));
+        for (const auto& file : FilesBelow("plain" + layout)) {
+            const bool transparent = file.rfind("new.", 0) == 0;
+            const Bytes plain = ReadFile(dir_ / ("plain" + layout) / file);
+            const Bytes alpha = ReadFile(dir_ / ("alpha" + layout) / file);
+            // Without --alpha every picture is opaque; with --exact truecolour without
+            // alpha, as the window saves it.
+            const PngRead read = ReadPng(plain);
+            if (!layout.empty()) {
+                EXPECT_EQ(read.colourType, 2) << file;
+            }
+            EXPECT_TRUE(std::all_of(read.pixels.begin(), read.pixels.end(),
+                                    [](const Rgba& pixel) { return pixel[3] == 255; }))
+                << file;
+            if (transparent) {
+                EXPECT_NE(alpha, plain) << file;
+            } else {
+                EXPECT_EQ(alpha, plain) << file;
+            }
+        }
+    }
+}
+
+// The pictures the window would save, read back with libpng from the compact files the
+// converter writes by default and from the --exact files: the same pixels, in far fewer
+// bytes. Planar, NewIcon, colour with transparency and ARGB pictures, with and without
+// --alpha.
+TEST_F(ProgramTest, CompactPngFilesReadBackAsTheExactOnes) {
+    const std::vector<fs::path> icons = {
+        kSamples / kPlanarSample, kSamples / kNewIconSample,
+        kTestData / "colour/imag-alternative-new.info", kTestData / "colour/argb-readme.info"};
+    std::vector<std::string> names;
+    for (const auto& icon : icons) {
+        fs::copy_file(icon, dir_ / icon.filename());
+        names.push_back(icon.filename().string());
+    }
+    for (const std::string alpha : {"", "--alpha"}) {
+        SCOPED_TRACE(alpha);
+        std::vector<std::string> compactArgs = {"-q", "-o", "compact" + alpha};
+        std::vector<std::string> exactArgs = {"-q", "--exact", "-o", "exact" + alpha};
+        for (auto* args : {&compactArgs, &exactArgs}) {
+            if (!alpha.empty()) args->push_back(alpha);
+            args->insert(args->end(), names.begin(), names.end());
+        }
+        ASSERT_EQ(Run(compactArgs).status, 0);
+        ASSERT_EQ(Run(exactArgs).status, 0);
+        const auto files = FilesBelow("exact" + alpha);
+        ASSERT_EQ(files.size(), 2 * icons.size());
+        ASSERT_EQ(FilesBelow("compact" + alpha), files);
+        std::size_t compactBytes = 0, exactBytes = 0;
+        for (const auto& file : files) {
+            const Bytes compact = ReadFile(dir_ / ("compact" + alpha) / file);
+            const Bytes exact = ReadFile(dir_ / ("exact" + alpha) / file);
+            compactBytes += compact.size();
+            exactBytes += exact.size();
+            const PngRead compactRead = ReadPng(compact), exactRead = ReadPng(exact);
+            EXPECT_EQ(compactRead.width, exactRead.width) << file;
+            EXPECT_EQ(compactRead.height, exactRead.height) << file;
+            EXPECT_TRUE(compactRead.pixels == exactRead.pixels) << file;
+        }
+        EXPECT_LT(compactBytes * 3, exactBytes);
     }
 }
 

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "desktop_services.h"
-#include "viewer_dlg.h"
+#include "viewer_window.h"
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QScreen>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -169,6 +173,37 @@ private:
     QPointer<QWidget> handled_;
     QTimer timer_;
 };
+
+// A child of the viewer window by its object name.
+template <typename Widget = QWidget>
+Widget* Child(const QWidget& window, const char* name) {
+    return window.findChild<Widget*>(QString::fromUtf8(name));
+}
+
+// What an area shows on the screen, inside its frame: the window's own rendering as it
+// reached the screen, without painting anything anew.
+inline QImage OnScreen(QWidget* area) {
+    QWidget* window = area->window();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const QRect contents = static_cast<QFrame*>(area)->contentsRect();
+    return shot.copy(QRect(area->mapTo(window, contents.topLeft()), contents.size()));
+}
+
+// What an area shows inside its frame when it paints itself now.
+inline QImage Rendered(QWidget* area) {
+    const QImage shot = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.copy(static_cast<QFrame*>(area)->contentsRect());
+}
+
+inline bool AllOneColour(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) return false;
+        }
+    }
+    return !image.isNull();
+}
 
 // Reads an icon with its own reader and bitmaps, for comparing with what the window shows.
 struct ReferencePictures {
