@@ -129,14 +129,15 @@ PY
     many() {  # label, arguments...
         local label=$1 report peak seconds
         shift
-        report=$( { /usr/bin/time -v "$convert" -q "$@" > /dev/null 2> "$work/many-err.txt"; } 2>&1 )
+        /usr/bin/time -v -o "$work/many-time.txt" "$convert" -q "$@" > /dev/null 2>&1 || true
+        report=$(cat "$work/many-time.txt")
         peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' <<< "$report")
         seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' <<< "$report")
         printf '%-44s %9s KB %8s  %.2f (budget %d KB)\n' "$label" "$peak" "$seconds" \
             "$(awk -v p="$peak" -v b="$budget_kib" 'BEGIN {print p / b}')" "$budget_kib"
     }
-    many "--info -j 32" --info -j 32 "$work/many"
-    many "-f png -j 32" -f png -j 32 -o "$work/many-out" "$work/many"
+    many "--info -j 32" --info -j 32 -r "$work/many"
+    many "-f png -j 32" -f png -j 32 -r -o "$work/many-out" "$work/many"
     rm -rf "$work/many-out"
 else
     echo "(no $convert: the run with many workers is left out)"

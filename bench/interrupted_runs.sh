@@ -4,7 +4,9 @@
 #   - no temporary file (".bitloom-save-*") is left anywhere in the output;
 #   - every picture written is whole (PNG chunks, CRCs and compressed data all check out);
 #   - SIGINT and SIGTERM runs exit with 130 and 143 and say "interrupted".
-# Each run writes over the output of the runs before it, as a user starting again would.
+# The first, third and fifth run of each signal start with an empty output folder (new files);
+# the others write over what the run before left (replaced files), as a user starting again
+# would.
 #
 #   bash bench/interrupted_runs.sh [path/to/bitloom-convert]
 # Default program: build-release/bin/bitloom-convert, else build/bin/bitloom-convert.
@@ -94,11 +96,13 @@ for signal in INT TERM KILL; do
         run=$((run + 1))
         # From a tenth of a run to nine tenths, spread over the five runs of each signal.
         delay=$(awk -v f="$full" -v i="$i" 'BEGIN {printf "%.3f", f * (0.1 + 0.2 * (i - 1))}')
+        ((i % 2 == 1)) && rm -rf "$work/out"
+        before=$(find "$work/out" -type f 2>/dev/null | wc -l)
         "$program" -q -r -o "$work/out" "$work/in" >/dev/null 2>"$work/err.txt" &
         pid=$!
         sleep "$delay"
         kill -s "$signal" "$pid" 2>/dev/null
-        wait "$pid"
+        wait "$pid" 2>/dev/null
         status=$?
         written=$(find "$work/out" -type f 2>/dev/null | wc -l)
         problems=$(check_output "$work/out")
@@ -118,8 +122,8 @@ for signal in INT TERM KILL; do
             verdict="NOT CLEAN (no interrupted summary)"
         fi
         # A run that ended before the signal came exits 0 or 1; that is not a failure.
-        printf 'run %2d  SIG%-4s after %6ss  exit %3s  %6d files  %s\n' \
-            "$run" "$signal" "$delay" "$status" "$written" "$verdict"
+        printf 'run %2d  SIG%-4s after %6ss  exit %3s  %6d files (%6d before)  %s\n' \
+            "$run" "$signal" "$delay" "$status" "$written" "$before" "$verdict"
         [ -n "$problems" ] && printf '%s\n' "$problems" | head -n 5
         [ "$verdict" = clean ] || failures=$((failures + 1))
     done

@@ -137,10 +137,12 @@ std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting) {
         looked ? PictureBytesClaimed(info.unselectedImage) : Bitmap::kMaxPixelBytes;
     const std::uint64_t selected =
         looked ? PictureBytesClaimed(info.selectedImage) : Bitmap::kMaxPixelBytes;
-    // Both pictures stay decoded for the whole job; a writer holds the encoded file of one
-    // picture, and may convert its pixels first, while writing it.
+    // Both pictures stay decoded for the whole job, and decoding one takes working copies
+    // (measured at -j 32: up to half again); a writer holds the encoded file of one picture,
+    // and may convert its pixels first, while writing it.
     const std::uint64_t pictures = unselected + selected;
-    return converting ? pictures + 2 * std::max(unselected, selected) : pictures;
+    const std::uint64_t largest = std::max(unselected, selected);
+    return pictures + (converting ? 2 * largest : largest);
 }
 
 JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget) {

@@ -1,5 +1,7 @@
 #include "inputs.h"
 
+#include "stop_signals.h"
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -91,7 +93,8 @@ std::optional<InputEntry> InputWalker::Next() {
 std::uint64_t CountInputs(const std::vector<std::string>& inputs, bool recursive) {
     InputWalker walker(inputs, recursive, std::nullopt);
     std::uint64_t count = 0;
-    while (walker.Next()) ++count;
+    // A stop asked for while counting a large tree ends the count as well.
+    while (!StopRequested() && walker.Next()) ++count;
     return count;
 }
 

@@ -3,12 +3,18 @@
 #include "fd_output.h"
 #include "stop_signals.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Pictures, their working copies and encoded files are large and short-lived: with a
+    // fixed threshold they come straight from the system and go back to it when freed, so
+    // what one worker has freed does not stay in the process while others take their share
+    // of the memory budget.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const bitloom::cli::StopSignals stopSignals;
     // Standard output through a buffer that keeps the cause of a failed write.

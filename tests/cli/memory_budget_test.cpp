@@ -67,13 +67,14 @@ TEST(JobMemory, FollowsThePlanarHeadersWithinThePictureLimit) {
         return JobMemoryClaimed(InspectIcon(testing::BuildIcon(parts)), converting);
     };
     // Small pictures claim the floor that covers every other kind of picture: 4 MiB each.
-    EXPECT_EQ(claimed(48, 48, false), 8 * kMiB);
+    EXPECT_EQ(claimed(48, 48, false), 12 * kMiB);
     EXPECT_EQ(claimed(48, 48, true), 16 * kMiB);
-    // Two 4096 by 4096 pictures: 64 MiB each, and while writing the file of one of them.
-    EXPECT_EQ(claimed(4096, 4096, false), 128 * kMiB);
+    // Two 4096 by 4096 pictures: 64 MiB each, with the decoder's working copies, and while
+    // writing the file of one of them.
+    EXPECT_EQ(claimed(4096, 4096, false), 192 * kMiB);
     EXPECT_EQ(claimed(4096, 4096, true), 256 * kMiB);
     // Larger claims are refused by the reader; they claim no more than the limit.
-    EXPECT_EQ(claimed(65535, 65535, false), 128 * kMiB);
+    EXPECT_EQ(claimed(65535, 65535, false), 192 * kMiB);
     // A file too large to be looked at claims the most there is.
     IconInfo huge;
     huge.fileSize = kMaxIconFileBytes + 1;
