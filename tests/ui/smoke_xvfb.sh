@@ -28,8 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server writes the number of the display it found free once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The server writes the number of the display it found free once it is ready; -noreset keeps
+# it up between programs (it would otherwise restart when its last client leaves).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break
