@@ -134,7 +134,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     ProgressLine progress(err, showProgress,
                           showProgress ? CountInputs(options.inputs, options.recursive) : 0);
     Totals totals;
-    const ConvertSettings settings{options.format, options.noClobber, options.alpha};
+    const ConvertSettings settings{options.format, options.noClobber, options.alpha, options.render,
+                                   options.scale,  options.fit,       options.quiet};
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
 
@@ -148,7 +149,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that
         // icon's failure, and the run goes on.
         try {
-            return options.info ? DescribeIcon(job, budget) : ConvertIcon(job, settings, budget);
+            return options.info ? DescribeIcon(job, budget, options.render)
+                                : ConvertIcon(job, settings, budget);
         } catch (const std::exception& error) {
             JobReport report;
             report.clean = false;

@@ -9,6 +9,7 @@
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/render.h>
 
 #include <array>
 #include <filesystem>
@@ -31,7 +32,7 @@ struct JobReport {
     std::string err;    // for standard error: "PATH: TEXT" lines
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
-    unsigned kept = 0;  // existing files left alone with -n
+    unsigned kept = 0;     // existing files left alone with -n
     bool dropped = false;  // never started: the run was stopped first
 };
 
@@ -40,6 +41,10 @@ struct ConvertSettings {
     bool noClobber = false;
     // With PNG: pictures that mark transparency are written with an alpha channel.
     bool alpha = false;
+    RenderOptions render;
+    int scale = 1;  // whole-number enlargement
+    int fit = 0;    // box to fit into, 0 for none
+    bool quiet = false;
 };
 
 // A message box as the window would show it.
@@ -70,6 +75,6 @@ std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting);
 
 // Each job holds a share of the budget for the memory its icon claims while it runs.
 JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget);
-JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget);
+JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget, const RenderOptions& render = {});
 
 }  // namespace bitloom::cli
