@@ -14,7 +14,7 @@ PACKAGES=(
     libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
     libcli11-dev nlohmann-json3-dev
-    xvfb xauth x11-utils xdg-utils shared-mime-info desktop-file-utils
+    xvfb xauth x11-utils xdotool xdg-utils shared-mime-info desktop-file-utils
     time python3
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev bubblewrap
     python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin

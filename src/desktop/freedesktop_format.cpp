@@ -222,6 +222,9 @@ std::optional<std::string> DesktopEntry(std::string_view program) {
            kAmigaIconMimeType +
            ";\n"
            "Categories=Graphics;Viewer;\n"
+           "StartupWMClass=" +
+           kWindowClass +
+           "\n"
            "Actions=open;\n"
            "\n"
            "[Desktop Action open]\n"

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include "encoder_support.h"
+
 namespace bitloom {
 namespace {
 
@@ -11,6 +13,20 @@ namespace {
 bool ReplaceableFileExists(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+const char* FormatName(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Bmp:
+            return "BMP";
+        case ImageFormat::Jpeg:
+            return "JPEG";
+        case ImageFormat::Png:
+            return "PNG";
+        case ImageFormat::Tiff:
+            return "TIFF";
+    }
+    return "";
 }
 
 }  // namespace
@@ -23,6 +39,10 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
     // The selected file type alone decides the format; a typed extension never does.
     const FileType* type = FileTypeForIndex(chosen.fileTypeIndex);
     if (type == nullptr) return;
+
+    // A BMP file of 0 by 0 pixels can be written, but image programs refuse it; no format
+    // gets a picture without pixels from here, and nothing on disk is touched.
+    detail::RefuseEmptyPicture(bitmap, FormatName(type->format));
 
     const std::optional<std::string> path = FixUpExtension(chosen.path, chosen.extensionPosition,
                                                            chosen.extension, chosen.fileTypeIndex);

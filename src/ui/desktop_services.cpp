@@ -2,6 +2,7 @@
 
 #include "resource_ids.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 namespace bitloom {
@@ -31,6 +33,63 @@ void QtMessageBoxes::Show(QWidget* owner, const QString& text, const QString& ca
     MakeMessageBox(owner, text, caption, kind)->exec();
 }
 
+QList<QStringList> ColumnRows(const QString& text) {
+    QList<QStringList> rows;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+            rows.append({line.trimmed()});
+        } else {
+            rows.append({line.left(tab).trimmed(), line.mid(tab).trimmed()});
+        }
+    }
+    return rows;
+}
+
+QString PaddedColumns(const QString& text) {
+    const QList<QStringList> rows = ColumnRows(text);
+    qsizetype width = 0;
+    for (const QStringList& row : rows) {
+        if (row.size() > 1) width = std::max(width, row[0].size());
+    }
+    QStringList lines;
+    for (const QStringList& row : rows) {
+        lines.append(row.size() > 1 ? row[0].leftJustified(width + 3) + row[1] : row[0]);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& caption) {
+    QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+    for (const QStringList& row : ColumnRows(text)) {
+        table += QStringLiteral("<tr>");
+        for (const QString& cell : row) {
+            table += QStringLiteral("<td style=\"padding-right: 16px\">%1</td>")
+                         .arg(cell.toHtmlEscaped());
+        }
+        table += QStringLiteral("</tr>");
+    }
+    table += QStringLiteral("</table>");
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, table,
+                                             QMessageBox::Ok, nullptr);
+    box->setTextFormat(Qt::RichText);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    return box;
+}
+
+void QtMessageBoxes::ShowColumns(const QString& text, const QString& caption) {
+    MakeColumnsBox(text, caption)->exec();
+}
+
+bool AskToReplace(QWidget* parent, const QString& title, const QString& path) {
+    const QString name = QDir::toNativeSeparators(path);
+    const auto answer = QMessageBox::warning(
+        parent, title, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
 void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QString& filter) {
     dialog.setWindowTitle(title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -41,22 +100,31 @@ void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QStrin
     dialog.setDefaultSuffix(QString());
 }
 
+void IconOpenDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+        const QFileInfo chosen(files.first());
+        // The file may be missing, its folder may not: say so in front of the dialog and
+        // let the user choose again.
+        if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                    .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
 std::optional<QString> QtOpenFileDialog::Run(QWidget* owner, const QString& title,
                                              const QString& filter) {
-    QFileDialog dialog(owner);
+    IconOpenDialog dialog(owner);
     ConfigureOpenDialog(dialog, title, filter);
-    for (;;) {
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        const QStringList files = dialog.selectedFiles();
-        if (files.isEmpty()) return std::nullopt;
-        const QFileInfo chosen(files.first());
-        if (chosen.absoluteDir().exists()) return chosen.absoluteFilePath();
-        // The file may be missing, its folder may not: say so and let the user choose again.
-        QMessageBox::warning(
-            &dialog, title,
-            QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
-                .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
-    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return QFileInfo(files.first()).absoluteFilePath();
 }
 
 QStringList NameFiltersFromFilterString(const std::string& filter) {
@@ -79,8 +147,26 @@ void ConfigureSaveDialog(QFileDialog& dialog, const QString& title, const QStrin
     if (!nameFilters.isEmpty()) dialog.selectNameFilter(nameFilters.first());
     // The file type decides the extension afterwards, so the dialog adds none itself.
     dialog.setDefaultSuffix(QString());
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectFile(defaultName);
+}
+
+void ImageSaveDialog::accept() {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty() || QFileInfo(files.first()).isDir()) {
+        QFileDialog::accept();  // enters the folder
+        return;
+    }
+    const int filterPosition = int(nameFilters().indexOf(selectedNameFilter()));
+    const SaveDialogResult typed = SaveResultFor(files.first(), filterPosition);
+    const std::optional<std::string> written = FixUpExtension(
+        typed.path, typed.extensionPosition, typed.extension, typed.fileTypeIndex);
+    finalPath_ = written ? QFile::decodeName(written->c_str()) : files.first();
+    const QFileInfo target(finalPath_);
+    if (target.exists() && !target.isDir() && !AskToReplace(this, windowTitle(), finalPath_)) {
+        return;
+    }
+    QFileDialog::accept();
 }
 
 SaveDialogResult SaveResultFor(const QString& path, int nameFilterPosition) {
@@ -102,20 +188,17 @@ SaveDialogResult QtSaveDialog::Run(const std::string& title, const std::string& 
                                    const std::string& filter) {
     title_ = QString::fromStdString(title);
     const QStringList nameFilters = NameFiltersFromFilterString(filter);
-    QFileDialog dialog(owner_);
+    ImageSaveDialog dialog(owner_);
     ConfigureSaveDialog(dialog, title_, QString::fromStdString(defaultName), nameFilters);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return {};
-    return SaveResultFor(files.first(), int(nameFilters.indexOf(dialog.selectedNameFilter())));
+    if (dialog.exec() != QDialog::Accepted || dialog.FinalPath().isEmpty()) return {};
+    // The dialog has asked about the name that will be written, so the save flow finds
+    // nothing left to change or to ask.
+    return SaveResultFor(dialog.FinalPath(),
+                         int(nameFilters.indexOf(dialog.selectedNameFilter())));
 }
 
 bool QtSaveDialog::ConfirmReplace(const std::string& path) {
-    const QString name = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
-    const auto answer = QMessageBox::warning(
-        owner_, title_, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    return AskToReplace(owner_, title_, QFile::decodeName(path.c_str()));
 }
 
 DesktopHelpDesk::DesktopHelpDesk() = default;
@@ -133,6 +216,11 @@ void DesktopHelpDesk::ShowHelpPage() {
         window_->setOpenExternalLinks(true);
         window_->setSource(QUrl(HelpPageUrl()));
         window_->resize(640, 560);
+        // Escape and Ctrl+W close the help as they close other windows of this kind.
+        auto* close = new QAction(window_.get());
+        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        QObject::connect(close, &QAction::triggered, window_.get(), &QWidget::close);
+        window_->addAction(close);
     }
     window_->show();
     window_->raise();

@@ -6,6 +6,8 @@
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 
+#include <QFileDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,6 @@
 #include <optional>
 #include <string>
 
-class QFileDialog;
 class QMessageBox;
 class QTextBrowser;
 class QWidget;
@@ -27,18 +28,35 @@ public:
     // owner is the window the box belongs to, or null for a box without owner.
     virtual void Show(QWidget* owner, const QString& text, const QString& caption,
                       MessageKind kind) = 0;
+    // A box without owner or icon whose text is lines of two columns parted by tabs, shown
+    // with the columns lined up.
+    virtual void ShowColumns(const QString& text, const QString& caption) = 0;
 };
+
+// The rows of a text of lines with two columns parted by a run of tabs (and the blanks
+// around it): each row's two cells, trimmed. A line without a tab is one cell.
+QList<QStringList> ColumnRows(const QString& text);
+// The rows with the first column padded with blanks, so the second starts at one place in
+// a fixed-width font (a terminal).
+QString PaddedColumns(const QString& text);
 
 // The box Show displays: the warning icon for MessageKind::Warning, none for Plain, one OK
 // button, the text taken literally.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text,
                                             const QString& caption, MessageKind kind);
 
+// The box ShowColumns displays: the rows as a table.
+std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& caption);
+
 class QtMessageBoxes : public MessageBoxes {
 public:
     void Show(QWidget* owner, const QString& text, const QString& caption,
               MessageKind kind) override;
+    void ShowColumns(const QString& text, const QString& caption) override;
 };
+
+// Asks whether to replace an existing file, in a box in front of parent; true for Yes.
+bool AskToReplace(QWidget* parent, const QString& title, const QString& path);
 
 // The dialog that picks an icon file to open.
 class OpenFileDialog {
@@ -54,6 +72,14 @@ public:
 // filter, no default suffix.
 void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QString& filter);
 
+// The open dialog: a typed name whose folder does not exist is refused with a box in front
+// of the dialog, which stays open for another choice.
+class IconOpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override;
+};
+
 class QtOpenFileDialog : public OpenFileDialog {
 public:
     std::optional<QString> Run(QWidget* owner, const QString& title,
@@ -65,9 +91,24 @@ public:
 QStringList NameFiltersFromFilterString(const std::string& filter);
 
 // Saving mode with the caller's title and initial name, the filters in order with the
-// first selected, overwrite confirmation by the dialog and no default suffix.
+// first selected and no default suffix. Qt's own overwrite question is off: it would ask
+// about the typed name, which the file type may still change.
 void ConfigureSaveDialog(QFileDialog& dialog, const QString& title, const QString& defaultName,
                          const QStringList& nameFilters);
+
+// The save dialog: when accepted, it works out the name that will be written (the typed
+// name with the extension of the selected file type) and, if a file of that name exists,
+// asks once, in front of the dialog, whether to replace it. No keeps the dialog open.
+class ImageSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override;
+    // The name that will be written, once accepted.
+    const QString& FinalPath() const { return finalPath_; }
+
+private:
+    QString finalPath_;
+};
 
 // What a confirmed save dialog reports for the chosen path and the 0-based position of the
 // selected filter: the path in the file system's encoding, the 1-based file type index and

@@ -1,5 +1,7 @@
 #include "drop_static.h"
 
+#include <bitloom/alpha.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,6 +16,19 @@ QImage WrapBitmap(const Bitmap& bitmap) {
     // The const constructor keeps the image read-only: Qt copies before it would write.
     return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(),
                   static_cast<qsizetype>(bitmap.BytesPerLine()), QImage::Format_RGB32);
+}
+
+QImage PictureImage(const Bitmap& bitmap) {
+    if (!bitmap.HasAlpha()) return WrapBitmap(bitmap);
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const auto [red, green, blue, alpha] = StraightRgba(bitmap, x, y);
+            row[x] = qRgba(red, green, blue, alpha);
+        }
+    }
+    return image;
 }
 
 QStringList LocalFileNames(const QMimeData& mimeData) {
@@ -48,7 +63,7 @@ void CDropStatic::paintEvent(QPaintEvent* event) {
     painter.setClipRect(area);
     painter.fillRect(area, Qt::white);
     if (bitmap_ != nullptr) {
-        const QImage picture = WrapBitmap(*bitmap_);
+        const QImage picture = PictureImage(*bitmap_);
         if (!picture.isNull()) painter.drawImage(area.topLeft(), picture);
     }
 }

@@ -17,6 +17,10 @@ namespace bitloom {
 // null image for an empty bitmap.
 QImage WrapBitmap(const Bitmap& bitmap);
 
+// The picture with its transparency: a picture with alpha as straight colours with alpha,
+// any other as it is.
+QImage PictureImage(const Bitmap& bitmap);
+
 // The local file names a drag carries, in their order.
 QStringList LocalFileNames(const QMimeData& mimeData);
 

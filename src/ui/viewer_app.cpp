@@ -1,5 +1,7 @@
 #include "viewer_app.h"
 
+#include <bitloom/registration.h>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -31,6 +33,18 @@ std::string CommandTail(int argc, const char* const* argv) {
     return tail.substr(start);
 }
 
+std::string UsageForTerminal() {
+    return PaddedColumns(QString::fromUtf8(kUsageText)).toStdString();
+}
+
+void ConfigureApplication() {
+    QApplication::setApplicationName(QString::fromUtf8(kWindowClass));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // The desktop entry's name without ".desktop": Wayland shells match windows to their
+    // launcher by it.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(fileTypeTable[1]));
+}
+
 bool IsUsageRequest(const std::string& tail) {
     if (tail.size() < 2) return false;
     return (tail[0] == '-' && tail[1] == 'h') || (tail[0] == '/' && tail[1] == '?');
@@ -55,9 +69,9 @@ CViewerApp::~CViewerApp() = default;
 
 bool CViewerApp::InitInstance(const std::string& tail) {
     if (IsUsageRequest(tail)) {
-        std::cout << kUsageText << std::endl;
-        services.messageBoxes->Show(nullptr, QString::fromUtf8(kUsageText),
-                                    QString::fromUtf8(kUsageCaption), MessageKind::Plain);
+        std::cout << UsageForTerminal() << std::endl;
+        services.messageBoxes->ShowColumns(QString::fromUtf8(kUsageText),
+                                           QString::fromUtf8(kUsageCaption));
         return false;
     }
     auto dialog =
@@ -134,7 +148,7 @@ int RunBitloom(int argc, char** argv) {
     const std::string tail = CommandTail(argc, argv);
     if (!HasDisplay([](const char* name) { return std::getenv(name); })) {
         if (IsUsageRequest(tail)) {
-            std::cout << kUsageText << std::endl;
+            std::cout << UsageForTerminal() << std::endl;
         } else {
             std::cerr << kNoDisplayText << std::endl;
         }
@@ -144,8 +158,7 @@ int RunBitloom(int argc, char** argv) {
     previousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
-    QApplication::setApplicationName(QStringLiteral("Bitloom"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    ConfigureApplication();
     // The viewer ends by its own loop; the help window may outlive it for a moment.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -23,6 +23,12 @@ inline constexpr const char* kNoDisplayText =
 // trailing blanks and quotes included, stays.
 std::string CommandTail(int argc, const char* const* argv);
 
+// The usage text with its columns lined up with blanks, for a terminal.
+std::string UsageForTerminal();
+
+// The application's name (its window class on X11), version and desktop file name.
+void ConfigureApplication();
+
 // "-h" or "/?" as the tail's first two characters, compared exactly; nothing else counts.
 bool IsUsageRequest(const std::string& tail);
 

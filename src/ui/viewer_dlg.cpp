@@ -111,11 +111,11 @@ CViewerDlg::CViewerDlg(const char* path, QWidget* parent, ViewerServices service
       selectedBitmap(std::make_unique<Bitmap>()),
       iconReader(*this, *unselectedBitmap, *selectedBitmap) {
     AdoptServices(std::move(services));
-    ResetBitmaps();
     if (path != nullptr) startPath = path;
     setObjectName(QStringLiteral("viewerDialog"));
     setWindowTitle(QString::fromUtf8(kViewerCaption));
     CreateControls();
+    ResetBitmaps();
     CreateWindowMenu();
 }
 
@@ -201,11 +201,14 @@ void CViewerDlg::CreateControls() {
     }
 
     openButton = static_cast<QPushButton*>(Control(IDC_OPEN_ICON));
+    saveUnselectedButton = static_cast<QPushButton*>(Control(IDC_SAVE_UNSELECTED));
+    saveSelectedButton = static_cast<QPushButton*>(Control(IDC_SAVE_SELECTED));
     iconControl = static_cast<NotifyingIcon*>(Control(IDC_APP_ICON));
     unselectedPicture = static_cast<CDropStatic*>(Control(IDC_UNSELECTED_PICTURE));
     selectedPicture = static_cast<CDropStatic*>(Control(IDC_SELECTED_PICTURE));
     unselectedPicture->SetBitmap(unselectedBitmap.get());
     selectedPicture->SetBitmap(selectedBitmap.get());
+    PicturesChanged();
 
     connect(openButton, &QPushButton::clicked, this, &CViewerDlg::OnOpenIcon);
     connect(static_cast<QPushButton*>(Control(IDC_SAVE_UNSELECTED)), &QPushButton::clicked, this,
@@ -290,6 +293,7 @@ bool CViewerDlg::OnInitDialog() {
     setWindowIcon(appIcon);
     // The start path loads while the window is still hidden; an error box comes first.
     if (!startPath.empty()) iconReader.LoadIconFile(startPath);
+    PicturesChanged();
     openButton->setFocus();
     return true;
 }
@@ -353,16 +357,24 @@ void CViewerDlg::OnPaint(QPaintEvent* event) {
 void CViewerDlg::ResetBitmaps() {
     unselectedBitmap->Create(0, 0, 32, false, false, 0, 0);
     selectedBitmap->Create(0, 0, 32, false, false, 0, 0);
+    PicturesChanged();
 }
 
 void CViewerDlg::ClearPictures() {
-    unselectedPicture->update();
-    selectedPicture->update();
+    PicturesChanged();
 }
 
 void CViewerDlg::RedrawPictures() {
+    PicturesChanged();
+}
+
+// The areas show what the bitmaps hold, also while a box of the load is open; a picture
+// without pixels offers nothing to save.
+void CViewerDlg::PicturesChanged() {
     unselectedPicture->update();
     selectedPicture->update();
+    saveUnselectedButton->setEnabled(!unselectedBitmap->Empty());
+    saveSelectedButton->setEnabled(!selectedBitmap->Empty());
 }
 
 void CViewerDlg::ShowMessage(const std::string& text, const std::string& caption,
@@ -376,6 +388,7 @@ void CViewerDlg::OnOpenIcon() {
     if (!path) return;
     ResetBitmaps();
     iconReader.LoadIconFile(LocalPath(*path));
+    PicturesChanged();
 }
 
 void CViewerDlg::OnSaveUnselected() {
@@ -404,6 +417,7 @@ void CViewerDlg::OnDropFiles(const QStringList& names) {
     for (const QString& name : names) {
         if (name.endsWith(QLatin1String(kInfoSuffix), Qt::CaseSensitive)) {
             iconReader.LoadIconFile(LocalPath(name));
+            PicturesChanged();
             break;
         }
     }

@@ -106,6 +106,7 @@ private:
     void ShowAboutBox();
     void ShowWindowMenu(const QPoint& globalPosition);
     void AdoptServices(ViewerServices services);
+    void PicturesChanged();
 
     NotifyingIcon* iconControl = nullptr;
     CDropStatic* unselectedPicture = nullptr;
@@ -118,6 +119,8 @@ private:
     std::string startPath;
 
     QPushButton* openButton = nullptr;
+    QPushButton* saveUnselectedButton = nullptr;
+    QPushButton* saveSelectedButton = nullptr;
     QMenu* windowMenu = nullptr;
     bool initialised = false;
     bool endRequested = false;

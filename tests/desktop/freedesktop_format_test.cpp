@@ -219,6 +219,7 @@ TEST(DesktopEntry, StartsTheProgramWithTheFileAndOffersTheOpenVerb) {
         "Terminal=false\n"
         "MimeType=application/x-amiga-icon;\n"
         "Categories=Graphics;Viewer;\n"
+        "StartupWMClass=Bitloom\n"
         "Actions=open;\n"
         "\n"
         "[Desktop Action open]\n"

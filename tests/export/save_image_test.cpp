@@ -140,5 +140,35 @@ TEST_F(SaveImageTest, EncoderErrorReachesTheCallerAndLeavesTheFileAlone) {
     EXPECT_EQ(testing::ReadFileBytes(folder / "Selected.png"), existing);
 }
 
+TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
+    const Bytes existing = {1, 2, 3};
+    struct Case {
+        int fileType;
+        const char* format;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, "BMP", "e.bmp"}, {2, "JPEG", "e.jpg"}, {3, "PNG", "e.png"}, {4, "TIFF", "e.tif"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        testing::WriteFileBytes(folder / c.name, existing);
+        Bitmap empty;
+        empty.Create(7, 0);  // no pixels, though one side is not zero
+        dialog.Choose(folder, "e", c.fileType);  // the fix-up would ask about c.name
+        dialog.replaceAnswer = true;
+        try {
+            SaveImage(dialog, "t", "Unselected", empty);
+            FAIL() << "an empty picture was saved";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(error.Code(), kErrorEmptyPicture);
+            const std::string text = error.what();
+            EXPECT_NE(text.find("empty"), std::string::npos) << text;
+            EXPECT_NE(text.find(std::string(c.format) + "."), std::string::npos) << text;
+        }
+        EXPECT_TRUE(dialog.replaceQuestions.empty());
+        EXPECT_EQ(testing::ReadFileBytes(folder / c.name), existing);
+    }
+}
+
 }  // namespace
 }  // namespace bitloom

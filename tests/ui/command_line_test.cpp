@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,41 @@ TEST(CommandTailTest, OnlyMinusHAndSlashQuestionMarkAskForUsage) {
     for (const auto& [tail, usage] : cases) {
         EXPECT_EQ(IsUsageRequest(tail), usage) << "'" << tail << "'";
     }
+}
+
+TEST(UsageTest, ColumnsLineUpInTheTerminalAndInTheBox) {
+    EXPECT_EQ(UsageForTerminal(),
+              "Argument     Meaning\n"
+              "========     =======\n"
+              "-h           This help\n"
+              "<filename>   Open file");
+    // The box shows the same rows as a table, its cells taken literally.
+    const auto box = MakeColumnsBox(kUsageText, kUsageCaption);
+    EXPECT_EQ(box->windowTitle(), QString(kUsageCaption));
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->textFormat(), Qt::RichText);
+    EXPECT_EQ(box->text().count("<tr>"), 4);
+    EXPECT_TRUE(box->text().contains("<td style=\"padding-right: 16px\">&lt;filename&gt;</td>"))
+        << box->text().toStdString();
+    EXPECT_FALSE(box->text().contains('\t'));
+    EXPECT_EQ(ColumnRows("a\t\t b\nno tab\n c \t d"),
+              (QList<QStringList>{{"a", "b"}, {"no tab"}, {"c", "d"}}));
+}
+
+// The desktop entry installed for the program names the window class Qt gives the
+// program's windows, and its file name is the desktop file name Wayland shells match.
+TEST(DesktopEntryTest, NamesTheWindowClassAndTheDesktopFileName) {
+    const QString previousName = QApplication::applicationName();
+    ConfigureApplication();
+    const QString desktopFileName = QGuiApplication::desktopFileName();
+    const QString windowClass = QApplication::applicationName();
+    QApplication::setApplicationName(previousName);
+    QFile entry(QString(BITLOOM_SOURCE_DIR) + "/src/desktop/" + desktopFileName + ".desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+    EXPECT_TRUE(lines.contains("StartupWMClass=" + windowClass)) << windowClass.toStdString();
+    EXPECT_TRUE(lines.contains("Exec=bitloom %f"));
 }
 
 TEST(HasDisplayTest, NeedsAPlatformOrAnXOrWaylandDisplay) {
@@ -164,7 +200,7 @@ TEST(StartTest, UsageOrWindowWithTheWholeTailAsStartPath) {
                               "<filename> \t Open file"));
             EXPECT_EQ(messages[0].kind, MessageKind::Plain);
             EXPECT_EQ(messages[0].owner, nullptr);
-            EXPECT_EQ(run.standardOutput, std::string(kUsageText) + "\n");
+            EXPECT_EQ(run.standardOutput, UsageForTerminal() + "\n");
             continue;
         }
         EXPECT_TRUE(run.windowOpened);
@@ -289,7 +325,7 @@ TEST(NoDisplayTest, ProgramPrintsUsageOrPointsToTheConverterAndFails) {
         EXPECT_EQ(run.status, QProcess::NormalExit);
         EXPECT_NE(run.exitCode, 0);
         if (c.usage) {
-            EXPECT_EQ(run.out, QString(kUsageText) + "\n");
+            EXPECT_EQ(run.out, QString::fromStdString(UsageForTerminal()) + "\n");
         } else {
             EXPECT_TRUE(run.err.contains("bitloom-convert")) << run.err.toStdString();
             EXPECT_TRUE(run.out.isEmpty());

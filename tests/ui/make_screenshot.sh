@@ -26,5 +26,5 @@ done
 [ -n "$window" ] || { echo "no window \"Bitloom 1.0\" appeared" >&2; exit 1; }
 # Let the first paint reach the server.
 sleep 1
-"$build/bin/bitloom_window_grab" "$window" "$output"
+"$build/bin/bitloom_window_grab" grab "$window" "$output"
 echo "wrote $output"

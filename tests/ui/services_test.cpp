@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTextBrowser>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,8 @@ TEST(FileDialogTest, SaveDialogIsSetUpWithTitleNameTypesAndOverwritePrompt) {
     EXPECT_EQ(dialog.nameFilters(), filters);
     EXPECT_EQ(dialog.selectedNameFilter(), filters.first());
     EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
-    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    // Qt's question would be about the typed name; the dialog asks about the final one.
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
     ASSERT_EQ(dialog.selectedFiles().size(), 1);
     EXPECT_TRUE(dialog.selectedFiles().first().endsWith("/Selected"));
 }
@@ -115,21 +118,32 @@ TEST(FileDialogTest, OpenDialogReturnsAMissingFileInAnExistingFolder) {
     EXPECT_EQ(script.UnexpectedWindows(), 0);
 }
 
-TEST(FileDialogTest, OpenDialogRefusesAMissingFolderAndAsksAgain) {
+// Accepts a file dialog once the current step has returned, as a click on its button would:
+// a box the dialog opens runs while the dialog is open.
+void AcceptLater(QFileDialog* dialog) {
+    QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); },
+                              Qt::QueuedConnection);
+}
+
+TEST(FileDialogTest, OpenDialogRefusesAMissingFolderInFrontOfItselfAndAsksAgain) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QString boxText;
+    bool dialogVisibleBehindBox = false;
     ModalScript script({
         [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             dialog->selectFile(folder.filePath("no such folder/typed.info"));
-            static_cast<QDialog*>(dialog)->accept();
+            AcceptLater(dialog);
         },
         [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             boxText = box->text();
+            // The box belongs to the open dialog, which stays on screen behind it.
+            dialogVisibleBehindBox = qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr &&
+                                     box->parentWidget()->isVisible();
             box->accept();
         },
         [&](QWidget* modal) {
@@ -142,6 +156,8 @@ TEST(FileDialogTest, OpenDialogRefusesAMissingFolderAndAsksAgain) {
     EXPECT_FALSE(open.Run(nullptr, "Select Icon", "Amiga Icon files (*.info)").has_value());
     EXPECT_EQ(script.StepsRun(), 3);
     EXPECT_TRUE(boxText.contains("no such folder")) << boxText.toStdString();
+    EXPECT_TRUE(boxText.contains("Path does not exist."));
+    EXPECT_TRUE(dialogVisibleBehindBox);
 }
 
 TEST(FileDialogTest, SaveDialogReportsTheChosenFileType) {
@@ -158,10 +174,85 @@ TEST(FileDialogTest, SaveDialogReportsTheChosenFileType) {
     QtSaveDialog save(nullptr);
     const SaveDialogResult result =
         save.Run("Save Unselected Image As...", "Unselected", SaveFilterString());
+    // The dialog reports the name that will be written.
     EXPECT_TRUE(result.confirmed);
-    EXPECT_EQ(result.path, folder.filePath("picture.jpeg").toStdString());
+    EXPECT_EQ(result.path, folder.filePath("picture.png").toStdString());
     EXPECT_EQ(result.fileTypeIndex, 3);
-    EXPECT_EQ(result.extension, "jpeg");
+    EXPECT_EQ(result.extension, "png");
+}
+
+// Typing x.png with the JPEG file type writes x.jpg: the one question is about x.jpg, asked
+// in front of the dialog; x.png is never asked about and stays as it was.
+TEST(FileDialogTest, SaveDialogAsksOnceAboutTheNameThatWillBeWritten) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool written;
+    };
+    const Case cases[] = {{"yes", QMessageBox::Yes, true}, {"no", QMessageBox::No, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"x.png", "x.jpg"}) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QStringList questions;
+        bool dialogVisibleBehindBox = false;
+        std::vector<ModalScript::Step> steps = {
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->selectNameFilter("JPEG files (*.jpg)");
+                dialog->selectFile(folder.filePath("x.png"));
+                AcceptLater(dialog);
+            },
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                questions << box->text();
+                dialogVisibleBehindBox = qobject_cast<QFileDialog*>(box->parentWidget()) &&
+                                         box->parentWidget()->isVisible();
+                box->button(c.answer)->click();
+            }};
+        // No keeps the dialog open; cancel it then.
+        if (!c.written) {
+            steps.push_back([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        }
+        ModalScript script(steps);
+        Bitmap picture;
+        FillPositionPattern(picture, 3, 3);
+        QtSaveDialog save(nullptr);
+        SaveImage(save, "Save Unselected Image As...", "Unselected", picture);
+        EXPECT_EQ(script.StepsRun(), int(steps.size()));
+        EXPECT_EQ(script.UnexpectedWindows(), 0);
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].contains(QDir::toNativeSeparators(folder.filePath("x.jpg"))))
+            << questions[0].toStdString();
+        EXPECT_TRUE(dialogVisibleBehindBox);
+        QFile png(folder.filePath("x.png"));
+        ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+        EXPECT_EQ(png.readAll(), QByteArray("old"));
+        QFile jpg(folder.filePath("x.jpg"));
+        ASSERT_TRUE(jpg.open(QIODevice::ReadOnly));
+        EXPECT_EQ(jpg.readAll().startsWith("\xFF\xD8"), c.written);
+    }
+}
+
+TEST(HelpWindowTest, EscapeAndControlWCloseIt) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(key.toString().toStdString());
+        DesktopHelpDesk help;
+        help.ShowHelpPage();
+        QWidget* window = help.HelpWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keySequence(window, key);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 }  // namespace

@@ -1,61 +1,68 @@
 #!/usr/bin/env bash
-# Starts the real bitloom under a virtual X server with Qt's xcb platform and ends it with
-# SIGTERM, expecting a clean exit with status 0 each time:
-#   1. on a good icon: its window "Bitloom 1.0" appears and no error box does;
-#   2. on a file that is no icon: the error box "Bitloom Error" appears before the window,
-#      and the window never shows.
-#   smoke_xvfb.sh path/to/bitloom path/to/icon.info
+# Drives the real bitloom on a virtual X server of its own (the server picks a free display)
+# with Qt's xcb platform, and ends it with SIGTERM, expecting a clean exit with status 0:
+#   1. a good icon, then a broken file opened from the window: the window shows both
+#      pictures of the icon, the error box "Bitloom Error" appears, and once it is closed the
+#      window's picture areas are empty again (checked on a screenshot of the real window);
+#   2. a broken file on the command line: the error box appears before the window, and the
+#      window never shows.
+#   smoke_xvfb.sh path/to/bitloom path/to/icon.info path/to/bitloom-convert path/to/window_grab
 set -euo pipefail
 program=$1
 icon=$2
+convert=$3
+grab=$4
 
-for tool in xvfb-run xwininfo; do
+for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed" >&2
         exit 77
     fi
 done
 
-if [ -z "${BITLOOM_SMOKE_INSIDE:-}" ]; then
-    exec env BITLOOM_SMOKE_INSIDE=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+work=$(mktemp -d)
+server=""
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
+# The server writes the number of the display it found free once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
+# The program's settings go to a folder of this run, not the user's.
+export XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY
 
-# Whether a window of that title is on the screen (created and mapped).
-shown() { (xwininfo -name "$1" 2>/dev/null || true) | grep -q "Map State: IsViewable"; }
+# The id of a window of that name (a regular expression) once it is on the screen.
+window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
-# run_case file expected-window-title unexpected-window-title
-run_case() {
-    local file=$1 expected=$2 unexpected=$3
-    "$program" "$file" &
-    local pid=$! found=""
+# Waits until a window of that name shows (or, with "gone", no longer shows).
+wait_for() {
+    local name=$1 state=${2:-shown}
     for _ in $(seq 1 300); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "bitloom ended before \"$expected\" appeared" >&2
-            wait "$pid" || true
-            return 1
-        fi
-        if shown "$expected"; then
-            found=yes
-            break
+        if [ -n "$(window_of "$name")" ]; then
+            [ "$state" = shown ] && return 0
+        else
+            [ "$state" = gone ] && return 0
         fi
         sleep 0.1
     done
-    if [ -z "$found" ]; then
-        echo "no window \"$expected\" appeared for $file" >&2
-        kill -KILL "$pid" 2>/dev/null || true
-        return 1
-    fi
-    if shown "$unexpected"; then
-        echo "a window \"$unexpected\" appeared for $file" >&2
-        kill -KILL "$pid" 2>/dev/null || true
-        return 1
-    fi
-    echo "found \"$expected\" for $file"
+    echo "window \"$name\" did not become $state" >&2
+    return 1
+}
+
+end_program() {
+    local pid=$1 status=0
     kill -TERM "$pid"
-    local status=0
     wait "$pid" || status=$?
     if [ "$status" -ne 0 ]; then
         echo "bitloom exited with status $status after SIGTERM" >&2
@@ -64,9 +71,67 @@ run_case() {
     echo "bitloom ended cleanly"
 }
 
-run_case "$icon" "Bitloom 1.0" "Bitloom Error"
-
-broken=$(mktemp --suffix=.info)
-trap 'rm -f "$broken"' EXIT
+main_window='Bitloom 1\.0$'
+error_box='^Bitloom Error$'
+broken="$work/broken.info"
 head -c 100 /dev/zero | tr '\0' 'x' >"$broken"
-run_case "$broken" "Bitloom Error" "Bitloom 1.0"
+
+# 1. A good icon, then a broken file.
+cp "$icon" "$work/good.info"
+"$convert" -q --alpha -o "$work" "$work/good.info"
+"$program" "$work/good.info" &
+pid=$!
+wait_for "$main_window"
+window=$(window_of "$main_window")
+if [ -n "$(window_of "$error_box")" ]; then
+    echo "an error box appeared for the good icon" >&2
+    exit 1
+fi
+sleep 1  # the first paint reaches the server
+"$grab" grab "$window" "$work/before.png"
+areas=()
+right_of=0  # the selected picture's area lies right of the unselected one's
+for which in unselected selected; do
+    picture="$work/good.$which.png"
+    place=$("$grab" find "$work/before.png" "$picture" "$right_of")
+    right_of=$((${place%% *} + 1))
+    size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$picture")
+    areas+=("$place $size")
+    echo "the $which picture shows at $place"
+done
+
+# Open the broken file: "Open Amiga Icon" has the focus, the file dialog takes a typed name.
+xdotool windowfocus --sync "$window"
+xdotool key space
+wait_for '^Select Icon$'
+sleep 0.5
+xdotool type --delay 5 "$broken"
+xdotool key Return
+wait_for "$error_box"
+echo "found \"Bitloom Error\" for the broken file"
+xdotool windowfocus --sync "$(window_of "$error_box")"
+xdotool key Return
+wait_for "$error_box" gone
+sleep 1
+"$grab" grab "$window" "$work/after.png"
+for area in "${areas[@]}"; do
+    # shellcheck disable=SC2086
+    if ! "$grab" blank "$work/after.png" $area; then
+        echo "a picture area still shows the good icon's picture" >&2
+        cp "$work/after.png" "${TMPDIR:-/tmp}/bitloom-smoke-after.png" || true
+        exit 1
+    fi
+done
+echo "both picture areas are empty after the broken file"
+end_program "$pid"
+
+# 2. A broken file on the command line.
+"$program" "$broken" &
+pid=$!
+wait_for "$error_box"
+if [ -n "$(window_of "$main_window")" ]; then
+    echo "the window showed before the error box was closed" >&2
+    exit 1
+fi
+echo "found \"Bitloom Error\" before the window"
+end_program "$pid"

@@ -43,6 +43,9 @@ public:
         messages.push_back({text, caption, kind, owner, owner != nullptr && owner->isVisible()});
         if (whileShown) whileShown();
     }
+    void ShowColumns(const QString& text, const QString& caption) override {
+        Show(nullptr, text, caption, MessageKind::Plain);
+    }
     std::vector<RecordedMessage> messages;
     // Runs while a box is open, as something happening during its modal loop.
     std::function<void()> whileShown;
@@ -138,7 +141,12 @@ private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal == handled_) return;
+        // A window handled before comes to the front for a moment while the box it opened
+        // closes and it ends itself; only one that stays is unexpected.
+        if (next_ >= steps_.size() && Seen(modal) && ++lingering_ < kLingerPolls) return;
+        lingering_ = 0;
         handled_ = modal;
+        seen_.emplace_back(modal);
         if (next_ < steps_.size()) {
             steps_[next_++](modal);
         } else {
@@ -146,7 +154,16 @@ private:
             modal->close();
         }
     }
+    bool Seen(QWidget* widget) const {
+        for (const QPointer<QWidget>& seen : seen_) {
+            if (seen == widget) return true;
+        }
+        return false;
+    }
+    static constexpr int kLingerPolls = 20;
     std::vector<Step> steps_;
+    std::vector<QPointer<QWidget>> seen_;
+    int lingering_ = 0;
     std::size_t next_ = 0;
     int unexpected_ = 0;
     QPointer<QWidget> handled_;

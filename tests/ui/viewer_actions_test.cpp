@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -239,20 +240,85 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
     }
 }
 
-TEST_F(ViewerActionsTest, DropOfNonIconsThenSaveHandsEmptyPicturesToTheFlow) {
+// What the window's picture areas show on the screen: the window's own rendering as it
+// reached the screen, without painting anything anew.
+QImage OnScreen(QWidget* area) {
+    QWidget* window = area->window();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const QRect contents = static_cast<QFrame*>(area)->contentsRect();
+    return shot.copy(QRect(area->mapTo(window, contents.topLeft()), contents.size()));
+}
+
+bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+        }
+    }
+    return !image.isNull();
+}
+
+TEST_F(ViewerActionsTest, FailedOpenEmptiesTheAreasOnScreenAndDisablesSaving) {
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QWidget* areas[] = {dialog->Control(IDC_UNSELECTED_PICTURE),
+                        dialog->Control(IDC_SELECTED_PICTURE)};
+    QWidget* saveButtons[] = {dialog->Control(IDC_SAVE_UNSELECTED),
+                              dialog->Control(IDC_SAVE_SELECTED)};
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // empty: the file is missing
+        bool errorBox;
+    };
+    const Case cases[] = {{"broken file", QByteArray(100, 'x'), true},
+                          {"missing file", QByteArray(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSampleByDrop(kNewIcon);
+        QTest::qWait(20);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_FALSE(AllWhite(OnScreen(areas[i])));
+            EXPECT_TRUE(saveButtons[i]->isEnabled());
+        }
+        // While the error box is open, the screen already shows the emptied areas.
+        bool emptyWhileBoxOpen = false;
+        desktop.boxes.whileShown = [&] {
+            QTest::qWait(20);
+            emptyWhileBoxOpen = AllWhite(OnScreen(areas[0])) && AllWhite(OnScreen(areas[1]));
+        };
+        desktop.openDialog.answer = c.bytes.isEmpty() ? folder.filePath("missing.info")
+                                                      : WriteFile("broken.info", c.bytes);
+        QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+        desktop.boxes.whileShown = nullptr;
+        EXPECT_EQ(desktop.boxes.messages.size(), c.errorBox ? 1u : 0u);
+        EXPECT_EQ(emptyWhileBoxOpen, c.errorBox);
+        QTest::qWait(20);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(AllWhite(OnScreen(areas[i]))) << i;
+            EXPECT_FALSE(saveButtons[i]->isEnabled()) << i;
+        }
+    }
+}
+
+TEST_F(ViewerActionsTest, SaveButtonsAreEnabledOnlyForPicturesWithPixels) {
+    QWidget* saveUnselected = dialog->Control(IDC_SAVE_UNSELECTED);
+    QWidget* saveSelected = dialog->Control(IDC_SAVE_SELECTED);
+    EXPECT_FALSE(saveUnselected->isEnabled());
+    EXPECT_FALSE(saveSelected->isEnabled());
+    FillPositionPattern(dialog->UnselectedBitmap(), 4, 4);
+    dialog->SelectedBitmap().Create(5, 0);
+    dialog->RedrawPictures();
+    EXPECT_TRUE(saveUnselected->isEnabled());
+    EXPECT_FALSE(saveSelected->isEnabled());
     LoadSampleByDrop(kNewIcon);
+    EXPECT_TRUE(saveSelected->isEnabled());
+    // A drop without icon files empties both pictures: nothing to save, no dialog.
     DropOn(IDC_SELECTED_PICTURE, {WriteFile("a.txt", "a")});
-    desktop.saveDialog.answer.confirmed = true;
-    desktop.saveDialog.answer.path = folder.filePath("Unselected").toStdString();
-    desktop.saveDialog.answer.fileTypeIndex = 1;
-    desktop.saveDialog.answer.extension = "";
-    desktop.saveDialog.answer.extensionPosition =
-        std::uint16_t(desktop.saveDialog.answer.path.size());
-    QTest::mouseClick(dialog->Control(IDC_SAVE_UNSELECTED), Qt::LeftButton);
-    // An empty picture as BMP: the two headers alone, width and height 0.
-    QFile written(folder.filePath("Unselected.bmp"));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.size(), 54);
+    EXPECT_FALSE(saveUnselected->isEnabled());
+    EXPECT_FALSE(saveSelected->isEnabled());
+    QTest::mouseClick(saveUnselected, Qt::LeftButton);
+    EXPECT_TRUE(desktop.saveDialog.calls.empty());
 }
 
 TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures) {
@@ -341,6 +407,7 @@ TEST_F(ViewerActionsTest, LargePictureIsCutAtTheRightAndBottomEdges) {
 TEST_F(ViewerActionsTest, SaveButtonsHandTheirPicturesToTheSaveFlow) {
     FillPositionPattern(dialog->UnselectedBitmap(), 3, 2);
     FillPositionPattern(dialog->SelectedBitmap(), 5, 4);
+    dialog->RedrawPictures();
     struct Case {
         int button;
         const char* title;
@@ -385,7 +452,10 @@ TEST_F(ViewerActionsTest, ExportErrorsAppearInTheErrorBox) {
     const Case cases[] = {
         {"folder does not exist", folder.filePath("no such folder/pic").toStdString(), 1, false,
          "Opening "},
-        {"empty picture as PNG", folder.filePath("empty").toStdString(), 3, true, nullptr},
+        {"empty picture as PNG", folder.filePath("empty").toStdString(), 3, true,
+         "The picture is empty"},
+        {"empty picture as BMP", folder.filePath("empty").toStdString(), 1, true,
+         "The picture is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +473,7 @@ TEST_F(ViewerActionsTest, ExportErrorsAppearInTheErrorBox) {
             EXPECT_TRUE(box.text.startsWith(c.textStart)) << box.text.toStdString();
         }
         EXPECT_FALSE(QFile::exists(QString::fromStdString(c.path) + ".png"));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.path) + ".bmp"));
     }
 }
 

@@ -39,6 +39,9 @@ inline constexpr std::array<const char*, 4> fileTypeTable = {".info", "Bitloom.i
                                                              "Amiga Icon File", "2"};
 
 inline constexpr const char* kRegistrationCaption = "Bitloom";
+// The program's application name, which X11 desktops see as its window class: the desktop
+// entry names it (StartupWMClass) so that a shell matches the window to its launcher.
+inline constexpr const char* kWindowClass = "Bitloom";
 // The extension key always gets this class, whatever the table's description says.
 inline constexpr const char* kExtensionKeyClass = "Amiga Icon File";
 inline constexpr const char* kOpenVerbText = "&Open with Bitloom";
