@@ -438,11 +438,13 @@ TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTrans
 TEST_F(ProgramTest, AlphaMakesColourZeroOfClassicPicturesTransparentAndKeepsTheOthers) {
     CopySample(kPlanarSample, "planar.info");
     CopySample(kDrawerSample, "drawer.info");
-    ASSERT_EQ(Run({"-q", "-o", "plain", "planar.info", "drawer.info"}).status, 0);
-    const RunResult r =
-        Run({"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info", "drawer.info"});
+    fs::copy_file(kTestData / "desktop/classic-def_file.info", dir_ / "file.info");
+    ASSERT_EQ(Run({"-q", "-o", "plain", "planar.info", "drawer.info", "file.info"}).status, 0);
+    const RunResult r = Run({"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info",
+                             "drawer.info", "file.info"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(FilesBelow("plain"), FilesBelow("alpha"));
+    std::size_t transparent = 0;
     for (const auto& file : FilesBelow("plain")) {
         SCOPED_TRACE(file);
         const PngRead plain = ReadPng(ReadFile(dir_ / "plain" / file));
@@ -453,17 +455,24 @@ TEST_F(ProgramTest, AlphaMakesColourZeroOfClassicPicturesTransparentAndKeepsTheO
         ASSERT_EQ(alpha.pixels.size(), plain.pixels.size());
         std::set<int> alphas;
         for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
-            // Colour 0 of the eight colours is the mid grey; only it becomes transparent.
+            // Colour 0 of the eight colours is the mid grey; only it becomes transparent, and
+            // always where it touches the border.
             const Rgba& shown = plain.pixels[i];
             const bool colourZero = shown[0] == 149 && shown[1] == 149 && shown[2] == 149;
-            ASSERT_EQ(alpha.pixels[i][3], colourZero ? 0 : 255) << i;
-            if (!colourZero) {
+            const png_uint_32 x = png_uint_32(i) % plain.width, y = png_uint_32(i) / plain.width;
+            const bool border = x == 0 || y == 0 || x + 1 == plain.width || y + 1 == plain.height;
+            if (!colourZero || alpha.pixels[i][3] != 0) {
                 ASSERT_EQ(alpha.pixels[i], shown) << i;
+            }
+            if (colourZero && border) {
+                ASSERT_EQ(alpha.pixels[i][3], 0) << i;
             }
             alphas.insert(alpha.pixels[i][3]);
         }
-        EXPECT_EQ(alphas.size(), 2u);
+        transparent += alphas.count(0);
     }
+    // At least one of the samples has background around its drawing.
+    EXPECT_GT(transparent, 0u);
 }
 
 // --- rendering choices ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <bitloom/alpha.h>
 #include <bitloom/colour_icon.h>
 #include <bitloom/icon.h>
+#include <bitloom/render.h>
 
 #include <algorithm>
 #include <array>
@@ -26,13 +27,22 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The pictures as `bitloom-convert --alpha` writes them, so every desktop program shows the
+// same pixels as the converter.
+RenderOptions HostRenderOptions() {
+    RenderOptions options;
+    options.classicTransparency = true;
+    return options;
+}
+
+}  // namespace
+
 std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept {
     try {
-        pictures.normal.Clear();
-        pictures.selected.Clear();
         FirstMessage owner;
-        IconReader reader(owner, pictures.normal, pictures.selected);
-        reader.LoadIconData(bytes);
+        RenderIconData(bytes, HostRenderOptions(), owner, pictures.normal, pictures.selected);
         if (!owner.first.empty()) return owner.first;
         if (pictures.normal.Empty()) return "The icon has no picture.";
         return {};
