@@ -102,3 +102,42 @@ measure() {  # file
 printf '%-62s %9s %12s %8s  %s\n' "input" "bytes" "peak RSS" "time" "what bitloom-inspect printed"
 measure samples/NewIcons-new.info
 for f in "$work"/*.info; do measure "$f"; done
+
+# bitloom-convert with many workers on icons that each claim two 4096 by 4096 pictures (64 MiB
+# each) in 118 bytes: the pictures of all workers share one memory budget, so the peak stays
+# under it whatever -j is. Needs bin/bitloom-convert in the same build.
+convert=$build/bin/bitloom-convert
+if [ -x "$convert" ]; then
+    budget_kib=$((1024 * 1024))  # the converter's documented budget: 1 GiB for the whole run
+    mkdir -p "$work/many"
+    python3 - "$work/many" <<'PY'
+import os, struct, sys
+h = bytearray(78)
+h[0:4] = b'\xe3\x10\x00\x01'
+struct.pack_into('>I', h, 22, 0x1000)  # first image
+struct.pack_into('>I', h, 26, 0x2000)  # second image
+h[48] = 3
+image = struct.pack('>HHHHHIBBI', 0, 0, 4096, 4096, 0, 0x2000, 1, 0, 0)
+icon = bytes(h) + image + image
+assert len(icon) == 118
+for i in range(32):
+    with open(os.path.join(sys.argv[1], 'big%02d.info' % i), 'wb') as f:
+        f.write(icon)
+PY
+    echo
+    printf '%-44s %12s %8s  %s\n' "bitloom-convert, 32 icons of 118 bytes" "peak RSS" "time" "peak / budget"
+    many() {  # label, arguments...
+        local label=$1 report peak seconds
+        shift
+        report=$( { /usr/bin/time -v "$convert" -q "$@" > /dev/null 2> "$work/many-err.txt"; } 2>&1 )
+        peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' <<< "$report")
+        seconds=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' <<< "$report")
+        printf '%-44s %9s KB %8s  %.2f (budget %d KB)\n' "$label" "$peak" "$seconds" \
+            "$(awk -v p="$peak" -v b="$budget_kib" 'BEGIN {print p / b}')" "$budget_kib"
+    }
+    many "--info -j 32" --info -j 32 "$work/many"
+    many "-f png -j 32" -f png -j 32 -o "$work/many-out" "$work/many"
+    rm -rf "$work/many-out"
+else
+    echo "(no $convert: the run with many workers is left out)"
+fi

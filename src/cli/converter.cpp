@@ -134,8 +134,14 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     ProgressLine progress(err, showProgress,
                           showProgress ? CountInputs(options.inputs, options.recursive) : 0);
     Totals totals;
-    const ConvertSettings settings{options.format, options.noClobber, options.alpha, options.render,
-                                   options.scale,  options.fit,       options.quiet};
+    ConvertSettings settings;
+    settings.format = options.format;
+    settings.noClobber = options.noClobber;
+    settings.alpha = options.alpha;
+    settings.render = options.render;
+    settings.scale = options.scale;
+    settings.fit = options.fit;
+    settings.quiet = options.quiet;
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
 

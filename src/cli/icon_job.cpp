@@ -118,7 +118,7 @@ void WritePicture(const std::string& inputPath, const Bitmap& bitmap, const fs::
         return;
     }
     try {
-        encoder.EncodeToFile(target.string(), bitmap);
+        encoder.EncodeToFile(target.string(), bitmap, settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
         report.err += MessageLine(inputPath, error.what());

@@ -6,6 +6,7 @@
 #include "memory_budget.h"
 #include "output_names.h"
 
+#include <bitloom/atomic_file.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
@@ -36,11 +37,23 @@ struct JobReport {
     bool dropped = false;  // never started: the run was stopped first
 };
 
+// The converter makes up its output names in folders that may come from anywhere, so a
+// link planted at one is replaced, never followed, and a device or pipe there is refused
+// rather than written to.
+inline files::AtomicWriteOptions ConverterFileOptions() {
+    files::AtomicWriteOptions options;
+    options.links = files::AtomicWriteOptions::Links::Replace;
+    options.specialFiles = files::AtomicWriteOptions::SpecialFiles::Refuse;
+    return options;
+}
+
 struct ConvertSettings {
     ImageFormat format = ImageFormat::Png;
     bool noClobber = false;
     // With PNG: pictures that mark transparency are written with an alpha channel.
     bool alpha = false;
+    // How each file is written.
+    files::AtomicWriteOptions fileOptions = ConverterFileOptions();
     RenderOptions render;
     int scale = 1;  // whole-number enlargement
     int fit = 0;    // box to fit into, 0 for none

@@ -33,7 +33,8 @@ void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
 
 }  // namespace detail
 
-void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap) {
+void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap,
+                           const files::AtomicWriteOptions& options) {
     // The whole file is made before anything on disk is touched, so a picture that cannot
     // be encoded leaves an existing file as it was.
     std::vector<std::uint8_t> bytes;
@@ -42,7 +43,7 @@ void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap) {
     } catch (const std::bad_alloc&) {
         throw ImageError(kErrorOutOfMemory, "Out of memory encoding the picture.");
     }
-    WriteFileAtomically(path, bytes);
+    WriteFileAtomically(path, bytes, options);
 }
 
 std::unique_ptr<Encoder> MakeEncoder(ImageFormat format) {

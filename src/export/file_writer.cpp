@@ -7,8 +7,9 @@
 
 namespace bitloom {
 
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    if (const std::error_code error = files::WriteAtomically(path, bytes)) {
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         const files::AtomicWriteOptions& options) {
+    if (const std::error_code error = files::WriteAtomically(path, bytes, options)) {
         // std::system_category's text is the strerror text, without strerror's shared
         // buffer, so several converter workers can fail at once.
         throw ImageError(kErrorFileAccess, "Opening " + path + " failed: " + error.message());

@@ -2,6 +2,7 @@
 #include <bitloom/atomic_file.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 
 namespace bitloom::files {
 namespace {
@@ -69,11 +71,47 @@ mode_t NewFileMode(const AtomicWriteOptions& options) {
     return 0666 & ~CurrentUmask();
 }
 
-// Devices and pipes cannot be replaced by renaming; they take the bytes in place.
-int WriteInPlace(const std::string& path, std::span<const std::byte> bytes) {
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int writeError = WriteAll(fd, bytes);
+// Values above any errno for the writer's own failures, while they travel as ints.
+constexpr int kNoReader = 100000 + int(WriteError::NoReader);
+constexpr int kReaderStalled = 100000 + int(WriteError::ReaderStalled);
+constexpr int kNotARegularFile = 100000 + int(WriteError::NotARegularFile);
+
+// Writes all bytes to a descriptor opened without blocking, waiting for room while the
+// other end takes bytes, but never for ever.
+int WriteAllWithoutBlocking(int fd, std::span<const std::byte> bytes,
+                            std::chrono::milliseconds patience) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written == 0) return ENOSPC;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        pollfd room{fd, POLLOUT, 0};
+        const int ready = poll(&room, 1, int(patience.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return errno;
+        if (ready == 0) return kReaderStalled;
+        if (room.revents & (POLLERR | POLLHUP)) return EPIPE;
+    }
+    return 0;
+}
+
+// Devices and pipes cannot be replaced by renaming; they take the bytes in place. Opened
+// without blocking, so a pipe nobody reads cannot hold the program.
+int WriteInPlace(const std::string& path, std::span<const std::byte> bytes,
+                 std::chrono::milliseconds patience) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        struct stat status {};
+        // A pipe without a reader cannot be opened for writing without blocking.
+        if (errno == ENXIO && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode))
+            return kNoReader;
+        return errno;
+    }
+    const int writeError = WriteAllWithoutBlocking(fd, bytes, patience);
     const int closeResult = close(fd);
     const int closeError = errno;
     if (writeError != 0) return writeError;
@@ -89,6 +127,64 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
+// Fills a new file with the bytes, gives it its mode and syncs it. Returns 0 or errno.
+int FillNewFile(int fd, mode_t mode, std::span<const std::byte> bytes) {
+    int error = WriteAll(fd, bytes);
+    // New files start private; give this one the mode a new file, or the file it replaces,
+    // should have. A file system that keeps no modes may refuse; that is harmless.
+    if (error == 0) fchmod(fd, mode);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    return error;
+}
+
+// A name for a temporary file in folder that nothing has yet, at the time of asking.
+std::string TemporaryName(const std::string& folder) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = folder + "/.bitloom-save-";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Gives the unnamed file fd the target's name. Nothing there: linked in straight, so the file
+// never has another name. Something there: linked in under a temporary name and renamed
+// over it. Returns 0, errno, or -1 when this system cannot link an unnamed file in.
+int LinkIn(int fd, const std::string& folder, const std::string& target) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != EEXIST) return access("/proc/self/fd", X_OK) == 0 ? errno : -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = TemporaryName(folder);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        if (rename(temporary.c_str(), target.c_str()) == 0) return 0;
+        const int error = errno;
+        unlink(temporary.c_str());
+        return error;
+    }
+    return EEXIST;
+}
+
+// Writes into a new file without a name in the target's folder and links it in. Returns 0,
+// errno, or -1 when the file system cannot make such a file.
+int WriteUnnamed(const std::string& target, mode_t mode, std::span<const std::byte> bytes) {
+    const std::string folder = FolderOf(target);
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Older kernels and some file systems do not know unnamed files.
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
+    }
+    int error = FillNewFile(fd, mode, bytes);
+    if (error == 0) error = LinkIn(fd, folder, target);
+    close(fd);
+    if (error == 0) SyncFolder(folder);
+    return error;
+}
+
 // Writes into a new temporary file in the target's folder and renames it over the target,
 // so the target is either the old file or the complete new one.
 int WriteThroughTemporary(const std::string& target, mode_t mode,
@@ -98,11 +194,7 @@ int WriteThroughTemporary(const std::string& target, mode_t mode,
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errno;
 
-    int error = WriteAll(fd, bytes);
-    // mkostemp makes the file private; give it the mode a new file, or the file it
-    // replaces, should have. A file system that keeps no modes may refuse; that is harmless.
-    if (error == 0) fchmod(fd, mode);
-    if (error == 0 && fsync(fd) != 0) error = errno;
+    int error = FillNewFile(fd, mode, bytes);
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
@@ -113,6 +205,12 @@ int WriteThroughTemporary(const std::string& target, mode_t mode,
     return 0;
 }
 
+int WriteNewFile(const std::string& target, mode_t mode, std::span<const std::byte> bytes) {
+    const int unnamed = WriteUnnamed(target, mode, bytes);
+    if (unnamed != -1) return unnamed;
+    return WriteThroughTemporary(target, mode, bytes);
+}
+
 int Write(const std::string& path, std::span<const std::byte> bytes,
           const AtomicWriteOptions& options) {
     if (path.empty()) return ENOENT;
@@ -120,34 +218,64 @@ int Write(const std::string& path, std::span<const std::byte> bytes,
     std::string target = path;
     struct stat status {};
     bool exists = lstat(path.c_str(), &status) == 0;
-    if (exists && S_ISLNK(status.st_mode)) {
+    bool isLink = exists && S_ISLNK(status.st_mode);
+    if (isLink && options.links == AtomicWriteOptions::Links::WriteThrough) {
         const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                                    &std::free);
         // A link to nothing stays unresolved and is replaced by the new file.
         if (resolved) {
             target = resolved.get();
             exists = stat(target.c_str(), &status) == 0;
+            isLink = false;
         }
     }
+    // From here a link is one to be replaced, never followed.
+    if (isLink) return WriteNewFile(target, NewFileMode(options), bytes);
 
     if (exists && S_ISDIR(status.st_mode)) return EISDIR;
-    if (exists && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-        return WriteInPlace(path, bytes);
+    if (exists && !S_ISREG(status.st_mode)) {
+        if (options.specialFiles == AtomicWriteOptions::SpecialFiles::Refuse)
+            return kNotARegularFile;
+        return WriteInPlace(target, bytes, options.readerPatience);
     }
     // A file its owner protected from writing stays protected, as it would when written
     // in place.
-    if (exists && S_ISREG(status.st_mode) && access(target.c_str(), W_OK) != 0) return errno;
+    if (exists && access(target.c_str(), W_OK) != 0) return errno;
     const mode_t mode =
-        exists && S_ISREG(status.st_mode) ? status.st_mode & 07777 : NewFileMode(options);
-    return WriteThroughTemporary(target, mode, bytes);
+        exists ? status.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : NewFileMode(options);
+    return WriteNewFile(target, mode, bytes);
 }
+
+class WriteErrorCategoryImpl : public std::error_category {
+public:
+    const char* name() const noexcept override { return "bitloom write"; }
+    std::string message(int value) const override {
+        switch (WriteError(value)) {
+            case WriteError::NoReader: return "no reader";
+            case WriteError::ReaderStalled: return "the reader takes nothing";
+            case WriteError::NotARegularFile: return "not a regular file";
+        }
+        return "unknown write error";
+    }
+};
 
 }  // namespace
 
+const std::error_category& WriteErrorCategory() {
+    static const WriteErrorCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(WriteError error) {
+    return {int(error), WriteErrorCategory()};
+}
+
 std::error_code WriteAtomically(const std::string& path, std::span<const std::byte> bytes,
                                 const AtomicWriteOptions& options) {
-    if (const int error = Write(path, bytes, options); error != 0) return SystemError(error);
-    return {};
+    const int error = Write(path, bytes, options);
+    if (error == 0) return {};
+    if (error > 100000) return WriteError(error - 100000);
+    return SystemError(error);
 }
 
 }  // namespace bitloom::files

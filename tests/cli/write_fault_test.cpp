@@ -1,6 +1,6 @@
-// bitloom-convert when the file system says no: a full device, an output folder nobody may
-// write into (root included), a folder where a picture should go, and names too long for the
-// file system. Each fault is one line on standard error naming the input, the file and the
+// bitloom-convert when the file system says no: links and pipes at output names, an output
+// folder nobody may write into (root included), a folder where a picture should go, and names
+// too long for the file system. Each fault is one line on standard error naming the input, the file and the
 // cause; the exit status is 1; no partial or temporary file is left and an existing file
 // keeps its bytes. (A missing output folder is made by the program; one that cannot be made
 // is covered with the other write failures in program_test.cpp.)
@@ -96,17 +96,29 @@ protected:
     int status = -1;
 };
 
-TEST_F(ConvertWriteFaultTest, FullDeviceBehindALinkIsReportedAndTheOtherPictureWritten) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-    fs::create_symlink("/dev/full", dir / "out" / "a.unselected.png");
+// An unpacked archive may hold links and pipes at the names the converter makes up. A link is
+// replaced by the picture and what it points to stays as it was (a file, or a device that
+// would swallow the picture); a pipe is refused at once instead of waiting for a reader.
+TEST_F(ConvertWriteFaultTest, PlantedLinksAreReplacedAndPipesRefusedWithoutWaiting) {
+    std::ofstream(dir / "secret.txt") << "keep me";
+    fs::create_symlink("../secret.txt", dir / "out" / "a.unselected.png");
+    ASSERT_EQ(mkfifo((dir / "out" / "a.selected.png").c_str(), 0600), 0);
     EXPECT_EQ(Convert("in/a.info"),
-              "in/a.info: Opening out/a.unselected.png failed: " + Cause(ENOSPC) + "\n");
+              "in/a.info: Opening out/a.selected.png failed: not a regular file\n");
     EXPECT_EQ(status, 1);
-    const auto out = Snapshot(dir / "out");
-    EXPECT_EQ(out.at("a.unselected.png"), "link to /dev/full");
-    EXPECT_EQ(out.size(), 2u);  // the link and the selected picture, nothing else
-    EXPECT_EQ(ReadText(dir / "out" / "a.selected.png").substr(1, 3), "PNG");
-    EXPECT_TRUE(fs::is_character_file("/dev/full")) << "the device was replaced";
+    EXPECT_EQ(ReadText(dir / "secret.txt"), "keep me");
+    EXPECT_EQ(ReadText(dir / "out" / "a.unselected.png").substr(1, 3), "PNG");
+    EXPECT_FALSE(fs::is_symlink(dir / "out" / "a.unselected.png"));
+    EXPECT_TRUE(fs::is_fifo(dir / "out" / "a.selected.png"));
+
+    // A link to a device: the device is not written, the picture takes the link's place.
+    fs::remove(dir / "out" / "a.selected.png");
+    fs::remove(dir / "out" / "a.unselected.png");
+    fs::create_symlink("/dev/null", dir / "out" / "a.unselected.png");
+    EXPECT_EQ(Convert("in/a.info"), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadText(dir / "out" / "a.unselected.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::is_character_file("/dev/null")) << "the device was replaced";
 }
 
 TEST_F(ConvertWriteFaultTest, WriteProtectedOutputFolderKeepsItsFileAndTakesNoNewOne) {

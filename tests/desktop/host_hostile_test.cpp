@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <future>
 #include <string>
 #include <vector>
@@ -148,15 +149,30 @@ std::string Printed(Body body) {
     return std::string(printed.begin(), printed.end());
 }
 
-using Loader = Outcome (*)(const Bytes&);
+// A host program's way in: GdkPixbuf's loader module or Qt's image plugin.
+struct Host {
+    const char* name;
+    Outcome (*load)(const Bytes&);
+};
 
-class HostHostileTest : public testing::TestWithParam<Loader> {};
+void PrintTo(const Host& host, std::ostream* os) {
+    *os << host.name;
+}
+
+const Host kGdkPixbuf{"GdkPixbuf", LoadThroughGdkPixbuf};
+const Host kQt{"Qt", LoadThroughQt};
+
+class HostHostileTest : public testing::TestWithParam<Host> {
+protected:
+    static Outcome Load(const Bytes& bytes) { return GetParam().load(bytes); }
+    static bool ReportsErrorTexts() { return GetParam().load == LoadThroughGdkPixbuf; }
+};
 
 TEST_P(HostHostileTest, EveryLoadEndsWithAPictureOrATextAndPrintsNothing) {
     const std::vector<Bytes> variants = HostileVariants();
     std::vector<Outcome> outcomes;
     const std::string printed = Printed([&] {
-        for (const Bytes& bytes : variants) outcomes.push_back(GetParam()(bytes));
+        for (const Bytes& bytes : variants) outcomes.push_back(Load(bytes));
     });
     EXPECT_EQ(printed, "");
     int loaded = 0;
@@ -168,7 +184,7 @@ TEST_P(HostHostileTest, EveryLoadEndsWithAPictureOrATextAndPrintsNothing) {
             EXPECT_TRUE(bitloom::Bitmap::SizeAllowed(std::uint64_t(outcome.width),
                                                      std::uint64_t(outcome.height)))
                 << "variant " << i;
-        } else if (GetParam() == LoadThroughGdkPixbuf) {
+        } else if (ReportsErrorTexts()) {
             EXPECT_NE(outcome.pixelsOrError, "") << "variant " << i << " refused without a text";
         }
     }
@@ -181,12 +197,12 @@ TEST_P(HostHostileTest, LoadsFromSeveralThreadsAtOnceGiveTheSameResults) {
     std::vector<Bytes> variants = HostileVariants();
     variants.resize(std::min<std::size_t>(variants.size(), 600));
     std::vector<Outcome> alone;
-    for (const Bytes& bytes : variants) alone.push_back(GetParam()(bytes));
+    for (const Bytes& bytes : variants) alone.push_back(Load(bytes));
     std::vector<std::future<std::vector<Outcome>>> threads;
     for (int t = 0; t < 4; ++t) {
         threads.push_back(std::async(std::launch::async, [&variants] {
             std::vector<Outcome> outcomes;
-            for (const Bytes& bytes : variants) outcomes.push_back(GetParam()(bytes));
+            for (const Bytes& bytes : variants) outcomes.push_back(Load(bytes));
             return outcomes;
         }));
     }
@@ -198,19 +214,18 @@ TEST_P(HostHostileTest, AFileLargerThanAnIconCanBeIsRefused) {
     Bytes huge(std::size_t(bitloom::kMaxIconFileBytes) + 1, 0);
     const Bytes icon = ReadWhole(BITLOOM_SOURCE_DIR "/samples/planar-Eric_Gerard-New.info");
     std::copy(icon.begin(), icon.end(), huge.begin());
-    const Outcome outcome = GetParam()(huge);
+    const Outcome outcome = Load(huge);
     EXPECT_FALSE(outcome.loaded);
-    if (GetParam() == LoadThroughGdkPixbuf) {
+    if (ReportsErrorTexts()) {
         EXPECT_NE(outcome.pixelsOrError.find("larger than an icon"), std::string::npos);
     }
     // The same icon within the limit loads.
-    EXPECT_TRUE(GetParam()(icon).loaded);
+    EXPECT_TRUE(Load(icon).loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest,
-                         testing::Values(LoadThroughGdkPixbuf, LoadThroughQt),
-                         [](const testing::TestParamInfo<Loader>& info) {
-                             return info.param == LoadThroughGdkPixbuf ? "GdkPixbuf" : "Qt";
+INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest, testing::Values(kGdkPixbuf, kQt),
+                         [](const testing::TestParamInfo<Host>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

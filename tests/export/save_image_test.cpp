@@ -1,6 +1,7 @@
 // The save flow, driven through a scripted dialog.
 #include <bitloom/export.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -168,6 +169,21 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
         EXPECT_TRUE(dialog.replaceQuestions.empty());
         EXPECT_EQ(testing::ReadFileBytes(folder / c.name), existing);
     }
+}
+
+// The user may pick a named pipe in the dialog; with nobody reading it the save says so at
+// once rather than hanging the window.
+TEST_F(SaveImageTest, APipeWithoutReaderIsReportedNotWaitedFor) {
+    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    dialog.Choose(folder, "pipe.png", 3);
+    try {
+        SaveImage(dialog, "t", "Selected", picture);
+        FAIL() << "a pipe nobody reads took the picture";
+    } catch (const ImageError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Opening " + (folder / "pipe.png") + " failed: no reader");
+    }
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.png"});
 }
 
 }  // namespace

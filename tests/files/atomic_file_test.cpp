@@ -3,8 +3,15 @@
 #include <bitloom/atomic_file.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <atomic>
 #include <cerrno>
@@ -17,12 +24,15 @@
 
 // Every write() of the program comes here (the test is linked with --wrap=write). While
 // gTakeNothing is set, writes to files take nothing, as on a disk that has filled up.
+// While gHang is set, a write to a file never returns, as if the disk had stopped.
 namespace {
 std::atomic<bool> gTakeNothing{false};
+std::atomic<bool> gHang{false};
 }
 extern "C" ssize_t __real_write(int fd, const void* data, size_t size);
 extern "C" ssize_t __wrap_write(int fd, const void* data, size_t size) {
     if (gTakeNothing && fd > STDERR_FILENO) return 0;
+    while (gHang && fd > STDERR_FILENO) pause();
     return __real_write(fd, data, size);
 }
 
@@ -136,6 +146,95 @@ TEST_F(AtomicFileTest, DeviceTakesTheBytesInPlace) {
     EXPECT_FALSE(WriteAtomically("/dev/null", std::string_view("x")));
     ASSERT_EQ(stat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
+}
+
+// Names the program makes up: a link planted there is replaced, what it points to untouched.
+TEST_F(AtomicFileTest, WithReplaceALinkIsReplacedAndWhatItPointsToKeptAsItWas) {
+    const AtomicWriteOptions replaceLinks{.links = AtomicWriteOptions::Links::Replace};
+    ASSERT_EQ(symlink("old.txt", (folder / "to-file").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (folder / "to-device").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (folder / "to-nothing").c_str()), 0);
+    for (const char* name : {"to-file", "to-device", "to-nothing"}) {
+        EXPECT_FALSE(WriteAtomically(folder / name, std::string_view("new"), replaceLinks)) << name;
+        struct stat status {};
+        ASSERT_EQ(lstat((folder / name).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+        EXPECT_EQ(ReadText(folder / name), "new");
+    }
+    EXPECT_EQ(ReadText(folder / "old.txt"), "old content");
+    struct stat device {};
+    ASSERT_EQ(stat("/dev/null", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+TEST_F(AtomicFileTest, PipesNeverHoldTheWriter) {
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto started = std::chrono::steady_clock::now();
+    // Refused outright.
+    const AtomicWriteOptions refuse{.specialFiles = AtomicWriteOptions::SpecialFiles::Refuse};
+    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x"), refuse),
+              std::error_code(WriteError::NotARegularFile));
+    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x"), refuse).message(), "not a regular file");
+    // Written in place: nobody reads.
+    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x")), std::error_code(WriteError::NoReader));
+    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x")).message(), "no reader");
+
+    // A reader that takes the bytes gets them; one that stops reading is given up on.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_FALSE(WriteAtomically(fifo, std::string_view("hello")));
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 5);
+    EXPECT_EQ(std::string(got), "hello");
+    AtomicWriteOptions impatient;
+    impatient.readerPatience = std::chrono::milliseconds(200);
+    EXPECT_EQ(WriteAtomically(fifo, std::string(4 << 20, 'x'), impatient),
+              std::error_code(WriteError::ReaderStalled));
+    close(reader);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    struct stat status {};
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(AtomicFileTest, ReplacingAFileTakesAwaySetuidAndSetgid) {
+    for (const unsigned mode : {04755u, 02755u, 06775u}) {
+        ASSERT_EQ(chmod((folder / "old.txt").c_str(), mode), 0);
+        EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("new")));
+        EXPECT_EQ(ModeOf(folder / "old.txt"), mode & 0777u) << std::oct << mode;
+    }
+}
+
+// A writer killed in the middle of writing, for a new file and for one it replaces, leaves
+// the folder as it was.
+TEST_F(AtomicFileTest, AWriterKilledMidWriteLeavesNoTemporaryFile) {
+    const int probe = open(folder.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
+    close(probe);
+    for (const char* name : {"new.txt", "old.txt"}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            gHang = true;
+            WriteAtomically(folder / name, std::string_view("never finished"));
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+        // Waits until the writer sleeps inside its write.
+        for (int tries = 0; tries < 200; ++tries) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string pidText, command, state;
+            stat >> pidText >> command >> state;
+            if (state == "S") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        ExpectFolderUntouched();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Writing a picture as a BMP, JPEG, PNG or TIFF file, and the save flow around it.
 #pragma once
 
+#include <bitloom/atomic_file.h>
 #include <bitloom/bitmap.h>
 
 #include <cstddef>
@@ -78,11 +79,13 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
 
 // Writers. Each encodes the whole picture in memory first, then writes it to a temporary
 // file beside the target and renames it over the target, so a failure leaves no partial
-// file and an existing file untouched. Failures raise ImageError.
+// file and an existing file untouched; options as for files::WriteAtomically (synced to
+// disk unless they say otherwise). Failures raise ImageError.
 class Encoder {
   public:
     virtual ~Encoder() = default;
-    void EncodeToFile(const std::string& path, const Bitmap& bitmap);
+    void EncodeToFile(const std::string& path, const Bitmap& bitmap,
+                      const files::AtomicWriteOptions& options = {});
     virtual std::vector<std::uint8_t> Encode(const Bitmap& bitmap) = 0;
 };
 class BmpEncoder : public Encoder {
@@ -122,6 +125,7 @@ std::unique_ptr<Encoder> MakeEncoder(ImageFormat format);
 // Writes bytes to path through a temporary file in the same folder and a rename.
 // Raises ImageError "Opening <path> failed: <cause>" (code -1) when the file cannot be
 // created or replaced.
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
+void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                         const files::AtomicWriteOptions& options = {});
 
 }  // namespace bitloom

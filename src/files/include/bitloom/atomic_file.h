@@ -2,6 +2,7 @@
 // part, and a failure leaves the old file as it was.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,15 +19,51 @@ namespace bitloom::files {
 struct AtomicWriteOptions {
     // The permission bits of a file that does not exist yet. Without a value it gets what
     // open() would give it: rw for all, less the process's umask. A file being replaced
-    // always keeps its own permission bits.
+    // keeps its own permission bits, less setuid and setgid: new content must not run with
+    // the rights the old content was given.
     std::optional<unsigned> newFileMode;
+
+    // A symbolic link at the path.
+    enum class Links {
+        // The file it points to is replaced and the link stays; a link to nothing is
+        // replaced. For a name the user chose, link and all.
+        WriteThrough,
+        // The link itself is replaced by the new file; what it points to is never touched.
+        // For names the program makes up in folders it did not make: a planted link must
+        // not redirect the write.
+        Replace,
+    };
+    Links links = Links::WriteThrough;
+
+    // A device or a named pipe at the path (or, when links are written through, behind it).
+    enum class SpecialFiles {
+        // Takes the bytes in place, opened without blocking: a pipe without a reader is
+        // refused (WriteError::NoReader) and one whose reader stops reading gives up after a
+        // few seconds (WriteError::ReaderStalled).
+        WriteInPlace,
+        // Refused (WriteError::NotARegularFile) and left as it is.
+        Refuse,
+    };
+    SpecialFiles specialFiles = SpecialFiles::WriteInPlace;
+    // How long a pipe's reader may take nothing before the write gives up.
+    std::chrono::milliseconds readerPatience{5000};
 };
 
-// Writes bytes to path. The bytes go into a new temporary file in the target's folder,
-// which is synced to disk and then renamed over the target.
-// - A symbolic link to a file is written through: the file it points to is replaced and
-//   the link stays. A link to nothing is replaced by the new file.
-// - A device or pipe cannot be renamed over; it takes the bytes in place.
+// The writer's own failures, beside the system's errors.
+enum class WriteError {
+    NoReader = 1,     // "no reader"
+    ReaderStalled,    // "the reader takes nothing"
+    NotARegularFile,  // "not a regular file"
+};
+const std::error_category& WriteErrorCategory();
+std::error_code make_error_code(WriteError error);
+
+// Writes bytes to path. The bytes go into a new file without a name in the target's folder
+// (where the file system allows it; else a hidden temporary name), which is synced to disk
+// and then linked in under the target's name, or renamed over the target. A program killed
+// at any moment leaves no temporary file behind, except with the fallback or for the two
+// calls between linking and renaming when a file is replaced.
+// - Symbolic links, devices and named pipes are handled as options say.
 // - A folder is refused (EISDIR), and so is a file its owner cannot write to (EACCES),
 //   as writing it in place would be.
 // - Every write is checked; a write that takes nothing means the disk is full (ENOSPC).
@@ -47,3 +84,6 @@ inline std::error_code WriteAtomically(const std::string& path,
 }
 
 }  // namespace bitloom::files
+
+template <>
+struct std::is_error_code_enum<bitloom::files::WriteError> : std::true_type {};
