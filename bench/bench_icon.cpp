@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "read_whole.h"
 
 namespace {
 
@@ -17,13 +17,8 @@ public:
 
 std::string SamplePath(const char* name) { return std::string(BITLOOM_SAMPLES_DIR) + "/" + name; }
 
-std::vector<std::uint8_t> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void LoadFromMemory(benchmark::State& state, const char* name) {
-    const auto bytes = ReadWhole(SamplePath(name));
+    const auto bytes = bitloom::testing::ReadWhole(SamplePath(name));
     SilentOwner owner;
     bitloom::Bitmap unselected, selected;
     bitloom::IconReader reader(owner, unselected, selected);

@@ -7,6 +7,7 @@ set(bitloom_resources_dir ${CMAKE_SOURCE_DIR}/src/ui/resources)
 set(bitloom_programs bitloom-convert)
 if(BITLOOM_BUILD_UI)
   list(APPEND bitloom_programs bitloom)
+  bitloom_require_files(${bitloom_resources_dir}/help/index.html)
   # The help page the window shows, also readable in a browser.
   install(DIRECTORY ${bitloom_resources_dir}/help/
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/help
@@ -14,5 +15,6 @@ if(BITLOOM_BUILD_UI)
 endif()
 
 foreach(program IN LISTS bitloom_programs)
+  bitloom_require_files(${CMAKE_SOURCE_DIR}/man/${program}.1)
   install(FILES ${CMAKE_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

@@ -7,6 +7,8 @@
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
 
+#include "recording_owner.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +23,8 @@ namespace {
 // tooltype data" and the load's own error box, with room for later stages.
 constexpr std::size_t kMaxMessagesPerLoad = 8;
 
-struct Message {
-    std::string text;
-    std::string caption;
-    bitloom::MessageKind kind;
-    bool operator==(const Message&) const = default;
-};
-
-class RecordingOwner final : public bitloom::MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     bitloom::MessageKind kind) override {
-        messages.push_back({text, caption, kind});
-    }
-    void RedrawPictures() override { ++redraws; }
-
-    std::vector<Message> messages;
-    int redraws = 0;
-};
+using bitloom::testing::Message;
+using bitloom::testing::RecordingOwner;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_load_icon: %s\n", what);

@@ -6,28 +6,28 @@
 
 set(BITLOOM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Entry points: the icon reader always, the encoders once the export library exists.
+# Entry points: the icon reader and the four encoders.
 set(BITLOOM_FUZZ_ENTRIES load_icon)
 set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
 set(BITLOOM_FUZZ_load_icon_DEFINES "")
+# The message owner that records is the tests' own.
+set(BITLOOM_FUZZ_load_icon_INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 set(BITLOOM_FUZZ_load_icon_SEEDS "")
 
-if(TARGET bitloom_export)
-  # The checks decode what the encoders wrote with the same libraries.
-  find_package(PNG REQUIRED)
-  find_package(JPEG REQUIRED)
-  find_package(TIFF REQUIRED)
-  foreach(format bmp jpeg png tiff)
-    list(APPEND BITLOOM_FUZZ_ENTRIES encode_${format})
-    set(BITLOOM_FUZZ_encode_${format}_SOURCES
-        ${BITLOOM_FUZZ_DIR}/encode_fuzzer.cpp ${BITLOOM_FUZZ_DIR}/image_check.cpp)
-    set(BITLOOM_FUZZ_encode_${format}_LIBS bitloom_export PNG::PNG JPEG::JPEG TIFF::TIFF)
-    set(BITLOOM_FUZZ_encode_${format}_DEFINES BITLOOM_FUZZ_FORMAT_${format})
-    # Small pictures of the shapes that matter: empty, 1 x 1, padded and unpadded rows.
-    set(BITLOOM_FUZZ_encode_${format}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/encode)
-  endforeach()
-endif()
+# The checks decode what the encoders wrote with the same libraries.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(TIFF REQUIRED)
+foreach(format bmp jpeg png tiff)
+  list(APPEND BITLOOM_FUZZ_ENTRIES encode_${format})
+  set(BITLOOM_FUZZ_encode_${format}_SOURCES
+      ${BITLOOM_FUZZ_DIR}/encode_fuzzer.cpp ${BITLOOM_FUZZ_DIR}/image_check.cpp)
+  set(BITLOOM_FUZZ_encode_${format}_LIBS bitloom_export PNG::PNG JPEG::JPEG TIFF::TIFF)
+  set(BITLOOM_FUZZ_encode_${format}_DEFINES BITLOOM_FUZZ_FORMAT_${format})
+  # Small pictures of the shapes that matter: empty, 1 x 1, padded and unpadded rows.
+  set(BITLOOM_FUZZ_encode_${format}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/encode)
+endforeach()
 
 # The desktop's image hooks, which run inside other programs: the GdkPixbuf loader module
 # and the Qt 6 image plugin's handler, each built from its own source into the program.
@@ -59,6 +59,7 @@ foreach(entry IN LISTS BITLOOM_FUZZ_ENTRIES)
   add_executable(replay_${entry} ${BITLOOM_FUZZ_${entry}_SOURCES} ${BITLOOM_FUZZ_DIR}/replay_main.cpp)
   target_link_libraries(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_LIBS})
   target_compile_definitions(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_DEFINES})
+  target_include_directories(replay_${entry} PRIVATE ${BITLOOM_FUZZ_${entry}_INCLUDES})
 endforeach()
 if(TARGET replay_qt_image_plugin)
   target_include_directories(replay_qt_image_plugin PRIVATE ${CMAKE_SOURCE_DIR}/src/desktop/qt)

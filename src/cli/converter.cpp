@@ -125,7 +125,7 @@ private:
 }  // namespace
 
 int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                 bool errIsTerminal) {
+                 bool errIsTerminal, const ConverterHooks& hooks) {
     const ParsedCommandLine parsed = ParseCommandLine(arguments, out, err);
     if (!parsed.options) return parsed.exitStatus;
     const Options& options = *parsed.options;
@@ -142,8 +142,13 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.scale = options.scale;
     settings.fit = options.fit;
     settings.quiet = options.quiet;
+    settings.exact = options.exact;
+    settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
+    // Taken once: reading the umask costs more than writing a small picture.
+    settings.fileOptions.newFileMode = files::UsualNewFileMode();
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
+    WrittenFileSystems fileSystems;
 
     auto work = [&](IconJob& job) {
         // Once a stop is asked for, the jobs not yet started are dropped unseen.
@@ -155,8 +160,10 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that
         // icon's failure, and the run goes on.
         try {
-            return options.info ? DescribeIcon(job, budget, options.render)
-                                : ConvertIcon(job, settings, budget);
+            if (options.info) return DescribeIcon(job, budget, options.render);
+            JobReport report = ConvertIcon(job, settings, budget);
+            if (report.written) report.writtenFolder = job.input.outputFolder;
+            return report;
         } catch (const std::exception& error) {
             JobReport report;
             report.clean = false;
@@ -180,6 +187,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         totals.troubled += report.clean ? 0 : 1;
         totals.written += report.written;
         totals.kept += report.kept;
+        if (report.written && options.sync == SyncMode::End)
+            fileSystems.Note(report.writtenFolder);
         progress.Show(totals.icons);
     };
 
@@ -201,13 +210,21 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     folders.RemoveEmptyMadeFolders();
     progress.Show(totals.icons, true);
     progress.Clear();
+    // Before the summary, so that it only speaks of files that are on disk; also after a
+    // stop, for the files written until then.
+    bool flushFailed = false;
+    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
+        err << "bitloom-convert: " << failure << "\n";
+        flushFailed = true;
+    }
     checkedOut.Write("", true);
     if (checkedOut.Failed()) err << checkedOut.Message();
     const int stopSignal = StopRequested();
     if (!options.quiet || stopSignal) err << SummaryLine(totals, options.info, stopSignal);
     err << std::flush;
     if (stopSignal) return ExitStatusForSignal(stopSignal);
-    return totals.troubled == 0 && !checkedOut.Failed() ? kExitClean : kExitTrouble;
+    return totals.troubled == 0 && !checkedOut.Failed() && !flushFailed ? kExitClean
+                                                                         : kExitTrouble;
 }
 
 }  // namespace bitloom::cli

@@ -133,12 +133,13 @@ void AddPlanningNotes(const IconJob& job, JobReport& report) {
     }
 }
 
-// The writer of the run. With --alpha only the PNG writer differs: it keeps the alpha of
-// pictures that have one and writes every other picture as the window saves it.
+// The writer of the run. Only PNG files differ from what the window's Save writes: compact
+// unless --exact, and with --alpha the pictures that have alpha keep it.
 std::unique_ptr<Encoder> MakeWriter(const ConvertSettings& settings) {
-    if (settings.alpha && settings.format == ImageFormat::Png)
-        return std::make_unique<PngEncoder>(PngAlpha::Keep);
-    return MakeEncoder(settings.format);
+    if (settings.format != ImageFormat::Png) return MakeEncoder(settings.format);
+    return std::make_unique<PngEncoder>(
+        PngOptions{settings.alpha ? PngAlpha::Keep : PngAlpha::Drop,
+                   settings.exact ? PngLayout::AsSaved : PngLayout::Compact});
 }
 
 }  // namespace

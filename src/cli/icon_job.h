@@ -35,6 +35,7 @@ struct JobReport {
     unsigned written = 0;
     unsigned kept = 0;     // existing files left alone with -n
     bool dropped = false;  // never started: the run was stopped first
+    std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
 
 // The converter makes up its output names in folders that may come from anywhere, so a
@@ -52,7 +53,10 @@ struct ConvertSettings {
     bool noClobber = false;
     // With PNG: pictures that mark transparency are written with an alpha channel.
     bool alpha = false;
-    // How each file is written.
+    // Every file byte for byte as the window's Save writes it; otherwise PNG files are
+    // compact.
+    bool exact = false;
+    // How each file is written; synced one by one only with --sync each.
     files::AtomicWriteOptions fileOptions = ConverterFileOptions();
     RenderOptions render;
     int scale = 1;  // whole-number enlargement

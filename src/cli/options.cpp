@@ -33,6 +33,15 @@ const std::map<std::string, Which>& WhichNames() {
     return names;
 }
 
+const std::map<std::string, SyncMode>& SyncNames() {
+    static const std::map<std::string, SyncMode> names = {
+        {"each", SyncMode::Each},
+        {"end", SyncMode::End},
+        {"none", SyncMode::None},
+    };
+    return names;
+}
+
 unsigned DefaultJobs() {
     const unsigned threads = std::thread::hardware_concurrency();
     return std::clamp(threads, 1u, kMaxJobs);
@@ -73,6 +82,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string palette = "magicwb";
     std::string layer = "best";
     std::string selected = "stored";
+    std::string sync = "end";
 
     CLI::App app(kDescription, "bitloom-convert");
     app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
@@ -124,6 +134,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
             ->type_name("PX")
             ->check(CLI::Range(1, 4096));
     scale->excludes(fit);
+    auto* exact = app.add_flag("--exact", options.exact,
+                               "write every file byte for byte as the window's Save does "
+                               "(PNG files are compact otherwise)");
+    auto* syncOption =
+        app.add_option("--sync", sync,
+                       "each: sync every file as it is written; end: flush each file system "
+                       "written to once at the end; none: leave it to the system")
+            ->type_name("WHEN")
+            ->check(CLI::IsMember({"each", "end", "none"}))
+            ->capture_default_str();
     auto* info = app.add_flag("--info", options.info,
                               "print one JSON object per icon instead of converting");
     app.add_option("INPUT", options.inputs, "icon files, or folders with -r")->required();
@@ -135,6 +155,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     info->excludes(selectedMode);
     info->excludes(scale);
     info->excludes(fit);
+    info->excludes(exact);
+    info->excludes(syncOption);
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
@@ -171,6 +193,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     options.render.layer = *ParseIconLayer(layer);
     options.render.selected = *ParseSelectedMode(selected);
     options.render.classicTransparency = options.alpha;
+    options.sync = SyncNames().at(sync);
     if (output->count() > 0) options.outputFolder = outputFolder;
     return {std::move(options), kExitClean};
 }

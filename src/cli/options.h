@@ -23,6 +23,10 @@ inline constexpr std::uint64_t kPictureMemoryBudget = kRunMemoryBudget - (std::u
 
 enum class Which { Unselected, Selected, Both };
 
+// When written files are made durable: each file as it is written; every file system written
+// to, once at the end of the run; or left to the system.
+enum class SyncMode { Each, End, None };
+
 struct Options {
     ImageFormat format = ImageFormat::Png;
     std::optional<std::string> outputFolder;
@@ -39,6 +43,9 @@ struct Options {
     RenderOptions render;
     int scale = 1;  // whole-number enlargement, 1 to 16
     int fit = 0;    // fit into fit x fit pixels; 0 when not asked for
+    // Files byte for byte as the window's Save writes them (PNG files are compact otherwise).
+    bool exact = false;
+    SyncMode sync = SyncMode::End;
     std::vector<std::string> inputs;
 };
 

@@ -1,5 +1,5 @@
-// PNG writer through libpng: 8-bit truecolour rows, with or without alpha, stored without
-// compression.
+// PNG writer through libpng: the save flow's 8-bit truecolour stored without compression,
+// or the compact form the converter writes by default.
 #include <bitloom/alpha.h>
 #include <bitloom/export.h>
 
@@ -10,6 +10,7 @@
 #include <csetjmp>
 
 #include "encoder_support.h"
+#include "png_colours.h"
 
 namespace bitloom {
 namespace {
@@ -41,13 +42,30 @@ void OnPngFlush(png_structp) {
     // The bytes stay in memory until the whole file is made.
 }
 
-// The picture as libpng gets it. Truecolour rows go straight from the picture's lines;
-// rows with alpha are made one at a time into rowBuffer (4 x width bytes, owned by the
-// caller so that a long jump out of WritePng leaks nothing).
+// How one picture goes into its file, settled before libpng is called.
+struct PngPlan {
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool compact = false;
+    // Palette pictures: the entries, the alpha of the first transparentEntries of them, and
+    // the entry for each colour of the survey's table.
+    std::array<png_color, detail::ColourTable::kMaxColours> palette{};
+    std::array<png_byte, detail::ColourTable::kMaxColours> entryAlpha{};
+    int paletteSize = 0;
+    int transparentEntries = 0;
+    std::array<std::uint8_t, detail::ColourTable::kMaxColours> entryOfColour{};
+};
+
+// The picture as libpng gets it. Truecolour rows without alpha go straight from the
+// picture's lines; other rows are made one at a time in buffers owned by the caller (4 x
+// width bytes and width colours), so that a long jump out of WritePng leaks nothing.
 struct PngPicture {
     const Bitmap& bitmap;
-    bool withAlpha;
+    bool withAlpha;  // pixels are read with their straight colour and alpha
+    const PngPlan& plan;
+    const detail::ColourTable& colours;
     std::uint8_t* rowBuffer;
+    detail::Rgba32* colourRow;
 };
 
 // One row of straight red, green, blue and alpha, undoing the drawing over white.
@@ -58,33 +76,41 @@ void FillStraightRow(const Bitmap& bitmap, int y, std::uint8_t* row) noexcept {
     }
 }
 
-// Runs every libpng call of one file. libpng reports an error by a long jump back to the
-// setjmp here, so this function and the callbacks hold no object with a destructor, and
-// everything that must be released lives with the caller. Returns false after an error;
-// the text is then in the output's message.
-bool WritePng(png_structp png, png_infop info, PngOutput& output, const PngPicture& picture) {
-    if (setjmp(png_jmpbuf(png))) return false;
+// One row of palette entries, packed bitDepth bits each with the leftmost pixel in the
+// high bits of the first byte.
+void FillPaletteRow(const PngPicture& picture, int y) noexcept {
+    detail::FillRgbaRow(picture.bitmap, picture.withAlpha, y, picture.colourRow);
+    const int depth = picture.plan.bitDepth;
+    const int perByte = 8 / depth;
+    std::uint8_t* out = picture.rowBuffer;
+    unsigned packed = 0;
+    int filled = 0;
+    detail::Rgba32 previous = picture.colourRow[0];
+    unsigned entry = picture.plan.entryOfColour[picture.colours.IndexOf(previous)];
+    for (int x = 0; x < picture.bitmap.Width(); ++x) {
+        const detail::Rgba32 colour = picture.colourRow[x];
+        if (colour != previous) {
+            previous = colour;
+            entry = picture.plan.entryOfColour[picture.colours.IndexOf(colour)];
+        }
+        packed = (packed << depth) | entry;
+        if (++filled == perByte) {
+            *out++ = std::uint8_t(packed);
+            packed = 0;
+            filled = 0;
+        }
+    }
+    if (filled != 0) *out = std::uint8_t(packed << (depth * (perByte - filled)));
+}
 
+void WriteRows(png_structp png, const PngPicture& picture) {
     const Bitmap& bitmap = picture.bitmap;
-    png_set_write_fn(png, &output, OnPngWrite, OnPngFlush);
-    // Stored deflate blocks: the picture data stays readable as it is.
-    png_set_compression_level(png, 0);
-
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-                 static_cast<png_uint_32>(bitmap.Height()), 8,
-                 picture.withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color_8 significantBits{};
-    significantBits.red = 8;
-    significantBits.green = 8;
-    significantBits.blue = 8;
-    if (picture.withAlpha) significantBits.alpha = 8;
-    png_set_sBIT(png, info, &significantBits);
-    // The picture carries no resolution: an aspect ratio of 0 by 0 without a unit.
-    png_set_pHYs(png, info, 0, 0, PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-
-    if (picture.withAlpha) {
+    if (picture.plan.colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            FillPaletteRow(picture, y);
+            png_write_row(png, picture.rowBuffer);
+        }
+    } else if (picture.plan.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
         for (int y = 0; y < bitmap.Height(); ++y) {
             FillStraightRow(bitmap, y, picture.rowBuffer);
             png_write_row(png, picture.rowBuffer);
@@ -97,8 +123,92 @@ bool WritePng(png_structp png, png_infop info, PngOutput& output, const PngPictu
         // libpng copies each row before transforming it, so the picture is only read.
         png_write_image(png, const_cast<png_bytepp>(bitmap.LineArray()));
     }
+}
+
+// Stored deflate blocks, sBIT and pHYs: the file the save flow has always written.
+void DescribeAsSaved(png_structp png, png_infop info, const PngPicture& picture) {
+    // Stored deflate blocks: the picture data stays readable as it is.
+    png_set_compression_level(png, 0);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.bitmap.Width()),
+                 static_cast<png_uint_32>(picture.bitmap.Height()), 8, picture.plan.colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_8 significantBits{};
+    significantBits.red = 8;
+    significantBits.green = 8;
+    significantBits.blue = 8;
+    if (picture.plan.colourType == PNG_COLOR_TYPE_RGB_ALPHA) significantBits.alpha = 8;
+    png_set_sBIT(png, info, &significantBits);
+    // The picture carries no resolution: an aspect ratio of 0 by 0 without a unit.
+    png_set_pHYs(png, info, 0, 0, PNG_RESOLUTION_UNKNOWN);
+}
+
+void DescribeCompact(png_structp png, png_infop info, const PngPicture& picture) {
+    const PngPlan& plan = picture.plan;
+    // zlib's usual level: the highest levels make files of icons hardly smaller and take
+    // far longer. Icons are small, so a smaller hash than usual costs nothing in size and
+    // spares setting up a large one for each picture.
+    png_set_compression_level(png, 6);
+    png_set_compression_mem_level(png, 6);
+    // Palette rows of icons repeat runs of the row above, which deflate finds by itself;
+    // shaded truecolour rows shrink most with the Paeth filter, and trying every filter on
+    // every row gains next to nothing for its time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                   plan.colourType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_FILTER_PAETH);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.bitmap.Width()),
+                 static_cast<png_uint_32>(picture.bitmap.Height()), plan.bitDepth,
+                 plan.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (plan.colourType != PNG_COLOR_TYPE_PALETTE) return;
+    png_set_PLTE(png, info, plan.palette.data(), plan.paletteSize);
+    if (plan.transparentEntries > 0)
+        png_set_tRNS(png, info, plan.entryAlpha.data(), plan.transparentEntries, nullptr);
+}
+
+// Runs every libpng call of one file. libpng reports an error by a long jump back to the
+// setjmp here, so this function and the callbacks hold no object with a destructor, and
+// everything that must be released lives with the caller. Returns false after an error;
+// the text is then in the output's message.
+bool WritePng(png_structp png, png_infop info, PngOutput& output, const PngPicture& picture) {
+    if (setjmp(png_jmpbuf(png))) return false;
+
+    png_set_write_fn(png, &output, OnPngWrite, OnPngFlush);
+    if (picture.plan.compact) {
+        DescribeCompact(png, info, picture);
+    } else {
+        DescribeAsSaved(png, info, picture);
+    }
+    png_write_info(png, info);
+    WriteRows(png, picture);
     png_write_end(png, info);
     return true;
+}
+
+// The smallest palette depth that holds count entries.
+int PaletteDepth(int count) {
+    if (count <= 2) return 1;
+    if (count <= 4) return 2;
+    if (count <= 16) return 4;
+    return 8;
+}
+
+// A palette with the transparent colours first, so that tRNS needs only their entries.
+void PlanPalette(const detail::ColourTable& colours, PngPlan& plan) {
+    plan.colourType = PNG_COLOR_TYPE_PALETTE;
+    plan.paletteSize = colours.Size();
+    plan.bitDepth = PaletteDepth(plan.paletteSize);
+    int next = 0;
+    for (const bool transparentPass : {true, false}) {
+        for (int i = 0; i < colours.Size(); ++i) {
+            const detail::Rgba32 colour = colours.Colour(i);
+            if ((detail::AlphaOf(colour) != 255) != transparentPass) continue;
+            plan.entryOfColour[std::size_t(i)] = std::uint8_t(next);
+            plan.palette[std::size_t(next)] = {detail::RedOf(colour), detail::GreenOf(colour),
+                                               detail::BlueOf(colour)};
+            plan.entryAlpha[std::size_t(next)] = detail::AlphaOf(colour);
+            ++next;
+        }
+        if (transparentPass) plan.transparentEntries = next;
+    }
 }
 
 // Releases libpng's structures on every way out of Encode.
@@ -119,9 +229,25 @@ private:
 std::vector<std::uint8_t> PngEncoder::Encode(const Bitmap& bitmap) {
     detail::RefuseEmptyPicture(bitmap, "PNG");
 
-    const bool withAlpha = alpha_ == PngAlpha::Keep && bitmap.HasAlpha();
-    std::vector<std::uint8_t> rowBuffer(withAlpha ? bitmap.BytesPerLine() : 0);
-    const PngPicture picture{bitmap, withAlpha, rowBuffer.data()};
+    const bool withAlpha = options_.alpha == PngAlpha::Keep && bitmap.HasAlpha();
+    PngPlan plan;
+    plan.compact = options_.layout == PngLayout::Compact;
+    plan.colourType = withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    std::vector<detail::Rgba32> colourRow;
+    detail::ColourSurvey survey;
+    if (plan.compact) {
+        colourRow.resize(std::size_t(bitmap.Width()));
+        detail::SurveyColours(bitmap, withAlpha, colourRow.data(), survey);
+        if (survey.fitsPalette) {
+            PlanPalette(survey.table, plan);
+        } else if (!survey.translucent) {
+            plan.colourType = PNG_COLOR_TYPE_RGB;
+        }
+    }
+    std::vector<std::uint8_t> rowBuffer(
+        plan.colourType == PNG_COLOR_TYPE_RGB ? 0 : bitmap.BytesPerLine());
+    const PngPicture picture{bitmap,           withAlpha,         plan, survey.table,
+                             rowBuffer.data(), colourRow.data()};
 
     std::vector<std::uint8_t> bytes;
     PngOutput output{&bytes, {}};

@@ -68,7 +68,7 @@ mode_t CurrentUmask() {
 
 mode_t NewFileMode(const AtomicWriteOptions& options) {
     if (options.newFileMode) return static_cast<mode_t>(*options.newFileMode & 07777);
-    return 0666 & ~CurrentUmask();
+    return static_cast<mode_t>(UsualNewFileMode());
 }
 
 // Values above any errno for the writer's own failures, while they travel as ints.
@@ -127,13 +127,14 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Fills a new file with the bytes, gives it its mode and syncs it. Returns 0 or errno.
-int FillNewFile(int fd, mode_t mode, std::span<const std::byte> bytes) {
+// Fills a new file with the bytes, gives it its mode and, when asked, syncs it. Returns 0 or
+// errno.
+int FillNewFile(int fd, mode_t mode, bool syncToDisk, std::span<const std::byte> bytes) {
     int error = WriteAll(fd, bytes);
     // New files start private; give this one the mode a new file, or the file it replaces,
     // should have. A file system that keeps no modes may refuse; that is harmless.
     if (error == 0) fchmod(fd, mode);
-    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (error == 0 && syncToDisk && fsync(fd) != 0) error = errno;
     return error;
 }
 
@@ -171,44 +172,46 @@ int LinkIn(int fd, const std::string& folder, const std::string& target) {
 
 // Writes into a new file without a name in the target's folder and links it in. Returns 0,
 // errno, or -1 when the file system cannot make such a file.
-int WriteUnnamed(const std::string& target, mode_t mode, std::span<const std::byte> bytes) {
+int WriteUnnamed(const std::string& target, mode_t mode, bool syncToDisk,
+                 std::span<const std::byte> bytes) {
     const std::string folder = FolderOf(target);
     const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
         // Older kernels and some file systems do not know unnamed files.
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
     }
-    int error = FillNewFile(fd, mode, bytes);
+    int error = FillNewFile(fd, mode, syncToDisk, bytes);
     if (error == 0) error = LinkIn(fd, folder, target);
     close(fd);
-    if (error == 0) SyncFolder(folder);
+    if (error == 0 && syncToDisk) SyncFolder(folder);
     return error;
 }
 
 // Writes into a new temporary file in the target's folder and renames it over the target,
 // so the target is either the old file or the complete new one.
-int WriteThroughTemporary(const std::string& target, mode_t mode,
+int WriteThroughTemporary(const std::string& target, mode_t mode, bool syncToDisk,
                           std::span<const std::byte> bytes) {
     const std::string folder = FolderOf(target);
     std::string temporary = folder + "/.bitloom-save-XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errno;
 
-    int error = FillNewFile(fd, mode, bytes);
+    int error = FillNewFile(fd, mode, syncToDisk, bytes);
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         unlink(temporary.c_str());
         return error;
     }
-    SyncFolder(folder);
+    if (syncToDisk) SyncFolder(folder);
     return 0;
 }
 
-int WriteNewFile(const std::string& target, mode_t mode, std::span<const std::byte> bytes) {
-    const int unnamed = WriteUnnamed(target, mode, bytes);
+int WriteNewFile(const std::string& target, mode_t mode, bool syncToDisk,
+                 std::span<const std::byte> bytes) {
+    const int unnamed = WriteUnnamed(target, mode, syncToDisk, bytes);
     if (unnamed != -1) return unnamed;
-    return WriteThroughTemporary(target, mode, bytes);
+    return WriteThroughTemporary(target, mode, syncToDisk, bytes);
 }
 
 int Write(const std::string& path, std::span<const std::byte> bytes,
@@ -230,7 +233,7 @@ int Write(const std::string& path, std::span<const std::byte> bytes,
         }
     }
     // From here a link is one to be replaced, never followed.
-    if (isLink) return WriteNewFile(target, NewFileMode(options), bytes);
+    if (isLink) return WriteNewFile(target, NewFileMode(options), options.syncToDisk, bytes);
 
     if (exists && S_ISDIR(status.st_mode)) return EISDIR;
     if (exists && !S_ISREG(status.st_mode)) {
@@ -243,7 +246,7 @@ int Write(const std::string& path, std::span<const std::byte> bytes,
     if (exists && access(target.c_str(), W_OK) != 0) return errno;
     const mode_t mode =
         exists ? status.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : NewFileMode(options);
-    return WriteNewFile(target, mode, bytes);
+    return WriteNewFile(target, mode, options.syncToDisk, bytes);
 }
 
 class WriteErrorCategoryImpl : public std::error_category {
@@ -260,6 +263,8 @@ public:
 };
 
 }  // namespace
+
+unsigned UsualNewFileMode() { return 0666 & ~CurrentUmask(); }
 
 const std::error_category& WriteErrorCategory() {
     static const WriteErrorCategoryImpl category;

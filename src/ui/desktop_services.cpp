@@ -1,6 +1,6 @@
 #include "desktop_services.h"
 
-#include "resource_ids.h"
+#include "artwork.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -212,7 +212,7 @@ void DesktopHelpDesk::ShowHelpPage() {
     if (!window_) {
         window_ = std::make_unique<QTextBrowser>();
         window_->setWindowTitle(QStringLiteral("Bitloom Help"));
-        window_->setWindowIcon(LoadResourceIcon(IDR_MAINFRAME));
+        window_->setWindowIcon(ApplicationIcon());
         window_->setOpenExternalLinks(true);
         window_->setSource(QUrl(HelpPageUrl()));
         window_->resize(640, 560);

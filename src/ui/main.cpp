@@ -1,5 +1,5 @@
 // bitloom: shows the two pictures of an Amiga icon file and saves them as image files.
-#include "viewer_app.h"
+#include "program.h"
 
 int main(int argc, char** argv) {
     return bitloom::RunBitloom(argc, argv);

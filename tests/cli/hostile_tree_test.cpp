@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace bitloom {
 namespace {
 
@@ -71,15 +73,6 @@ bool IsWholePng(const fs::path& path) {
 
 class HostileTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bitloom-hostile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
 
     struct Result {
         int status = -1;
@@ -128,7 +121,8 @@ protected:
         return entries;
     }
 
-    fs::path dir;
+    testing::TempFolder folder;
+    const fs::path dir{folder.Path()};
 };
 
 TEST_F(HostileTreeTest, NamesAndChunkIdsReachTheTerminalEscapedOneMessageALine) {
@@ -267,6 +261,11 @@ struct StopCase {
     int status;
     const char* name;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoppedRunTest : public HostileTreeTest, public ::testing::WithParamInterface<StopCase> {};
 

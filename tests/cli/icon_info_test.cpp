@@ -122,6 +122,11 @@ struct CutCase {
     const char* problem;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InspectCutIcon : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(InspectCutIcon, NamesTheSectionWhereTheFileEnds) {

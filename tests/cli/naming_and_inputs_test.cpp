@@ -4,6 +4,7 @@
 #include "options.h"
 #include "output_names.h"
 #include "progress.h"
+#include "temp_folder.h"
 #include "terminal_text.h"
 
 #include <gtest/gtest.h>
@@ -46,25 +47,14 @@ TEST(OutputNames, NamePictureAndFormat) {
               fs::path("o/a.unselected.bmp"));
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bitloom-cli-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    void Touch(const fs::path& relative) const {
-        fs::create_directories((path_ / relative).parent_path());
-        std::ofstream(path_ / relative) << "x";
-    }
+using testing::TempFolder;
 
-private:
-    fs::path path_;
-};
+// Makes an empty-ish file below the folder, with the folders above it.
+void Touch(const TempFolder& temp, const fs::path& relative) {
+    const fs::path path = fs::path(temp.Path()) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
 
 FolderIdentity Prepared(OutputFolders& folders, const fs::path& folder) {
     auto prepared = folders.Prepare(folder);
@@ -75,14 +65,14 @@ FolderIdentity Prepared(OutputFolders& folders, const fs::path& folder) {
 
 TEST(OutputClaims, AFileIsKnownByItsFolderHoweverTheFolderIsSpelt) {
     TempFolder temp;
-    const fs::path out = temp.path() / "out";
+    const fs::path out = fs::path(temp.Path()) / "out";
     fs::create_directories(out / "sub");
-    fs::create_directory_symlink(out, temp.path() / "alink");
+    fs::create_directory_symlink(out, fs::path(temp.Path()) / "alink");
     OutputFolders folders;
     OutputClaims claims;
     EXPECT_TRUE(claims.Claim(Prepared(folders, out), "a.png"));
-    for (const fs::path& spelling : {out / ".", out / "sub" / "..", temp.path() / "alink",
-                                     fs::path(temp.path().string() + "//out")})
+    for (const fs::path& spelling : {out / ".", out / "sub" / "..", fs::path(temp.Path()) / "alink",
+                                     fs::path(fs::path(temp.Path()).string() + "//out")})
         EXPECT_FALSE(claims.Claim(Prepared(folders, spelling), "a.png")) << spelling;
     EXPECT_TRUE(claims.Claim(Prepared(folders, out), "b.png"));
     EXPECT_TRUE(claims.Claim(Prepared(folders, out), "A.png"));
@@ -91,14 +81,14 @@ TEST(OutputClaims, AFileIsKnownByItsFolderHoweverTheFolderIsSpelt) {
 
 TEST(OutputFolders, MakesWhatIsMissingAndRemovesOnlyTheEmptyFoldersItMade) {
     TempFolder temp;
-    const fs::path root = temp.path();
+    const fs::path root = fs::path(temp.Path());
     fs::create_directory(root / "old");
-    temp.Touch("file");
+    Touch(temp, "file");
     OutputFolders folders;
     Prepared(folders, root / "old");
     Prepared(folders, root / "new" / "empty" / "deeper");
     Prepared(folders, root / "new" / "filled");
-    temp.Touch("new/filled/picture.png");
+    Touch(temp, "new/filled/picture.png");
     EXPECT_TRUE(fs::is_directory(root / "new" / "empty" / "deeper"));
 
     const auto blocked = folders.Prepare(root / "file" / "sub");
@@ -122,10 +112,10 @@ std::vector<InputEntry> Walk(std::vector<std::string> inputs, bool recursive,
 
 TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
     TempFolder temp;
-    const fs::path icons = temp.path() / "icons";
+    const fs::path icons = fs::path(temp.Path()) / "icons";
     for (const char* name : {"b.info", "A.INFO", "sub/c.info", "sub/deeper/d.info", "notes.txt",
                              "sub/e.info.bak", "z.info"})
-        temp.Touch(fs::path("icons") / name);
+        Touch(temp, fs::path("icons") / name);
     fs::create_directory_symlink(icons / "sub", icons / "link");  // not followed
 
     const auto entries = Walk({icons.string()}, true, fs::path("out"));
@@ -133,7 +123,7 @@ TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
     std::vector<fs::path> folders;
     for (const auto& e : entries) {
         EXPECT_TRUE(e.error.empty()) << e.path << ": " << e.error;
-        paths.push_back(fs::relative(e.path, temp.path()).string());
+        paths.push_back(fs::relative(e.path, fs::path(temp.Path())).string());
         folders.push_back((e.outputFolder / "f").lexically_normal());
     }
     EXPECT_EQ(paths, (std::vector<std::string>{"icons/A.INFO", "icons/b.info", "icons/sub/c.info",
@@ -150,9 +140,9 @@ TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
 
 TEST(InputWalker, GivenFilesKeepTheirOrderAndAFolderNeedsRecursion) {
     TempFolder temp;
-    temp.Touch("dir/x.info");
-    const std::string file = (temp.path() / "dir/x.info").string();
-    const std::string dir = (temp.path() / "dir").string();
+    Touch(temp, "dir/x.info");
+    const std::string file = (fs::path(temp.Path()) / "dir/x.info").string();
+    const std::string dir = (fs::path(temp.Path()) / "dir").string();
     const auto entries = Walk({file, dir, "missing.info", file}, false, fs::path("o"));
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].path, file);

@@ -17,6 +17,11 @@ struct PoolCase {
     std::size_t window;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const PoolCase& c, std::ostream* os) {
+    *os << c.workers << " workers, window " << c.window;
+}
+
 class OrderedPipelineTest : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(OrderedPipelineTest, DeliversEveryResultOnceInSubmissionOrder) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <icon_builder.h>
 #include <newicon_builder.h>
+#include <read_whole.h>
+#include <temp_folder.h>
 #include <png.h>
 #include <pty.h>
 #include <stdlib.h>
@@ -43,15 +45,8 @@ struct RunResult {
     std::string err;
 };
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const fs::path& path) {
-    const Bytes bytes = ReadFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
+using testing::ReadText;
+using testing::ReadWhole;
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
     fs::create_directories(path.parent_path());
@@ -111,16 +106,6 @@ private:
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bitloom-convert-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     // Runs the program in the temporary folder with standard error not a terminal.
     RunResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), BITLOOM_CONVERT);
@@ -188,7 +173,8 @@ protected:
         return files;
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    const fs::path dir_{folder_.Path()};
 };
 
 // --- the command line ---------------------------------------------------------------
@@ -220,6 +206,10 @@ TEST_F(ProgramTest, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--info", "-o", "out", "a.info"},
         {"--info", "-f", "bmp", "a.info"},
         {"--info", "--alpha", "a.info"},
+        {"--info", "--exact", "a.info"},
+        {"--info", "--sync", "none", "a.info"},
+        {"--sync", "later", "a.info"},
+        {"--sync", "a.info"},
         {"--alpha", "-f", "bmp", "a.info"},
         {"--alpha", "-f", "jpg", "a.info"},
         {"--format", "tif", "--alpha", "a.info"},
@@ -243,16 +233,25 @@ struct FormatCase {
     int fileTypeIndex;  // in the save dialog
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.option;
+}
+
 class PictureFormatTest : public ProgramTest, public ::testing::WithParamInterface<FormatCase> {};
 
-// A picture written by the converter is byte for byte the file the window's save flow
-// writes for the same bitmap and file type.
+// With --exact a picture written by the converter is byte for byte the file the window's
+// save flow writes for the same bitmap and file type; without it, so are all but PNG files.
 TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
     const FormatCase& format = GetParam();
     for (const char* sample : {kNewIconSample, kPlanarSample}) CopySample(sample, sample);
     const RunResult r =
-        Run({"-q", "-f", format.option, "-o", "out", kNewIconSample, kPlanarSample});
+        Run({"-q", "--exact", "-f", format.option, "-o", "out", kNewIconSample, kPlanarSample});
     ASSERT_EQ(r.status, 0) << r.err;
+    const bool compactByDefault = std::string(format.option) == "png";
+    const RunResult plain =
+        Run({"-q", "-f", format.option, "-o", "plain", kNewIconSample, kPlanarSample});
+    ASSERT_EQ(plain.status, 0) << plain.err;
 
     for (const char* sample : {kNewIconSample, kPlanarSample}) {
         const ReferenceLoad reference(dir_ / sample);
@@ -266,7 +265,14 @@ TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
             const fs::path saved = dir_ / (std::string("saved.") + format.extension);
             const fs::path written = dir_ / "out" / (base + "." + picture + "." + format.extension);
             ASSERT_TRUE(fs::exists(written)) << written;
-            EXPECT_EQ(ReadFile(written), ReadFile(saved)) << written;
+            EXPECT_EQ(ReadWhole(written), ReadWhole(saved)) << written;
+            const fs::path writtenPlain =
+                dir_ / "plain" / (base + "." + picture + "." + format.extension);
+            if (compactByDefault) {
+                EXPECT_NE(ReadWhole(writtenPlain), ReadWhole(saved)) << writtenPlain;
+            } else {
+                EXPECT_EQ(ReadWhole(writtenPlain), ReadWhole(saved)) << writtenPlain;
+            }
         }
     }
 }
@@ -323,20 +329,21 @@ TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndSaysSo) {
 
     const RunResult kept = Run({"-n", "-o", "out", "a.info"});
     EXPECT_EQ(kept.status, 0) << kept.err;
-    EXPECT_EQ(ReadFile(dir_ / "out/a.unselected.png"), mine);
+    EXPECT_EQ(ReadWhole(dir_ / "out/a.unselected.png"), mine);
     EXPECT_TRUE(fs::exists(dir_ / "out/a.selected.png"));
     EXPECT_EQ(kept.err, "1 icon: 1 converted, 0 failed; 1 file written, 1 kept\n");
 
     const RunResult replaced = Run({"-o", "out", "a.info"});
     EXPECT_EQ(replaced.status, 0);
-    EXPECT_NE(ReadFile(dir_ / "out/a.unselected.png"), mine);
+    EXPECT_NE(ReadWhole(dir_ / "out/a.unselected.png"), mine);
     EXPECT_EQ(replaced.err, "1 icon: 1 converted, 0 failed; 2 files written\n");
 }
 
 TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     CopySample(kPlanarSample, "one/x.info");
     CopySample(kNewIconSample, "two/x.info");
-    const RunResult r = Run({"-q", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
+    const RunResult r =
+        Run({"-q", "--exact", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "two/x.info: not writing out/x.unselected.png: an earlier input in this run "
@@ -347,7 +354,7 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     // NewIcon picture 36.
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
     SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected);
-    EXPECT_EQ(ReadFile(dir_ / "out/x.unselected.png"), ReadFile(dir_ / "ref.png"));
+    EXPECT_EQ(ReadWhole(dir_ / "out/x.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
 // --- --alpha ---------------------------------------------------------------------------
@@ -390,47 +397,53 @@ PngRead ReadPng(const Bytes& file) {
 }
 
 // Icons whose pictures mark transparency: a NewIcon with the transparency flag, a colour
-// icon with ARGB pictures, a PNG icon with an alpha channel.
+// icon with ARGB pictures, a PNG icon with an alpha channel. Compact files and, with --exact,
+// truecolour with alpha as the writer lays it out for the window.
 TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTransparency) {
     const std::vector<fs::path> icons = {kSamples / kNewIconSample,
                                          kTestData / "colour/argb-readme.info",
                                          kTestData / "colour/png-check-icon-chunk.info"};
-    std::vector<std::string> args = {"-q", "--alpha", "-o", "out"};
-    for (const auto& icon : icons) {
-        fs::copy_file(icon, dir_ / icon.filename());
-        args.push_back(icon.filename().string());
-    }
-    const RunResult r = Run(args);
-    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& icon : icons) fs::copy_file(icon, dir_ / icon.filename());
+    for (const PngLayout layout : {PngLayout::Compact, PngLayout::AsSaved}) {
+        const bool exact = layout == PngLayout::AsSaved;
+        std::vector<std::string> args = {"-q", "--alpha", "-o", exact ? "exact" : "compact"};
+        if (exact) args.push_back("--exact");
+        for (const auto& icon : icons) args.push_back(icon.filename().string());
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
 
-    for (const auto& icon : icons) {
-        const ReferenceLoad reference(dir_ / icon.filename());
-        for (const auto& [name, bitmap] :
-             {std::pair<const char*, const Bitmap*>{"unselected", &reference.unselected},
-              {"selected", &reference.selected}}) {
-            const fs::path written = dir_ / "out" / (icon.stem().string() + "." + name + ".png");
-            SCOPED_TRACE(written.string());
-            ASSERT_TRUE(bitmap->HasAlpha());
-            const Bytes file = ReadFile(written);
-            EXPECT_EQ(file, PngEncoder(PngAlpha::Keep).Encode(*bitmap));
+        for (const auto& icon : icons) {
+            const ReferenceLoad reference(dir_ / icon.filename());
+            for (const auto& [name, bitmap] :
+                 {std::pair<const char*, const Bitmap*>{"unselected", &reference.unselected},
+                  {"selected", &reference.selected}}) {
+                const fs::path written =
+                    dir_ / args[3] / (icon.stem().string() + "." + name + ".png");
+                SCOPED_TRACE(written.string());
+                ASSERT_TRUE(bitmap->HasAlpha());
+                const Bytes file = ReadWhole(written);
+                EXPECT_EQ(file, PngEncoder(PngOptions{PngAlpha::Keep, layout}).Encode(*bitmap));
 
-            const PngRead read = ReadPng(file);
-            EXPECT_EQ(read.colourType, 6);
-            ASSERT_EQ(read.width, png_uint_32(bitmap->Width()));
-            ASSERT_EQ(read.height, png_uint_32(bitmap->Height()));
-            std::set<int> alphas;
-            bool straight = true;
-            for (int y = 0; y < bitmap->Height(); ++y) {
-                for (int x = 0; x < bitmap->Width(); ++x) {
-                    const Rgba& pixel = read.pixels[std::size_t(y * bitmap->Width() + x)];
-                    straight = straight && pixel == StraightRgba(*bitmap, x, y);
-                    alphas.insert(pixel[3]);
+                const PngRead read = ReadPng(file);
+                if (exact) {
+                    EXPECT_EQ(read.colourType, 6);
                 }
+                ASSERT_EQ(read.width, png_uint_32(bitmap->Width()));
+                ASSERT_EQ(read.height, png_uint_32(bitmap->Height()));
+                std::set<int> alphas;
+                bool straight = true;
+                for (int y = 0; y < bitmap->Height(); ++y) {
+                    for (int x = 0; x < bitmap->Width(); ++x) {
+                        const Rgba& pixel = read.pixels[std::size_t(y * bitmap->Width() + x)];
+                        straight = straight && pixel == StraightRgba(*bitmap, x, y);
+                        alphas.insert(pixel[3]);
+                    }
+                }
+                EXPECT_TRUE(straight);
+                // Transparent surroundings and an opaque body: the alpha is really there.
+                EXPECT_TRUE(alphas.count(0)) << "no transparent pixel";
+                EXPECT_TRUE(alphas.count(255)) << "no opaque pixel";
             }
-            EXPECT_TRUE(straight);
-            // Transparent surroundings and an opaque body: the alpha channel is really there.
-            EXPECT_TRUE(alphas.count(0)) << "no transparent pixel";
-            EXPECT_TRUE(alphas.count(255)) << "no opaque pixel";
         }
     }
 }
@@ -447,11 +460,8 @@ TEST_F(ProgramTest, AlphaMakesColourZeroOfClassicPicturesTransparentAndKeepsTheO
     std::size_t transparent = 0;
     for (const auto& file : FilesBelow("plain")) {
         SCOPED_TRACE(file);
-        const PngRead plain = ReadPng(ReadFile(dir_ / "plain" / file));
-        const PngRead alpha = ReadPng(ReadFile(dir_ / "alpha" / file));
-        // Without --alpha every picture is truecolour without alpha, as the window saves it.
-        EXPECT_EQ(plain.colourType, 2);
-        EXPECT_EQ(alpha.colourType, 6);
+        const PngRead plain = ReadPng(ReadWhole(dir_ / "plain" / file));
+        const PngRead alpha = ReadPng(ReadWhole(dir_ / "alpha" / file));
         ASSERT_EQ(alpha.pixels.size(), plain.pixels.size());
         std::set<int> alphas;
         for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
@@ -480,7 +490,7 @@ TEST_F(ProgramTest, AlphaMakesColourZeroOfClassicPicturesTransparentAndKeepsTheO
 TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
     CopySample(kPlanarSample, "a.info");
     ASSERT_EQ(Run({"-q", "-w", "unselected", "-o", "one", "a.info"}).status, 0);
-    const PngRead one = ReadPng(ReadFile(dir_ / "one/a.unselected.png"));
+    const PngRead one = ReadPng(ReadWhole(dir_ / "one/a.unselected.png"));
     struct Case {
         std::vector<std::string> option;
         png_uint_32 width, height;
@@ -500,7 +510,7 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
         args.push_back("a.info");
         const RunResult r = Run(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        const PngRead read = ReadPng(ReadFile(dir_ / "scaled/a.unselected.png"));
+        const PngRead read = ReadPng(ReadWhole(dir_ / "scaled/a.unselected.png"));
         EXPECT_EQ(read.width, c.width);
         EXPECT_EQ(read.height, c.height);
         // Whole-number enlargements repeat every pixel of the picture.
@@ -510,7 +520,79 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
                 for (png_uint_32 x = 0; x < read.width; ++x)
                     ASSERT_EQ(read.pixels[y * read.width + x],
                               one.pixels[(y / factor) * one.width + x / factor]);
+    CopySample(kNewIconSample, "new.info");
+    for (const std::string layout : {"--exact", ""}) {
+        SCOPED_TRACE(layout);
+        std::vector<std::string> plainArgs = {"-q", "-o", "plain" + layout};
+        std::vector<std::string> alphaArgs = {"-q", "-f", "png", "--alpha", "-o", "alpha" + layout};
+        for (auto* args : {&plainArgs, &alphaArgs}) {
+            if (!layout.empty()) args->push_back(layout);
+            args->insert(args->end(), {"planar.info", "drawer.info", "new.info"});
         }
+        ASSERT_EQ(Run(plainArgs).status, 0);
+        const RunResult r = Run(alphaArgs);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(FilesBelow("plain" + layout), FilesBelow("alpha" + layout));
+        for (const auto& file : FilesBelow("plain" + layout)) {
+            const bool transparent = file.rfind("new.", 0) == 0;
+            const Bytes plain = ReadWhole(dir_ / ("plain" + layout) / file);
+            const Bytes alpha = ReadWhole(dir_ / ("alpha" + layout) / file);
+            // Without --alpha every picture is opaque; with --exact truecolour without
+            // alpha, as the window saves it.
+            const PngRead read = ReadPng(plain);
+            if (!layout.empty()) {
+                EXPECT_EQ(read.colourType, 2) << file;
+            }
+            EXPECT_TRUE(std::all_of(read.pixels.begin(), read.pixels.end(),
+                                    [](const Rgba& pixel) { return pixel[3] == 255; }))
+                << file;
+            if (transparent) {
+                EXPECT_NE(alpha, plain) << file;
+            } else {
+                EXPECT_EQ(alpha, plain) << file;
+            }
+        }
+    }
+}
+
+// The pictures the window would save, read back with libpng from the compact files the
+// converter writes by default and from the --exact files: the same pixels, in far fewer
+// bytes. Planar, NewIcon, colour with transparency and ARGB pictures, with and without
+// --alpha.
+TEST_F(ProgramTest, CompactPngFilesReadBackAsTheExactOnes) {
+    const std::vector<fs::path> icons = {
+        kSamples / kPlanarSample, kSamples / kNewIconSample,
+        kTestData / "colour/imag-alternative-new.info", kTestData / "colour/argb-readme.info"};
+    std::vector<std::string> names;
+    for (const auto& icon : icons) {
+        fs::copy_file(icon, dir_ / icon.filename());
+        names.push_back(icon.filename().string());
+    }
+    for (const std::string alpha : {"", "--alpha"}) {
+        SCOPED_TRACE(alpha);
+        std::vector<std::string> compactArgs = {"-q", "-o", "compact" + alpha};
+        std::vector<std::string> exactArgs = {"-q", "--exact", "-o", "exact" + alpha};
+        for (auto* args : {&compactArgs, &exactArgs}) {
+            if (!alpha.empty()) args->push_back(alpha);
+            args->insert(args->end(), names.begin(), names.end());
+        }
+        ASSERT_EQ(Run(compactArgs).status, 0);
+        ASSERT_EQ(Run(exactArgs).status, 0);
+        const auto files = FilesBelow("exact" + alpha);
+        ASSERT_EQ(files.size(), 2 * icons.size());
+        ASSERT_EQ(FilesBelow("compact" + alpha), files);
+        std::size_t compactBytes = 0, exactBytes = 0;
+        for (const auto& file : files) {
+            const Bytes compact = ReadWhole(dir_ / ("compact" + alpha) / file);
+            const Bytes exact = ReadWhole(dir_ / ("exact" + alpha) / file);
+            compactBytes += compact.size();
+            exactBytes += exact.size();
+            const PngRead compactRead = ReadPng(compact), exactRead = ReadPng(exact);
+            EXPECT_EQ(compactRead.width, exactRead.width) << file;
+            EXPECT_EQ(compactRead.height, exactRead.height) << file;
+            EXPECT_TRUE(compactRead.pixels == exactRead.pixels) << file;
+        }
+        EXPECT_LT(compactBytes * 3, exactBytes);
     }
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--scale", "0"},
                                                 {"--scale", "17"},
@@ -559,7 +641,7 @@ TEST_F(ProgramTest, APaletteFileThatCannotBeUsedIsAUsageError) {
     const RunResult r =
         Run({"-q", "--palette", "red.gpl", "-w", "unselected", "-o", "out", "a.info"});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const Rgba& pixel : ReadPng(ReadFile(dir_ / "out/a.unselected.png")).pixels)
+    for (const Rgba& pixel : ReadPng(ReadWhole(dir_ / "out/a.unselected.png")).pixels)
         ASSERT_EQ(pixel, (Rgba{255, 0, 0, 255}));
 }
 
@@ -735,9 +817,9 @@ TEST_F(ProgramTest, InfoGivesTheWindowsMessagesAndPicturesForGoodAndBrokenIcons)
         std::vector<std::string> texts;  // the boxes, spelt out
     };
     const std::vector<Case> cases = {
-        {kNewIconSample, ReadFile(kSamples / kNewIconSample), {}},
-        {kPlanarSample, ReadFile(kSamples / kPlanarSample), {}},
-        {kDrawerSample, ReadFile(kSamples / kDrawerSample), {}},
+        {kNewIconSample, ReadWhole(kSamples / kNewIconSample), {}},
+        {kPlanarSample, ReadWhole(kSamples / kPlanarSample), {}},
+        {kDrawerSample, ReadWhole(kSamples / kDrawerSample), {}},
         {"bad.info", WrongMagic(), {"Unable to read icon header.\nWrong magic number."}},
         {"empty.info", {}, {"Unable to read icon header"}},
         {"size.info", IllegalFirstNewIconSize(), {"Illegal NewIcon size."}},

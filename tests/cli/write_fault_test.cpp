@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "read_whole.h"
+#include "temp_folder.h"
 #include "write_protected_folder.h"
 
 namespace bitloom {
@@ -26,10 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadText;
 
 // Every entry of a folder with its kind and, for files, its bytes.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
@@ -54,17 +53,10 @@ std::string Cause(int error) {
 class ConvertWriteFaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bitloom-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         fs::create_directories(dir / "in");
         fs::create_directories(dir / "out");
         fs::copy_file(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info",
                       dir / "in" / "a.info");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 
     // Runs bitloom-convert -q -o out INPUT in the test folder; returns standard error and
@@ -92,7 +84,8 @@ protected:
         return err;
     }
 
-    fs::path dir;
+    testing::TempFolder folder;
+    const fs::path dir{folder.Path()};
     int status = -1;
 };
 

@@ -192,10 +192,11 @@ class Installed:
                               text=True, **kwargs)
 
     def converted(self, icon):
-        """(normal, selected) as bitloom-convert --alpha writes them."""
+        """(normal, selected) as bitloom-convert --alpha writes them (--exact: 8-bit
+        truecolour, which read_png reads)."""
         out = tempfile.mkdtemp(dir=self.work)
         result = self.run([os.path.join(self.args.build, "bin", "bitloom-convert"), "-q",
-                           "--alpha", "-o", out, icon])
+                           "--alpha", "--exact", "-o", out, icon])
         check(result.returncode == 0, f"bitloom-convert {icon}: {result.stderr}")
         stem = os.path.join(out, os.path.splitext(os.path.basename(icon))[0])
         return read_png(stem + ".unselected.png"), read_png(stem + ".selected.png")

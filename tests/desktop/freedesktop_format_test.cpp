@@ -25,11 +25,11 @@ void PrintTo(const EscapeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-std::string CaseName(const testing::TestParamInfo<EscapeCase>& info) {
+std::string CaseName(const ::testing::TestParamInfo<EscapeCase>& info) {
     return info.param.name;
 }
 
-class DesktopEntryStringTest : public testing::TestWithParam<EscapeCase> {};
+class DesktopEntryStringTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(DesktopEntryStringTest, EscapesByTheKeyFileRules) {
     EXPECT_EQ(DesktopEntryString(GetParam().input), GetParam().expected);
@@ -37,7 +37,7 @@ TEST_P(DesktopEntryStringTest, EscapesByTheKeyFileRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesktopEntryStringTest,
-    testing::Values(EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom"},
+    ::testing::Values(EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom"},
                     EscapeCase{"Backslash", "a\\b", "a\\\\b"},
                     EscapeCase{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
                     EscapeCase{"BlanksAtTheEnds", " a b ", "\\sa b\\s"},
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"CutShort", "\xe6\x97", std::nullopt}),
     CaseName);
 
-class ExecArgumentTest : public testing::TestWithParam<EscapeCase> {};
+class ExecArgumentTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(ExecArgumentTest, QuotesReservedCharactersAndDoublesPercent) {
     EXPECT_EQ(ExecArgument(GetParam().input), GetParam().expected);
@@ -59,7 +59,7 @@ TEST_P(ExecArgumentTest, QuotesReservedCharactersAndDoublesPercent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecArgumentTest,
-    testing::Values(EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom"},
+    ::testing::Values(EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom"},
                     EscapeCase{"Blank", "/opt/Bit loom/bitloom", "\"/opt/Bit loom/bitloom\""},
                     EscapeCase{"DoubleQuote", "/a\"b", "\"/a\\\"b\""},
                     EscapeCase{"SingleQuote", "/a'b", "\"/a'b\""},
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"Empty", "", "\"\""}),
     CaseName);
 
-class ExecValueTest : public testing::TestWithParam<EscapeCase> {};
+class ExecValueTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(ExecValueTest, IsTheLineAsItStandsInTheFile) {
     EXPECT_EQ(ExecValue(GetParam().input), GetParam().expected);
@@ -82,7 +82,7 @@ TEST_P(ExecValueTest, IsTheLineAsItStandsInTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecValueTest,
-    testing::Values(
+    ::testing::Values(
         EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom %f"},
         EscapeCase{"Name", "bitloom", "bitloom %f"},
         EscapeCase{"Blank", "/My Apps/bitloom", "\"/My Apps/bitloom\" %f"},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Control", "/a\x1b/bitloom", std::nullopt}),
     CaseName);
 
-class XmlEscapeTest : public testing::TestWithParam<EscapeCase> {};
+class XmlEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(XmlEscapeTest, EscapesMarkupAndRefusesWhatXmlCannotCarry) {
     EXPECT_EQ(XmlEscape(GetParam().input), GetParam().expected);
@@ -107,7 +107,7 @@ TEST_P(XmlEscapeTest, EscapesMarkupAndRefusesWhatXmlCannotCarry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmlEscapeTest,
-    testing::Values(EscapeCase{"Plain", "*.info", "*.info"},
+    ::testing::Values(EscapeCase{"Plain", "*.info", "*.info"},
                     EscapeCase{"Markup", "a&b<c>d", "a&amp;b&lt;c&gt;d"},
                     EscapeCase{"Quotes", "\"'", "&quot;&apos;"},
                     EscapeCase{"BlanksAndDollar", " $x %y\\", " $x %y\\"},
@@ -135,7 +135,7 @@ void PrintTo(const MimeappsCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SetDefaultApplicationTest : public testing::TestWithParam<MimeappsCase> {};
+class SetDefaultApplicationTest : public ::testing::TestWithParam<MimeappsCase> {};
 
 TEST_P(SetDefaultApplicationTest, SetsOursAndKeepsEveryOtherLine) {
     const std::string once =
@@ -148,7 +148,7 @@ const std::string kOurs = "application/x-amiga-icon=Bitloom.info.desktop;\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetDefaultApplicationTest,
-    testing::Values(
+    ::testing::Values(
         MimeappsCase{"NoFile", "", "[Default Applications]\n" + kOurs},
         MimeappsCase{
             "OtherGroupsOnly", "[Added Associations]\ntext/plain=vim.desktop;\n",
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         MimeappsCase{"NoFinalLineBreak",
                      "# mine\r\n[Default Applications]\ntext/plain=vim.desktop;",
                      "# mine\r\n[Default Applications]\ntext/plain=vim.desktop;\n" + kOurs}),
-    [](const testing::TestParamInfo<MimeappsCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MimeappsCase>& info) { return info.param.name; });
 
 std::string ReadSource(const std::string& relativePath) {
     std::ifstream file(BITLOOM_SOURCE_DIR "/" + relativePath);

@@ -28,7 +28,7 @@ using namespace testing_support;
 
 const std::string kOurs = "application/x-amiga-icon=Bitloom.info.desktop;\n";
 
-class FreedesktopWriterTest : public testing::Test {
+class FreedesktopWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         home = root.Path() + "/home";
@@ -44,23 +44,23 @@ protected:
     // leaves them.
     void ExpectRegistered(const std::string& dataHome, const std::string& configHome,
                           const std::string& programPath) {
-        EXPECT_EQ(ReadFile(dataHome + "/mime/packages/Bitloom.info.xml"),
+        EXPECT_EQ(ReadText(dataHome + "/mime/packages/Bitloom.info.xml"),
                   freedesktop::MimePackage(".info"));
         for (const freedesktop::IconFile& icon : freedesktop::DocumentIconFiles()) {
             const std::string path = dataHome + "/icons/hicolor/" + std::string(icon.sizeFolder) +
                                      "/mimetypes/application-x-amiga-icon" +
                                      std::string(icon.extension);
-            EXPECT_EQ(ReadFile(path), icon.bytes) << path;
+            EXPECT_EQ(ReadText(path), icon.bytes) << path;
         }
         for (const freedesktop::IconFile& icon : freedesktop::ApplicationIconFiles()) {
             const std::string path = dataHome + "/icons/hicolor/" + std::string(icon.sizeFolder) +
                                      "/apps/bitloom" + std::string(icon.extension);
-            EXPECT_EQ(ReadFile(path), icon.bytes) << path;
+            EXPECT_EQ(ReadText(path), icon.bytes) << path;
         }
         const std::string entryPath = dataHome + "/applications/Bitloom.info.desktop";
-        EXPECT_EQ(ReadFile(entryPath), freedesktop::DesktopEntry(programPath));
+        EXPECT_EQ(ReadText(entryPath), freedesktop::DesktopEntry(programPath));
         EXPECT_EQ(fs::status(entryPath).permissions(), fs::perms(0644));
-        EXPECT_EQ(ReadFile(configHome + "/mimeapps.list"), "[Default Applications]\n" + kOurs);
+        EXPECT_EQ(ReadText(configHome + "/mimeapps.list"), "[Default Applications]\n" + kOurs);
     }
 
     TempFolder root;
@@ -91,7 +91,7 @@ TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation)
     EXPECT_TRUE(boxes.messages.empty());
     ExpectRegistered(data, config, "/opt/bitloom/bin/bitloom");
 
-    const std::string entry = ReadFile(data + "/applications/Bitloom.info.desktop");
+    const std::string entry = ReadText(data + "/applications/Bitloom.info.desktop");
     EXPECT_NE(entry.find("\nExec=/opt/bitloom/bin/bitloom %f\n"), std::string::npos);
     EXPECT_NE(entry.find("\nMimeType=application/x-amiga-icon;\n"), std::string::npos);
     // Every size of both icons, the scalable picture last.
@@ -112,13 +112,13 @@ TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation)
                   0);
     }
     if (ToolInstalled("update-mime-database")) {
-        EXPECT_NE(ReadFile(data + "/mime/globs2").find("application/x-amiga-icon:*.info\n"),
+        EXPECT_NE(ReadText(data + "/mime/globs2").find("application/x-amiga-icon:*.info\n"),
                   std::string::npos);
-        EXPECT_EQ(ReadFile(data + "/mime/icons"),
+        EXPECT_EQ(ReadText(data + "/mime/icons"),
                   "application/x-amiga-icon:application-x-amiga-icon\n");
     }
     if (ToolInstalled("update-desktop-database")) {
-        EXPECT_NE(ReadFile(data + "/applications/mimeinfo.cache").find(kOurs), std::string::npos);
+        EXPECT_NE(ReadText(data + "/applications/mimeinfo.cache").find(kOurs), std::string::npos);
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(FreedesktopWriterTest, KeepsTheOtherEntriesOfMimeappsList) {
         "\n"
         "[Removed Associations]\n"
         "text/html=browser.desktop;\n";
-    EXPECT_EQ(ReadFile(config + "/mimeapps.list"), after);
+    EXPECT_EQ(ReadText(config + "/mimeapps.list"), after);
     // The user's own file keeps its mode, and no temporary file is left beside it.
     EXPECT_EQ(fs::status(config + "/mimeapps.list").permissions(), fs::perms(0600));
     EXPECT_EQ(Snapshot(config).size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(FreedesktopWriterTest, WritesThroughALinkedMimeappsList) {
     fs::create_symlink(root.Path() + "/dotfiles/mimeapps.list", config + "/mimeapps.list");
     ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
     EXPECT_TRUE(fs::is_symlink(config + "/mimeapps.list"));
-    EXPECT_EQ(ReadFile(root.Path() + "/dotfiles/mimeapps.list"),
+    EXPECT_EQ(ReadText(root.Path() + "/dotfiles/mimeapps.list"),
               "[Default Applications]\n" + kOurs);
 }
 
@@ -198,7 +198,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 }
 
 class FreedesktopFailureTest : public FreedesktopWriterTest,
-                               public testing::WithParamInterface<FailureCase> {};
+                               public ::testing::WithParamInterface<FailureCase> {};
 
 const std::string kPackage = "data/mime/packages/Bitloom.info.xml";
 const std::string kEntry = "data/applications/Bitloom.info.desktop";
@@ -232,7 +232,7 @@ TEST_P(FreedesktopFailureTest, ShowsTheBoxReturnsMinusOneAndKeepsTheEarlierParts
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreedesktopFailureTest,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"DataFolderUnwritable",
                     [](EnvironmentOverride& env, std::string&) {
                         const std::string blocker = std::string(std::getenv("HOME")) + "/file";
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                     kTypeBox,
                     {kPackage, kEntry, kMimeapps},
                     {}}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
     // A shell would expand or split this folder's name.
@@ -312,8 +312,8 @@ TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
     }
     env.Set("PATH", tools);
     ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
-    EXPECT_EQ(ReadFile(record + "update-mime-database"), "1\n" + strange + "/mime\n");
-    EXPECT_EQ(ReadFile(record + "update-desktop-database"), "1\n" + strange + "/applications\n");
+    EXPECT_EQ(ReadText(record + "update-mime-database"), "1\n" + strange + "/mime\n");
+    EXPECT_EQ(ReadText(record + "update-desktop-database"), "1\n" + strange + "/applications\n");
     EXPECT_FALSE(Exists("pwned"));
     EXPECT_FALSE(Exists("pwned2"));
 }
@@ -332,7 +332,7 @@ TEST_F(FreedesktopWriterTest, MarkupInTheTableReachesTheMimeDatabaseUnchanged) {
     const std::vector<const char*> table = {extension.c_str(), "T.x", "X files", "2"};
     FreedesktopWriter writer("/usr/bin/bitloom", FreedesktopFolders::FromEnvironment());
     ASSERT_EQ(RegisterFileTypeTable(boxes, writer, table), 0);
-    EXPECT_NE(ReadFile(data + "/mime/globs2").find("application/x-amiga-icon:*" + extension + "\n"),
+    EXPECT_NE(ReadText(data + "/mime/globs2").find("application/x-amiga-icon:*" + extension + "\n"),
               std::string::npos);
 }
 
@@ -349,7 +349,7 @@ void PrintTo(const LaunchCase& c, std::ostream* os) {
 }
 
 class FreedesktopLaunchTest : public FreedesktopWriterTest,
-                              public testing::WithParamInterface<LaunchCase> {};
+                              public ::testing::WithParamInterface<LaunchCase> {};
 
 TEST_P(FreedesktopLaunchTest, TheEntryStartsExactlyTheProgramWithExactlyTheFile) {
     if (!ToolInstalled("gio")) GTEST_SKIP() << "gio is missing";
@@ -374,18 +374,18 @@ TEST_P(FreedesktopLaunchTest, TheEntryStartsExactlyTheProgramWithExactlyTheFile)
     for (int i = 0; i < 500 && !Exists(record); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(ReadFile(record), program + '\0' + opened + '\0');
+    EXPECT_EQ(ReadText(record), program + '\0' + opened + '\0');
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreedesktopLaunchTest,
-    testing::Values(LaunchCase{"Plain", "bin"}, LaunchCase{"Blanks", "My Programs/Bit loom"},
+    ::testing::Values(LaunchCase{"Plain", "bin"}, LaunchCase{"Blanks", "My Programs/Bit loom"},
                     LaunchCase{"Quotes", "say \"hi\" it's"}, LaunchCase{"Dollar", "$HOME${x}"},
                     LaunchCase{"Percent", "100% %f %%u"}, LaunchCase{"Backslashes", "a\\b\\\\c\\"},
                     LaunchCase{"Backticks", "`id`;a&b|c"},
                     LaunchCase{"NonAscii", "Jürgen/日本語/Ærø"},
                     LaunchCase{"Everything", " lead \"$x\" %u \\ `y` ü trail "}),
-    [](const testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
 
 TEST_F(FreedesktopWriterTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) {
     for (const char* tool : {"xdg-mime", "update-mime-database", "gio"}) {
@@ -422,7 +422,7 @@ TEST_F(FreedesktopWriterTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) 
     fs::copy_file(BITLOOM_SOURCE_DIR "/samples/planar-Eric_Gerard-New.info", renamedIcon);
     // A plain PNG file keeps its type, whatever its name.
     const std::string png = root.Path() + "/plain.info";
-    WriteFile(png, ReadFile(BITLOOM_SOURCE_DIR "/src/ui/resources/icon140-16.png"));
+    WriteFile(png, ReadText(BITLOOM_SOURCE_DIR "/src/ui/resources/icon140-16.png"));
 
     EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", renamedIcon}).output,
               "application/x-amiga-icon\n");

@@ -7,6 +7,7 @@
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
 #include "icon_handler.h"
+#include "read_whole.h"
 
 #include <bitloom/colour_icon.h>
 
@@ -31,10 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using bitloom::testing::ReadWhole;
 
 // What a host sees of one load: the picture's size and pixels, or the refusal's text.
 struct Outcome {

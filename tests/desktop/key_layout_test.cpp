@@ -96,7 +96,7 @@ void PrintTo(const RegisterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RegisterFileTypeTableTest : public testing::TestWithParam<RegisterCase> {};
+class RegisterFileTypeTableTest : public ::testing::TestWithParam<RegisterCase> {};
 
 TEST_P(RegisterFileTypeTableTest, WritesInOrderAndStopsAtTheFirstFailure) {
     const RegisterCase& c = GetParam();
@@ -115,7 +115,7 @@ const std::string kXType = "type T.x 'X files' 0";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterFileTypeTableTest,
-    testing::Values(
+    ::testing::Values(
         RegisterCase{"Success", "", 0, {kInfoExtension, kInfoType, kXExtension, kXType}, {}},
         // "%s %s" from texts that end in a blank: two blanks before the key name.
         RegisterCase{"ExtensionKeyFails",
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
             -1,
             {kInfoExtension, kInfoType, kXExtension, kXType},
             {{"Error creating file type target key  T.x", "Bitloom"}}}),
-    [](const testing::TestParamInfo<RegisterCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RegisterCase>& info) { return info.param.name; });
 
 TEST(RegisterFileTypeTable, RunTwiceWritesTheSameTwiceAndShowsNothing) {
     RecordingWriter writer;

@@ -13,17 +13,6 @@ namespace bitloom::testing_support {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bitloom-registration-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-}
-
 EnvironmentOverride::~EnvironmentOverride() {
     for (const auto& [name, value] : saved) {
         if (value) {
@@ -46,13 +35,6 @@ void EnvironmentOverride::Set(const std::string& name, const std::optional<std::
     }
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 void WriteFile(const std::string& path, const std::string& content, fs::perms permissions) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << content;
@@ -69,7 +51,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     if (!fs::exists(root)) return files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
+            files[fs::relative(entry.path(), root).string()] = ReadText(entry.path().string());
         }
     }
     return files;

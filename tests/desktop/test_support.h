@@ -3,6 +3,9 @@
 
 #include <bitloom/registration.h>
 
+#include "read_whole.h"
+#include "temp_folder.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,18 +14,7 @@
 
 namespace bitloom::testing_support {
 
-// A fresh folder below the system's temporary folder, removed with everything in it.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path; }
-
-  private:
-    std::string path;
-};
+using testing::TempFolder;
 
 // Sets or unsets environment variables and restores them when it goes.
 class EnvironmentOverride {
@@ -54,7 +46,7 @@ class RecordingBoxes : public RegistrationMessages {
     }
 };
 
-std::string ReadFile(const std::string& path);
+using testing::ReadText;
 void WriteFile(const std::string& path, const std::string& content,
                std::filesystem::perms permissions = std::filesystem::perms(0644));
 bool Exists(const std::string& path);

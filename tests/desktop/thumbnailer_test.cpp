@@ -36,7 +36,7 @@ TEST(ThumbnailerArguments, TakeExactlySizeInputAndOutput) {
              {"-s", "99999999999999999999", "i", "o"},
              {"-s", "128", "", "o"},
              {"-s", "128", "i", ""}}) {
-        EXPECT_FALSE(ParseArguments(bad)) << testing::PrintToString(bad);
+        EXPECT_FALSE(ParseArguments(bad)) << ::testing::PrintToString(bad);
     }
 }
 
@@ -107,7 +107,7 @@ TEST(ThumbnailerRun, AFailedWriteKeepsTheFileThatWasThere) {
     const std::string existing = folder.Path() + "/existing.png";
     WriteFile(existing, "old");
     EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples", existing}, errors), 1);
-    EXPECT_EQ(ReadFile(existing), "old");
+    EXPECT_EQ(ReadText(existing), "old");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ LONG RegCloseKey(HKEY key) {
 namespace bitloom {
 namespace {
 
-class WindowsRegistryWriterTest : public testing::Test {
+class WindowsRegistryWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { registry = &fake; }
     void TearDown() override {
@@ -183,7 +183,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 }
 
 class WindowsRegistryFailureTest : public WindowsRegistryWriterTest,
-                                   public testing::WithParamInterface<FailureCase> {};
+                                   public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(WindowsRegistryFailureTest, StopsAtTheFailingCallClosesEveryKeyAndKeepsWhatWasWritten) {
     const FailureCase& c = GetParam();
@@ -213,7 +213,7 @@ TEST_P(WindowsRegistryFailureTest, StopsAtTheFailingCallClosesEveryKeyAndKeepsWh
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowsRegistryFailureTest,
-    testing::Values(
+    ::testing::Values(
         FailureCase{
             "ExtensionValue", "", ".info", "Error creating file type key  .info", {".info"}},
         // ".info" points at "Bitloom.info", whose keys stay incomplete.
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "Error creating file type target key  Bitloom.info",
                     {".info"}}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(WindowsRegistryWriterTest, WithoutAProgramPathTheTypeKeyIsNotWritten) {
     EXPECT_EQ(Register(""), -1);

@@ -48,6 +48,11 @@ struct BmpCase {
     std::uint8_t fileSize;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const BmpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BmpLayoutTest : public ::testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpLayoutTest, RowsRunBottomUpWithZeroPadding) {

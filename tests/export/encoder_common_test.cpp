@@ -18,6 +18,11 @@ struct FormatCase {
     Bytes magic;  // the first bytes of every file of the format
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EveryFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(EveryFormatTest, MakeEncoderGivesTheWriterOfTheFormat) {

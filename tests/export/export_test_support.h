@@ -3,6 +3,8 @@
 
 #include <bitloom/bitmap.h>
 
+#include "temp_folder.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,22 +36,5 @@ std::uint32_t ReadBE32(const Bytes& bytes, std::size_t at);
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool PathExists(const std::string& path);
-
-// A fresh folder for one test, removed with all it holds afterwards.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    // The names in the folder, sorted, without "." and "..".
-    std::vector<std::string> Names() const;
-
-  private:
-    std::string path_;
-};
 
 }  // namespace bitloom::testing

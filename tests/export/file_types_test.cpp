@@ -63,6 +63,11 @@ struct FixUpCase {
     std::string expected;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FixUpCase& c, std::ostream* os) {
+    *os << c.why;
+}
+
 class FixUpExtensionTest : public ::testing::TestWithParam<FixUpCase> {};
 
 TEST_P(FixUpExtensionTest, GivesTheNameToWrite) {
@@ -99,6 +104,11 @@ struct ExtensionCase {
     std::string extension;
     std::size_t position;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << '"' << c.path << '"';
+}
 
 class ExtensionOfPathTest : public ::testing::TestWithParam<ExtensionCase> {};
 

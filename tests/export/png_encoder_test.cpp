@@ -1,5 +1,5 @@
 // The PNG writer: its chunks, stored image data, and the picture read back by libpng, also
-// with an alpha channel.
+// with an alpha channel; and the compact layout, which reads back the same.
 #include <bitloom/alpha.h>
 #include <bitloom/export.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "export_test_support.h"
@@ -289,6 +291,160 @@ TEST(PngAlphaTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
     } catch (const ImageError& error) {
         EXPECT_EQ(error.Code(), kErrorEmptyPicture);
     }
+}
+
+// --- the compact layout -------------------------------------------------------------------
+
+// A picture with `colours` distinct colours (at most 4096), each pixel a colour number that
+// changes along rows and between rows, so packing and row order errors show.
+void PaintColours(Bitmap& bitmap, int width, int height, int colours, bool alphaFlag = false,
+                  std::uint8_t opaqueFrom = 0) {
+    bitmap.Create(width, height, 32, alphaFlag);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int n = (x + y * width) % colours;
+            // Colour numbers below opaqueFrom are partly or fully transparent.
+            const std::uint8_t alpha = n < opaqueFrom ? std::uint8_t(n * 97 % 255) : 255;
+            const auto red = std::uint8_t(n * 37), green = std::uint8_t(n / 7 * 11),
+                       blue = std::uint8_t(n / 256 * 40 + 1);
+            if (alphaFlag) {
+                StoreOverWhite(bitmap.Line(y) + 4 * x, red, green, blue, alpha);
+            } else {
+                std::uint8_t* pixel = bitmap.Line(y) + 4 * x;
+                pixel[0] = blue, pixel[1] = green, pixel[2] = red, pixel[3] = 0xCD;
+            }
+        }
+}
+
+struct CompactCase {
+    const char* name;
+    std::function<void(Bitmap&)> paint;
+    PngAlpha alpha;
+    int colourType;
+    int bitDepth;
+    int transparentEntries;  // length of tRNS; 0 for none
+};
+
+// With 13 pixels a row, packed rows end in a part-filled byte at every depth below 8.
+const CompactCase kCompactCases[] = {
+    {"TwoColoursOneBit", [](Bitmap& b) { PaintColours(b, 13, 5, 2); }, PngAlpha::Drop, 3, 1, 0},
+    {"ThreeColoursTwoBits", [](Bitmap& b) { PaintColours(b, 13, 5, 3); }, PngAlpha::Drop, 3, 2,
+     0},
+    {"SixteenColoursFourBits", [](Bitmap& b) { PaintColours(b, 13, 5, 16); }, PngAlpha::Drop, 3,
+     4, 0},
+    {"SeventeenColoursEightBits", [](Bitmap& b) { PaintColours(b, 13, 5, 17); }, PngAlpha::Drop,
+     3, 8, 0},
+    {"TwoHundredFiftySixColours", [](Bitmap& b) { PaintColours(b, 16, 16, 256); },
+     PngAlpha::Drop, 3, 8, 0},
+    {"TwoHundredFiftySevenColoursTruecolour", [](Bitmap& b) { PaintColours(b, 17, 17, 257); },
+     PngAlpha::Drop, 2, 8, 0},
+    {"GradientTruecolour", [](Bitmap& b) { testing::PaintGradient(b, 46, 46); }, PngAlpha::Drop,
+     2, 8, 0},
+    {"FewColoursWithTransparencyPaletteAndTrns",
+     [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Keep, 3, 4, 3},
+    {"FewColoursWithTransparencyDroppedIsOpaque",
+     [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Drop, 3, 4, 0},
+    {"ManyColoursWithTransparencyTruecolourWithAlpha",
+     [](Bitmap& b) { PaintWithAlpha(b, 46, 46); }, PngAlpha::Keep, 6, 8, 0},
+    {"ManyColoursWithTransparencyDroppedTruecolour",
+     [](Bitmap& b) { PaintWithAlpha(b, 46, 46); }, PngAlpha::Drop, 2, 8, 0},
+    {"AlphaFlagButOpaqueFewColoursNoTrns", [](Bitmap& b) { PaintColours(b, 13, 5, 5, true); },
+     PngAlpha::Keep, 3, 4, 0},
+    {"AlphaFlagButOpaqueManyColoursNoAlphaChannel",
+     [](Bitmap& b) { PaintColours(b, 40, 40, 1000, true); }, PngAlpha::Keep, 2, 8, 0},
+    {"OnePixel", [](Bitmap& b) { PaintColours(b, 1, 1, 1); }, PngAlpha::Drop, 3, 1, 0},
+};
+
+void PrintTo(const CompactCase& test, std::ostream* out) { *out << test.name; }
+
+class PngCompactTest : public ::testing::TestWithParam<CompactCase> {};
+
+TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
+    const CompactCase& test = GetParam();
+    Bitmap picture;
+    test.paint(picture);
+    const Bytes saved = PngEncoder(PngOptions{test.alpha, PngLayout::AsSaved}).Encode(picture);
+    const Bytes compact = PngEncoder(PngOptions{test.alpha, PngLayout::Compact}).Encode(picture);
+
+    png_uint_32 savedWidth = 0, savedHeight = 0, width = 0, height = 0;
+    const std::vector<Rgba> expected = ReadBackRgba(saved, savedWidth, savedHeight);
+    const std::vector<Rgba> pixels = ReadBackRgba(compact, width, height);
+    EXPECT_EQ(width, savedWidth);
+    EXPECT_EQ(height, savedHeight);
+    ASSERT_EQ(pixels.size(), expected.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(pixels[i], expected[i]) << "first wrong pixel at " << i % width << ","
+                                          << i / width;
+
+    const std::vector<Chunk> chunks = ReadChunks(compact);
+    Bytes imageData;
+    const std::vector<std::string> order = ChunkOrder(chunks, imageData);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks[0].data[8], test.bitDepth) << "bit depth";
+    EXPECT_EQ(chunks[0].data[9], test.colourType) << "colour type";
+    std::vector<std::string> expectedOrder = {"IHDR"};
+    if (test.colourType == 3) expectedOrder.push_back("PLTE");
+    if (test.transparentEntries > 0) expectedOrder.push_back("tRNS");
+    expectedOrder.insert(expectedOrder.end(), {"IDAT", "IEND"});
+    EXPECT_EQ(order, expectedOrder);
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type == "tRNS") {
+            EXPECT_EQ(chunk.data.size(), std::size_t(test.transparentEntries));
+        }
+        if (chunk.type == "PLTE") {
+            EXPECT_LE(chunk.data.size(), 3u << test.bitDepth);
+        }
+    }
+
+    // Palette rows go unfiltered, truecolour rows through the Paeth filter.
+    const std::size_t bytesPerRow =
+        test.colourType == 3 ? (std::size_t(width) * std::size_t(test.bitDepth) + 7) / 8
+                             : std::size_t(width) * (test.colourType == 6 ? 4 : 3);
+    Bytes rows((bytesPerRow + 1) * height);
+    uLongf rowsLength = uLongf(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &rowsLength, imageData.data(), uLong(imageData.size())),
+              Z_OK);
+    ASSERT_EQ(rowsLength, rows.size());
+    std::set<int> filters;
+    for (std::size_t y = 0; y < height; ++y) filters.insert(rows[y * (bytesPerRow + 1)]);
+    EXPECT_EQ(filters, std::set<int>{test.colourType == 3 ? 0 : 4});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngCompactTest, ::testing::ValuesIn(kCompactCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PngCompactTest, AnIconLikePictureTakesFarLessThanTheSavedLayout) {
+    Bitmap picture;
+    picture.Create(46, 46);
+    // Eight colours in blocks, as planar and NewIcon pictures look.
+    for (int y = 0; y < 46; ++y)
+        for (int x = 0; x < 46; ++x) {
+            std::uint8_t* pixel = picture.Line(y) + 4 * x;
+            const int n = (x / 6 + y / 5) % 8;
+            pixel[0] = std::uint8_t(n * 30), pixel[1] = std::uint8_t(255 - n * 30);
+            pixel[2] = std::uint8_t(n * 17), pixel[3] = 0;
+        }
+    const std::size_t saved = PngEncoder().Encode(picture).size();
+    const std::size_t compact = PngEncoder(PngOptions{PngAlpha::Drop, PngLayout::Compact})
+                                    .Encode(picture)
+                                    .size();
+    EXPECT_LT(compact * 10, saved) << compact << " bytes against " << saved;
+}
+
+TEST(PngCompactTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
+    Bitmap tooWide;
+    tooWide.Create(1000001, 1);
+    const PngEncoder compact(PngOptions{PngAlpha::Keep, PngLayout::Compact});
+    ::testing::internal::CaptureStderr();
+    try {
+        PngEncoder(compact).Encode(tooWide);
+        ADD_FAILURE() << "libpng accepted the picture";
+    } catch (const ImageError& error) {
+        EXPECT_EQ(error.Code(), kErrorEncoding);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    Bitmap empty;
+    EXPECT_THROW(PngEncoder(compact).Encode(empty), ImageError);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "read_whole.h"
 #include "temp_folder.h"
 
 // Every write() of the program comes here (the test is linked with --wrap=write). While
@@ -39,14 +39,8 @@ extern "C" ssize_t __wrap_write(int fd, const void* data, size_t size) {
 namespace bitloom::files {
 namespace {
 
+using testing::ReadText;
 using testing::TempFolder;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -2,6 +2,7 @@
 // shared corpus loads without a message, and none shows a placeholder where a real picture
 // exists.
 #include "icon_builder.h"
+#include "read_whole.h"
 
 #include <bitloom/colour_icon.h>
 #include <bitloom/icon_info.h>
@@ -17,11 +18,6 @@ namespace bitloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-Bytes ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Loaded {
     RecordingOwner owner;
@@ -42,6 +38,11 @@ struct DataCase {
     PictureSource source;
     int width, height;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class ShippedIcons : public ::testing::TestWithParam<DataCase> {};
 

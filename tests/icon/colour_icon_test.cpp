@@ -143,6 +143,11 @@ struct PrecedenceCase {
     int width;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const PrecedenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Precedence : public ColourFixture, public ::testing::WithParamInterface<PrecedenceCase> {};
 
 TEST_P(Precedence, TheBestPictureTheIconCarriesIsShown) {
@@ -183,6 +188,11 @@ struct FailureCase {
     Bytes form;
     std::string text;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes Imag(ImagFields f) {
     return ImagChunk(f);
@@ -445,6 +455,11 @@ struct PngFailure {
     Bytes bytes;
     std::string textStart;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const PngFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes CutPng() {
     Bytes png = PngImage(2, 2, Pixels(4, {1, 2, 3, 4}));

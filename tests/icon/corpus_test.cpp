@@ -1,5 +1,6 @@
 // Every real icon of the shared corpus loads, and each picture has the size its file gives.
 #include "icon_builder.h"
+#include "read_whole.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@ namespace bitloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-Bytes ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<fs::path> CorpusIcons() {
     std::vector<fs::path> icons;

@@ -33,6 +33,11 @@ struct HeaderCase {
     std::string text;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HeaderChecks : public ::testing::TestWithParam<HeaderCase> {};
 
 Bytes HeaderWith(HeaderFields f) { return IconHeader(f); }
@@ -169,6 +174,11 @@ struct ToolTypeSizeCase {
     std::uint32_t size;
     std::uint32_t left;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const ToolTypeSizeCase& c, std::ostream* os) {
+    *os << "array size " << c.size;
+}
 
 class ToolTypeCount : public ::testing::TestWithParam<ToolTypeSizeCase> {};
 

@@ -3,6 +3,7 @@
 // and give the same result when the same bytes are loaded again; in the sanitizer build any
 // read or write outside a buffer fails the test as well.
 #include "icon_builder.h"
+#include "read_whole.h"
 #include "newicon_builder.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@ namespace bitloom::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-Bytes ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 std::uint32_t BE32At(const Bytes& b, std::size_t at) {
     return at + 4 <= b.size() ? IconReader::ReadBE32(&b[at]) : 0;
@@ -164,6 +160,11 @@ struct SweepIcon {
     fs::path path;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const SweepIcon& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<SweepIcon> SweepIcons() {
     const fs::path samples = BITLOOM_SAMPLES_DIR;
     return {
@@ -238,6 +239,11 @@ struct BoundsCase {
     PictureSource unselected;
     PictureSource selected;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const BoundsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes PaddedTo(Bytes bytes, std::size_t size) {
     bytes.resize(size, 0x55);

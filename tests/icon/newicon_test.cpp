@@ -26,6 +26,11 @@ struct CodeCase {
     int groups;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << "character " << int(c.character);
+}
+
 class CharacterCodes : public NewIconFixture, public ::testing::WithParamInterface<CodeCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +106,11 @@ struct HeaderCase {
     std::string text;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NewIconHeaderChecks : public NewIconFixture, public ::testing::WithParamInterface<HeaderCase> {};
 
 // Header characters: position 4 any, 5 width, 6 height, 7 and 8 palette size, each + 0x21.
@@ -142,6 +152,11 @@ struct AcceptedHeader {
     int width, height, colours;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const AcceptedHeader& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class NewIconHeaderAccepted : public NewIconFixture, public ::testing::WithParamInterface<AcceptedHeader> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,6 +181,11 @@ struct DepthCase {
     int colours;
     int bits;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.colours << " colours";
+}
 
 class NewIconBitsPerPixel : public NewIconFixture, public ::testing::WithParamInterface<DepthCase> {};
 

@@ -59,6 +59,11 @@ struct WidthCase {
     std::size_t rowBytes;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << "width " << c.width;
+}
+
 class PlanarWidths : public PlanarFixture, public ::testing::WithParamInterface<WidthCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Rows, PlanarWidths,
@@ -139,6 +144,11 @@ struct FailureCase {
     Bytes bytes;
     std::string text;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlanarFailures : public PlanarFixture, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -7,6 +7,7 @@
 #include "colour_icon_builder.h"
 #include "icon_builder.h"
 #include "newicon_builder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,11 @@ struct PaletteCase {
     std::uint8_t revision;
     std::array<std::uint32_t, 4> colours;  // of indices 0 to 3
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PaletteRender : public RenderTest, public ::testing::WithParamInterface<PaletteCase> {};
 
@@ -140,6 +146,11 @@ struct GimpCase {
     std::vector<std::uint8_t> rgb;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const GimpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GimpPalette : public ::testing::TestWithParam<GimpCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,9 +217,8 @@ TEST(GimpPaletteLimits, TwoHundredFiftySixColoursAndNoMore) {
 }
 
 TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bitloom-gpl-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
     std::string error;
     EXPECT_FALSE(ReadGimpPaletteFile((folder / "missing.gpl").string(), error));
     EXPECT_EQ(error, "No such file or directory");
@@ -229,7 +239,6 @@ TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
     const auto palette = ReadGimpPaletteFile(good.string(), error);
     ASSERT_TRUE(palette) << error;
     EXPECT_EQ(palette->rgb, (std::vector<std::uint8_t>{7, 8, 9}));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PaletteNames, ParseWhatTheyPrint) {
@@ -263,6 +272,11 @@ struct LayerCase {
     Rgba colour;
     bool selectedComplement;  // the colour icon's one image gives a complemented selected one
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const LayerCase& c, std::ostream* os) {
+    *os << IconLayerName(c.layer);
+}
 
 class LayerRender : public RenderTest, public ::testing::WithParamInterface<LayerCase> {};
 
@@ -366,6 +380,11 @@ struct HighlightCase {
     std::uint16_t flags;
     std::array<int, 5> indices;  // of the selected picture's middle row
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const HighlightCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorkbenchSelected : public RenderTest, public ::testing::WithParamInterface<HighlightCase> {};
 

@@ -35,6 +35,11 @@ struct NearestCase {
     int height;
 };
 
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const NearestCase& c, std::ostream* os) {
+    *os << c.width << " by " << c.height << " times " << c.factor;
+}
+
 class ScaleNearestTest : public ::testing::TestWithParam<NearestCase> {};
 
 TEST_P(ScaleNearestTest, EverySourcePixelBecomesAFullBlock) {
@@ -79,6 +84,11 @@ struct FitCase {
     int box;
     FitSize expected;
 };
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.width << " by " << c.height << " into " << c.box;
+}
 
 class FitIntoBoxTest : public ::testing::TestWithParam<FitCase> {};
 

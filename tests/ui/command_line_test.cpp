@@ -1,7 +1,7 @@
 // The program's start: the command-line tail, the usage decision, the start path and the
 // behaviour without a display.
 #include "ui_test_support.h"
-#include "viewer_app.h"
+#include "program.h"
 
 #include <QDir>
 #include <QEvent>
@@ -113,7 +113,7 @@ TEST(HasDisplayTest, NeedsAPlatformOrAnXOrWaylandDisplay) {
     }
 }
 
-// Runs InitInstance with the fakes; the window, if one opens, is ended once it shows.
+// Runs the program with the fakes; the window, if one opens, is ended once it shows.
 struct StartRun {
     FakeDesktop desktop;
     bool windowOpened = false;
@@ -122,12 +122,12 @@ struct StartRun {
     std::string standardOutput;
 
     void Run(const std::string& tail) {
-        CViewerApp app(desktop.Services());
+        ViewerProgram app(desktop.Services());
         // A timer of this run only: it must not fire later when no window has opened.
         QTimer endWindow;
         endWindow.setSingleShot(true);
         QObject::connect(&endWindow, &QTimer::timeout, [&] {
-            if (CViewerDlg* window = app.MainWindow()) {
+            if (ViewerWindow* window = app.Window()) {
                 windowOpened = window->isVisible();
                 startPath = window->StartPath();
                 picturesFilledWhenShown = !window->UnselectedBitmap().Empty();
@@ -136,9 +136,9 @@ struct StartRun {
         });
         endWindow.start(0);
         ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(app.InitInstance(tail));
+        app.Run(tail);
         standardOutput = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(app.MainWindow(), nullptr);
+        EXPECT_EQ(app.Window(), nullptr);
     }
 };
 
@@ -233,7 +233,7 @@ class ShowWatcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            if (auto* viewer = qobject_cast<CViewerDlg*>(watched)) {
+            if (auto* viewer = qobject_cast<ViewerWindow*>(watched)) {
                 picturesAtFirstShow.push_back(!viewer->UnselectedBitmap().Empty());
             }
         }
@@ -262,18 +262,18 @@ TEST(StartTest, EndRequestedWhileTheStartPathsErrorBoxIsOpenEndsBeforeTheWindowS
     broken.close();
 
     FakeDesktop desktop;
-    CViewerApp app(desktop.Services());
+    ViewerProgram app(desktop.Services());
     // A termination signal while the error box is open.
-    desktop.boxes.whileShown = [&] { app.EndApplication(); };
+    desktop.boxes.whileShown = [&] { app.Quit(); };
     ShowWatcher watcher;
     QApplication::instance()->installEventFilter(&watcher);
     // Should the window show anyway, end it so the test fails instead of waiting.
     QTimer safety;
     QObject::connect(&safety, &QTimer::timeout, [&] {
-        if (app.MainWindow() != nullptr) app.MainWindow()->reject();
+        if (app.Window() != nullptr) app.Window()->reject();
     });
     safety.start(0);
-    app.InitInstance(broken.fileName().toStdString());
+    app.Run(broken.fileName().toStdString());
     QApplication::instance()->removeEventFilter(&watcher);
     EXPECT_EQ(desktop.boxes.messages.size(), 1u);
     EXPECT_TRUE(watcher.picturesAtFirstShow.empty());

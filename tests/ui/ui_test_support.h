@@ -3,13 +3,18 @@
 #pragma once
 
 #include "desktop_services.h"
-#include "viewer_dlg.h"
+#include "recording_owner.h"
+#include "viewer_window.h"
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QScreen>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -170,6 +175,37 @@ private:
     QTimer timer_;
 };
 
+// A child of the viewer window by its object name.
+template <typename Widget = QWidget>
+Widget* Child(const QWidget& window, const char* name) {
+    return window.findChild<Widget*>(QString::fromUtf8(name));
+}
+
+// What an area shows on the screen, inside its frame: the window's own rendering as it
+// reached the screen, without painting anything anew.
+inline QImage OnScreen(QWidget* area) {
+    QWidget* window = area->window();
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const QRect contents = static_cast<QFrame*>(area)->contentsRect();
+    return shot.copy(QRect(area->mapTo(window, contents.topLeft()), contents.size()));
+}
+
+// What an area shows inside its frame when it paints itself now.
+inline QImage Rendered(QWidget* area) {
+    const QImage shot = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.copy(static_cast<QFrame*>(area)->contentsRect());
+}
+
+inline bool AllOneColour(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) return false;
+        }
+    }
+    return !image.isNull();
+}
+
 // Reads an icon with its own reader and bitmaps, for comparing with what the window shows.
 struct ReferencePictures {
     Bitmap unselected;
@@ -177,21 +213,11 @@ struct ReferencePictures {
     std::vector<std::string> messages;
 };
 
-class ReferenceOwner : public MessageOwner {
-public:
-    explicit ReferenceOwner(std::vector<std::string>& messages) : messages_(messages) {}
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        messages_.push_back(text);
-    }
-
-private:
-    std::vector<std::string>& messages_;
-};
-
 inline void LoadReference(const std::string& path, ReferencePictures& pictures) {
-    ReferenceOwner owner(pictures.messages);
+    testing::RecordingOwner owner;
     IconReader reader(owner, pictures.unselected, pictures.selected);
     reader.LoadIconFile(path);
+    pictures.messages = owner.Texts();
 }
 
 // Same size and the same colour bytes in every pixel (the fourth byte is nobody's).

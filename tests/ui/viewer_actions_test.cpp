@@ -1,9 +1,8 @@
 // What the viewer window does: window-menu commands, opening, dropping, painting, saving,
 // the About box and help.
-#include "about_dlg.h"
-#include "resource_ids.h"
+#include "about_box.h"
 #include "ui_test_support.h"
-#include "viewer_dlg.h"
+#include "viewer_window.h"
 
 #include <bitloom/export.h>
 
@@ -37,8 +36,9 @@ class ViewerActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
-        dialog = std::make_unique<CViewerDlg>(nullptr, nullptr, desktop.Services());
-        dialog->OnInitDialog();
+        dialog = std::make_unique<ViewerWindow>(std::string(), desktop.Services());
+        dialog->SetZoom(kMinZoom);
+        dialog->SetBackground(Background::White);
     }
 
     // Copies a sample icon into the test's folder under a new name; returns its path.
@@ -59,12 +59,13 @@ protected:
     }
 
     // Drops files onto a picture area the way the desktop does.
-    void DropOn(int areaId, const QStringList& names) {
+    void DropOn(const char* areaName, const QStringList& names) {
         QMimeData mime;
         QList<QUrl> urls;
         for (const QString& name : names) urls.append(QUrl::fromLocalFile(name));
         mime.setUrls(urls);
-        QWidget* area = dialog->Control(areaId);
+        // The desktop delivers a drop to the widget under the mouse: the area's viewport.
+        QWidget* area = Child<PictureView>(*dialog, areaName)->viewport();
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
         QApplication::sendEvent(area, &enter);
@@ -75,14 +76,14 @@ protected:
     }
 
     void LoadSampleByDrop(const char* sample) {
-        DropOn(IDC_UNSELECTED_PICTURE, {CopySample(sample, "loaded.info")});
+        DropOn("unselectedPicture", {CopySample(sample, "loaded.info")});
         ASSERT_FALSE(dialog->UnselectedBitmap().Empty());
         desktop.boxes.messages.clear();
     }
 
     FakeDesktop desktop;
     QTemporaryDir folder;
-    std::unique_ptr<CViewerDlg> dialog;
+    std::unique_ptr<ViewerWindow> dialog;
 };
 
 // Closes the next modal window and records its title.
@@ -93,38 +94,31 @@ ModalScript::Step CloseAndRecordTitle(QString& title) {
     };
 }
 
+QAction* MenuAction(ViewerWindow& window, const char* text) {
+    for (QAction* action : window.WindowMenu()->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
 TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
     desktop.registrationMessage = "registered";
     struct Case {
-        const char* name;
-        unsigned id;
-        bool viaMenu;
+        const char* text;
         bool aboutBox;
         bool registration;
     };
     const Case cases[] = {
-        {"About from the menu", IDM_ABOUTBOX, true, true, false},
-        {"Register from the menu", IDM_REGISTER_FILETYPE, true, false, true},
-        {"16", 16, false, true, false},
-        {"17", 17, false, false, true},
-        // The mask 0xFFF1 keeps bit 0, which tells 16 from 17, and drops bits 1 to 3.
-        {"16 with bit 1", 16 | 0x2, false, true, false},
-        {"17 with bits 1 to 3", 17 | 0xE, false, false, true},
-        {"32 is neither", 32, false, false, false},
+        {"&About Bitloom...", true, false},
+        {"&Register .info Filetype", false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.text);
         desktop.registrations.clear();
         desktop.boxes.messages.clear();
         QString aboutTitle;
         ModalScript script({CloseAndRecordTitle(aboutTitle)});
-        if (c.viaMenu) {
-            for (QAction* action : dialog->WindowMenu()->actions()) {
-                if (action->property(kSysCommandProperty).toUInt() == c.id) action->trigger();
-            }
-        } else {
-            dialog->OnSysCommand(c.id);
-        }
+        MenuAction(*dialog, c.text)->trigger();
         EXPECT_EQ(script.StepsRun(), c.aboutBox ? 1 : 0);
         EXPECT_EQ(aboutTitle, c.aboutBox ? QString("About Bitloom") : QString());
         ASSERT_EQ(desktop.registrations.size(), c.registration ? 1u : 0u);
@@ -137,16 +131,6 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
             EXPECT_EQ(desktop.boxes.messages[0].owner, dialog.get());
         }
     }
-}
-
-TEST_F(ViewerActionsTest, MinimizeCommandMinimisesTheWindow) {
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    for (QAction* action : dialog->WindowMenu()->actions()) {
-        if (action->property(kSysCommandProperty).toUInt() == kSysMinimize) action->trigger();
-    }
-    EXPECT_TRUE(dialog->isMinimized());
-    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
@@ -165,7 +149,7 @@ TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
         modal->close();
     }});
     // A click on the application icon opens the About box.
-    QTest::mouseClick(dialog->Control(IDC_APP_ICON), Qt::LeftButton);
+    QTest::mouseClick(Child(*dialog, "applicationIcon"), Qt::LeftButton);
     ASSERT_EQ(script.StepsRun(), 1);
     EXPECT_EQ(parent, dialog.get());
     EXPECT_TRUE(texts.contains("Bitloom Version 1.0"));
@@ -184,7 +168,7 @@ TEST_F(ViewerActionsTest, ClicksOnTheDecorationsDoNothing) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     ModalScript script({});
     for (QWidget* child : dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (child->property(kControlIdProperty).isValid()) continue;
+        if (child->objectName() == "applicationIcon") continue;
         QTest::mouseClick(child, Qt::LeftButton);
     }
     EXPECT_EQ(script.UnexpectedWindows(), 0);
@@ -222,12 +206,12 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
         {"a name longer than 255 characters", {longName}, &planar},
         {"the name .info alone", {CopySample(kDrawerIcon, ".info")}, &drawer},
     };
-    int area = IDC_UNSELECTED_PICTURE;
+    const char* area = "unselectedPicture";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadSampleByDrop(kNewIcon);
         // Both areas are handled alike; take turns.
-        area = area == IDC_UNSELECTED_PICTURE ? IDC_SELECTED_PICTURE : IDC_UNSELECTED_PICTURE;
+        area = QByteArray(area) == "unselectedPicture" ? "selectedPicture" : "unselectedPicture";
         DropOn(area, c.files);
         if (c.opens != nullptr) {
             EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), c.opens->unselected));
@@ -240,32 +224,17 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
     }
 }
 
-// What the window's picture areas show on the screen: the window's own rendering as it
-// reached the screen, without painting anything anew.
-QImage OnScreen(QWidget* area) {
-    QWidget* window = area->window();
-    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
-    const QRect contents = static_cast<QFrame*>(area)->contentsRect();
-    return shot.copy(QRect(area->mapTo(window, contents.topLeft()), contents.size()));
-}
-
 bool AllWhite(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
-        }
-    }
-    return !image.isNull();
+    return AllOneColour(image, qRgb(255, 255, 255));
 }
 
 TEST_F(ViewerActionsTest, FailedOpenEmptiesTheAreasOnScreenAndDisablesSaving) {
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QWidget* areas[] = {dialog->Control(IDC_UNSELECTED_PICTURE),
-                        dialog->Control(IDC_SELECTED_PICTURE)};
-    QWidget* saveButtons[] = {dialog->Control(IDC_SAVE_UNSELECTED),
-                              dialog->Control(IDC_SAVE_SELECTED)};
+    QWidget* areas[] = {Child(*dialog, "unselectedPicture"),
+                        Child(*dialog, "selectedPicture")};
+    QWidget* saveButtons[] = {Child(*dialog, "saveUnselectedButton"),
+                              Child(*dialog, "saveSelectedButton")};
     struct Case {
         const char* name;
         QByteArray bytes;  // empty: the file is missing
@@ -289,7 +258,7 @@ TEST_F(ViewerActionsTest, FailedOpenEmptiesTheAreasOnScreenAndDisablesSaving) {
         };
         desktop.openDialog.answer = c.bytes.isEmpty() ? folder.filePath("missing.info")
                                                       : WriteFile("broken.info", c.bytes);
-        QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+        QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
         desktop.boxes.whileShown = nullptr;
         EXPECT_EQ(desktop.boxes.messages.size(), c.errorBox ? 1u : 0u);
         EXPECT_EQ(emptyWhileBoxOpen, c.errorBox);
@@ -302,8 +271,8 @@ TEST_F(ViewerActionsTest, FailedOpenEmptiesTheAreasOnScreenAndDisablesSaving) {
 }
 
 TEST_F(ViewerActionsTest, SaveButtonsAreEnabledOnlyForPicturesWithPixels) {
-    QWidget* saveUnselected = dialog->Control(IDC_SAVE_UNSELECTED);
-    QWidget* saveSelected = dialog->Control(IDC_SAVE_SELECTED);
+    QWidget* saveUnselected = Child(*dialog, "saveUnselectedButton");
+    QWidget* saveSelected = Child(*dialog, "saveSelectedButton");
     EXPECT_FALSE(saveUnselected->isEnabled());
     EXPECT_FALSE(saveSelected->isEnabled());
     FillPositionPattern(dialog->UnselectedBitmap(), 4, 4);
@@ -314,7 +283,7 @@ TEST_F(ViewerActionsTest, SaveButtonsAreEnabledOnlyForPicturesWithPixels) {
     LoadSampleByDrop(kNewIcon);
     EXPECT_TRUE(saveSelected->isEnabled());
     // A drop without icon files empties both pictures: nothing to save, no dialog.
-    DropOn(IDC_SELECTED_PICTURE, {WriteFile("a.txt", "a")});
+    DropOn("selectedPicture", {WriteFile("a.txt", "a")});
     EXPECT_FALSE(saveUnselected->isEnabled());
     EXPECT_FALSE(saveSelected->isEnabled());
     QTest::mouseClick(saveUnselected, Qt::LeftButton);
@@ -330,7 +299,7 @@ TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures)
 
     // Cancelled: nothing changes, nothing is shown.
     desktop.openDialog.answer.reset();
-    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     EXPECT_EQ(desktop.openDialog.calls, 1);
     EXPECT_EQ(desktop.openDialog.lastTitle, QString("Select Icon"));
     EXPECT_EQ(desktop.openDialog.lastFilter, QString("Amiga Icon files (*.info)"));
@@ -340,7 +309,7 @@ TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures)
 
     // Confirmed: the chosen file is loaded in place of the pictures.
     desktop.openDialog.answer = CopySample(kPlanarIcon, "with blanks in/its name.info");
-    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), planar.unselected));
     EXPECT_TRUE(SamePicture(dialog->SelectedBitmap(), planar.selected));
     EXPECT_TRUE(desktop.boxes.messages.empty());
@@ -348,30 +317,25 @@ TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures)
     // A typed name of a missing file goes to the reader: the pictures are emptied first, and
     // a file that cannot be opened ends the load without a message.
     desktop.openDialog.answer = folder.filePath("missing.info");
-    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     EXPECT_TRUE(dialog->UnselectedBitmap().Empty());
     EXPECT_TRUE(dialog->SelectedBitmap().Empty());
     EXPECT_TRUE(desktop.boxes.messages.empty());
 
     // A file that is no icon: the reader's error box belongs to the window.
     desktop.openDialog.answer = WriteFile("broken.info", QByteArray(100, 'x'));
-    QTest::mouseClick(dialog->Control(IDC_OPEN_ICON), Qt::LeftButton);
+    QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     ASSERT_EQ(desktop.boxes.messages.size(), 1u);
     EXPECT_EQ(desktop.boxes.messages[0].caption, QString("Bitloom Error"));
     EXPECT_EQ(desktop.boxes.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(desktop.boxes.messages[0].owner, dialog.get());
 }
 
-// The colours a picture area shows inside its frame, from its own rendering.
-QImage AreaContents(QWidget* area) {
-    const QImage shot = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return shot.copy(static_cast<QFrame*>(area)->contentsRect());
-}
 
 TEST_F(ViewerActionsTest, SmallPictureSitsTopLeftOnWhite) {
     FillPositionPattern(dialog->UnselectedBitmap(), 16, 16);
     dialog->RedrawPictures();
-    const QImage contents = AreaContents(dialog->Control(IDC_UNSELECTED_PICTURE));
+    const QImage contents = Rendered(Child(*dialog, "unselectedPicture"));
     ASSERT_GT(contents.width(), 16);
     ASSERT_GT(contents.height(), 16);
     for (int y = 0; y < contents.height(); ++y) {
@@ -381,7 +345,7 @@ TEST_F(ViewerActionsTest, SmallPictureSitsTopLeftOnWhite) {
         }
     }
     // The other area's bitmap is empty: white only.
-    const QImage other = AreaContents(dialog->Control(IDC_SELECTED_PICTURE));
+    const QImage other = Rendered(Child(*dialog, "selectedPicture"));
     for (int y = 0; y < other.height(); ++y) {
         for (int x = 0; x < other.width(); ++x) {
             ASSERT_EQ(other.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
@@ -392,7 +356,9 @@ TEST_F(ViewerActionsTest, SmallPictureSitsTopLeftOnWhite) {
 TEST_F(ViewerActionsTest, LargePictureIsCutAtTheRightAndBottomEdges) {
     FillPositionPattern(dialog->SelectedBitmap(), 250, 240);
     dialog->RedrawPictures();
-    const QImage contents = AreaContents(dialog->Control(IDC_SELECTED_PICTURE));
+    // What shows beside the scroll bars.
+    const QImage contents =
+        Child<PictureView>(*dialog, "selectedPicture")->viewport()->grab().toImage();
     ASSERT_LT(contents.width(), 250);
     ASSERT_LT(contents.height(), 240);
     // Unscaled: every shown pixel is the picture's pixel at the same place.
@@ -409,22 +375,22 @@ TEST_F(ViewerActionsTest, SaveButtonsHandTheirPicturesToTheSaveFlow) {
     FillPositionPattern(dialog->SelectedBitmap(), 5, 4);
     dialog->RedrawPictures();
     struct Case {
-        int button;
+        const char* button;
         const char* title;
         const char* defaultName;
         int width;
         int height;
     };
     const Case cases[] = {
-        {IDC_SAVE_UNSELECTED, "Save Unselected Image As...", "Unselected", 3, 2},
-        {IDC_SAVE_SELECTED, "Save Selected Image As...", "Selected", 5, 4},
+        {"saveUnselectedButton", "Save Unselected Image As...", "Unselected", 3, 2},
+        {"saveSelectedButton", "Save Selected Image As...", "Selected", 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         desktop.saveDialog.calls.clear();
         const std::string path = folder.filePath(c.defaultName).toStdString();
         desktop.saveDialog.answer = {true, path, 1, "", std::uint16_t(path.size())};
-        QTest::mouseClick(dialog->Control(c.button), Qt::LeftButton);
+        QTest::mouseClick(Child(*dialog, c.button), Qt::LeftButton);
         ASSERT_EQ(desktop.saveDialog.calls.size(), 1u);
         EXPECT_EQ(desktop.saveDialog.calls[0].title, c.title);
         EXPECT_EQ(desktop.saveDialog.calls[0].defaultName, c.defaultName);
@@ -462,7 +428,7 @@ TEST_F(ViewerActionsTest, ExportErrorsAppearInTheErrorBox) {
         desktop.boxes.messages.clear();
         if (c.emptyPicture) dialog->ResetBitmaps();
         desktop.saveDialog.answer = {true, c.path, c.fileType, "", std::uint16_t(c.path.size())};
-        dialog->OnSaveUnselected();
+        dialog->SaveUnselected();
         ASSERT_EQ(desktop.boxes.messages.size(), 1u);
         const RecordedMessage& box = desktop.boxes.messages[0];
         EXPECT_EQ(box.caption, QString("Bitloom Error"));
@@ -480,7 +446,7 @@ TEST_F(ViewerActionsTest, ExportErrorsAppearInTheErrorBox) {
 TEST_F(ViewerActionsTest, CancelledSaveWritesNothingAndShowsNothing) {
     FillPositionPattern(dialog->UnselectedBitmap(), 2, 2);
     desktop.saveDialog.answer = {};
-    dialog->OnSaveUnselected();
+    dialog->SaveUnselected();
     EXPECT_EQ(desktop.saveDialog.calls.size(), 1u);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
     EXPECT_TRUE(desktop.boxes.messages.empty());
@@ -509,7 +475,7 @@ TEST_F(ViewerActionsTest, HelpOpensBitloomChmFromTheCurrentFolderOrShowsTheHelpP
         }
         desktop.help = FakeHelpDesk();
         desktop.help.openSucceeds = c.openSucceeds;
-        QTest::mouseClick(dialog->Control(ID_HELP), Qt::LeftButton);
+        QTest::mouseClick(Child(*dialog, "helpButton"), Qt::LeftButton);
         QDir::setCurrent(previous);
         ASSERT_EQ(desktop.help.opened.size(), c.chmPresent ? 1u : 0u);
         if (c.chmPresent) {

@@ -1,8 +1,6 @@
-// The viewer window's controls, layout, keyboard behaviour and window menu.
-#include "dialog_units.h"
-#include "resource_ids.h"
+// The viewer window's controls, arrangement, keyboard order and window menu.
 #include "ui_test_support.h"
-#include "viewer_dlg.h"
+#include "viewer_window.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace bitloom::test {
@@ -21,219 +20,250 @@ namespace {
 class ViewerLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dialog = std::make_unique<CViewerDlg>(nullptr, nullptr, desktop.Services());
+        window = std::make_unique<ViewerWindow>(std::string(), desktop.Services());
     }
-    QPushButton* Button(int id) { return qobject_cast<QPushButton*>(dialog->Control(id)); }
+    QPushButton* Button(const char* name) { return Child<QPushButton>(*window, name); }
+    QRect Place(const char* name) { return Child(*window, name)->geometry(); }
 
     FakeDesktop desktop;
-    std::unique_ptr<CViewerDlg> dialog;
+    std::unique_ptr<ViewerWindow> window;
 };
 
-TEST(DialogUnitsTest, ConvertsLikeTheDialogManagerRoundingEachValue) {
-    // The base units of an 8-point dialog font at 96 dots per inch.
-    const DialogUnits units(6, 13);
-    EXPECT_EQ(units.X(243), 365);  // 364.5 rounds up
-    EXPECT_EQ(units.Y(173), 281);  // 281.125
-    EXPECT_EQ(units.Rect(129, 133, 107, 14), QRect(194, 216, 161, 23));
-    EXPECT_EQ(units.Rect(7, 7, 107, 105), QRect(11, 11, 161, 171));
-    EXPECT_EQ(DialogUnits::MulDiv(-3, 6, 4), -5);  // -4.5 rounds away from zero
-    EXPECT_EQ(DialogUnits::MulDiv(7, 1, 0), 0);
-}
-
-TEST(DialogUnitsTest, LargerFontGivesLargerUnits) {
-    QFont small = DialogFont();
-    QFont large = small;
-    large.setPointSize(small.pointSize() * 2);
-    const DialogUnits smallUnits = DialogUnits::FromFont(small);
-    const DialogUnits largeUnits = DialogUnits::FromFont(large);
-    EXPECT_GT(smallUnits.BaseX(), 0);
-    EXPECT_GT(largeUnits.BaseX(), smallUnits.BaseX());
-    EXPECT_GT(largeUnits.BaseY(), smallUnits.BaseY());
-}
-
-TEST_F(ViewerLayoutTest, ControlsCarryTheirIdsAndTexts) {
+TEST_F(ViewerLayoutTest, ControlsCarryTheirTexts) {
     struct Expected {
-        int id;
-        const char* className;
+        const char* name;
         const char* text;
     };
-    const Expected controls[] = {
-        {IDC_OPEN_ICON, "QPushButton", "Open Amiga Icon"},
-        {IDC_UNSELECTED_PICTURE, "bitloom::CDropStatic", nullptr},
-        {IDC_SELECTED_PICTURE, "bitloom::CDropStatic", nullptr},
-        {IDC_SAVE_UNSELECTED, "QPushButton", "Save Unselected Image"},
-        {IDC_SAVE_SELECTED, "QPushButton", "Save Selected Image"},
-        {IDC_EXIT, "QPushButton", "Exit"},
-        {ID_HELP, "QPushButton", "&Help"},
-        {IDC_APP_ICON, "bitloom::NotifyingIcon", nullptr},
+    const Expected buttons[] = {
+        {"openButton", "Open Amiga Icon"},
+        {"saveUnselectedButton", "Save Unselected Image"},
+        {"saveSelectedButton", "Save Selected Image"},
+        {"exitButton", "Exit"},
+        {"helpButton", "&Help"},
     };
-    for (const Expected& expected : controls) {
-        SCOPED_TRACE(expected.id);
-        QWidget* control = dialog->Control(expected.id);
-        ASSERT_NE(control, nullptr);
-        EXPECT_STREQ(control->metaObject()->className(), expected.className);
-        if (expected.text != nullptr) {
-            EXPECT_EQ(qobject_cast<QPushButton*>(control)->text(), QString(expected.text));
-        }
+    for (const Expected& expected : buttons) {
+        SCOPED_TRACE(expected.name);
+        ASSERT_NE(Button(expected.name), nullptr);
+        EXPECT_EQ(Button(expected.name)->text(), QString(expected.text));
     }
-    EXPECT_EQ(dialog->windowTitle(), QString("Bitloom 1.0"));
-    EXPECT_TRUE(Button(IDC_EXIT)->isDefault());
-    EXPECT_FALSE(Button(IDC_OPEN_ICON)->isDefault());
-    // The icon control shows the application icon.
-    EXPECT_FALSE(qobject_cast<QLabel*>(dialog->Control(IDC_APP_ICON))->pixmap().isNull());
+    EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
+    EXPECT_TRUE(Button("exitButton")->isDefault());
+    EXPECT_FALSE(Button("openButton")->isDefault());
+    EXPECT_FALSE(Child<QLabel>(*window, "applicationIcon")->pixmap().isNull());
+    EXPECT_NE(Child<PictureView>(*window, "unselectedPicture"), nullptr);
+    EXPECT_NE(Child<PictureView>(*window, "selectedPicture"), nullptr);
 }
 
 TEST_F(ViewerLayoutTest, WindowIsFixedWithMinimiseButNoMaximise) {
-    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    const Qt::WindowFlags flags = dialog->windowFlags();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
-    const DialogUnits units = DialogUnits::FromFont(dialog->font());
-    EXPECT_EQ(dialog->size(), QSize(units.X(243), units.Y(173)));
 }
 
-TEST_F(ViewerLayoutTest, ControlsLieInsideTheWindowWithoutOverlapping) {
+// The arrangement of the original window: the pictures side by side over their save
+// buttons, "Open Amiga Icon" under the right one with "Help" and "Exit" below it, and the
+// application icon in the lower left corner; nothing overlaps.
+TEST_F(ViewerLayoutTest, ControlsKeepTheOriginalArrangement) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QRect left = Place("unselectedPicture");
+    const QRect right = Place("selectedPicture");
+    const QRect saveLeft = Place("saveUnselectedButton");
+    const QRect saveRight = Place("saveSelectedButton");
+    const QRect open = Place("openButton");
+    const QRect help = Place("helpButton");
+    const QRect exit = Place("exitButton");
+    const QRect icon = Place("applicationIcon");
+
+    EXPECT_EQ(left.size(), right.size());
+    EXPECT_EQ(left.top(), right.top());
+    EXPECT_LT(left.right(), right.left());
+    // Areas about as large as the original's 107 by 105 dialog units.
+    EXPECT_GT(left.width(), 120);
+    EXPECT_GT(left.height(), 120);
+    for (const auto& [button, area] : {std::pair{saveLeft, left}, std::pair{saveRight, right}}) {
+        EXPECT_GT(button.top(), area.bottom());
+        EXPECT_EQ(button.left(), area.left());
+        EXPECT_EQ(button.width(), area.width());
+    }
+    EXPECT_GT(open.top(), saveRight.bottom());
+    EXPECT_EQ(open.left(), right.left());
+    EXPECT_EQ(open.width(), right.width());
+    EXPECT_GT(help.top(), open.bottom());
+    EXPECT_EQ(help.top(), exit.top());
+    EXPECT_LT(help.right(), exit.left());
+    EXPECT_EQ(help.left(), open.left());
+    EXPECT_EQ(exit.right(), open.right());
+    EXPECT_GT(icon.top(), saveLeft.bottom());
+    EXPECT_EQ(icon.left(), left.left());
+
     std::vector<QWidget*> controls;
-    for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow()) controls.push_back(child);
     }
-    ASSERT_EQ(controls.size(), 10u);  // eight with ids and two decorations
-    const QRect client = dialog->rect();
+    ASSERT_EQ(controls.size(), 10u);  // two areas, five buttons, the icon, two decorations
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        EXPECT_TRUE(client.contains(controls[i]->geometry()))
-            << controls[i]->metaObject()->className();
+        EXPECT_TRUE(window->rect().contains(controls[i]->geometry()));
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
             EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
                 << controls[i]->metaObject()->className() << " and "
                 << controls[j]->metaObject()->className();
         }
     }
-    EXPECT_EQ(dialog->Control(IDC_UNSELECTED_PICTURE)->size(),
-              dialog->Control(IDC_SELECTED_PICTURE)->size());
 }
 
-TEST_F(ViewerLayoutTest, TabOrderFollowsTheTemplateAndFocusStartsOnOpen) {
-    dialog->OnInitDialog();
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->Control(IDC_OPEN_ICON));
-
-    std::vector<int> order;
-    QWidget* widget = dialog->Control(IDC_OPEN_ICON);
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus) {
-            order.push_back(widget->property(kControlIdProperty).toInt());
-        }
-        widget = widget->nextInFocusChain();
-    } while (widget != dialog->Control(IDC_OPEN_ICON) && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{IDC_OPEN_ICON, IDC_SAVE_UNSELECTED, IDC_SAVE_SELECTED,
-                                       IDC_EXIT, ID_HELP}));
+TEST_F(ViewerLayoutTest, TabOrderFollowsTheOriginalAndFocusStartsOnOpen) {
+    QTimer::singleShot(0, window.get(), [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_EQ(QApplication::focusWidget(), Button("openButton"));
+        std::vector<QString> order;
+        QWidget* widget = Button("openButton");
+        do {
+            if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget->objectName());
+            widget = widget->nextInFocusChain();
+        } while (widget != Button("openButton") && order.size() < 20);
+        EXPECT_EQ(order, (std::vector<QString>{"openButton", "saveUnselectedButton",
+                                               "saveSelectedButton", "exitButton",
+                                               "helpButton"}));
+        window->reject();
+    });
+    window->Run();
 }
 
 TEST_F(ViewerLayoutTest, OnlyThePictureAreasAcceptDrops) {
-    EXPECT_FALSE(dialog->acceptDrops());
-    for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const int id = child->property(kControlIdProperty).toInt();
-        const bool pictureArea = id == IDC_UNSELECTED_PICTURE || id == IDC_SELECTED_PICTURE;
-        EXPECT_EQ(child->acceptDrops(), pictureArea)
-            << child->metaObject()->className() << " " << id;
+    EXPECT_FALSE(window->acceptDrops());
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const bool pictureArea = qobject_cast<PictureView*>(child) != nullptr;
+        EXPECT_EQ(child->acceptDrops(), pictureArea) << child->objectName().toStdString();
     }
 }
 
-// What a menu holds: command ids in order, 0 for a separator, with the texts.
-std::vector<std::pair<unsigned, QString>> MenuEntries(const QMenu& menu) {
-    std::vector<std::pair<unsigned, QString>> entries;
+// What a menu holds, in order: the texts, "-" for a separator, submenus by their title.
+QStringList MenuTexts(const QMenu& menu) {
+    QStringList texts;
     for (const QAction* action : menu.actions()) {
-        entries.emplace_back(
-            action->isSeparator() ? 0u : action->property(kSysCommandProperty).toUInt(),
-            action->text());
+        texts << (action->isSeparator() ? QString("-") : action->text());
     }
-    return entries;
+    return texts;
 }
 
 TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
-    dialog->OnInitDialog();
-    const std::vector<std::pair<unsigned, QString>> expected = {
-        {kSysMinimize, "Minimize"},        {kSysClose, "Close"},       {0u, ""},
-        {17u, "&Register .info Filetype"}, {16u, "&About Bitloom..."},
+    const QStringList expected = {
+        "Minimize",      "Close",      "-",      "Zoom &In",          "Zoom &Out",
+        "&Actual Size",  "&Fit",       "&Background", "-",         "&Next Icon",
+        "&Previous Icon", "-",         "&Copy Unselected Image", "Copy &Selected Image",
+        "-",             "&Register .info Filetype", "&About Bitloom...",
     };
-    EXPECT_EQ(MenuEntries(*dialog->WindowMenu()), expected);
+    EXPECT_EQ(MenuTexts(*window->WindowMenu()), expected);
+    QMenu* backgrounds = nullptr;
+    for (QAction* action : window->WindowMenu()->actions()) {
+        if (action->menu() != nullptr) backgrounds = action->menu();
+    }
+    ASSERT_NE(backgrounds, nullptr);
+    EXPECT_EQ(MenuTexts(*backgrounds),
+              (QStringList{"&White", "Workbench &Grey", "&Checkerboard"}));
 }
 
-TEST(AppendProgramCommandsTest, EmptyTextsLeaveTheirItemsOut) {
-    struct Case {
-        const char* registerText;
-        const char* aboutText;
-        std::vector<unsigned> ids;  // 0 for the separator
+TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
+    struct Expected {
+        const char* text;
+        QList<QKeySequence> keys;
     };
-    const Case cases[] = {
-        {"R", "A", {0u, 17u, 16u}},
-        {"", "A", {16u}},  // no registration item and no separator
-        {"R", "", {0u, 17u}},
-        {"", "", {}},
+    const Expected expected[] = {
+        {"Open Amiga Icon", {QKeySequence("Ctrl+O")}},
+        {"Save Unselected Image", {QKeySequence("Ctrl+S")}},
+        {"Save Selected Image", {QKeySequence("Ctrl+Shift+S")}},
+        {"Exit", {QKeySequence("Ctrl+Q")}},
+        {"Zoom &In", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}},
+        {"Zoom &Out", {QKeySequence("Ctrl+-")}},
+        {"&Actual Size", {QKeySequence("Ctrl+0")}},
+        {"&Fit", {QKeySequence("F")}},
+        {"&Next Icon", {QKeySequence("PgDown")}},
+        {"&Previous Icon", {QKeySequence("PgUp")}},
+        {"Copy", {QKeySequence("Ctrl+C")}},
     };
-    for (const Case& c : cases) {
-        QMenu menu;
-        AppendProgramCommands(menu, [&](int id) {
-            return QString(id == IDS_REGISTER_FILETYPE ? c.registerText : c.aboutText);
-        });
-        std::vector<unsigned> ids;
-        for (const auto& entry : MenuEntries(menu)) ids.push_back(entry.first);
-        EXPECT_EQ(ids, c.ids) << "register '" << c.registerText << "' about '" << c.aboutText
-                              << "'";
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.text);
+        QAction* found = nullptr;
+        for (QAction* action : window->actions()) {
+            if (action->text() == e.text) found = action;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->shortcuts(), e.keys);
     }
 }
 
 TEST_F(ViewerLayoutTest, ContextMenuOpensEverywhereButOnButtonsExceptFromTheKeyboard) {
-    dialog->OnInitDialog();
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     struct Case {
         QWidget* target;
         QContextMenuEvent::Reason reason;
         bool menuShown;
     };
     const Case cases[] = {
-        {dialog->Control(IDC_UNSELECTED_PICTURE), QContextMenuEvent::Mouse, true},
-        {dialog->Control(IDC_APP_ICON), QContextMenuEvent::Mouse, true},
-        {dialog.get(), QContextMenuEvent::Mouse, true},
-        {dialog->Control(IDC_OPEN_ICON), QContextMenuEvent::Mouse, false},
-        {dialog->Control(IDC_EXIT), QContextMenuEvent::Mouse, false},
-        {dialog->Control(IDC_OPEN_ICON), QContextMenuEvent::Keyboard, true},
+        {Child(*window, "unselectedPicture"), QContextMenuEvent::Mouse, true},
+        {Child(*window, "applicationIcon"), QContextMenuEvent::Mouse, true},
+        {window.get(), QContextMenuEvent::Mouse, true},
+        {Button("openButton"), QContextMenuEvent::Mouse, false},
+        {Button("exitButton"), QContextMenuEvent::Mouse, false},
+        {Button("openButton"), QContextMenuEvent::Keyboard, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target->metaObject()->className());
+        SCOPED_TRACE(c.target->objectName().toStdString());
         QContextMenuEvent event(c.reason, QPoint(2, 2), c.target->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(c.target, &event);
-        EXPECT_EQ(dialog->WindowMenu()->isVisible(), c.menuShown);
-        dialog->WindowMenu()->hide();
+        EXPECT_EQ(window->WindowMenu()->isVisible(), c.menuShown);
+        window->WindowMenu()->hide();
     }
 }
 
-TEST_F(ViewerLayoutTest, ExitEscapeAndCloseEndTheWindow) {
+QAction* MenuAction(ViewerWindow& window, const char* text) {
+    for (QAction* action : window.WindowMenu()->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+TEST_F(ViewerLayoutTest, ExitCtrlQEscapeAndCloseEndTheWindow) {
     struct Case {
         const char* name;
-        std::function<void(CViewerDlg&)> end;
+        std::function<void(ViewerWindow&)> end;
         int result;
     };
     const Case cases[] = {
-        {"Exit", [](CViewerDlg& d) { QTest::mouseClick(d.Control(IDC_EXIT), Qt::LeftButton); },
+        {"Exit", [](ViewerWindow& w) { QTest::mouseClick(Child(w, "exitButton"), Qt::LeftButton); },
          QDialog::Accepted},
-        {"Escape", [](CViewerDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, QDialog::Rejected},
-        {"close box", [](CViewerDlg& d) { d.close(); }, QDialog::Rejected},
-        {"Close command", [](CViewerDlg& d) { d.OnSysCommand(kSysClose); }, QDialog::Rejected},
-        // The system adds bits to its own ids that default processing ignores.
-        {"Close command with extra bits", [](CViewerDlg& d) { d.OnSysCommand(kSysClose | 0x3); },
+        {"Ctrl+Q", [](ViewerWindow& w) { QTest::keySequence(&w, QKeySequence("Ctrl+Q")); },
+         QDialog::Accepted},
+        {"Escape", [](ViewerWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+         QDialog::Rejected},
+        {"close box", [](ViewerWindow& w) { w.close(); }, QDialog::Rejected},
+        {"Close command", [](ViewerWindow& w) { MenuAction(w, "Close")->trigger(); },
          QDialog::Rejected},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CViewerDlg viewer(nullptr, nullptr, desktop.Services());
-        QTimer::singleShot(0, &viewer, [&] { c.end(viewer); });
-        EXPECT_EQ(viewer.DoModal(), c.result);
+        ViewerWindow viewer(std::string(), desktop.Services());
+        QTimer::singleShot(0, &viewer, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer));
+            c.end(viewer);
+        });
+        EXPECT_EQ(viewer.Run(), c.result);
         EXPECT_FALSE(viewer.isVisible());
     }
+}
+
+TEST_F(ViewerLayoutTest, MinimizeCommandMinimisesTheWindow) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    MenuAction(*window, "Minimize")->trigger();
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace

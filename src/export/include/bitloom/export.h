@@ -98,22 +98,37 @@ class JpegEncoder : public Encoder {
 };
 // What the PNG writer does with a picture whose HasAlpha() is set.
 enum class PngAlpha {
-    // 8-bit truecolour like every other picture: the colours as shown over white, byte 3
-    // ignored. What the save flow writes.
+    // The colours as shown over white, without alpha, like every other picture. What the
+    // save flow writes.
     Drop,
-    // 8-bit truecolour with alpha (colour type 6): each pixel's straight colour and alpha as
-    // StraightRgba gives them, with the same chunks otherwise. Pictures without alpha are
-    // written exactly as with Drop.
+    // Each pixel's straight colour and alpha as StraightRgba gives them. Pictures without
+    // alpha are written exactly as with Drop.
     Keep,
+};
+// How the PNG writer lays out a file.
+enum class PngLayout {
+    // 8-bit truecolour (with alpha only for PngAlpha::Keep on a picture with alpha), stored
+    // deflate blocks, sBIT and pHYs chunks. What the save flow writes.
+    AsSaved,
+    // The smallest lossless form: a palette (with tRNS for transparent colours) when the
+    // picture has at most 256 colours, else 8-bit truecolour with alpha only when some pixel
+    // is not opaque; compressed, filtered as suits the kind of picture, no other chunks.
+    // Read back, the pixels are those of AsSaved.
+    Compact,
+};
+struct PngOptions {
+    PngAlpha alpha = PngAlpha::Drop;
+    PngLayout layout = PngLayout::AsSaved;
 };
 class PngEncoder : public Encoder {
   public:
     PngEncoder() = default;
-    explicit PngEncoder(PngAlpha alpha) : alpha_(alpha) {}
+    explicit PngEncoder(PngAlpha alpha) : options_{alpha, PngLayout::AsSaved} {}
+    explicit PngEncoder(PngOptions options) : options_(options) {}
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 
   private:
-    PngAlpha alpha_ = PngAlpha::Drop;
+    PngOptions options_;
 };
 class TiffEncoder : public Encoder {
   public:

@@ -47,7 +47,16 @@ struct AtomicWriteOptions {
     SpecialFiles specialFiles = SpecialFiles::WriteInPlace;
     // How long a pipe's reader may take nothing before the write gives up.
     std::chrono::milliseconds readerPatience{5000};
+
+    // Whether the file, and its name through its folder, are synced to disk before the write
+    // returns. A batch that flushes each file system once at its end turns it off; the file
+    // is still never seen half-written.
+    bool syncToDisk = true;
 };
+
+// The permission bits a new file gets from open(): rw for all, less the process's umask as
+// it is now. A caller writing many files can take it once and pass it as newFileMode.
+unsigned UsualNewFileMode();
 
 // The writer's own failures, beside the system's errors.
 enum class WriteError {
@@ -60,7 +69,7 @@ std::error_code make_error_code(WriteError error);
 
 // Writes bytes to path. The bytes go into a new file without a name in the target's folder
 // (where the file system allows it; else a hidden temporary name), which is synced to disk
-// and then linked in under the target's name, or renamed over the target. A program killed
+// (unless options say otherwise) and then linked in under the target's name, or renamed over the target. A program killed
 // at any moment leaves no temporary file behind, except with the fallback or for the two
 // calls between linking and renaming when a file is replaced.
 // - Symbolic links, devices and named pipes are handled as options say.

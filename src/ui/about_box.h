@@ -13,11 +13,11 @@ inline constexpr const char* kFormatsLine =
     "Icon pictures are decoded after the published descriptions of the Amiga icon and "
     "NewIcon formats.";
 
-class CAboutDlg : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 };
 
 }  // namespace bitloom

@@ -2,7 +2,7 @@
 // and the run of the viewer window.
 #pragma once
 
-#include "viewer_dlg.h"
+#include "viewer_window.h"
 
 #include <functional>
 #include <memory>
@@ -36,27 +36,27 @@ bool IsUsageRequest(const std::string& tail);
 // display. The lookup is the environment's getenv, passed in so it can be tested.
 bool HasDisplay(const std::function<const char*(const char*)>& lookup);
 
-class CViewerApp {
+// The program between start and end: the usage message, or one viewer window.
+class ViewerProgram {
 public:
-    explicit CViewerApp(ViewerServices services = {});
-    ~CViewerApp();
+    explicit ViewerProgram(ViewerServices services = {});
+    ~ViewerProgram();
 
     // Either shows the usage message (also on standard output) and returns, or runs the
-    // viewer window with the tail as its start path until it ends. Always false: the program
-    // ends afterwards.
-    bool InitInstance(const std::string& tail);
+    // viewer window with the tail as its start path until it ends.
+    void Run(const std::string& tail);
 
     // The viewer window while it runs, else null.
-    CViewerDlg* MainWindow() const { return mainWindow; }
+    ViewerWindow* Window() const { return window_; }
 
     // Ends the program from outside (a termination signal): closes open boxes and dialogs
     // and then the viewer window.
-    void EndApplication();
+    void Quit();
 
 private:
-    ViewerServices services;
-    std::unique_ptr<QtMessageBoxes> ownMessageBoxes;
-    CViewerDlg* mainWindow = nullptr;
+    ViewerServices services_;
+    std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;
+    ViewerWindow* window_ = nullptr;
 };
 
 // Calls onSignal from the event loop when the process gets SIGTERM or SIGINT, so the program

@@ -1,4 +1,4 @@
-#include "viewer_app.h"
+#include "program.h"
 
 #include <bitloom/registration.h>
 
@@ -58,37 +58,35 @@ bool HasDisplay(const std::function<const char*(const char*)>& lookup) {
     return false;
 }
 
-CViewerApp::CViewerApp(ViewerServices services) : services(std::move(services)) {
-    if (this->services.messageBoxes == nullptr) {
-        ownMessageBoxes = std::make_unique<QtMessageBoxes>();
-        this->services.messageBoxes = ownMessageBoxes.get();
+ViewerProgram::ViewerProgram(ViewerServices services) : services_(std::move(services)) {
+    if (services_.messageBoxes == nullptr) {
+        ownMessageBoxes_ = std::make_unique<QtMessageBoxes>();
+        services_.messageBoxes = ownMessageBoxes_.get();
     }
 }
 
-CViewerApp::~CViewerApp() = default;
+ViewerProgram::~ViewerProgram() = default;
 
-bool CViewerApp::InitInstance(const std::string& tail) {
+void ViewerProgram::Run(const std::string& tail) {
     if (IsUsageRequest(tail)) {
         std::cout << UsageForTerminal() << std::endl;
-        services.messageBoxes->ShowColumns(QString::fromUtf8(kUsageText),
-                                           QString::fromUtf8(kUsageCaption));
-        return false;
+        services_.messageBoxes->ShowColumns(QString::fromUtf8(kUsageText),
+                                            QString::fromUtf8(kUsageCaption));
+        return;
     }
-    auto dialog =
-        std::make_unique<CViewerDlg>(tail.empty() ? nullptr : tail.c_str(), nullptr, services);
-    mainWindow = dialog.get();
-    dialog->DoModal();
-    mainWindow = nullptr;
-    return false;
+    ViewerWindow window(tail, services_);
+    window_ = &window;
+    window.Run();
+    window_ = nullptr;
 }
 
-void CViewerApp::EndApplication() {
+void ViewerProgram::Quit() {
     // Boxes and dialogs opened from the window run loops of their own; end those first, so
     // control returns to the window's loop, then end the window.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != mainWindow && window->isVisible()) window->close();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != window_ && widget->isVisible()) widget->close();
     }
-    if (mainWindow != nullptr) mainWindow->RequestEnd();
+    if (window_ != nullptr) window_->RequestEnd();
 }
 
 namespace {
@@ -162,9 +160,9 @@ int RunBitloom(int argc, char** argv) {
     // The viewer ends by its own loop; the help window may outlive it for a moment.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    CViewerApp viewerApp;
-    QuitOnTerminationSignals([&viewerApp] { viewerApp.EndApplication(); });
-    viewerApp.InitInstance(tail);
+    ViewerProgram program;
+    QuitOnTerminationSignals([&program] { program.Quit(); });
+    program.Run(tail);
     return EXIT_SUCCESS;
 }
 

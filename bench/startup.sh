@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Start-up time of the viewer: from the start of the process to its window shown on the X
+# server (the server's MapNotify) with an icon loaded, against a bare Qt dialog measured the
+# same way on the same server, in one run. Prints the median of each and their ratio.
+#   bash bench/startup.sh [build folder] [runs] [icon.info]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${2:-15}
+icon=${3:-$root/samples/NewIcons-new.info}
+
+for tool in Xvfb xev; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (packages xvfb, x11-utils)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server=""
+watcher=""
+cleanup() {
+    [ -n "$watcher" ] && kill "$watcher" 2>/dev/null || true
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The yardstick, built against the same Qt.
+g++ -O2 -fPIC -o "$work/bare_dialog" "$root/bench/bare_dialog.cpp" \
+    $(pkg-config --cflags --libs Qt6Widgets)
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+server=$!
+for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME="$work/config"
+unset WAYLAND_DISPLAY
+
+# Every top-level window the server maps shows up as one MapNotify line.
+stdbuf -oL xev -root -event substructure >"$work/events" 2>/dev/null &
+watcher=$!
+sleep 0.5
+
+now() { date +%s%N; }
+
+# Milliseconds from starting the command to its first window mapped.
+time_to_window() {
+    local before start pid
+    before=$(grep -c MapNotify "$work/events" || true)
+    start=$(now)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    while [ "$(grep -c MapNotify "$work/events" || true)" -le "$before" ]; do
+        sleep 0.002
+    done
+    echo $((($(now) - start) / 1000000))
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    sleep 0.2
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+: >"$work/viewer"
+: >"$work/bare"
+# Alternating runs share whatever else the machine is doing.
+for _ in $(seq 1 "$runs"); do
+    time_to_window "$build/bin/bitloom" "$icon" >>"$work/viewer"
+    time_to_window "$work/bare_dialog" >>"$work/bare"
+done
+viewer=$(median <"$work/viewer")
+bare=$(median <"$work/bare")
+echo "bitloom with $(basename "$icon"): median ${viewer} ms to its window ($runs runs)"
+echo "bare Qt dialog:               median ${bare} ms to its window ($runs runs)"
+awk -v v="$viewer" -v b="$bare" 'BEGIN {printf "ratio bitloom / bare dialog: %.2f\n", v / b}'

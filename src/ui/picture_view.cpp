@@ -1,0 +1,245 @@
+#include "picture_view.h"
+
+#include <bitloom/alpha.h>
+#include <bitloom/icon.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bitloom {
+
+namespace {
+
+// The side of a checkerboard square, in pixels of the screen.
+constexpr int kCheckerSquare = 8;
+
+QBrush BackgroundBrush(Background background) {
+    switch (background) {
+        case Background::White:
+            break;
+        case Background::WorkbenchGrey:
+            // The Workbench's background: colour 0 of its palette.
+            return QColor(StandardPalette[0], StandardPalette[1], StandardPalette[2]);
+        case Background::Checkerboard: {
+            QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
+            tile.fill(Qt::white);
+            QPainter painter(&tile);
+            const QColor grey(0xCC, 0xCC, 0xCC);
+            painter.fillRect(kCheckerSquare, 0, kCheckerSquare, kCheckerSquare, grey);
+            painter.fillRect(0, kCheckerSquare, kCheckerSquare, kCheckerSquare, grey);
+            return QBrush(tile);
+        }
+    }
+    return QBrush(Qt::white);
+}
+
+}  // namespace
+
+QImage PictureImage(const Bitmap& bitmap) {
+    if (bitmap.Empty()) return {};
+    // Qt's 32-bit RGB format wants 0xFF in the byte that the bitmap leaves unused; where Qt
+    // draws onto a surface with alpha, any other value would make the pixel transparent.
+    QImage image(bitmap.Width(), bitmap.Height(),
+                 bitmap.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const auto [red, green, blue, alpha] = StraightRgba(bitmap, x, y);
+            row[x] = qRgba(red, green, blue, alpha);
+        }
+    }
+    return image;
+}
+
+QStringList LocalFileNames(const QMimeData& mimeData) {
+    QStringList names;
+    for (const QUrl& url : mimeData.urls()) {
+        if (url.isLocalFile()) names.append(url.toLocalFile());
+    }
+    return names;
+}
+
+double FitScale(QSize picture, QSize area) {
+    if (picture.isEmpty() || area.isEmpty()) return 1.0;
+    const double scale = std::min(double(area.width()) / picture.width(),
+                                  double(area.height()) / picture.height());
+    // Whole multiples keep every picture pixel a square of the same size.
+    return scale >= 1.0 ? std::floor(scale) : scale;
+}
+
+PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent) {
+    // A thin border around a sunken edge.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    // The background covers every pixel. Declaring that also keeps Qt from painting the area
+    // onto a transparent surface, where the unused fourth byte would be taken for alpha.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The areas take their column's width and their own height.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    UpdateToolTip();
+}
+
+QSize PictureView::sizeHint() const {
+    // 107 by 105 quarters of the average character width and eighths of the line height:
+    // the area grows with the window's font.
+    const QFontMetrics metrics(font());
+    const int frame = 2 * frameWidth();
+    return QSize(metrics.averageCharWidth() * 107 / 4 + frame, metrics.height() * 105 / 8 + frame);
+}
+
+void PictureView::SetBitmap(const Bitmap* bitmap) {
+    bitmap_ = bitmap;
+    PictureChanged();
+}
+
+void PictureView::PictureChanged() {
+    prepared_ = QImage();
+    UpdateScrollBars();
+    UpdateToolTip();
+    viewport()->update();
+}
+
+void PictureView::SetZoom(int zoom) {
+    zoom_ = zoom == kFitZoom ? kFitZoom : std::clamp(zoom, kMinZoom, kMaxZoom);
+    // A fitted picture never needs scrolling; the bars would only take room from it.
+    const Qt::ScrollBarPolicy bars =
+        zoom_ == kFitZoom ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setHorizontalScrollBarPolicy(bars);
+    setVerticalScrollBarPolicy(bars);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void PictureView::SetBackground(Background background) {
+    background_ = background;
+    viewport()->update();
+}
+
+double PictureView::Scale() const {
+    if (zoom_ != kFitZoom) return zoom_;
+    if (bitmap_ == nullptr) return 1.0;
+    // Fitting never needs scroll bars, so the whole inside of the frame counts.
+    return FitScale(QSize(bitmap_->Width(), bitmap_->Height()), contentsRect().size());
+}
+
+QSize PictureView::ScaledSize() const {
+    if (bitmap_ == nullptr || bitmap_->Empty()) return {0, 0};
+    const double scale = Scale();
+    return QSize(std::max(1, int(std::lround(bitmap_->Width() * scale))),
+                 std::max(1, int(std::lround(bitmap_->Height() * scale))));
+}
+
+void PictureView::UpdateScrollBars() {
+    const QSize picture = ScaledSize();
+    const QSize shown = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, picture.width() - shown.width()));
+    verticalScrollBar()->setRange(0, std::max(0, picture.height() - shown.height()));
+    horizontalScrollBar()->setPageStep(shown.width());
+    verticalScrollBar()->setPageStep(shown.height());
+    horizontalScrollBar()->setSingleStep(std::max(1, int(Scale())));
+    verticalScrollBar()->setSingleStep(std::max(1, int(Scale())));
+    const bool scrollable =
+        horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    viewport()->setCursor(scrollable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void PictureView::UpdateToolTip() {
+    if (bitmap_ == nullptr || bitmap_->Empty()) {
+        setToolTip(QStringLiteral("No picture"));
+    } else {
+        setToolTip(QStringLiteral("%1 × %2 pixels").arg(bitmap_->Width()).arg(bitmap_->Height()));
+    }
+}
+
+QImage PictureView::ImageToDraw() {
+    if (bitmap_ == nullptr) return {};
+    if (prepared_.isNull()) prepared_ = PictureImage(*bitmap_);
+    return prepared_;
+}
+
+void PictureView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    // The checkerboard moves with the picture, so its squares stay under the same pixels.
+    QBrush background = BackgroundBrush(background_);
+    background.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+    painter.fillRect(viewport()->rect(), background);
+    const QImage image = ImageToDraw();
+    if (image.isNull()) return;
+    // Without smooth transformation Qt picks the nearest pixel: every picture pixel becomes
+    // a sharp block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(origin, ScaledSize()), image);
+}
+
+void PictureView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void PictureView::mousePressEvent(QMouseEvent* event) {
+    const bool scrollable =
+        horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    if (event->button() == Qt::LeftButton && scrollable) {
+        panning_ = true;
+        panStart_ = event->position().toPoint();
+        scrollAtPanStart_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
+    if (!panning_) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint moved = event->position().toPoint() - panStart_;
+    horizontalScrollBar()->setValue(scrollAtPanStart_.x() - moved.x());
+    verticalScrollBar()->setValue(scrollAtPanStart_.y() - moved.y());
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event) {
+    if (panning_ && event->button() == Qt::LeftButton) {
+        panning_ = false;
+        UpdateScrollBars();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PictureView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() != nullptr && !LocalFileNames(*event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void PictureView::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData() != nullptr && !LocalFileNames(*event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void PictureView::dropEvent(QDropEvent* event) {
+    if (event->mimeData() == nullptr) return;
+    const QStringList names = LocalFileNames(*event->mimeData());
+    if (names.isEmpty()) return;
+    event->acceptProposedAction();
+    emit filesDropped(names);
+}
+
+}  // namespace bitloom

@@ -1,0 +1,88 @@
+// A picture area of the viewer: shows one picture, zoomed by whole factors or fitted, over a
+// chosen background, scrolls and pans a picture larger than itself, and takes dropped files.
+#pragma once
+
+#include <bitloom/bitmap.h>
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+
+class QMimeData;
+
+namespace bitloom {
+
+// Zoom factors: whole multiples from 1 to 8, or kFitZoom to fit the picture into the area.
+inline constexpr int kFitZoom = 0;
+inline constexpr int kMinZoom = 1;
+inline constexpr int kMaxZoom = 8;
+
+// What shows through transparent pixels and around the picture.
+enum class Background { White, WorkbenchGrey, Checkerboard };
+
+// The picture as Qt draws it, a copy of its own: a picture with alpha as straight colours with
+// alpha, any other opaque. A null image for an empty picture.
+QImage PictureImage(const Bitmap& bitmap);
+
+// The local file names a drag carries, in their order.
+QStringList LocalFileNames(const QMimeData& mimeData);
+
+// The scale at which a picture of that size fits an area of that size: the largest whole
+// multiple that fits, or the reduction that fits when the picture is larger than the area;
+// 1 for an empty picture or area.
+double FitScale(QSize picture, QSize area);
+
+class PictureView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit PictureView(QWidget* parent = nullptr);
+
+    // The picture to show; it must stay alive while it is set.
+    void SetBitmap(const Bitmap* bitmap);
+    // To be called whenever the picture changed (or is about to be shown while it may have):
+    // drops what was prepared from the old one and repaints.
+    void PictureChanged();
+
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+    void SetBackground(Background background);
+    // The scale the picture is drawn at now.
+    double Scale() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    // A drop of files; emitted while the drop is handled, so a direct connection runs the
+    // receiver before the drop ends.
+    void filesDropped(const QStringList& names);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QSize ScaledSize() const;
+    void UpdateScrollBars();
+    void UpdateToolTip();
+    QImage ImageToDraw();
+
+    const Bitmap* bitmap_ = nullptr;
+    // The picture converted for drawing, once per change; empty until first needed.
+    QImage prepared_;
+    int zoom_ = kMinZoom;
+    Background background_ = Background::White;
+    // Where a pan with the mouse started, and the scroll position then.
+    QPoint panStart_;
+    QPoint scrollAtPanStart_;
+    bool panning_ = false;
+};
+
+}  // namespace bitloom

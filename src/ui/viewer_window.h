@@ -1,0 +1,187 @@
+// The viewer window: both pictures of the current icon side by side, the buttons that open an
+// icon and save either picture, the drop areas, zoom, backgrounds, browsing the icon's folder,
+// the clipboard, the window menu, the About box and help.
+#pragma once
+
+#include "desktop_services.h"
+#include "picture_view.h"
+
+#include <bitloom/bitmap.h>
+#include <bitloom/icon.h>
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QPushButton;
+
+namespace bitloom {
+
+class ClickableIcon;
+
+// Registers the ".info" file type; reports through the owner's boxes; 0 on success.
+using FileTypeRegistration = std::function<int(MessageOwner&)>;
+
+// The services the window uses. Null members (and an empty registration) mean the
+// desktop's own; tests put in their own to answer and record.
+struct ViewerServices {
+    MessageBoxes* messageBoxes = nullptr;
+    OpenFileDialog* openFileDialog = nullptr;
+    SaveDialog* saveDialog = nullptr;
+    HelpDesk* helpDesk = nullptr;
+    FileTypeRegistration registerFileType;
+};
+
+inline constexpr const char* kViewerCaption = "Bitloom 1.0";
+inline constexpr const char* kHelpFileName = "Bitloom.chm";
+inline constexpr const char* kRegisterCommandText = "&Register .info Filetype";
+inline constexpr const char* kAboutCommandText = "&About Bitloom...";
+// Where the view settings (zoom, background) are kept between runs.
+inline constexpr const char* kSettingsOrganisation = "Bitloom";
+inline constexpr const char* kSettingsApplication = "Bitloom";
+
+// The caption for the icon the pictures came from: "NAME.info - Bitloom 1.0", or the
+// program's caption alone when there is none.
+QString WindowTitleFor(const QString& iconPath);
+
+// Names in a file manager's order: <0 when a comes before b, >0 after, 0 for the same name.
+// Case is ignored and runs of digits compare by their value.
+int CompareNames(const QString& a, const QString& b);
+
+// The icon files of a folder (names ending in ".info" exactly) in the order a file manager
+// shows them: by name, ignoring case, numbers by their value.
+QStringList IconFilesOf(const QString& folder);
+// The icon file after (step 1) or before (step -1) the given one in its folder's order, also
+// when that file is no longer there; empty at either end.
+QString NeighbourIcon(const QString& iconPath, int step);
+
+class ViewerWindow : public QDialog, public MessageOwner {
+    Q_OBJECT
+
+public:
+    // startPath: the icon to load before the window first shows; empty for none.
+    explicit ViewerWindow(const std::string& startPath = {}, ViewerServices services = {},
+                          QWidget* parent = nullptr);
+    ~ViewerWindow() override;
+
+    // Loads the start path, shows the window and returns when it has ended, with Accepted
+    // for "Exit" and Ctrl+Q and Rejected for Escape, the close box or "Close".
+    int Run();
+    // Ends the window as a cancel does; asked before the window shows (while an error box
+    // for the start path is open), it ends the window before it ever shows.
+    void RequestEnd();
+
+    // Every way of opening an icon ends here: both pictures are emptied and shown empty,
+    // then the reader loads the file into them.
+    void OpenIconFile(const QString& path);
+    void OpenIcon();
+    void SaveUnselected();
+    void SaveSelected();
+    // Opens the first name ending exactly in ".info"; the pictures are emptied first.
+    void DropFiles(const QStringList& names);
+    void ShowNextIcon();
+    void ShowPreviousIcon();
+    void CopyUnselected();
+    void CopySelected();
+    // The picture under the mouse, or else the unselected one.
+    void CopyPictureUnderMouse();
+    void ZoomIn();
+    void ZoomOut();
+    void ShowActualSize();
+    void FitPictures();
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+    void SetBackground(Background background);
+    Background CurrentBackground() const { return background_; }
+    void ShowAboutBox();
+    void ShowHelp();
+    int RegisterFileType();
+
+    void ResetBitmaps();
+    // Shows both pictures as the bitmaps hold them now, and offers saving and copying only
+    // for a picture that has pixels.
+    void RedrawPictures() override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageKind kind) override;
+
+    // The save flow for one picture; its errors appear in the error box.
+    void SaveImage(const std::string& title, const std::string& defaultName, const Bitmap& bitmap);
+
+    // The window menu, offered as the window's context menu.
+    QMenu* WindowMenu() const { return windowMenu_; }
+    Bitmap& UnselectedBitmap() { return unselectedBitmap_; }
+    Bitmap& SelectedBitmap() { return selectedBitmap_; }
+    const std::string& StartPath() const { return startPath_; }
+    // The file the pictures were last loaded from (also when that failed), else empty.
+    const QString& CurrentFile() const { return currentFile_; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateControls();
+    void CreateWindowMenu();
+    void ConnectButton(QPushButton* button, QAction* action);
+    void LoadSettings();
+    void SaveSettings() const;
+    void ShowWindowMenu(const QPoint& globalPosition);
+    void CopyPicture(const Bitmap& bitmap);
+    int CurrentFitStep(int step) const;
+    void AdoptServices(ViewerServices services);
+
+    // The bitmaps come before the reader, which is bound to them.
+    Bitmap unselectedBitmap_;
+    Bitmap selectedBitmap_;
+    IconReader iconReader_;
+    std::string startPath_;
+    QString currentFile_;
+    int zoom_ = kMinZoom;
+    Background background_ = Background::White;
+    bool endRequested_ = false;
+
+    PictureView* unselectedView_ = nullptr;
+    PictureView* selectedView_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+
+    QAction* openAction_ = nullptr;
+    QAction* saveUnselectedAction_ = nullptr;
+    QAction* saveSelectedAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
+    QAction* zoomInAction_ = nullptr;
+    QAction* zoomOutAction_ = nullptr;
+    QAction* actualSizeAction_ = nullptr;
+    QAction* fitAction_ = nullptr;
+    QActionGroup* backgroundGroup_ = nullptr;
+    QAction* nextAction_ = nullptr;
+    QAction* previousAction_ = nullptr;
+    QAction* copyUnselectedAction_ = nullptr;
+    QAction* copySelectedAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* minimizeAction_ = nullptr;
+    QAction* closeAction_ = nullptr;
+    QAction* registerAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+
+    // The services in use, and the desktop's own where the caller gave none.
+    MessageBoxes* messageBoxes_ = nullptr;
+    OpenFileDialog* openFileDialog_ = nullptr;
+    SaveDialog* saveDialog_ = nullptr;
+    HelpDesk* helpDesk_ = nullptr;
+    FileTypeRegistration registerFileType_;
+    std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;
+    std::unique_ptr<QtOpenFileDialog> ownOpenFileDialog_;
+    std::unique_ptr<QtSaveDialog> ownSaveDialog_;
+    std::unique_ptr<DesktopHelpDesk> ownHelpDesk_;
+};
+
+}  // namespace bitloom

@@ -1,0 +1,382 @@
+// How the viewer shows its pictures and what it does with them: zoom, backgrounds and
+// transparency, the title, browsing the icon's folder, the clipboard and the settings that
+// last between runs. Pixels are read back from the widgets' own rendering.
+#include "picture_view.h"
+#include "ui_test_support.h"
+#include "viewer_window.h"
+
+#include <bitloom/alpha.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace bitloom::test {
+namespace {
+
+constexpr const char* kNewIcon = "NewIcons-new.info";
+constexpr const char* kPlanarIcon = "planar-Eric_Gerard-New.info";
+constexpr const char* kDrawerIcon = "drawer-Roman_Patzner-check.info";
+constexpr QRgb kWhite = 0xFFFFFF;
+constexpr QRgb kWorkbenchGrey = 0x959595;
+constexpr QRgb kCheckerGrey = 0xCCCCCC;
+
+QRgb PatternAt(int x, int y) {
+    return qRgb(x & 0xFF, y & 0xFF, 0x5A) & 0xFFFFFF;
+}
+
+QRgb At(const QImage& image, int x, int y) {
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+class ViewerViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        window = std::make_unique<ViewerWindow>(std::string(), desktop.Services());
+        unselected = Child<PictureView>(*window, "unselectedPicture");
+        selected = Child<PictureView>(*window, "selectedPicture");
+        // Each test starts from the default view.
+        window->SetZoom(kMinZoom);
+        window->SetBackground(Background::White);
+    }
+
+    void ShowActive() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QString CopySample(const char* sample, const QString& name) {
+        const QString target = folder.filePath(name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QString::fromStdString(SamplePath(sample)), target));
+        return target;
+    }
+
+    // A picture with alpha: the left half transparent, the right half opaque red.
+    void PaintHalfTransparent(Bitmap& bitmap, int width, int height) {
+        bitmap.Create(width, height, 32, true);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                StoreOverWhite(bitmap.Line(y) + 4 * x, 255, 0, 0, x < width / 2 ? 0 : 255);
+            }
+        }
+    }
+
+    FakeDesktop desktop;
+    QTemporaryDir folder;
+    std::unique_ptr<ViewerWindow> window;
+    PictureView* unselected = nullptr;
+    PictureView* selected = nullptr;
+};
+
+TEST_F(ViewerViewTest, ZoomDrawsEachPixelAsASharpBlockFromTheTopLeftCorner) {
+    FillPositionPattern(window->UnselectedBitmap(), 16, 16);
+    window->RedrawPictures();
+    const QSize area = unselected->contentsRect().size();
+    const int fit = int(std::floor(std::min(area.width() / 16.0, area.height() / 16.0)));
+    ASSERT_GE(fit, 4);
+    struct Case {
+        const char* name;
+        int zoom;
+        int scale;
+    };
+    const Case cases[] = {{"1x", 1, 1}, {"3x", 3, 3}, {"fit", kFitZoom, fit}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetZoom(c.zoom);
+        EXPECT_EQ(unselected->Scale(), c.scale);
+        const QImage shown = Rendered(unselected);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool inside = x < 16 * c.scale && y < 16 * c.scale;
+                const QRgb expected = inside ? PatternAt(x / c.scale, y / c.scale) : kWhite;
+                ASSERT_EQ(At(shown, x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(ViewerViewTest, ZoomKeysStepThroughWholeFactorsAndFit) {
+    FillPositionPattern(window->UnselectedBitmap(), 16, 16);
+    window->RedrawPictures();
+    ShowActive();
+    struct Step {
+        const char* keys;
+        int zoom;
+    };
+    const Step steps[] = {
+        {"Ctrl++", 2}, {"Ctrl+=", 3}, {"Ctrl+-", 2}, {"Ctrl+-", 1}, {"Ctrl+-", 1},
+        {"F", kFitZoom}, {"Ctrl+0", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        QTest::keySequence(window.get(), QKeySequence(step.keys));
+        EXPECT_EQ(window->Zoom(), step.zoom);
+        EXPECT_EQ(selected->Zoom(), step.zoom);
+    }
+    for (int i = 0; i < 10; ++i) QTest::keySequence(window.get(), QKeySequence("Ctrl++"));
+    EXPECT_EQ(window->Zoom(), kMaxZoom);
+    // From fit, one step goes to the whole factor next to the fitted scale.
+    window->FitPictures();
+    const double fitted = unselected->Scale();
+    window->ZoomOut();
+    EXPECT_EQ(window->Zoom(), std::clamp(int(std::ceil(fitted)) - 1, kMinZoom, kMaxZoom));
+}
+
+TEST_F(ViewerViewTest, LargePictureScrollsAndPansAndFitShowsItWhole) {
+    FillPositionPattern(window->SelectedBitmap(), 250, 240);
+    window->RedrawPictures();
+    ShowActive();
+    QScrollBar* across = selected->horizontalScrollBar();
+    QScrollBar* down = selected->verticalScrollBar();
+    ASSERT_GT(across->maximum(), 0);
+    ASSERT_GT(down->maximum(), 0);
+    // Scrolled to the far corner, the picture's last pixel shows in the area's corner.
+    across->setValue(across->maximum());
+    down->setValue(down->maximum());
+    QImage shown = selected->viewport()->grab().toImage();
+    EXPECT_EQ(At(shown, shown.width() - 1, shown.height() - 1), PatternAt(249, 239));
+    // Dragging with the mouse pans the picture back.
+    QWidget* viewport = selected->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), viewport->mapToGlobal(QPointF(40, 30)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(across->value(), across->maximum() - 30);
+    EXPECT_EQ(down->value(), down->maximum() - 20);
+    // The size is shown.
+    EXPECT_EQ(selected->toolTip(), QString("250 × 240 pixels"));
+    EXPECT_EQ(unselected->toolTip(), QString("No picture"));
+
+    window->FitPictures();
+    EXPECT_EQ(across->maximum(), 0);
+    EXPECT_EQ(down->maximum(), 0);
+    EXPECT_LT(selected->Scale(), 1.0);
+    shown = Rendered(selected);
+    const int shownWidth = int(std::lround(250 * selected->Scale()));
+    EXPECT_LE(shownWidth, shown.width());
+    // The picture's last column shows at the right edge of the fitted picture.
+    EXPECT_EQ(qRed(shown.pixel(shownWidth - 1, 0)), 249);
+}
+
+TEST_F(ViewerViewTest, TransparentPixelsShowTheChosenBackground) {
+    PaintHalfTransparent(window->UnselectedBitmap(), 32, 16);
+    window->RedrawPictures();
+    struct Case {
+        const char* name;
+        Background background;
+        std::function<QRgb(int x, int y)> expected;  // behind the picture, screen pixels
+    };
+    const Case cases[] = {
+        {"white", Background::White, [](int, int) { return kWhite; }},
+        {"Workbench grey", Background::WorkbenchGrey, [](int, int) { return kWorkbenchGrey; }},
+        {"checkerboard", Background::Checkerboard,
+         [](int x, int y) { return ((x / 8) + (y / 8)) % 2 == 0 ? kWhite : kCheckerGrey; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetBackground(c.background);
+        EXPECT_EQ(window->CurrentBackground(), c.background);
+        const QImage shown = Rendered(unselected);
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool opaque = x >= 16 && x < 32 && y < 16;
+                ASSERT_EQ(At(shown, x, y), opaque ? 0xFF0000 : c.expected(x, y)) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A NewIcon whose header marks colour 0 transparent shows the background there, not the
+// colour 0 of its palette.
+TEST_F(ViewerViewTest, TransparentNewIconShowsTheBackgroundThroughColourZero) {
+    window->OpenIconFile(CopySample(kNewIcon, "new.info"));
+    const Bitmap& picture = window->UnselectedBitmap();
+    ASSERT_TRUE(picture.HasAlpha());
+    window->SetBackground(Background::WorkbenchGrey);
+    const QImage shown = Rendered(unselected);
+    int transparent = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const auto rgba = StraightRgba(picture, x, y);
+            const QRgb expected =
+                rgba[3] == 0 ? kWorkbenchGrey : qRgb(rgba[0], rgba[1], rgba[2]) & 0xFFFFFF;
+            transparent += rgba[3] == 0;
+            ASSERT_EQ(At(shown, x, y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_GT(transparent, 0);
+}
+
+TEST_F(ViewerViewTest, TitleNamesTheIconTheWindowShows) {
+    EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
+    window->OpenIconFile(CopySample(kNewIcon, "Disk.info"));
+    EXPECT_EQ(window->windowTitle(), QString("Disk.info - Bitloom 1.0"));
+    QFile broken(folder.filePath("broken.info"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(100, 'x'));
+    broken.close();
+    window->OpenIconFile(broken.fileName());
+    EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
+    window->OpenIconFile(CopySample(kPlanarIcon, "Other.info"));
+    EXPECT_EQ(window->windowTitle(), QString("Other.info - Bitloom 1.0"));
+    window->DropFiles({folder.filePath("notes.txt")});
+    EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
+}
+
+TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
+    // In a file manager's order: A1, b2, b10 (numbers by value, case ignored); other names
+    // are not icons.
+    CopySample(kPlanarIcon, "b10.info");
+    CopySample(kDrawerIcon, "b2.info");
+    CopySample(kNewIcon, "A1.info");
+    CopySample(kNewIcon, "c.INFO");
+    CopySample(kNewIcon, "b2.info.bak");
+    QFile broken(folder.filePath("b3.info"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(100, 'x'));
+    broken.close();
+    EXPECT_EQ(IconFilesOf(folder.path()),
+              (QStringList{"A1.info", "b2.info", "b3.info", "b10.info"}));
+
+    ShowActive();
+    window->OpenIconFile(folder.filePath("A1.info"));
+    struct Step {
+        const char* key;
+        const char* file;
+        int boxes;  // error boxes so far
+    };
+    const Step steps[] = {
+        {"PgDown", "b2.info", 0},
+        {"PgDown", "b3.info", 1},  // a broken file does not stop browsing
+        {"PgDown", "b10.info", 1},
+        {"PgDown", "b10.info", 1},  // the last one stays
+        {"PgUp", "b3.info", 2},
+        {"PgUp", "b2.info", 2},
+        {"PgUp", "A1.info", 2},
+        {"PgUp", "A1.info", 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to " + step.file);
+        QTest::keySequence(window.get(), QKeySequence(step.key));
+        EXPECT_EQ(QFileInfo(window->CurrentFile()).fileName(), QString(step.file));
+        EXPECT_EQ(desktop.boxes.messages.size(), std::size_t(step.boxes));
+    }
+    ReferencePictures drawer;
+    LoadReference(SamplePath(kDrawerIcon), drawer);
+    window->ShowNextIcon();
+    EXPECT_TRUE(SamePicture(window->UnselectedBitmap(), drawer.unselected));
+
+    // A file that is gone still has its neighbours.
+    EXPECT_EQ(QFileInfo(NeighbourIcon(folder.filePath("b5.info"), 1)).fileName(),
+              QString("b10.info"));
+    EXPECT_EQ(QFileInfo(NeighbourIcon(folder.filePath("b5.info"), -1)).fileName(),
+              QString("b3.info"));
+    EXPECT_TRUE(NeighbourIcon(folder.filePath("Z.info"), 1).isEmpty());
+}
+
+TEST_F(ViewerViewTest, ClipboardGetsThePictureWithItsAlpha) {
+    window->OpenIconFile(CopySample(kNewIcon, "new.info"));
+    ASSERT_TRUE(window->UnselectedBitmap().HasAlpha());
+    FillPositionPattern(window->SelectedBitmap(), 5, 3);  // a picture without alpha
+    window->RedrawPictures();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    auto expectClipboardHolds = [&](const Bitmap& bitmap) {
+        const QImage held = clipboard->image();
+        ASSERT_EQ(held.size(), QSize(bitmap.Width(), bitmap.Height()));
+        EXPECT_EQ(held.hasAlphaChannel(), bitmap.HasAlpha());
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                const auto rgba = StraightRgba(bitmap, x, y);
+                const QRgb pixel = held.pixel(x, y);
+                ASSERT_EQ(qAlpha(pixel), rgba[3]) << x << "," << y;
+                if (rgba[3] == 0) continue;
+                ASSERT_EQ(pixel & 0xFFFFFF, qRgb(rgba[0], rgba[1], rgba[2]) & 0xFFFFFF);
+            }
+        }
+    };
+    window->CopySelected();
+    expectClipboardHolds(window->SelectedBitmap());
+    window->CopyUnselected();
+    expectClipboardHolds(window->UnselectedBitmap());
+
+    // Ctrl+C takes the picture under the mouse, or else the unselected one.
+    ShowActive();
+    QCursor::setPos(selected->mapToGlobal(selected->rect().center()));
+    QTest::keySequence(window.get(), QKeySequence("Ctrl+C"));
+    expectClipboardHolds(window->SelectedBitmap());
+    QCursor::setPos(window->mapToGlobal(QPoint(window->width() - 2, window->height() - 2)));
+    QTest::keySequence(window.get(), QKeySequence("Ctrl+C"));
+    expectClipboardHolds(window->UnselectedBitmap());
+
+    // Nothing to copy from an empty picture.
+    window->ResetBitmaps();
+    for (QAction* action : window->WindowMenu()->actions()) {
+        if (action->text().startsWith("&Copy") || action->text().startsWith("Copy")) {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ViewerViewTest, ZoomAndBackgroundLastBetweenRunsInTheTestsOwnSettings) {
+    const QSettings settings(QString::fromUtf8(kSettingsOrganisation),
+                             QString::fromUtf8(kSettingsApplication));
+    // The settings file lies in this run's folder (set up by the test main), not the user's.
+    EXPECT_TRUE(settings.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")))
+        << settings.fileName().toStdString();
+    window->SetZoom(3);
+    window->SetBackground(Background::Checkerboard);
+    window.reset();
+
+    ViewerWindow next(std::string(), desktop.Services());
+    EXPECT_EQ(next.Zoom(), 3);
+    EXPECT_EQ(next.CurrentBackground(), Background::Checkerboard);
+    EXPECT_EQ(Child<PictureView>(next, "unselectedPicture")->Zoom(), 3);
+    int checked = 0;
+    for (QAction* action : next.WindowMenu()->actions()) {
+        if (action->menu() == nullptr) continue;
+        for (QAction* choice : action->menu()->actions()) {
+            if (choice->isChecked()) {
+                ++checked;
+                EXPECT_EQ(choice->text(), QString("&Checkerboard"));
+            }
+        }
+    }
+    EXPECT_EQ(checked, 1);
+
+    // Values that make no sense give the defaults.
+    QSettings writable(QString::fromUtf8(kSettingsOrganisation),
+                       QString::fromUtf8(kSettingsApplication));
+    for (const auto& [zoom, background] :
+         {std::pair{QVariant(9), QVariant("pink")}, std::pair{QVariant("x"), QVariant(3)},
+          std::pair{QVariant(-1), QVariant()}}) {
+        writable.setValue("view/zoom", zoom);
+        writable.setValue("view/background", background);
+        writable.sync();
+        ViewerWindow fresh(std::string(), desktop.Services());
+        EXPECT_EQ(fresh.Zoom(), 1);
+        EXPECT_EQ(fresh.CurrentBackground(), Background::White);
+    }
+    writable.setValue("view/zoom", 0);
+    writable.sync();
+    EXPECT_EQ(ViewerWindow(std::string(), desktop.Services()).Zoom(), kFitZoom);
+}
+
+}  // namespace
+}  // namespace bitloom::test
