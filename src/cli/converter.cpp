@@ -138,6 +138,10 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.format = options.format;
     settings.noClobber = options.noClobber;
     settings.alpha = options.alpha;
+    settings.render = options.render;
+    settings.scale = options.scale;
+    settings.fit = options.fit;
+    settings.quiet = options.quiet;
     settings.exact = options.exact;
     settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
     // Taken once: reading the umask costs more than writing a small picture.
@@ -156,7 +160,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         // A worker must not throw: whatever escapes one icon (memory, most likely) is that
         // icon's failure, and the run goes on.
         try {
-            if (options.info) return DescribeIcon(job, budget);
+            if (options.info) return DescribeIcon(job, budget, options.render);
             JobReport report = ConvertIcon(job, settings, budget);
             if (report.written) report.writtenFolder = job.input.outputFolder;
             return report;

@@ -4,6 +4,7 @@
 #include "terminal_text.h"
 
 #include <bitloom/icon_info.h>
+#include <bitloom/scale.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,22 +23,50 @@ struct LoadedIcon {
     PictureSource unselectedSource = PictureSource::None;
     PictureSource selectedSource = PictureSource::None;
     std::vector<ShownMessage> messages;
+    RenderResult result;
 };
 
 // Loads through the same sequence the window runs; the source is already open so that a
 // failed open can be reported with its cause, which the loading sequence does not keep.
-void Load(std::unique_ptr<IconSource> source, LoadedIcon& icon) {
+void Load(std::unique_ptr<IconSource> source, const RenderOptions& options, LoadedIcon& icon) {
     RecordingMessageOwner owner;
-    IconReader reader(owner, icon.unselected, icon.selected);
     try {
-        reader.LoadIcon(std::move(source));
+        icon.result = RenderIcon(std::move(source), options, owner, icon.unselected, icon.selected);
     } catch (const std::exception& error) {
         // The reader reports its own failures; this is only for what it does not catch.
         owner.ShowMessage(error.what(), kErrorCaption, MessageKind::Warning);
     }
-    icon.unselectedSource = reader.UnselectedSource();
-    icon.selectedSource = reader.SelectedSource();
+    icon.unselectedSource = icon.result.unselectedSource;
+    icon.selectedSource = icon.result.selectedSource;
     icon.messages = std::move(owner.messages);
+}
+
+// The picture at the size asked for: `bitmap` itself, or `scaled` made from it.
+const Bitmap& Resized(const Bitmap& bitmap, const ConvertSettings& settings, Bitmap& scaled) {
+    if (bitmap.Empty()) return bitmap;
+    if (settings.fit > 0) {
+        ScaleToFit(bitmap, settings.fit, scaled);
+        return scaled;
+    }
+    if (settings.scale > 1) {
+        ScaleNearest(bitmap, settings.scale, scaled);
+        return scaled;
+    }
+    return bitmap;
+}
+
+// Memory of one scaled picture, at most; nothing without scaling.
+std::uint64_t ScaledBytesClaimed(const ConvertSettings& settings, std::uint64_t pictureBytes) {
+    if (settings.fit > 0) {
+        return std::min<std::uint64_t>(
+            std::uint64_t(settings.fit) * std::uint64_t(settings.fit) * 4, Bitmap::kMaxPixelBytes);
+    }
+    if (settings.scale > 1) {
+        return std::min<std::uint64_t>(
+            pictureBytes * std::uint64_t(settings.scale) * std::uint64_t(settings.scale),
+            Bitmap::kMaxPixelBytes);
+    }
+    return 0;
 }
 
 std::unique_ptr<IconSource> Open(const std::string& path, int& error) {
@@ -159,7 +188,20 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, Memor
         report.clean = false;
         return report;
     }
-    const MemoryBudget::Share share(budget, JobMemoryClaimed(Inspect(*source), true));
+    const IconInfo looked = Inspect(*source);
+    std::uint64_t largest = std::max(PictureBytesClaimed(looked.unselectedImage),
+                                     PictureBytesClaimed(looked.selectedImage));
+    if (looked.colourIcon && looked.colourIcon->face) {
+        const auto& face = *looked.colourIcon->face;
+        largest = std::max<std::uint64_t>(largest, std::uint64_t(face.width) * face.height * 4);
+    }
+    if (looked.pngIcon) {
+        for (const auto& image : looked.pngIcon->images)
+            largest = std::max<std::uint64_t>(
+                largest, std::uint64_t(image.width) * std::uint64_t(image.height) * 4);
+    }
+    const MemoryBudget::Share share(
+        budget, JobMemoryClaimed(looked, true) + ScaledBytesClaimed(settings, largest));
     source = Open(job.input.path, openError);
     if (!source) {
         report.err = MessageLine(job.input.path, OpenFailureText(openError));
@@ -167,22 +209,38 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, Memor
         return report;
     }
     LoadedIcon icon;
-    Load(std::move(source), icon);
+    Load(std::move(source), settings.render, icon);
     for (const auto& message : icon.messages)
         report.err += MessageLine(job.input.path, message.text);
     report.clean = icon.messages.empty();
     AddPlanningNotes(job, report);
+    // An icon without the layer asked for is no fault of the icon: a note, not trouble.
+    if (!icon.result.layerPresent) {
+        if (!settings.quiet) {
+            report.err += MessageLine(job.input.path, std::string("no ") +
+                                                          IconLayerName(settings.render.layer) +
+                                                          " pictures; nothing written");
+        }
+        return report;
+    }
     // The pictures as they stand after the load, also after a message, as the window
     // would let a user save them.
     const auto encoder = MakeWriter(settings);
-    WritePicture(job.input.path, icon.unselected, job.outputs[size_t(Picture::Unselected)],
-                 settings, *encoder, report);
-    WritePicture(job.input.path, icon.selected, job.outputs[size_t(Picture::Selected)], settings,
-                 *encoder, report);
+    Bitmap scaled;
+    try {
+        WritePicture(job.input.path, Resized(icon.unselected, settings, scaled),
+                     job.outputs[size_t(Picture::Unselected)], settings, *encoder, report);
+        WritePicture(job.input.path, Resized(icon.selected, settings, scaled),
+                     job.outputs[size_t(Picture::Selected)], settings, *encoder, report);
+    } catch (const std::exception& error) {
+        // A scaled picture larger than a picture may be: the pictures not yet written are lost.
+        report.err += MessageLine(job.input.path, error.what());
+        report.clean = false;
+    }
     return report;
 }
 
-JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget) {
+JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget, const RenderOptions& render) {
     JobReport report;
     IconDescription description;
     description.path = job.input.path;
@@ -201,8 +259,10 @@ JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget) {
                                             JobMemoryClaimed(*description.structure, false));
             if (auto again = Open(job.input.path, openError)) {
                 LoadedIcon icon;
-                Load(std::move(again), icon);
+                Load(std::move(again), render, icon);
                 description.messages = std::move(icon.messages);
+                description.revision = icon.result.revision;
+                description.gadgetFlags = icon.result.gadgetFlags;
                 description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
                                           icon.unselectedSource};
                 description.selected = {icon.selected.Width(), icon.selected.Height(),

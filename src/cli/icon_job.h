@@ -10,6 +10,7 @@
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/render.h>
 
 #include <array>
 #include <filesystem>
@@ -32,7 +33,7 @@ struct JobReport {
     std::string err;    // for standard error: "PATH: TEXT" lines
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
-    unsigned kept = 0;  // existing files left alone with -n
+    unsigned kept = 0;     // existing files left alone with -n
     bool dropped = false;  // never started: the run was stopped first
     std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
@@ -57,6 +58,10 @@ struct ConvertSettings {
     bool exact = false;
     // How each file is written; synced one by one only with --sync each.
     files::AtomicWriteOptions fileOptions = ConverterFileOptions();
+    RenderOptions render;
+    int scale = 1;  // whole-number enlargement
+    int fit = 0;    // box to fit into, 0 for none
+    bool quiet = false;
 };
 
 // A message box as the window would show it.
@@ -87,6 +92,6 @@ std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting);
 
 // Each job holds a share of the budget for the memory its icon claims while it runs.
 JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget);
-JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget);
+JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget, const RenderOptions& render = {});
 
 }  // namespace bitloom::cli

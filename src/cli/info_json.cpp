@@ -1,5 +1,9 @@
 #include "info_json.h"
 
+#include <bitloom/render.h>
+
+#include <algorithm>
+
 #include "terminal_text.h"
 
 namespace bitloom::cli {
@@ -121,6 +125,38 @@ json PngIconJson(const PngIconInfo& icon) {
     return {{"images", std::move(images)}, {"attributes", icon.attributes.size()}};
 }
 
+json SizeJson(int width, int height) {
+    return {{"width", width}, {"height", height}};
+}
+
+// The pictures of each layer with their sizes, as the file describes them.
+json LayersJson(const IconInfo& info) {
+    json classic = json::array();
+    for (const auto* image : {&info.unselectedImage, &info.selectedImage}) {
+        if (*image) classic.push_back(SizeJson((*image)->width, (*image)->height));
+    }
+    json newIcon = json::array();
+    for (const auto& picture : info.newIcons) {
+        if (picture.headerComplete) newIcon.push_back(SizeJson(picture.width, picture.height));
+    }
+    json colour = json::array();
+    if (info.colourIcon && info.colourIcon->face) {
+        // ARGB images are shown when there are any, else the palette images; at most two.
+        const std::size_t count = std::min<std::size_t>(
+            2, info.colourIcon->argbImages.empty() ? info.colourIcon->images.size()
+                                                   : info.colourIcon->argbImages.size());
+        for (std::size_t i = 0; i < count; ++i)
+            colour.push_back(SizeJson(info.colourIcon->face->width, info.colourIcon->face->height));
+    }
+    if (info.pngIcon) {
+        for (const auto& image : info.pngIcon->images)
+            colour.push_back(SizeJson(image.width, image.height));
+    }
+    return {{"classic", std::move(classic)},
+            {"newicon", std::move(newIcon)},
+            {"colour", std::move(colour)}};
+}
+
 json NewIconJson(const IconInfo& info, const char* prefix) {
     for (const auto& picture : info.newIcons) {
         if (picture.prefix != prefix) continue;
@@ -203,7 +239,19 @@ json DescriptionJson(const IconDescription& description) {
     out["messages"] = std::move(messages);
     out["unselected"] = PictureJson(description.unselected);
     out["selected"] = PictureJson(description.selected);
-    if (description.structure) out.update(StructureJson(*description.structure));
+    if (description.structure) {
+        out.update(StructureJson(*description.structure));
+        const IconInfo& info = *description.structure;
+        if (info.diskObject) {
+            out["revision"] = description.revision;
+            out["gadget_flags"] = description.gadgetFlags;
+            out["highlight"] = HighlightModeName(HighlightFromFlags(description.gadgetFlags));
+            const int depth = info.unselectedImage ? info.unselectedImage->depth : 0;
+            out["auto_palette"] =
+                PaletteNameText(ChoosePalette(PaletteName::Auto, description.revision, depth));
+        }
+        out["layers"] = LayersJson(info);
+    }
     return out;
 }
 

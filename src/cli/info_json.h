@@ -28,6 +28,9 @@ struct IconDescription {
     PictureSummary unselected;
     PictureSummary selected;
     std::optional<IconInfo> structure;
+    // From the load: the icon's revision and gadget flags.
+    std::uint8_t revision = 0;
+    std::uint16_t gadgetFlags = 0;
 };
 
 // Amiga text is ISO 8859-1; JSON wants UTF-8.

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <bitloom/scale.h>
+
 #include <CLI/CLI.hpp>
 
 #include "terminal_text.h"
@@ -77,6 +79,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string format = "png";
     std::string which = "both";
     std::string outputFolder;
+    std::string palette = "magicwb";
+    std::string layer = "best";
+    std::string selected = "stored";
     std::string sync = "end";
 
     CLI::App app(kDescription, "bitloom-convert");
@@ -94,8 +99,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->capture_default_str();
     app.add_flag("-r,--recursive", options.recursive,
                  "descend into folders given as INPUT, keeping their relative layout under DIR");
-    app.add_option("-j,--jobs", options.jobs, "parallel workers, at most " + std::to_string(kMaxJobs) +
-                                         " (default: number of cores)")
+    app.add_option(
+           "-j,--jobs", options.jobs,
+           "parallel workers, at most " + std::to_string(kMaxJobs) + " (default: number of cores)")
         ->type_name("N")
         ->check(CLI::Range(1u, kMaxJobs))
         ->capture_default_str();
@@ -105,6 +111,29 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     auto* alpha =
         app.add_flag("--alpha", options.alpha,
                      "write pictures that have transparency with an alpha channel (PNG only)");
+    app.add_option("--palette", palette,
+                   "colours of classic pictures: auto | magicwb | wb13 | wb2 | FILE.gpl")
+        ->type_name("PAL")
+        ->capture_default_str();
+    app.add_option("--layer", layer, "best | classic | newicon | colour")
+        ->type_name("LAYER")
+        ->check(CLI::IsMember({"best", "classic", "newicon", "colour"}))
+        ->capture_default_str();
+    auto* selectedMode =
+        app.add_option("--selected", selected,
+                       "stored | workbench (draw a missing classic selected picture)")
+            ->type_name("MODE")
+            ->check(CLI::IsMember({"stored", "workbench"}))
+            ->capture_default_str();
+    auto* scale = app.add_option("--scale", options.scale,
+                                 "enlarge the pictures N times, nearest neighbour (1 to 16)")
+                      ->type_name("N")
+                      ->check(CLI::Range(kMinScaleFactor, kMaxScaleFactor));
+    auto* fit =
+        app.add_option("--fit", options.fit, "scale the pictures to fit into PX by PX (1 to 4096)")
+            ->type_name("PX")
+            ->check(CLI::Range(1, 4096));
+    scale->excludes(fit);
     auto* exact = app.add_flag("--exact", options.exact,
                                "write every file byte for byte as the window's Save does "
                                "(PNG files are compact otherwise)");
@@ -123,6 +152,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     info->excludes(output);
     info->excludes(noClobber);
     info->excludes(alpha);
+    info->excludes(selectedMode);
+    info->excludes(scale);
+    info->excludes(fit);
     info->excludes(exact);
     info->excludes(syncOption);
 
@@ -137,6 +169,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
                                        "cannot be used with -f " +
                                            format);
         }
+        if (const auto name = ParsePaletteName(palette)) {
+            options.render.palette = *name;
+        } else {
+            std::string error;
+            options.render.paletteColours = ReadGimpPaletteFile(palette, error);
+            if (!options.render.paletteColours) {
+                throw CLI::ValidationError("--palette", palette + ": " + error);
+            }
+        }
         // An empty name is no folder; writing into the current one instead would put the
         // pictures where nobody asked for them.
         if (output->count() > 0 && outputFolder.empty())
@@ -149,6 +190,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     }
     options.format = *FormatByName(format);
     options.which = WhichNames().at(which);
+    options.render.layer = *ParseIconLayer(layer);
+    options.render.selected = *ParseSelectedMode(selected);
+    options.render.classicTransparency = options.alpha;
     options.sync = SyncNames().at(sync);
     if (output->count() > 0) options.outputFolder = outputFolder;
     return {std::move(options), kExitClean};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitloom/export.h>
+#include <bitloom/render.h>
 
 #include <cstdint>
 #include <optional>
@@ -35,8 +36,13 @@ struct Options {
     bool noClobber = false;
     bool quiet = false;
     bool info = false;
-    // PNG pictures that mark transparency keep it as an alpha channel.
+    // PNG pictures that mark transparency keep it as an alpha channel; colour 0 of classic
+    // pictures is then transparent too.
     bool alpha = false;
+    // Palette, layer and selected picture; render.classicTransparency follows alpha.
+    RenderOptions render;
+    int scale = 1;  // whole-number enlargement, 1 to 16
+    int fit = 0;    // fit into fit x fit pixels; 0 when not asked for
     // Files byte for byte as the window's Save writes them (PNG files are compact otherwise).
     bool exact = false;
     SyncMode sync = SyncMode::End;

@@ -72,6 +72,18 @@ void DrawClassic(const detail::IndexedPicture& picture, const RenderOptions& opt
                  std::uint8_t revision, Bitmap& bitmap) {
     const Palette palette = ClassicPalette(options, revision, picture.depth);
     detail::DrawIndexed(picture, palette.rgb, options.classicTransparency, bitmap);
+    if (!options.classicTransparency) return;
+    // Only the background around the drawing becomes transparent. Classic icons use colour 0
+    // inside the drawing too (window interiors, the grey of MagicWB shading), where it is
+    // meant as that grey, not as a hole; Workbench's own backfill draws the same line.
+    const std::vector<std::uint8_t> around = ZeroAroundPicture(picture);
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = bitmap.Line(y);
+        for (int x = 0; x < picture.width; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(picture.width) + std::size_t(x);
+            if (picture.indices[at] == 0 && !around[at]) row[4 * x + 3] = 255;
+        }
+    }
 }
 
 // The picture as Workbench shows it selected: every plane of the picture inverted, for

@@ -4,6 +4,8 @@
 #include <bitloom/colour_icon.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
+#include <bitloom/render.h>
+#include <bitloom/scale.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -446,9 +448,78 @@ TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTrans
     }
 }
 
-TEST_F(ProgramTest, AlphaLeavesPicturesWithoutTransparencyAsTheyWere) {
+TEST_F(ProgramTest, AlphaMakesColourZeroOfClassicPicturesTransparentAndKeepsTheOthers) {
     CopySample(kPlanarSample, "planar.info");
     CopySample(kDrawerSample, "drawer.info");
+    fs::copy_file(kTestData / "desktop/classic-def_file.info", dir_ / "file.info");
+    ASSERT_EQ(Run({"-q", "-o", "plain", "planar.info", "drawer.info", "file.info"}).status, 0);
+    const RunResult r = Run({"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info",
+                             "drawer.info", "file.info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(FilesBelow("plain"), FilesBelow("alpha"));
+    std::size_t transparent = 0;
+    for (const auto& file : FilesBelow("plain")) {
+        SCOPED_TRACE(file);
+        const PngRead plain = ReadPng(ReadWhole(dir_ / "plain" / file));
+        const PngRead alpha = ReadPng(ReadWhole(dir_ / "alpha" / file));
+        ASSERT_EQ(alpha.pixels.size(), plain.pixels.size());
+        std::set<int> alphas;
+        for (std::size_t i = 0; i < plain.pixels.size(); ++i) {
+            // Colour 0 of the eight colours is the mid grey; only it becomes transparent, and
+            // always where it touches the border.
+            const Rgba& shown = plain.pixels[i];
+            const bool colourZero = shown[0] == 149 && shown[1] == 149 && shown[2] == 149;
+            const png_uint_32 x = png_uint_32(i) % plain.width, y = png_uint_32(i) / plain.width;
+            const bool border = x == 0 || y == 0 || x + 1 == plain.width || y + 1 == plain.height;
+            if (!colourZero || alpha.pixels[i][3] != 0) {
+                ASSERT_EQ(alpha.pixels[i], shown) << i;
+            }
+            if (colourZero && border) {
+                ASSERT_EQ(alpha.pixels[i][3], 0) << i;
+            }
+            alphas.insert(alpha.pixels[i][3]);
+        }
+        transparent += alphas.count(0);
+    }
+    // At least one of the samples has background around its drawing.
+    EXPECT_GT(transparent, 0u);
+}
+
+// --- rendering choices ------------------------------------------------------------------
+
+TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
+    CopySample(kPlanarSample, "a.info");
+    ASSERT_EQ(Run({"-q", "-w", "unselected", "-o", "one", "a.info"}).status, 0);
+    const PngRead one = ReadPng(ReadWhole(dir_ / "one/a.unselected.png"));
+    struct Case {
+        std::vector<std::string> option;
+        png_uint_32 width, height;
+    };
+    const FitSize fit = FitIntoBox(int(one.width), int(one.height), 128);
+    const std::vector<Case> cases = {
+        {{"--scale", "1"}, one.width, one.height},
+        {{"--scale", "3"}, 3 * one.width, 3 * one.height},
+        {{"--scale", "16"}, 16 * one.width, 16 * one.height},
+        {{"--fit", "128"}, png_uint_32(fit.width), png_uint_32(fit.height)},
+        {{"--fit", "20"}, 20, png_uint_32(FitIntoBox(int(one.width), int(one.height), 20).height)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option[0] + " " + c.option[1]);
+        std::vector<std::string> args = {"-q", "-w", "unselected", "-o", "scaled"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        args.push_back("a.info");
+        const RunResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const PngRead read = ReadPng(ReadWhole(dir_ / "scaled/a.unselected.png"));
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(read.height, c.height);
+        // Whole-number enlargements repeat every pixel of the picture.
+        if (c.option[0] == "--scale") {
+            const png_uint_32 factor = c.width / one.width;
+            for (png_uint_32 y = 0; y < read.height; ++y)
+                for (png_uint_32 x = 0; x < read.width; ++x)
+                    ASSERT_EQ(read.pixels[y * read.width + x],
+                              one.pixels[(y / factor) * one.width + x / factor]);
     CopySample(kNewIconSample, "new.info");
     for (const std::string layout : {"--exact", ""}) {
         SCOPED_TRACE(layout);
@@ -523,6 +594,71 @@ TEST_F(ProgramTest, CompactPngFilesReadBackAsTheExactOnes) {
         }
         EXPECT_LT(compactBytes * 3, exactBytes);
     }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--scale", "0"},
+                                                {"--scale", "17"},
+                                                {"--fit", "0"},
+                                                {"--scale", "2", "--fit", "64"},
+                                                {"--info", "--scale", "2"}}) {
+        std::vector<std::string> args = bad;
+        args.push_back("a.info");
+        EXPECT_EQ(Run(args).status, 2) << bad[0] << " " << bad[1];
+    }
+}
+
+TEST_F(ProgramTest, AMissingLayerWritesNothingAndSaysSoOnceUnlessQuiet) {
+    CopySample(kPlanarSample, "a.info");
+    CopySample(kNewIconSample, "n.info");
+    RunResult r = Run({"--layer", "newicon", "-o", "out", "a.info", "n.info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("a.info: no newicon pictures; nothing written\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("n.info:"), std::string::npos) << r.err;
+    EXPECT_EQ(FilesBelow("out"), (std::set<std::string>{"n.selected.png", "n.unselected.png"}));
+    r = Run({"-q", "--layer", "colour", "-o", "quiet", "a.info"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(dir_ / "quiet"));
+}
+
+TEST_F(ProgramTest, APaletteFileThatCannotBeUsedIsAUsageError) {
+    CopySample(kPlanarSample, "a.info");
+    { std::ofstream(dir_ / "bad.gpl") << "GIMP Palette\n1 2\n"; }
+    const struct {
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"bad.gpl", "bad.gpl: line 2: a colour is three numbers 0 to 255 (red, green, blue)"},
+        {"missing.gpl", "missing.gpl: No such file or directory"},
+        {"WB13", "WB13: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Run({"--palette", c.value, "-o", "out", "a.info"});
+        EXPECT_EQ(r.status, 2) << c.value;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+    { std::ofstream(dir_ / "red.gpl") << "GIMP Palette\n255 0 0 red\n"; }
+    const RunResult r =
+        Run({"-q", "--palette", "red.gpl", "-w", "unselected", "-o", "out", "a.info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const Rgba& pixel : ReadPng(ReadWhole(dir_ / "out/a.unselected.png")).pixels)
+        ASSERT_EQ(pixel, (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(ProgramTest, InfoReportsRevisionHighlightAndLayers) {
+    CopySample(kNewIconSample, "n.info");
+    const RunResult r = Run({"--info", "n.info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto info = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(info["revision"].is_number());
+    EXPECT_EQ(info["highlight"], HighlightModeName(HighlightFromFlags(info["gadget_flags"])));
+    EXPECT_TRUE(info["auto_palette"] == "magicwb" || info["auto_palette"] == "wb13");
+    const auto& layers = info["layers"];
+    ASSERT_EQ(layers["classic"].size(), info["images"]["selected"].is_null() ? 1u : 2u);
+    EXPECT_EQ(layers["classic"][0]["width"], info["images"]["unselected"]["width"]);
+    ASSERT_EQ(layers["newicon"].size(), 2u);
+    EXPECT_EQ(layers["newicon"][0]["width"], info["newicon"]["IM1"]["width"]);
+    EXPECT_EQ(layers["colour"].size(), 0u);
 }
 
 TEST_F(ProgramTest, AlphaWithAnotherFormatThanPngSaysWhy) {

@@ -329,7 +329,7 @@ TEST_F(RenderTest, AFailedLoadShowsItsBoxWhicheverLayerIsAsked) {
 
 // --- transparency of colour 0 ---
 
-TEST_F(RenderTest, ClassicColourZeroIsTransparentAtTheEdgeAndInside) {
+TEST_F(RenderTest, ClassicColourZeroIsTransparentAroundTheDrawingNotInside) {
     // 5 by 5: a frame of colour 1 around a 3 by 3 block whose centre is colour 0 again, and
     // colour 0 outside the frame along the top row.
     const auto pixel = [](int x, int y) {
@@ -340,8 +340,8 @@ TEST_F(RenderTest, ClassicColourZeroIsTransparentAtTheEdgeAndInside) {
     const Bytes icon = BuildIcon({.unselected = ImageRecord(5, 5, 2, 3, pixel)});
     Render(icon, {.classicTransparency = true});
     ASSERT_TRUE(unselected.HasAlpha());
-    EXPECT_EQ(At(unselected, 2, 0), Opaque(0x959595, 0));  // at the edge
-    EXPECT_EQ(At(unselected, 2, 3), Opaque(0x959595, 0));  // inside the frame
+    EXPECT_EQ(At(unselected, 2, 0), Opaque(0x959595, 0));    // at the edge
+    EXPECT_EQ(At(unselected, 2, 3), Opaque(0x959595, 255));  // inside the frame: drawn grey
     EXPECT_EQ(At(unselected, 0, 1), Opaque(0x000000, 255));
     EXPECT_EQ(At(unselected, 2, 2), Opaque(0xFFFFFF, 255));
 

@@ -32,7 +32,9 @@ namespace {
 // The pictures as `bitloom-convert --alpha` writes them, so every desktop program shows the
 // same pixels as the converter.
 RenderOptions HostRenderOptions() {
-    return RenderOptions{};
+    RenderOptions options;
+    options.classicTransparency = true;
+    return options;
 }
 
 }  // namespace

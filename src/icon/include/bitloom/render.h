@@ -53,8 +53,9 @@ struct RenderOptions {
     // A palette file's colours; when set they replace the named palette for every classic picture.
     std::optional<Palette> paletteColours;
     IconLayer layer = IconLayer::Best;
-    // Colour 0 of classic pictures becomes transparent (alpha 0 and the alpha flag). NewIcon
-    // pictures follow their own header's mark whatever this says; colour and PNG icons keep
+    // Colour 0 of classic pictures around the drawing (connected to the picture's border)
+    // becomes transparent: alpha 0 and the alpha flag. NewIcon pictures follow their own
+    // header's mark (every pixel of colour 0) whatever this says; colour and PNG icons keep
     // their alpha.
     bool classicTransparency = false;
     SelectedMode selected = SelectedMode::Stored;
