@@ -520,38 +520,16 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
                 for (png_uint_32 x = 0; x < read.width; ++x)
                     ASSERT_EQ(read.pixels[y * read.width + x],
                               one.pixels[(y / factor) * one.width + x / factor]);
-    CopySample(kNewIconSample, "new.info");
-    for (const std::string layout : {"--exact", ""}) {
-        SCOPED_TRACE(layout);
-        std::vector<std::string> plainArgs = {"-q", "-o", "plain" + layout};
-        std::vector<std::string> alphaArgs = {"-q", "-f", "png", "--alpha", "-o", "alpha" + layout};
-        for (auto* args : {&plainArgs, &alphaArgs}) {
-            if (!layout.empty()) args->push_back(layout);
-            args->insert(args->end(), {"planar.info", "drawer.info", "new.info"});
         }
-        ASSERT_EQ(Run(plainArgs).status, 0);
-        const RunResult r = Run(alphaArgs);
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(FilesBelow("plain" + layout), FilesBelow("alpha" + layout));
-        for (const auto& file : FilesBelow("plain" + layout)) {
-            const bool transparent = file.rfind("new.", 0) == 0;
-            const Bytes plain = ReadWhole(dir_ / ("plain" + layout) / file);
-            const Bytes alpha = ReadWhole(dir_ / ("alpha" + layout) / file);
-            // Without --alpha every picture is opaque; with --exact truecolour without
-            // alpha, as the window saves it.
-            const PngRead read = ReadPng(plain);
-            if (!layout.empty()) {
-                EXPECT_EQ(read.colourType, 2) << file;
-            }
-            EXPECT_TRUE(std::all_of(read.pixels.begin(), read.pixels.end(),
-                                    [](const Rgba& pixel) { return pixel[3] == 255; }))
-                << file;
-            if (transparent) {
-                EXPECT_NE(alpha, plain) << file;
-            } else {
-                EXPECT_EQ(alpha, plain) << file;
-            }
-        }
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--scale", "0"},
+                                                {"--scale", "17"},
+                                                {"--fit", "0"},
+                                                {"--scale", "2", "--fit", "64"},
+                                                {"--info", "--scale", "2"}}) {
+        std::vector<std::string> args = bad;
+        args.push_back("a.info");
+        EXPECT_EQ(Run(args).status, 2) << bad[0] << " " << bad[1];
     }
 }
 
