@@ -522,6 +522,15 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
                               one.pixels[(y / factor) * one.width + x / factor]);
         }
     }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--scale", "0"},
+                                                {"--scale", "17"},
+                                                {"--fit", "0"},
+                                                {"--scale", "2", "--fit", "64"},
+                                                {"--info", "--scale", "2"}}) {
+        std::vector<std::string> args = bad;
+        args.push_back("a.info");
+        EXPECT_EQ(Run(args).status, 2) << bad[0] << " " << bad[1];
+    }
 }
 
 // The pictures the window would save, read back with libpng from the compact files the
