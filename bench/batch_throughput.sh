@@ -19,18 +19,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-program=${1:-}
-if [ -z "$program" ]; then
-    for candidate in build-release/bin/bitloom-convert build/bin/bitloom-convert; do
-        [ -x "$candidate" ] && { program=$candidate; break; }
-    done
-fi
-if [ -z "$program" ] || [ ! -x "$program" ]; then
-    echo "bitloom-convert not found; build it first or pass its path" >&2
-    exit 2
-fi
-program=$(realpath "$program")
-corpus=$(realpath "${CORPUS:-../shared/corpus}")
+source bench/find_converter.sh "${1:-}"
 deark=${DEARK:-/tmp/deark/deark}
 repeat=${REPEAT:-3}
 big_icons=${BIG_ICONS:-20000}

@@ -13,18 +13,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-program=${1:-}
-if [ -z "$program" ]; then
-    for candidate in build-release/bin/bitloom-convert build/bin/bitloom-convert; do
-        [ -x "$candidate" ] && { program=$candidate; break; }
-    done
-fi
-if [ -z "$program" ] || [ ! -x "$program" ]; then
-    echo "bitloom-convert not found; build it first (bash scripts/dev.sh bench) or pass its path" >&2
-    exit 2
-fi
-program=$(realpath "$program")
-corpus=$(realpath "${CORPUS:-../shared/corpus}")
+source bench/find_converter.sh "${1:-}"
 if [ ! -x /usr/bin/time ]; then
     echo "/usr/bin/time is missing (Debian package \"time\")" >&2
     exit 2
