@@ -18,9 +18,6 @@ using detail::ByteCursor;
 
 constexpr std::size_t kIhdrSize = 13;
 constexpr std::size_t kAttributeSize = 8;
-// Icons are at most a few hundred pixels wide; this keeps a damaged header from asking for
-// gigabytes while leaving room for any real icon.
-constexpr std::uint32_t kMaxPngSide = 1024;
 
 bool HasSignatureAt(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes.size() - at >= kPngSignature.size() &&
@@ -65,8 +62,8 @@ bool DecodePngImage(std::span<const std::uint8_t> data, RgbaPicture& out, std::s
         png_image_free(&image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide ||
-        image.height > kMaxPngSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxPngIconSide ||
+        image.height > kMaxPngIconSide) {
         errorText = "PNG icon image is too large: " + std::to_string(image.width) + " x " +
                     std::to_string(image.height) + " pixels.";
         png_image_free(&image);

@@ -14,6 +14,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/limits.h>
 
 #include <array>
 #include <cstddef>
@@ -25,10 +26,6 @@
 #include <vector>
 
 namespace bitloom {
-
-// Largest icon file read whole for the colour icon stage and the structure walk. Real
-// icons are a few KiB; 256 by 256 ARGB pictures stay well below 1 MiB.
-inline constexpr std::uint64_t kMaxIconFileBytes = std::uint64_t{16} << 20;
 
 // One chunk of the colour icon block: its four-letter id, where its data starts in the file
 // and how many data bytes its header announces.
