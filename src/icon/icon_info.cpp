@@ -3,6 +3,7 @@
 #include "icon_layout.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace bitloom {
 namespace {
@@ -98,7 +99,7 @@ void SortToolTypes(const std::vector<std::string>& toolTypes, IconInfo& info) {
 // The header fields; false when the file is no DiskObject.
 bool ReadHeader(std::span<const std::uint8_t> bytes, IconInfo& info) {
     using namespace disk_object;
-    if (bytes.size() >= kVersionAt + 2) {
+    if (bytes.size() >= kVersionAt + sizeof(std::uint16_t)) {
         info.magic = BigEndian16(bytes.data() + kMagicAt);
         info.version = BigEndian16(bytes.data() + kVersionAt);
     }
@@ -120,6 +121,16 @@ const char* IconTypeName(std::uint8_t type) {
     static constexpr const char* kNames[] = {"unknown", "disk",   "drawer", "tool",   "project",
                                              "garbage", "device", "kick",   "appicon"};
     return type < std::size(kNames) ? kNames[type] : "unknown";
+}
+
+bool LooksLikeIconFile(std::span<const std::uint8_t> head) {
+    if (head.size() >= disk_object::kMagicAt + sizeof(std::uint16_t) &&
+        BigEndian16(head.data() + disk_object::kMagicAt) == disk_object::kMagic)
+        return true;
+    if (!StartsWithPngSignature(head)) return false;
+    constexpr std::string_view chunk = detail::png_icon::kAttributeChunk;
+    return std::search(head.begin() + kPngSignature.size(), head.end(), chunk.begin(), chunk.end(),
+                       [](std::uint8_t a, char b) { return a == std::uint8_t(b); }) != head.end();
 }
 
 IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {

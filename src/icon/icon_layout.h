@@ -179,6 +179,12 @@ inline constexpr std::size_t kImageHeaderSize = 10;  // of IMAG and ARGB chunks
 inline constexpr int kMaxColours = 256;
 }  // namespace colour_block
 
+// --- PNG icons: PNG images, the first carrying the icon's attributes in a chunk of its own ---
+
+namespace png_icon {
+inline constexpr std::string_view kAttributeChunk = "icOn";
+}  // namespace png_icon
+
 // --- NewIcon pictures, carried as text in the "IM1=" and "IM2=" tooltypes ---
 
 namespace newicon {

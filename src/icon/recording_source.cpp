@@ -1,6 +1,6 @@
 #include "recording_source.h"
 
-#include <bitloom/limits.h>
+#include <bitloom/colour_icon.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,9 @@
 namespace bitloom::detail {
 namespace {
 
+// What the record may hold before it stops keeping bytes: the same cap as the colour icon
+// stage, which needs the whole file.
+constexpr std::uint64_t kRecordLimit = kMaxIconFileBytes;
 constexpr std::size_t kPiece = 64 * 1024;
 
 }  // namespace
@@ -22,7 +25,7 @@ std::size_t RecordingSource::Read(void* buffer, std::size_t n) {
     }
     if (delivered == n) return delivered;
     const std::size_t got = inner_->Read(out + delivered, n - delivered);
-    if (complete_ && record_.size() + got <= kMaxRecordedBytes) {
+    if (complete_ && record_.size() + got <= kRecordLimit) {
         record_.insert(record_.end(), out + delivered, out + delivered + got);
     } else {
         // Past the limit the bytes are not kept; the record no longer covers the file.

@@ -23,10 +23,6 @@ inline constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
 // ARGB pictures stay well below 1 MiB.
 inline constexpr std::uint64_t kMaxIconFileBytes = std::uint64_t{16} << 20;
 
-// Bytes a load keeps of what it has read, so that its later stages can look at the whole file:
-// as much as an icon file read whole.
-inline constexpr std::uint64_t kMaxRecordedBytes = kMaxIconFileBytes;
-
 // Side of a PNG icon's picture. Icons are at most a few hundred pixels wide; this keeps a damaged
 // header from asking for gigabytes while leaving room for any real icon.
 inline constexpr std::uint32_t kMaxPngIconSide = 1024;
