@@ -27,6 +27,11 @@ namespace {
 // while a slow icon holds back the printing, small enough that memory stays flat.
 constexpr std::size_t kJobsInFlightPerWorker = 4;
 
+// Icon files up to this size are read by the submitting thread, ahead of the workers, so
+// the workers find their input in memory. Nearly every icon is a few KiB; the jobs in flight
+// hold at most kMaxJobs * kJobsInFlightPerWorker of these outside the memory budget.
+constexpr std::uint64_t kReadAheadBytes = std::uint64_t{64} << 10;
+
 bool Wanted(Which which, Picture picture) {
     return which == Which::Both || (which == Which::Unselected) == (picture == Picture::Unselected);
 }
@@ -37,7 +42,9 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
                 OutputClaims& claims) {
     IconJob job;
     job.input = std::move(input);
-    if (options.info || !job.input.error.empty()) return job;
+    if (!job.input.error.empty()) return job;
+    job.file = ReadIconFile(job.input.path, kReadAheadBytes);
+    if (options.info) return job;
     const auto folder = folders.Prepare(job.input.outputFolder);
     if (const auto* why = std::get_if<std::string>(&folder)) {
         // Said for each picture, as each one is not written.
