@@ -54,10 +54,13 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
     }
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
     const std::string baseName = OutputBaseName(fs::path(job.input.path).filename().string());
+    // Every output name of an input follows from its base name, so claiming the base name
+    // claims them all.
+    const bool claimed = claims.Claim(identity, baseName);
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
-        if (!claims.Claim(identity, target.filename().string())) {
+        if (!claimed) {
             job.planningNotes.push_back("not writing " + target.string() +
                                         ": an earlier input in this run writes it");
             continue;
@@ -156,6 +159,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
+    OutputFolders folders;
 
     auto work = [&](IconJob& job) {
         // Once a stop is asked for, the jobs not yet started are dropped unseen.
@@ -194,12 +198,13 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         totals.troubled += report.clean ? 0 : 1;
         totals.written += report.written;
         totals.kept += report.kept;
-        if (report.written && options.sync == SyncMode::End)
-            fileSystems.Note(report.writtenFolder);
+        if (report.written) {
+            folders.NoteWritten(report.writtenFolder);
+            if (options.sync == SyncMode::End) fileSystems.Note(report.writtenFolder);
+        }
         progress.Show(totals.icons);
     };
 
-    OutputFolders folders;
     {
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
