@@ -4,7 +4,8 @@
 #      once per icon (goal >= 100);
 #   2. the same / icons/s of the floor, a plain C program (bench/floor.c) that reads the
 #      same inputs and makes as many files of the same average size (goal >= 0.5);
-#   3. -j 2 / -j 1 (goal >= 1.7);
+#   3. -j 2 / -j 1 (goal >= 1.7), and the same with --sync none, which shows how the work
+#      itself scales apart from the final flush to disk;
 #   4. peak memory for the corpus copied over and over (about 20,000 icons) / for the
 #      corpus once, converting and with --info (goal <= 1.10);
 #   5. average PNG size / that of the files the window's Save writes, --exact (goal <= 1/3).
@@ -82,6 +83,8 @@ convert "$corpus" >/dev/null 2>&1  # warms the page cache
 
 t_j1=$(median_seconds convert -j 1 "$corpus")
 t_j2=$(median_seconds convert -j 2 "$corpus")
+t_j1_nosync=$(median_seconds convert -j 1 --sync none "$corpus")
+t_j2_nosync=$(median_seconds convert -j 2 --sync none "$corpus")
 # The files of a default run, for the floor and the sizes.
 rm -rf "$work/out" && convert "$corpus" && mv "$work/out" "$work/compact"
 rm -rf "$work/out" && convert "${exact[@]}" "$corpus" && mv "$work/out" "$work/exact"
@@ -99,6 +102,10 @@ fi
 
 printf '%-44s %9s icons/s\n' "bitloom-convert -f png -r -j 1" "$(rate "$count" "$t_j1")"
 printf '%-44s %9s icons/s\n' "bitloom-convert -f png -r -j 2" "$(rate "$count" "$t_j2")"
+printf '%-44s %9s icons/s\n' "bitloom-convert -f png -r -j 1 --sync none" \
+    "$(rate "$count" "$t_j1_nosync")"
+printf '%-44s %9s icons/s\n' "bitloom-convert -f png -r -j 2 --sync none" \
+    "$(rate "$count" "$t_j2_nosync")"
 printf '%-44s %9s icons/s  (%d files of %d bytes)\n' "floor" "$(rate "$count" "$t_floor")" \
     "$files" "$average"
 [ -n "$t_deark" ] && printf '%-44s %9s icons/s\n' "deark, one process per icon" \
@@ -130,6 +137,7 @@ else
 fi
 verdict "icons/s, -j 2 / floor" "$(ratio "$t_floor" "$t_j2")" ">=" 0.5
 verdict "icons/s, -j 2 / -j 1" "$(ratio "$t_j1" "$t_j2")" ">=" 1.7
+verdict "icons/s, -j 2 / -j 1, --sync none" "$(ratio "$t_j1_nosync" "$t_j2_nosync")" ">=" 1.7
 verdict "peak memory, $big_count / $count icons" "$(ratio "$peak_big" "$peak_small")" "<=" 1.10
 verdict "peak memory --info, $big_count / $count icons" "$(ratio "$info_big" "$info_small")" \
     "<=" 1.10

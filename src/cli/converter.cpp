@@ -27,6 +27,11 @@ namespace {
 // while a slow icon holds back the printing, small enough that memory stays flat.
 constexpr std::size_t kJobsInFlightPerWorker = 4;
 
+// Icon files up to this size are read by the submitting thread, ahead of the workers, so
+// the workers find their input in memory. Nearly every icon is a few KiB; the jobs in flight
+// hold at most kMaxJobs * kJobsInFlightPerWorker of these outside the memory budget.
+constexpr std::uint64_t kReadAheadBytes = std::uint64_t{64} << 10;
+
 bool Wanted(Which which, Picture picture) {
     return which == Which::Both || (which == Which::Unselected) == (picture == Picture::Unselected);
 }
@@ -37,7 +42,9 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
                 OutputClaims& claims) {
     IconJob job;
     job.input = std::move(input);
-    if (options.info || !job.input.error.empty()) return job;
+    if (!job.input.error.empty()) return job;
+    job.file = ReadIconFile(job.input.path, kReadAheadBytes);
+    if (options.info) return job;
     const auto folder = folders.Prepare(job.input.outputFolder);
     if (const auto* why = std::get_if<std::string>(&folder)) {
         // Said for each picture, as each one is not written.
@@ -47,10 +54,13 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
     }
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
     const std::string baseName = OutputBaseName(fs::path(job.input.path).filename().string());
+    // Every output name of an input follows from its base name, so claiming the base name
+    // claims them all.
+    const bool claimed = claims.Claim(identity, baseName);
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
-        if (!claims.Claim(identity, target.filename().string())) {
+        if (!claimed) {
             job.planningNotes.push_back("not writing " + target.string() +
                                         ": an earlier input in this run writes it");
             continue;
@@ -149,6 +159,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
+    OutputFolders folders;
 
     auto work = [&](IconJob& job) {
         // Once a stop is asked for, the jobs not yet started are dropped unseen.
@@ -187,12 +198,13 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         totals.troubled += report.clean ? 0 : 1;
         totals.written += report.written;
         totals.kept += report.kept;
-        if (report.written && options.sync == SyncMode::End)
-            fileSystems.Note(report.writtenFolder);
+        if (report.written) {
+            folders.NoteWritten(report.writtenFolder);
+            if (options.sync == SyncMode::End) fileSystems.Note(report.writtenFolder);
+        }
         progress.Show(totals.icons);
     };
 
-    OutputFolders folders;
     {
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);

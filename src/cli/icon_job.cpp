@@ -69,27 +69,44 @@ std::uint64_t ScaledBytesClaimed(const ConvertSettings& settings, std::uint64_t 
     return 0;
 }
 
-std::unique_ptr<IconSource> Open(const std::string& path, int& error) {
-    errno = 0;
-    auto source = OpenIconFile(path);
-    error = source ? 0 : (errno ? errno : ENOENT);
-    return source;
+// Reads what is left of an open file into its bytes when that is no more than limit.
+void ReadWhole(IconFile& file, std::uint64_t limit) {
+    const std::uint64_t size = file.source->Remaining().value_or(0);
+    if (size > limit) return;
+    file.bytes.resize(static_cast<std::size_t>(size));
+    file.bytes.resize(file.source->Read(file.bytes.data(), file.bytes.size()));
+    file.whole = true;
+    file.source.reset();
 }
 
-// Looks at the whole file, read into memory when it is no larger than an icon file can
-// sensibly be.
-IconInfo Inspect(IconSource& source) {
-    const std::uint64_t size = source.Remaining().value_or(0);
-    if (size > kMaxIconFileBytes) {
+// The job's file read whole, unless it cannot be opened or is larger than an icon file can
+// sensibly be; then it is left open for the load, which reads it as it goes.
+IconFile& ReadForJob(IconJob& job) {
+    IconFile& file = job.file;
+    if (file.whole || file.openError) return file;
+    if (!file.source) {
+        file = ReadIconFile(job.input.path, kMaxIconFileBytes);
+    } else {
+        ReadWhole(file, kMaxIconFileBytes);
+    }
+    return file;
+}
+
+// Looks at the whole file, when it could be read whole.
+IconInfo Inspect(const IconFile& file) {
+    if (!file.whole) {
         IconInfo info;
-        info.fileSize = size;
+        info.fileSize = file.source->Remaining().value_or(0);
         info.problems.push_back("file is larger than " + std::to_string(kMaxIconFileBytes >> 20) +
                                 " MiB; not inspected");
         return info;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    bytes.resize(source.Read(bytes.data(), bytes.size()));
-    return InspectIcon(bytes);
+    return InspectIcon(file.bytes);
+}
+
+// What the load reads: the bytes in memory, or the open file.
+std::unique_ptr<IconSource> SourceFor(IconFile& file) {
+    return file.whole ? MemoryIconSource(file.bytes) : std::move(file.source);
 }
 
 // Bytes of one picture as its planar header claims it, within what any picture may take.
@@ -159,6 +176,18 @@ std::string OpenFailureText(int error) {
     return "Cannot open file: " + std::generic_category().message(error);
 }
 
+IconFile ReadIconFile(const std::string& path, std::uint64_t limit) {
+    IconFile file;
+    errno = 0;
+    file.source = OpenIconFile(path);
+    if (!file.source) {
+        file.openError = errno ? errno : ENOENT;
+        return file;
+    }
+    ReadWhole(file, limit);
+    return file;
+}
+
 std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting) {
     // A file too large to be looked at may claim the largest pictures there are.
     const bool looked = info.fileSize <= kMaxIconFileBytes;
@@ -174,21 +203,20 @@ std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting) {
     return pictures + (converting ? 2 * largest : largest);
 }
 
-JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget) {
+JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudget& budget) {
     JobReport report;
     if (!job.input.error.empty()) {
         report.err = MessageLine(job.input.path, job.input.error);
         report.clean = false;
         return report;
     }
-    int openError = 0;
-    auto source = Open(job.input.path, openError);
-    if (!source) {
-        report.err = MessageLine(job.input.path, OpenFailureText(openError));
+    IconFile& file = ReadForJob(job);
+    if (file.openError) {
+        report.err = MessageLine(job.input.path, OpenFailureText(file.openError));
         report.clean = false;
         return report;
     }
-    const IconInfo looked = Inspect(*source);
+    const IconInfo looked = Inspect(file);
     std::uint64_t largest = std::max(PictureBytesClaimed(looked.unselectedImage),
                                      PictureBytesClaimed(looked.selectedImage));
     if (looked.colourIcon && looked.colourIcon->face) {
@@ -200,16 +228,11 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, Memor
             largest = std::max<std::uint64_t>(
                 largest, std::uint64_t(image.width) * std::uint64_t(image.height) * 4);
     }
-    const MemoryBudget::Share share(
-        budget, JobMemoryClaimed(looked, true) + ScaledBytesClaimed(settings, largest));
-    source = Open(job.input.path, openError);
-    if (!source) {
-        report.err = MessageLine(job.input.path, OpenFailureText(openError));
-        report.clean = false;
-        return report;
-    }
+    const MemoryBudget::Share share(budget, JobMemoryClaimed(looked, true) +
+                                                ScaledBytesClaimed(settings, largest) +
+                                                file.bytes.size());
     LoadedIcon icon;
-    Load(std::move(source), settings.render, icon);
+    Load(SourceFor(file), settings.render, icon);
     for (const auto& message : icon.messages)
         report.err += MessageLine(job.input.path, message.text);
     report.clean = icon.messages.empty();
@@ -240,37 +263,29 @@ JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, Memor
     return report;
 }
 
-JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget, const RenderOptions& render) {
+JobReport DescribeIcon(IconJob& job, MemoryBudget& budget, const RenderOptions& render) {
     JobReport report;
     IconDescription description;
     description.path = job.input.path;
     if (!job.input.error.empty()) {
         description.error = job.input.error;
+    } else if (IconFile& file = ReadForJob(job); file.openError) {
+        description.error = OpenFailureText(file.openError);
     } else {
-        int openError = 0;
-        auto source = Open(job.input.path, openError);
-        if (!source) {
-            description.error = OpenFailureText(openError);
-        } else {
-            // What the load reads past or does not keep, looked at first so the load can
-            // wait for the memory its pictures claim.
-            description.structure = Inspect(*source);
-            const MemoryBudget::Share share(budget,
-                                            JobMemoryClaimed(*description.structure, false));
-            if (auto again = Open(job.input.path, openError)) {
-                LoadedIcon icon;
-                Load(std::move(again), render, icon);
-                description.messages = std::move(icon.messages);
-                description.revision = icon.result.revision;
-                description.gadgetFlags = icon.result.gadgetFlags;
-                description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
-                                          icon.unselectedSource};
-                description.selected = {icon.selected.Width(), icon.selected.Height(),
-                                        icon.selectedSource};
-            } else {
-                description.error = OpenFailureText(openError);
-            }
-        }
+        // What the load reads past or does not keep, looked at first so the load can wait
+        // for the memory its pictures claim.
+        description.structure = Inspect(file);
+        const MemoryBudget::Share share(
+            budget, JobMemoryClaimed(*description.structure, false) + file.bytes.size());
+        LoadedIcon icon;
+        Load(SourceFor(file), render, icon);
+        description.messages = std::move(icon.messages);
+        description.revision = icon.result.revision;
+        description.gadgetFlags = icon.result.gadgetFlags;
+        description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
+                                  icon.unselectedSource};
+        description.selected = {icon.selected.Width(), icon.selected.Height(),
+                                icon.selectedSource};
     }
     report.clean = description.error.empty() && description.messages.empty();
     report.out = DescriptionJsonLine(description);

@@ -13,14 +13,31 @@
 #include <bitloom/render.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace bitloom::cli {
 
+// An icon file opened for a job: its bytes when it was read whole, else the file still open
+// (too large to read ahead, or too large to be looked at), or why it could not be opened.
+struct IconFile {
+    std::vector<std::uint8_t> bytes;
+    bool whole = false;                   // bytes hold the whole file
+    std::unique_ptr<IconSource> source;   // open and unread, when not whole
+    int openError = 0;                    // errno of the failed open
+};
+
+// Opens an icon file and reads it whole when it is no larger than limit.
+IconFile ReadIconFile(const std::string& path, std::uint64_t limit);
+
 struct IconJob {
     InputEntry input;
+    // Read ahead by the submitting thread, so the reading overlaps the work of the jobs
+    // before; a job that finds it not whole reads it itself.
+    IconFile file;
     // The file for each picture (index by Picture); empty when that picture is not to be
     // written: not chosen with --which, or its name belongs to an earlier input.
     std::array<std::filesystem::path, 2> outputs;
@@ -90,8 +107,9 @@ std::string OpenFailureText(int error);
 // pictures, and when converting also the encoded file and the encoder's working copy.
 std::uint64_t JobMemoryClaimed(const IconInfo& info, bool converting);
 
-// Each job holds a share of the budget for the memory its icon claims while it runs.
-JobReport ConvertIcon(const IconJob& job, const ConvertSettings& settings, MemoryBudget& budget);
-JobReport DescribeIcon(const IconJob& job, MemoryBudget& budget, const RenderOptions& render = {});
+// Each job holds a share of the budget for the memory its icon claims while it runs, and
+// reads its icon file once.
+JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudget& budget);
+JobReport DescribeIcon(IconJob& job, MemoryBudget& budget, const RenderOptions& render = {});
 
 }  // namespace bitloom::cli

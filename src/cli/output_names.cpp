@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <unordered_set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,17 +34,47 @@ std::filesystem::path OutputPath(const std::filesystem::path& folder, const std:
            (baseName + "." + PictureName(picture) + "." + FileTypeForFormat(format).extension);
 }
 
-OutputClaims::Digest OutputClaims::DigestOf(std::string_view text) {
-    // Two independent 64-bit hashes: FNV-1a, and the standard library's string hash.
-    std::uint64_t fnv = 0xcbf29ce484222325u;
-    for (unsigned char c : text) fnv = (fnv ^ c) * 0x100000001b3u;
-    return {fnv, std::uint64_t(std::hash<std::string_view>{}(text))};
+std::uint64_t OutputClaims::DigestOf(const FolderIdentity& folder, std::string_view name) {
+    // FNV-1a over the folder's identity and the name, then a final mix so that names alike
+    // but for their last bytes spread over the whole range.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    const auto add = [&hash](unsigned char c) { hash = (hash ^ c) * 0x100000001b3u; };
+    for (std::uint64_t part : {folder.device, folder.inode})
+        for (int shift = 0; shift < 64; shift += 8) add(static_cast<unsigned char>(part >> shift));
+    for (unsigned char c : name) add(c);
+    hash ^= hash >> 31;
+    hash *= 0x7fb5d329728ea185u;
+    hash ^= hash >> 27;
+    hash *= 0x81dadef4bc2dd44du;
+    return hash ^ (hash >> 33);
 }
 
-bool OutputClaims::Claim(const FolderIdentity& folder, const std::string& name) {
-    std::string key = std::to_string(folder.device) + ":" + std::to_string(folder.inode) + "/";
-    key += name;
-    return claimed_.insert(DigestOf(key)).second;
+bool OutputClaims::Claim(const FolderIdentity& folder, std::string_view name) {
+    // Enough to keep merges rare, few enough that looking through them is quick.
+    constexpr std::size_t kRecentClaims = 256;
+    const std::uint64_t digest = DigestOf(folder, name);
+    if (std::binary_search(sorted_.begin(), sorted_.end(), digest) ||
+        std::find(recent_.begin(), recent_.end(), digest) != recent_.end())
+        return false;
+    recent_.push_back(digest);
+    if (recent_.size() == kRecentClaims) MergeRecent();
+    return true;
+}
+
+void OutputClaims::MergeRecent() {
+    // Merged from the back into the grown array, without a second copy of it.
+    std::sort(recent_.begin(), recent_.end());
+    std::size_t old = sorted_.size();
+    std::size_t fresh = recent_.size();
+    sorted_.resize(old + fresh);
+    for (std::size_t out = old + fresh; fresh > 0;) {
+        if (old > 0 && sorted_[old - 1] > recent_[fresh - 1]) {
+            sorted_[--out] = sorted_[--old];
+        } else {
+            sorted_[--out] = recent_[--fresh];
+        }
+    }
+    recent_.clear();
 }
 
 namespace {
@@ -52,6 +83,14 @@ std::optional<FolderIdentity> IdentityOf(const std::filesystem::path& folder) {
     struct stat status {};
     if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
     return FolderIdentity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
+// One spelling for each lexical path, so that made and written folders can be compared:
+// "./out/" and "out" are both "out".
+std::string Normal(const std::filesystem::path& folder) {
+    std::filesystem::path normal = (folder.empty() ? "." : folder).lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
+    return normal.string();
 }
 
 std::string CannotMake(const std::filesystem::path& folder, int error) {
@@ -82,7 +121,7 @@ std::variant<FolderIdentity, std::string> OutputFolders::Make(
     for (const auto& part : shown) {
         prefix /= part;
         if (mkdir(prefix.c_str(), 0777) == 0) {
-            made_.push_back(prefix);
+            made_.push_back(Normal(prefix));
             continue;
         }
         const int error = errno;
@@ -93,7 +132,34 @@ std::variant<FolderIdentity, std::string> OutputFolders::Make(
     return CannotMake(shown, errno ? errno : ENOTDIR);
 }
 
+void OutputFolders::NoteWritten(const std::filesystem::path& folder) {
+    if (made_.empty()) return;
+    std::string normal = Normal(folder);
+    if (!filled_.empty() && filled_.back() == normal) return;
+    filled_.push_back(std::move(normal));
+    // Forgetting looks at every remembered folder, so it waits until there are twice as many
+    // as after the last time: the work stays in proportion to the folders made.
+    constexpr std::size_t kLeastBeforeForgetting = 64;
+    if (made_.size() + filled_.size() >= std::max(forgetAt_, kLeastBeforeForgetting)) {
+        ForgetFilled();
+        forgetAt_ = 2 * made_.size();
+    }
+}
+
+void OutputFolders::ForgetFilled() {
+    std::unordered_set<std::string> notEmpty;
+    for (const auto& folder : filled_) {
+        for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+            if (!notEmpty.insert(at.string()).second) break;  // and so are those above it
+            if (at == at.parent_path()) break;
+        }
+    }
+    filled_.clear();
+    std::erase_if(made_, [&](const std::string& folder) { return notEmpty.count(folder) > 0; });
+}
+
 void OutputFolders::RemoveEmptyMadeFolders() {
+    ForgetFilled();
     // Only empty folders can be removed; the others stay, whatever filled them.
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
     made_.clear();

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -33,46 +32,54 @@ struct FolderIdentity {
     std::uint64_t inode = 0;
 };
 
-// Remembers which output files this run has given to an input. A file is known by its
-// folder's identity and its name, so "a/X.png" and "alink/X.png" with alink a link to a are
-// one file. The first input (in input order) to name a file gets it. Only a 128-bit digest
-// of each is kept, so a run over many thousands of icons stays small.
+// Remembers which names in which output folders this run has given to an input. A name is
+// known by its folder's identity, so "a/X" and "alink/X" with alink a link to a are one. The
+// first input (in input order) to claim a name gets it. Each claim is kept as a 64-bit digest
+// in a sorted array, 8 bytes a claim, so a run over many thousands of icons stays small. Two
+// names with one digest can only make a later input's claim fail: a clash may be reported
+// that is none, but a real clash is never missed.
 class OutputClaims {
 public:
     // True when the name in that folder was free and is now claimed; false when an earlier
     // input has it.
-    bool Claim(const FolderIdentity& folder, const std::string& name);
+    bool Claim(const FolderIdentity& folder, std::string_view name);
+    std::size_t Count() const { return sorted_.size() + recent_.size(); }
 
 private:
-    struct Digest {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        bool operator==(const Digest&) const = default;
-    };
-    struct DigestHash {
-        std::size_t operator()(const Digest& d) const { return std::size_t(d.a ^ (d.b << 1)); }
-    };
-    static Digest DigestOf(std::string_view text);
+    static std::uint64_t DigestOf(const FolderIdentity& folder, std::string_view name);
+    void MergeRecent();
 
-    std::unordered_set<Digest, DigestHash> claimed_;
+    std::vector<std::uint64_t> sorted_;
+    // The latest claims, searched one by one until there are enough to merge into sorted_.
+    std::vector<std::uint64_t> recent_;
 };
 
 // The output folders of a run. Each is made when the plan first reaches it, so a file's
 // folder has an identity before any picture is written; the folders the run made are
 // remembered so those left empty (every picture in them failed, or the run was stopped)
-// can be removed at the end.
+// can be removed at the end. A folder known to hold a written file is forgotten, with the
+// made folders above it, so only the folders still in doubt are remembered.
 class OutputFolders {
 public:
     // The identity of folder, made with any missing folders above it; or the message that
     // says why it cannot be had.
     std::variant<FolderIdentity, std::string> Prepare(const std::filesystem::path& folder);
+    // Tells that a file was written in folder (as given to Prepare): it and the folders
+    // above it will not be empty at the end.
+    void NoteWritten(const std::filesystem::path& folder);
     // Removes the folders this run made that are empty now, deepest first.
     void RemoveEmptyMadeFolders();
+    // Made folders still remembered (for tests).
+    std::size_t Remembered() const { return made_.size(); }
 
 private:
     std::variant<FolderIdentity, std::string> Make(const std::filesystem::path& folder);
+    // Forgets the made folders that hold, or lie above, a folder with a written file.
+    void ForgetFilled();
 
-    std::vector<std::filesystem::path> made_;  // in the order they were made
+    std::vector<std::string> made_;    // in the order they were made
+    std::vector<std::string> filled_;  // folders written to since the last ForgetFilled
+    std::size_t forgetAt_ = 0;
     // The walk delivers the icons of one folder together; their folder is looked up once.
     std::optional<std::pair<std::filesystem::path, FolderIdentity>> last_;
 };

@@ -1,7 +1,8 @@
 // Runs jobs on a fixed number of worker threads and hands their results back one at a time
-// in the order the jobs were submitted. At most `window` jobs are between submission and
-// delivery, so the memory a run takes does not grow with the number of jobs, and a slow job
-// holds back the submitter rather than piling up finished results behind it.
+// in the order the jobs were submitted, on the submitting thread. Workers only ever work:
+// a worker puts its result in a slot and takes the next job, so a slow delivery (a terminal
+// that reads slowly, a full pipe) never holds a worker. At most `window` jobs are between
+// submission and delivery, so the memory a run takes does not grow with the number of jobs.
 #pragma once
 
 #include <condition_variable>
@@ -19,8 +20,8 @@ namespace bitloom::cli {
 template <typename Job, typename Result>
 class OrderedPipeline {
 public:
-    // work runs on the workers and must not throw; deliver runs on whichever worker
-    // finished the next result in order, never on two threads at once.
+    // work runs on the workers and must not throw; deliver runs on the thread that calls
+    // Submit and Finish.
     OrderedPipeline(unsigned workerCount, std::size_t window, std::function<Result(Job&)> work,
                     std::function<void(Result&)> deliver)
         : work_(std::move(work)), deliver_(std::move(deliver)), slots_(window ? window : 1) {
@@ -31,20 +32,23 @@ public:
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
     ~OrderedPipeline() { Finish(); }
 
-    // Queues a job; waits while the window is full.
+    // Queues a job, delivering the results that are ready meanwhile; while the window is
+    // full, waits for the oldest result and delivers it.
     void Submit(Job job) {
         std::unique_lock lock(mutex_);
-        spaceFree_.wait(lock, [&] { return submitted_ - delivered_ < slots_.size(); });
+        while (submitted_ - delivered_ == slots_.size()) DeliverNext(lock, true);
         queue_.emplace_back(submitted_++, std::move(job));
         jobReady_.notify_one();
+        while (delivered_ < submitted_ && DeliverNext(lock, false)) {
+        }
     }
 
-    // Waits until every submitted job has been delivered and stops the workers.
+    // Delivers every submitted result and stops the workers.
     void Finish() {
         {
             std::unique_lock lock(mutex_);
             if (finished_) return;
-            allDelivered_.wait(lock, [&] { return delivered_ == submitted_; });
+            while (delivered_ < submitted_) DeliverNext(lock, true);
             finished_ = true;
             jobReady_.notify_all();
         }
@@ -62,45 +66,41 @@ private:
                 item = std::move(queue_.front());
                 queue_.pop_front();
             }
-            Complete(item.first, work_(item.second));
+            Result result = work_(item.second);
+            std::lock_guard lock(mutex_);
+            slots_[item.first % slots_.size()] = std::move(result);
+            if (item.first == delivered_) resultReady_.notify_one();
         }
     }
 
-    void Complete(std::size_t index, Result result) {
-        std::unique_lock lock(mutex_);
-        slots_[index % slots_.size()] = std::move(result);
-        // One thread delivers at a time; the others leave their results in the slots and
-        // the delivering thread picks them up in order.
-        if (delivering_) return;
-        delivering_ = true;
-        while (true) {
-            auto& slot = slots_[delivered_ % slots_.size()];
-            if (!slot) break;
-            Result ready = std::move(*slot);
-            slot.reset();
-            lock.unlock();
-            deliver_(ready);
-            lock.lock();
-            ++delivered_;
-            spaceFree_.notify_one();
+    // Delivers the oldest result, with the lock released meanwhile; when it is not ready,
+    // waits for it if asked to, else returns false.
+    bool DeliverNext(std::unique_lock<std::mutex>& lock, bool wait) {
+        auto& slot = slots_[delivered_ % slots_.size()];
+        if (!slot) {
+            if (!wait) return false;
+            resultReady_.wait(lock, [&] { return slot.has_value(); });
         }
-        delivering_ = false;
-        if (delivered_ == submitted_) allDelivered_.notify_all();
+        Result ready = std::move(*slot);
+        slot.reset();
+        lock.unlock();
+        deliver_(ready);
+        lock.lock();
+        ++delivered_;
+        return true;
     }
 
     std::function<Result(Job&)> work_;
     std::function<void(Result&)> deliver_;
     std::mutex mutex_;
     std::condition_variable jobReady_;
-    std::condition_variable spaceFree_;
-    std::condition_variable allDelivered_;
+    std::condition_variable resultReady_;  // the oldest result is in its slot
     std::deque<std::pair<std::size_t, Job>> queue_;
     // Results waiting for delivery; job i uses slot i % window, which is free because
     // at most window jobs are in flight.
     std::vector<std::optional<Result>> slots_;
     std::size_t submitted_ = 0;
     std::size_t delivered_ = 0;
-    bool delivering_ = false;
     bool finished_ = false;
     std::vector<std::thread> workers_;
 };

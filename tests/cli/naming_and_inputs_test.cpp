@@ -79,6 +79,44 @@ TEST(OutputClaims, AFileIsKnownByItsFolderHoweverTheFolderIsSpelt) {
     EXPECT_TRUE(claims.Claim(Prepared(folders, out / "sub"), "a.png"));
 }
 
+TEST(OutputClaims, EveryClaimHoldsForTheWholeRun) {
+    // Enough claims that the early ones are long merged away from the latest.
+    constexpr int kNames = 5000;
+    const FolderIdentity a{1, 100};
+    const FolderIdentity b{1, 101};
+    OutputClaims claims;
+    for (int i = 0; i < kNames; ++i) ASSERT_TRUE(claims.Claim(a, "icon" + std::to_string(i)));
+    for (int i = kNames - 1; i >= 0; --i)
+        ASSERT_FALSE(claims.Claim(a, "icon" + std::to_string(i))) << i;
+    for (int i = 0; i < kNames; ++i) ASSERT_TRUE(claims.Claim(b, "icon" + std::to_string(i)));
+    EXPECT_TRUE(claims.Claim(FolderIdentity{2, 100}, "icon0"));
+    EXPECT_EQ(claims.Count(), std::size_t(2 * kNames + 1));
+}
+
+TEST(OutputFolders, RemembersOnlyTheMadeFoldersThatMayEndEmpty) {
+    TempFolder temp;
+    const fs::path root = fs::path(temp.Path()) / "out";
+    OutputFolders folders;
+    std::size_t mostRemembered = 0;
+    constexpr int kFolders = 200;
+    for (int i = 0; i < kFolders; ++i) {
+        // Spelt with a trailing separator, as an -o folder given that way comes.
+        const fs::path folder = root / ("copy" + std::to_string(i)) / "icons" / "";
+        Prepared(folders, folder);
+        if (i % 50 == 7) continue;  // nothing written here
+        Touch(temp, fs::path("out") / ("copy" + std::to_string(i)) / "icons" / "a.png");
+        folders.NoteWritten(folder);
+        mostRemembered = std::max(mostRemembered, folders.Remembered());
+    }
+    EXPECT_LT(mostRemembered, std::size_t(kFolders / 2));
+    folders.RemoveEmptyMadeFolders();
+    for (int i = 0; i < kFolders; ++i) {
+        const fs::path copy = root / ("copy" + std::to_string(i));
+        EXPECT_EQ(fs::exists(copy), i % 50 != 7) << copy;
+    }
+    EXPECT_TRUE(fs::exists(root));
+}
+
 TEST(OutputFolders, MakesWhatIsMissingAndRemovesOnlyTheEmptyFoldersItMade) {
     TempFolder temp;
     const fs::path root = fs::path(temp.Path());

@@ -1,5 +1,6 @@
-// The worker pool: results come back in submission order, each once, and no more than the
-// window of jobs is ever between submission and delivery.
+// The worker pool: results come back in submission order, each once, on the submitting
+// thread; no more than the window of jobs is ever between submission and delivery; and a
+// slow delivery does not hold up the work.
 #include "pipeline.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 
 namespace bitloom::cli {
@@ -63,6 +66,46 @@ TEST_P(OrderedPipelineTest, DeliversEveryResultOnceInSubmissionOrder) {
 INSTANTIATE_TEST_SUITE_P(Pools, OrderedPipelineTest,
                          ::testing::Values(PoolCase{1, 1}, PoolCase{1, 4}, PoolCase{4, 3},
                                            PoolCase{4, 16}, PoolCase{8, 2}));
+
+TEST(OrderedPipeline, DeliversOnTheSubmittingThreadWhileTheWorkersGoOn) {
+    // The first job ends once every job is submitted, and its delivery waits until every
+    // job has been worked on. With one worker, that only ends if the worker is never the
+    // one delivering.
+    constexpr int kJobs = 12;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int worked = 0;
+    bool allSubmitted = false;
+    bool sawAllWorked = false;
+    std::vector<std::thread::id> deliveredOn;
+    const auto waitFor = [&](auto condition) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), condition);
+    };
+    OrderedPipeline<int, int> pipeline(
+        1, kJobs,
+        [&](int& job) {
+            if (job == 0) waitFor([&] { return allSubmitted; });
+            std::lock_guard lock(mutex);
+            ++worked;
+            changed.notify_all();
+            return job;
+        },
+        [&](int& result) {
+            deliveredOn.push_back(std::this_thread::get_id());
+            if (result == 0) sawAllWorked = waitFor([&] { return worked == kJobs; });
+        });
+    for (int i = 0; i < kJobs; ++i) pipeline.Submit(i);
+    {
+        std::lock_guard lock(mutex);
+        allSubmitted = true;
+        changed.notify_all();
+    }
+    pipeline.Finish();
+    EXPECT_TRUE(sawAllWorked);
+    ASSERT_EQ(deliveredOn.size(), std::size_t(kJobs));
+    for (const auto& id : deliveredOn) EXPECT_EQ(id, std::this_thread::get_id());
+}
 
 TEST(OrderedPipeline, FinishesWithoutJobs) {
     int delivered = 0;

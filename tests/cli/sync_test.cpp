@@ -1,15 +1,42 @@
 // --sync: when the converter makes what it wrote durable, and what it says when the flush at
-// the end of a run fails. The flush is replaced by one that records each call.
+// the end of a run fails. The flush is replaced by one that records each call, and every
+// fsync this test program makes is seen on its way to the system.
 #include "converter.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <temp_folder.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
+
+namespace {
+
+// The files fsync or fdatasync was called on in this program, by device and inode.
+std::mutex syncedMutex;
+std::set<std::pair<dev_t, ino_t>> synced;
+
+int NoteSynced(int fd, const char* name) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        std::lock_guard lock(syncedMutex);
+        synced.insert({status.st_dev, status.st_ino});
+    }
+    using Sync = int (*)(int);
+    const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, name));
+    return real ? real(fd) : 0;
+}
+
+}  // namespace
+
+// These stand in for the C library's for the whole test program, the writer's calls included.
+extern "C" int fsync(int fd) { return NoteSynced(fd, "fsync"); }
+extern "C" int fdatasync(int fd) { return NoteSynced(fd, "fdatasync"); }
 
 namespace bitloom::cli {
 namespace {
@@ -90,6 +117,33 @@ TEST_F(SyncTest, OnlyTheEndModeFlushesOnceAfterWritingEverything) {
             ASSERT_EQ(::stat((folder_ / "out").c_str(), &status), 0);
             EXPECT_EQ(run.flushed[0], status.st_dev);
         }
+    }
+}
+
+TEST_F(SyncTest, OnlyTheEachModeSyncsEveryFileAndItsFolder) {
+    for (const char* mode : {"each", "end", "none"}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(folder_ / "out");
+        {
+            std::lock_guard lock(syncedMutex);
+            synced.clear();
+        }
+        const RunResult run = Convert(Arguments({"--sync", mode}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        const bool each = std::string(mode) == "each";
+        std::lock_guard lock(syncedMutex);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(folder_ / "out")) {
+            struct stat status {};
+            ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
+            EXPECT_EQ(synced.count({status.st_dev, status.st_ino}), each ? 1u : 0u)
+                << entry.path();
+            ++files;
+        }
+        EXPECT_EQ(files, 4u);
+        struct stat folder {};
+        ASSERT_EQ(::stat((folder_ / "out").c_str(), &folder), 0);
+        EXPECT_EQ(synced.count({folder.st_dev, folder.st_ino}), each ? 1u : 0u);
     }
 }
 
