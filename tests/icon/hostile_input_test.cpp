@@ -476,6 +476,7 @@ struct SparseCase {
     std::uint64_t fileSize;  // of the sparse file; the string's bytes read as zeros
     bool newIconAfter;       // a NewIcon tooltype array follows where the string ends
 };
+void PrintTo(const SparseCase& c, std::ostream* out) { *out << c.name; }
 
 class LongString : public ::testing::TestWithParam<SparseCase> {};
 

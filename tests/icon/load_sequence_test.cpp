@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 namespace bitloom::testing {
 namespace {
@@ -196,6 +197,7 @@ struct CountCase {
     PictureSource shown;
     std::vector<std::string> boxes;
 };
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<CountCase> CountCases() {
     // The NewIcon array padded to fill exactly the 42 bytes the seven unstored planes would
