@@ -4,17 +4,14 @@
 
 namespace bitloom::detail {
 
-void FillRgbaRow(const Bitmap& bitmap, bool withAlpha, int y, Rgba32* row) noexcept {
-    const int width = bitmap.Width();
-    if (withAlpha) {
-        for (int x = 0; x < width; ++x) {
-            const auto rgba = StraightRgba(bitmap, x, y);
-            row[x] = PackRgba(rgba[0], rgba[1], rgba[2], rgba[3]);
-        }
-        return;
-    }
-    const std::uint8_t* pixel = bitmap.Line(y);
-    for (int x = 0; x < width; ++x, pixel += 4) row[x] = PackRgba(pixel[2], pixel[1], pixel[0], 255);
+Rgba32 ColourOfPixel(const std::uint8_t* pixel, bool withAlpha) noexcept {
+    if (!withAlpha) return PackRgba(pixel[2], pixel[1], pixel[0], 255);
+    const auto rgba = StraightRgba(pixel, true);
+    return PackRgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+bool RepeatsLineAbove(const Bitmap& bitmap, int y) noexcept {
+    return y > 0 && std::memcmp(bitmap.Line(y), bitmap.Line(y - 1), bitmap.BytesPerLine()) == 0;
 }
 
 std::size_t ColourTable::Find(Rgba32 colour) const noexcept {
@@ -37,22 +34,33 @@ std::uint8_t ColourTable::IndexOf(Rgba32 colour) const noexcept {
     return std::uint8_t(entries_[Find(colour)] - 1);
 }
 
-void SurveyColours(const Bitmap& bitmap, bool withAlpha, Rgba32* rowBuffer, ColourSurvey& survey) {
+void SurveyColours(const Bitmap& bitmap, bool withAlpha, ColourSurvey& survey) {
     survey.fitsPalette = true;
     survey.translucent = false;
+    const auto note = [&](const std::uint8_t* pixel) {
+        const Rgba32 colour = ColourOfPixel(pixel, withAlpha);
+        survey.translucent = survey.translucent || AlphaOf(colour) != 255;
+        survey.fitsPalette = survey.fitsPalette && survey.table.Add(colour);
+    };
+    bool settled = false;  // nothing more to learn about the colours
     for (int y = 0; y < bitmap.Height(); ++y) {
-        FillRgbaRow(bitmap, withAlpha, y, rowBuffer);
-        // Icons have long runs of one colour; only a change of colour needs the table.
-        Rgba32 previous = rowBuffer[0];
-        survey.fitsPalette = survey.fitsPalette && survey.table.Add(previous);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const Rgba32 colour = rowBuffer[x];
-            survey.translucent = survey.translucent || AlphaOf(colour) != 255;
-            if (colour == previous) continue;
-            previous = colour;
-            survey.fitsPalette = survey.fitsPalette && survey.table.Add(colour);
+        if (RepeatsLineAbove(bitmap, y)) {
+            ++survey.repeatedRows;
+            continue;
         }
-        if (!survey.fitsPalette && (survey.translucent || !withAlpha)) return;
+        if (settled) continue;
+        // Icons have long runs of one colour; only a change of colour needs the table.
+        const std::uint8_t* pixel = bitmap.Line(y);
+        std::uint32_t previous = StoredPixel(pixel);
+        note(pixel);
+        for (int x = 1; x < bitmap.Width(); ++x) {
+            pixel += 4;
+            const std::uint32_t stored = StoredPixel(pixel);
+            if (stored == previous) continue;
+            previous = stored;
+            note(pixel);
+        }
+        settled = !survey.fitsPalette && (survey.translucent || !withAlpha);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace bitloom::detail {
 
@@ -17,14 +18,34 @@ inline constexpr Rgba32 PackRgba(std::uint8_t red, std::uint8_t green, std::uint
                                  std::uint8_t alpha) {
     return Rgba32(red) | Rgba32(green) << 8 | Rgba32(blue) << 16 | Rgba32(alpha) << 24;
 }
-inline constexpr std::uint8_t RedOf(Rgba32 c) { return std::uint8_t(c); }
-inline constexpr std::uint8_t GreenOf(Rgba32 c) { return std::uint8_t(c >> 8); }
-inline constexpr std::uint8_t BlueOf(Rgba32 c) { return std::uint8_t(c >> 16); }
-inline constexpr std::uint8_t AlphaOf(Rgba32 c) { return std::uint8_t(c >> 24); }
+inline constexpr std::uint8_t RedOf(Rgba32 c) {
+    return std::uint8_t(c);
+}
+inline constexpr std::uint8_t GreenOf(Rgba32 c) {
+    return std::uint8_t(c >> 8);
+}
+inline constexpr std::uint8_t BlueOf(Rgba32 c) {
+    return std::uint8_t(c >> 16);
+}
+inline constexpr std::uint8_t AlphaOf(Rgba32 c) {
+    return std::uint8_t(c >> 24);
+}
 
-// Row y of the picture as packed colours, width values: with withAlpha the straight colour
-// and alpha that StraightRgba gives, otherwise the colour as stored and alpha 255.
-void FillRgbaRow(const Bitmap& bitmap, bool withAlpha, int y, Rgba32* row) noexcept;
+// One pixel's four bytes as they are stored, to tell cheaply whether two pixels are alike:
+// equal bytes give equal colours.
+inline std::uint32_t StoredPixel(const std::uint8_t* pixel) noexcept {
+    std::uint32_t value;
+    std::memcpy(&value, pixel, sizeof value);
+    return value;
+}
+
+// One pixel as a packed colour: with withAlpha the straight colour and alpha that
+// StraightRgba gives, otherwise the colour as stored and alpha 255.
+Rgba32 ColourOfPixel(const std::uint8_t* pixel, bool withAlpha) noexcept;
+
+// Whether row y holds the same bytes as the row above it. Enlarged pictures repeat each row
+// several times, and a repeated row needs neither a look at its colours nor packing again.
+bool RepeatsLineAbove(const Bitmap& bitmap, int y) noexcept;
 
 // The distinct colours of a picture, in the order they were first met, up to 256.
 class ColourTable {
@@ -55,11 +76,13 @@ private:
 struct ColourSurvey {
     bool translucent = false;  // some pixel has alpha below 255
     bool fitsPalette = false;  // at most 256 colours; then table holds them all
+    int repeatedRows = 0;      // rows equal to the row above them
     ColourTable table;
 };
 
-// Looks at every pixel once. Stops counting colours at the 257th but keeps looking for
-// transparency.
-void SurveyColours(const Bitmap& bitmap, bool withAlpha, Rgba32* rowBuffer, ColourSurvey& survey);
+// Looks at every distinct row once, and at each pixel only where it differs from the one
+// before it. Stops counting colours at the 257th but keeps looking for transparency, and
+// counts the repeated rows to the end.
+void SurveyColours(const Bitmap& bitmap, bool withAlpha, ColourSurvey& survey);
 
 }  // namespace bitloom::detail

@@ -17,8 +17,11 @@ void StoreOverWhite(std::uint8_t* pixel, std::uint8_t red, std::uint8_t green, s
 }
 
 std::array<std::uint8_t, 4> StraightRgba(const Bitmap& bitmap, int x, int y) {
-    const std::uint8_t* pixel = bitmap.Line(y) + 4 * std::size_t(x);
-    if (!bitmap.HasAlpha()) return {pixel[2], pixel[1], pixel[0], 255};
+    return StraightRgba(bitmap.Line(y) + 4 * std::size_t(x), bitmap.HasAlpha());
+}
+
+std::array<std::uint8_t, 4> StraightRgba(const std::uint8_t* pixel, bool hasAlpha) {
+    if (!hasAlpha) return {pixel[2], pixel[1], pixel[0], 255};
     const unsigned alpha = pixel[3];
     if (alpha == 0) return {255, 255, 255, 0};
     // Undoes StoreOverWhite: c = (shown - 255 x (1 - alpha)) / alpha, rounded and clamped.

@@ -2,6 +2,7 @@
 // with an alpha channel; and the compact layout, which reads back the same.
 #include <bitloom/alpha.h>
 #include <bitloom/export.h>
+#include <bitloom/scale.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -323,39 +324,63 @@ struct CompactCase {
     int colourType;
     int bitDepth;
     int transparentEntries;  // length of tRNS; 0 for none
+    int filter;              // the filter type of every row
 };
+
+// A picture painted by paint and then enlarged factor times.
+void Enlarged(Bitmap& bitmap, int factor, const std::function<void(Bitmap&)>& paint) {
+    Bitmap small;
+    paint(small);
+    ScaleNearest(small, factor, bitmap);
+}
 
 // With 13 pixels a row, packed rows end in a part-filled byte at every depth below 8.
 const CompactCase kCompactCases[] = {
-    {"TwoColoursOneBit", [](Bitmap& b) { PaintColours(b, 13, 5, 2); }, PngAlpha::Drop, 3, 1, 0},
-    {"ThreeColoursTwoBits", [](Bitmap& b) { PaintColours(b, 13, 5, 3); }, PngAlpha::Drop, 3, 2,
+    {"TwoColoursOneBit", [](Bitmap& b) { PaintColours(b, 13, 5, 2); }, PngAlpha::Drop, 3, 1, 0, 0},
+    {"ThreeColoursTwoBits", [](Bitmap& b) { PaintColours(b, 13, 5, 3); }, PngAlpha::Drop, 3, 2, 0,
      0},
-    {"SixteenColoursFourBits", [](Bitmap& b) { PaintColours(b, 13, 5, 16); }, PngAlpha::Drop, 3,
-     4, 0},
-    {"SeventeenColoursEightBits", [](Bitmap& b) { PaintColours(b, 13, 5, 17); }, PngAlpha::Drop,
-     3, 8, 0},
-    {"TwoHundredFiftySixColours", [](Bitmap& b) { PaintColours(b, 16, 16, 256); },
-     PngAlpha::Drop, 3, 8, 0},
+    {"SixteenColoursFourBits", [](Bitmap& b) { PaintColours(b, 13, 5, 16); }, PngAlpha::Drop, 3, 4,
+     0, 0},
+    {"SeventeenColoursEightBits", [](Bitmap& b) { PaintColours(b, 13, 5, 17); }, PngAlpha::Drop, 3,
+     8, 0, 0},
+    {"TwoHundredFiftySixColours", [](Bitmap& b) { PaintColours(b, 16, 16, 256); }, PngAlpha::Drop,
+     3, 8, 0, 0},
     {"TwoHundredFiftySevenColoursTruecolour", [](Bitmap& b) { PaintColours(b, 17, 17, 257); },
-     PngAlpha::Drop, 2, 8, 0},
-    {"GradientTruecolour", [](Bitmap& b) { testing::PaintGradient(b, 46, 46); }, PngAlpha::Drop,
-     2, 8, 0},
+     PngAlpha::Drop, 2, 8, 0, 4},
+    {"GradientTruecolour", [](Bitmap& b) { testing::PaintGradient(b, 46, 46); }, PngAlpha::Drop, 2,
+     8, 0, 4},
     {"FewColoursWithTransparencyPaletteAndTrns",
-     [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Keep, 3, 4, 3},
+     [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Keep, 3, 4, 3, 0},
     {"FewColoursWithTransparencyDroppedIsOpaque",
-     [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Drop, 3, 4, 0},
-    {"ManyColoursWithTransparencyTruecolourWithAlpha",
-     [](Bitmap& b) { PaintWithAlpha(b, 46, 46); }, PngAlpha::Keep, 6, 8, 0},
-    {"ManyColoursWithTransparencyDroppedTruecolour",
-     [](Bitmap& b) { PaintWithAlpha(b, 46, 46); }, PngAlpha::Drop, 2, 8, 0},
+     [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Drop, 3, 4, 0, 0},
+    {"ManyColoursWithTransparencyTruecolourWithAlpha", [](Bitmap& b) { PaintWithAlpha(b, 46, 46); },
+     PngAlpha::Keep, 6, 8, 0, 4},
+    {"ManyColoursWithTransparencyDroppedTruecolour", [](Bitmap& b) { PaintWithAlpha(b, 46, 46); },
+     PngAlpha::Drop, 2, 8, 0, 4},
     {"AlphaFlagButOpaqueFewColoursNoTrns", [](Bitmap& b) { PaintColours(b, 13, 5, 5, true); },
-     PngAlpha::Keep, 3, 4, 0},
+     PngAlpha::Keep, 3, 4, 0, 0},
     {"AlphaFlagButOpaqueManyColoursNoAlphaChannel",
-     [](Bitmap& b) { PaintColours(b, 40, 40, 1000, true); }, PngAlpha::Keep, 2, 8, 0},
-    {"OnePixel", [](Bitmap& b) { PaintColours(b, 1, 1, 1); }, PngAlpha::Drop, 3, 1, 0},
+     [](Bitmap& b) { PaintColours(b, 40, 40, 1000, true); }, PngAlpha::Keep, 2, 8, 0, 4},
+    {"OnePixel", [](Bitmap& b) { PaintColours(b, 1, 1, 1); }, PngAlpha::Drop, 3, 1, 0, 0},
+    // Enlarged pictures repeat each row: the repeats must come out whole, and truecolour rows
+    // switch to the Up filter.
+    {"EnlargedPalette",
+     [](Bitmap& b) { Enlarged(b, 3, [](Bitmap& s) { PaintColours(s, 13, 5, 9); }); },
+     PngAlpha::Drop, 3, 4, 0, 0},
+    {"EnlargedPaletteWithTrns",
+     [](Bitmap& b) { Enlarged(b, 2, [](Bitmap& s) { PaintColours(s, 13, 5, 9, true, 3); }); },
+     PngAlpha::Keep, 3, 4, 3, 0},
+    {"EnlargedTruecolourUp",
+     [](Bitmap& b) { Enlarged(b, 2, [](Bitmap& s) { testing::PaintGradient(s, 46, 46); }); },
+     PngAlpha::Drop, 2, 8, 0, 2},
+    {"EnlargedTruecolourWithAlphaUp",
+     [](Bitmap& b) { Enlarged(b, 3, [](Bitmap& s) { PaintWithAlpha(s, 46, 46); }); },
+     PngAlpha::Keep, 6, 8, 0, 2},
 };
 
-void PrintTo(const CompactCase& test, std::ostream* out) { *out << test.name; }
+void PrintTo(const CompactCase& test, std::ostream* out) {
+    *out << test.name;
+}
 
 class PngCompactTest : public ::testing::TestWithParam<CompactCase> {};
 
@@ -373,8 +398,18 @@ TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
     EXPECT_EQ(height, savedHeight);
     ASSERT_EQ(pixels.size(), expected.size());
     for (std::size_t i = 0; i < pixels.size(); ++i)
-        ASSERT_EQ(pixels[i], expected[i]) << "first wrong pixel at " << i % width << ","
-                                          << i / width;
+        ASSERT_EQ(pixels[i], expected[i])
+            << "first wrong pixel at " << i % width << "," << i / width;
+    // And as the picture itself says, in case both layouts went wrong alike.
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t* stored = picture.Line(y) + 4 * x;
+            const Rgba own = test.alpha == PngAlpha::Keep
+                                 ? StraightRgba(picture, x, y)
+                                 : Rgba{stored[2], stored[1], stored[0], 255};
+            ASSERT_EQ(pixels[std::size_t(y) * width + std::size_t(x)], own)
+                << "pixel " << x << "," << y << " differs from the picture";
+        }
 
     const std::vector<Chunk> chunks = ReadChunks(compact);
     Bytes imageData;
@@ -396,10 +431,9 @@ TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
         }
     }
 
-    // Palette rows go unfiltered, truecolour rows through the Paeth filter.
-    const std::size_t bytesPerRow =
-        test.colourType == 3 ? (std::size_t(width) * std::size_t(test.bitDepth) + 7) / 8
-                             : std::size_t(width) * (test.colourType == 6 ? 4 : 3);
+    const std::size_t bytesPerRow = test.colourType == 3
+                                        ? (std::size_t(width) * std::size_t(test.bitDepth) + 7) / 8
+                                        : std::size_t(width) * (test.colourType == 6 ? 4 : 3);
     Bytes rows((bytesPerRow + 1) * height);
     uLongf rowsLength = uLongf(rows.size());
     ASSERT_EQ(uncompress(rows.data(), &rowsLength, imageData.data(), uLong(imageData.size())),
@@ -407,7 +441,7 @@ TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
     ASSERT_EQ(rowsLength, rows.size());
     std::set<int> filters;
     for (std::size_t y = 0; y < height; ++y) filters.insert(rows[y * (bytesPerRow + 1)]);
-    EXPECT_EQ(filters, std::set<int>{test.colourType == 3 ? 0 : 4});
+    EXPECT_EQ(filters, std::set<int>{test.filter});
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PngCompactTest, ::testing::ValuesIn(kCompactCases),
@@ -425,9 +459,8 @@ TEST(PngCompactTest, AnIconLikePictureTakesFarLessThanTheSavedLayout) {
             pixel[2] = std::uint8_t(n * 17), pixel[3] = 0;
         }
     const std::size_t saved = PngEncoder().Encode(picture).size();
-    const std::size_t compact = PngEncoder(PngOptions{PngAlpha::Drop, PngLayout::Compact})
-                                    .Encode(picture)
-                                    .size();
+    const std::size_t compact =
+        PngEncoder(PngOptions{PngAlpha::Drop, PngLayout::Compact}).Encode(picture).size();
     EXPECT_LT(compact * 10, saved) << compact << " bytes against " << saved;
 }
 

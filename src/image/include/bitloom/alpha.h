@@ -17,5 +17,7 @@ void StoreOverWhite(std::uint8_t* pixel, std::uint8_t red, std::uint8_t green, s
 // alpha, as they were before StoreOverWhite (exact for alpha 0 and 255; within rounding
 // otherwise). A fully transparent pixel gives white. For a picture without alpha, alpha 255.
 std::array<std::uint8_t, 4> StraightRgba(const Bitmap& bitmap, int x, int y);
+// The same for one pixel's four bytes, of a picture that has alpha or not.
+std::array<std::uint8_t, 4> StraightRgba(const std::uint8_t* pixel, bool hasAlpha);
 
 }  // namespace bitloom
