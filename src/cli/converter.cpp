@@ -25,12 +25,12 @@ namespace {
 
 // Jobs between submission and printing, per worker: enough to keep every worker busy
 // while a slow icon holds back the printing, small enough that memory stays flat.
-constexpr std::size_t kJobsInFlightPerWorker = 4;
+constexpr std::size_t kJobsInFlightPerWorker = 8;
 
 // Icon files up to this size are read by the submitting thread, ahead of the workers, so
 // the workers find their input in memory. Nearly every icon is a few KiB; the jobs in flight
-// hold at most kMaxJobs * kJobsInFlightPerWorker of these outside the memory budget.
-constexpr std::uint64_t kReadAheadBytes = std::uint64_t{64} << 10;
+// hold at most kMaxJobs * kJobsInFlightPerWorker of these (8 MiB) outside the memory budget.
+constexpr std::uint64_t kReadAheadBytes = std::uint64_t{16} << 10;
 
 bool Wanted(Which which, Picture picture) {
     return which == Which::Both || (which == Which::Unselected) == (picture == Picture::Unselected);

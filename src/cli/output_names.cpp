@@ -115,17 +115,30 @@ std::variant<FolderIdentity, std::string> OutputFolders::Make(
     const std::filesystem::path shown =
         folder.empty() ? "." : folder.has_filename() ? folder : folder.parent_path();
     if (const auto identity = IdentityOf(shown)) return *identity;
-    // Each missing folder from the top down, noting the ones made here. A link to a folder
-    // on the way is followed, as it would be when writing through it.
-    std::filesystem::path prefix;
-    for (const auto& part : shown) {
-        prefix /= part;
-        if (mkdir(prefix.c_str(), 0777) == 0) {
-            made_.push_back(Normal(prefix));
+    // Up from the folder to the nearest one that is there, then each missing one made from
+    // the top down, noting the ones made here. A link to a folder on the way is followed, as
+    // it would be when writing through it.
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path at = shown;;) {
+        if (mkdir(at.c_str(), 0777) == 0) {
+            made_.push_back(Normal(at));
+            break;
+        }
+        const int error = errno;
+        if (error == EEXIST && IdentityOf(at)) break;
+        const std::filesystem::path parent = at.parent_path();
+        if (error != ENOENT || parent.empty() || parent == at)
+            return CannotMake(shown, error == EEXIST ? ENOTDIR : error);
+        missing.push_back(at);
+        at = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (mkdir(it->c_str(), 0777) == 0) {
+            made_.push_back(Normal(*it));
             continue;
         }
         const int error = errno;
-        if (error == EEXIST && IdentityOf(prefix)) continue;
+        if (error == EEXIST && IdentityOf(*it)) continue;
         return CannotMake(shown, error == EEXIST ? ENOTDIR : error);
     }
     if (const auto identity = IdentityOf(shown)) return *identity;

@@ -5,6 +5,7 @@
 // submission and delivery, so the memory a run takes does not grow with the number of jobs.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -32,15 +33,15 @@ public:
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
     ~OrderedPipeline() { Finish(); }
 
-    // Queues a job, delivering the results that are ready meanwhile; while the window is
-    // full, waits for the oldest result and delivers it.
+    // Queues a job, delivering the results that are ready meanwhile. While the window is
+    // full, waits for the oldest results: for half the window at once, so that this thread
+    // wakes once for many results rather than once for each.
     void Submit(Job job) {
         std::unique_lock lock(mutex_);
-        while (submitted_ - delivered_ == slots_.size()) DeliverNext(lock, true);
+        if (submitted_ - delivered_ == slots_.size()) WaitForOldest(lock, slots_.size() / 2);
         queue_.emplace_back(submitted_++, std::move(job));
         jobReady_.notify_one();
-        while (delivered_ < submitted_ && DeliverNext(lock, false)) {
-        }
+        DeliverReady(lock);
     }
 
     // Delivers every submitted result and stops the workers.
@@ -48,7 +49,7 @@ public:
         {
             std::unique_lock lock(mutex_);
             if (finished_) return;
-            while (delivered_ < submitted_) DeliverNext(lock, true);
+            while (delivered_ < submitted_) WaitForOldest(lock, slots_.size() / 2);
             finished_ = true;
             jobReady_.notify_all();
         }
@@ -69,25 +70,35 @@ private:
             Result result = work_(item.second);
             std::lock_guard lock(mutex_);
             slots_[item.first % slots_.size()] = std::move(result);
-            if (item.first == delivered_) resultReady_.notify_one();
+            if (waiting_ && (item.first == delivered_ || item.first == wanted_))
+                resultReady_.notify_one();
         }
     }
 
-    // Delivers the oldest result, with the lock released meanwhile; when it is not ready,
-    // waits for it if asked to, else returns false.
-    bool DeliverNext(std::unique_lock<std::mutex>& lock, bool wait) {
-        auto& slot = slots_[delivered_ % slots_.size()];
-        if (!slot) {
-            if (!wait) return false;
-            resultReady_.wait(lock, [&] { return slot.has_value(); });
+    bool Ready(std::size_t index) const { return slots_[index % slots_.size()].has_value(); }
+
+    // Waits until the oldest result and the one count - 1 after it (or the last submitted,
+    // if that is sooner) are in, then delivers what is ready.
+    void WaitForOldest(std::unique_lock<std::mutex>& lock, std::size_t count) {
+        wanted_ = delivered_ + std::min(std::max<std::size_t>(count, 1), submitted_ - delivered_) - 1;
+        waiting_ = true;
+        resultReady_.wait(lock, [&] { return Ready(delivered_) && Ready(wanted_); });
+        waiting_ = false;
+        DeliverReady(lock);
+    }
+
+    // Delivers the results that are ready, oldest first, up to the first one that is not;
+    // with the lock released during each delivery.
+    void DeliverReady(std::unique_lock<std::mutex>& lock) {
+        while (delivered_ < submitted_ && Ready(delivered_)) {
+            auto& slot = slots_[delivered_ % slots_.size()];
+            Result ready = std::move(*slot);
+            slot.reset();
+            lock.unlock();
+            deliver_(ready);
+            lock.lock();
+            ++delivered_;
         }
-        Result ready = std::move(*slot);
-        slot.reset();
-        lock.unlock();
-        deliver_(ready);
-        lock.lock();
-        ++delivered_;
-        return true;
     }
 
     std::function<Result(Job&)> work_;
@@ -101,6 +112,9 @@ private:
     std::vector<std::optional<Result>> slots_;
     std::size_t submitted_ = 0;
     std::size_t delivered_ = 0;
+    // The submitting thread waits for the results from delivered_ to wanted_.
+    bool waiting_ = false;
+    std::size_t wanted_ = 0;
     bool finished_ = false;
     std::vector<std::thread> workers_;
 };
