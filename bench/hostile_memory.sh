@@ -103,6 +103,62 @@ printf '%-62s %9s %12s %8s  %s\n' "input" "bytes" "peak RSS" "time" "what bitloo
 measure samples/NewIcons-new.info
 for f in "$work"/*.info; do measure "$f"; done
 
+# Large files: the structure walk and the loading sequence over millions of empty tooltypes
+# (the header's tooltype flag set, a count of 0xFFFFFFFC, then zeros), against the same file
+# with the flag cleared and against half the size; and default tools whose length claims a
+# sparse file of 1 GiB and 4 GiB that takes 4 KB on disk. Goals: peak memory at most twice the
+# file size plus 8 MB, time linear in the size, and the sparse default tool under 64 MB and 2 s.
+python3 - "$work" <<'PY'
+import os, struct, sys
+out = sys.argv[1]
+def header(default_tool=0, tool_types=0):
+    h = bytearray(78)
+    h[0:4] = b'\xe3\x10\x00\x01'
+    struct.pack_into('>I', h, 22, 0x1000)
+    h[48] = 3
+    struct.pack_into('>I', h, 50, default_tool)
+    struct.pack_into('>I', h, 54, tool_types)
+    return bytes(h)
+image = struct.pack('>HHHHHIBBI', 0, 0, 4, 2, 2, 0x2000, 3, 0, 0) + b'\xff' * 4 + b'\x00' * 4
+for mib, flag, name in ((16, 0x5000, 'big-16-flag'), (8, 0x5000, 'big-8-flag'), (16, 0, 'big-16-clear')):
+    start = header(tool_types=flag) + image + struct.pack('>I', 0xFFFFFFFC)
+    with open(os.path.join(out, name + '.bin'), 'wb') as f:
+        f.write(start)
+        f.truncate(mib << 20)
+for claimed, size, name in ((1 << 30, None, 'sparse-1g'), (0xFFFFFFFE, 4 << 30, 'sparse-4g')):
+    start = header(default_tool=0x4000) + image + struct.pack('>I', claimed)
+    with open(os.path.join(out, name + '.bin'), 'wb') as f:
+        f.write(start)
+        f.truncate(size if size else len(start) + claimed)
+PY
+
+large() {  # name -> "peak_kb seconds": the highest peak and the shortest time of three runs
+    local run
+    for run in 1 2 3; do
+        /usr/bin/time -f '%M %e' -o "$work/large-time.txt" "$inspect" "$work/$1.bin" > /dev/null 2>&1 || true
+        cat "$work/large-time.txt"
+    done | sort -k2,2n | awk 'NR == 1 {t = $2} $1 > p {p = $1} END {print p, t}'
+}
+echo
+printf '%-44s %12s %12s %9s %8s\n' "large file (loading sequence)" "apparent" "on disk" "peak RSS" "time"
+declare -A peak secs
+for name in big-16-flag big-8-flag big-16-clear sparse-1g sparse-4g; do
+    read -r peak[$name] secs[$name] < <(large "$name")
+    printf '%-44s %12s %9s KB %9s KB %7ss\n' "$name" "$(stat -c %s "$work/$name.bin")" \
+        "$(du -k "$work/$name.bin" | cut -f1)" "${peak[$name]}" "${secs[$name]}"
+done
+awk -v p16="${peak[big-16-flag]}" -v p8="${peak[big-8-flag]}" -v pc="${peak[big-16-clear]}" \
+    -v t16="${secs[big-16-flag]}" -v t8="${secs[big-8-flag]}" -v tc="${secs[big-16-clear]}" \
+    -v p1="${peak[sparse-1g]}" -v p4="${peak[sparse-4g]}" -v t1="${secs[sparse-1g]}" -v t4="${secs[sparse-4g]}" 'BEGIN {
+    goal = (2 * 16 * 1024 + 8 * 1024)  # KB: twice 16 MiB plus 8 MB
+    printf "16 MiB, flag set: peak / (2 x size + 8 MB) = %.2f (goal <= 1)\n", p16 / goal
+    printf "16 MiB, flag set against cleared: peak %.2f, time %.2f\n", p16 / pc, t16 / (tc > 0 ? tc : 0.01)
+    printf "16 MiB against 8 MiB, flag set: peak %.2f, time %.2f (size ratio 2)\n", p16 / p8, t16 / (t8 > 0 ? t8 : 0.01)
+    printf "sparse default tool, 1 GiB: peak / 64 MB = %.2f, time / 2 s = %.2f (goals <= 1)\n", p1 / 65536, t1 / 2
+    printf "sparse default tool, 4 GiB: peak / 64 MB = %.2f, time / 2 s = %.2f\n", p4 / 65536, t4 / 2
+}'
+rm -f "$work"/*.bin
+
 # bitloom-convert with many workers on icons that each claim two 4096 by 4096 pictures (64 MiB
 # each) in 118 bytes: the pictures of all workers share one memory budget, so the peak stays
 # under it whatever -j is. Needs bin/bitloom-convert in the same build.

@@ -5,10 +5,12 @@
 
 #include "indexed_picture.h"
 #include "picture_fill.h"
-#include "recording_source.h"
+#include "structure_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace bitloom {
 namespace {
@@ -16,24 +18,33 @@ namespace {
 const std::string kTooLargeText = "Icon file is too large to read its colour images (over " +
                                   std::to_string(kMaxIconFileBytes >> 20) + " MiB).";
 
+// Reads `length` bytes from `offset` into memory, or fewer when the file ends first.
+std::vector<std::uint8_t> ReadPart(IconSource& source, std::uint64_t offset, std::size_t length) {
+    std::vector<std::uint8_t> bytes(length);
+    bytes.resize(source.ReadAt(offset, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 }  // namespace
 
 bool IconReader::IsPngIcon() {
-    if (!recording) return false;
+    if (!iconFile) return false;
     std::array<std::uint8_t, kPngSignature.size()> start{};
-    const std::size_t got = recording->Read(start.data(), start.size());
-    recording->Rewind();
+    const std::size_t got = iconFile->ReadAt(0, start.data(), start.size());
     return got == start.size() && StartsWithPngSignature(start);
 }
 
 bool IconReader::RunPngIcon(std::string& errorText) {
-    if (!recording->ReadToEnd(kMaxIconFileBytes)) {
+    // Both pictures of a PNG icon are the whole file; it is read whole up to the same limit
+    // as a colour icon block.
+    if (iconFile->Size() > kMaxIconFileBytes) {
         errorText = kTooLargeText;
         ShowError(errorText);
         return false;
     }
+    const auto bytes = ReadPart(*iconFile, 0, std::size_t(iconFile->Size()));
     IconPictures pictures;
-    if (!DecodePngIcon(recording->Bytes(), pictures, errorText)) {
+    if (!DecodePngIcon(bytes, pictures, errorText)) {
         ShowError(errorText);
         return false;
     }
@@ -44,35 +55,53 @@ bool IconReader::RunPngIcon(std::string& errorText) {
     return true;
 }
 
-bool IconReader::AlignWithStructure() {
-    if (!recording || !recording->ReadToEnd(kMaxIconFileBytes)) return true;
-    structure = std::make_shared<const IconStructure>(WalkIconStructure(recording->Bytes()));
+void IconReader::AlignWithStructure() {
+    if (!iconFile) return;
+    // The reader counts plane data by PlanePick. Only a colour icon block found by counting
+    // every plane up to the depth makes reading go on where that count ends instead.
+    auto byDepth = detail::WalkLoadLayout(*iconFile, true);
+    if (byDepth.colourBlock) {
+        layout = std::make_shared<const detail::LoadLayout>(std::move(byDepth));
+    } else {
+        layout = std::make_shared<const detail::LoadLayout>(detail::WalkLoadLayout(*iconFile, false));
+    }
     // Planar images that the picture decoder could not read (a PlanePick of zero) leave the
     // file position short of their plane data; the default tool and tooltypes are then read
     // where the walk found them, so the colour icon block after them is reached.
-    if (structure->colourIcon) recording->MoveTo(structure->imagesEnd);
+    if (layout->colourBlock) iconFile->MoveTo(layout->sections.imagesEnd);
+}
+
+bool IconReader::ToolTypeCountFollows() const {
+    if (!layout || !iconFile) return true;
+    const IconStructure& walk = layout->sections;
+    if (walk.hasToolTypes) return true;
     // An icon without tooltypes may still carry a tool window, a second drawer block or the
-    // colour icon block after its default tool; none of them is a tooltype array.
-    const bool accountedFor =
-        structure->complete && (structure->trailingBytes == 0 || structure->colourIcon);
-    return structure->hasToolTypes || !accountedFor;
+    // colour icon block after its default tool; none of them is a tooltype array. That holds
+    // only where the reading really stands at the end of the default tool as the walk found
+    // it, and where the walk accounts for every byte after it.
+    const bool restAccountedFor = walk.complete && !layout->toolWindowNotText &&
+                                  (walk.trailingBytes == 0 || layout->colourBlock);
+    return !(restAccountedFor && iconFile->Position() == walk.defaultToolEnd);
 }
 
 bool IconReader::RunColourIconStage(std::string& errorText) {
-    if (!recording) return true;
-    if (!structure) {
-        if (!recording->ReadToEnd(kMaxIconFileBytes)) {
-            errorText = kTooLargeText;
-            ShowError(errorText);
-            return false;
-        }
-        structure = std::make_shared<const IconStructure>(WalkIconStructure(recording->Bytes()));
+    if (!iconFile || !layout || !layout->colourBlock) return true;
+    // Only the block is read: from its header to its end as the header gives it, or to the
+    // file's end when that comes first.
+    const std::uint64_t formOffset = layout->sections.classicEnd;
+    const std::uint64_t blockEnd = formOffset + 8 + layout->colourBlockSize;
+    const std::uint64_t length = std::min(blockEnd, iconFile->Size()) - formOffset;
+    if (length > kMaxIconFileBytes) {
+        errorText = kTooLargeText;
+        ShowError(errorText);
+        return false;
     }
-    if (!structure->colourIcon) return true;
-    const auto bytes = recording->Bytes();
+    const auto bytes = ReadPart(*iconFile, formOffset, std::size_t(length));
+    if (bytes.size() < length) return true;  // the file shrank since the walk: no block
+    const ColourIconInfo block = detail::WalkColourIconBlock(bytes, 0);
     // Everything is decoded aside first, so a failure leaves the pictures decoded before.
     IconPictures pictures;
-    if (!DecodeColourIcon(bytes, *structure->colourIcon, pictures, errorText)) {
+    if (!DecodeColourIcon(bytes, block, pictures, errorText)) {
         ShowError(errorText);
         return false;
     }

@@ -2,7 +2,7 @@
 #include <bitloom/icon.h>
 
 #include "indexed_picture.h"
-#include "recording_source.h"
+#include "structure_walk.h"
 
 #include <algorithm>
 #include <array>
@@ -97,11 +97,7 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     unselectedSource = PictureSource::None;
     selectedSource = PictureSource::None;
     if (!source) return;
-    // Every byte read is kept, so the later stages can see the whole file without a second
-    // open; the classic sections are still read front to back as they come.
-    auto recorded = std::make_unique<detail::RecordingSource>(std::move(source));
-    recording = recorded.get();
-    iconFile = std::move(recorded);
+    iconFile = std::move(source);
     boxesShown = 0;
     toolTypesLeft = 0;
     *layers = {};
@@ -116,8 +112,7 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     }
     // The file is closed on every way out, so it is closed between loads.
     iconFile.reset();
-    recording = nullptr;
-    structure.reset();
+    layout.reset();
 }
 
 void IconReader::RunLoad(std::string& errorText) {
@@ -142,12 +137,12 @@ void IconReader::RunLoad(std::string& errorText) {
         selectedSource = PictureSource::Planar;
         layers->planar[1] = std::move(layers->latest);
     }
-    const bool readToolTypeCount = AlignWithStructure();
+    AlignWithStructure();
     // The default tool is read past and dropped; a failed read has shown its own box.
     if (defaultTool != 0) ReadString();
     // Read whatever the header says about tooltypes. On failure toolTypesLeft stays zero,
     // so no NewIcon is found.
-    if (readToolTypeCount) ReadToolTypeCount(errorText);
+    if (ToolTypeCountFollows()) ReadToolTypeCount(errorText);
 
     const int first = DecodeNewIcon("IM1=", errorText, unselectedBitmap);
     if (first == -2) {
@@ -242,21 +237,15 @@ std::optional<std::string> IconReader::ReadString() {
         ShowError("Unable to read string.");
         return std::nullopt;
     }
-    // Read in pieces, so a length that the file cannot back never sizes an allocation:
-    // memory grows only with bytes actually delivered, and the file position ends where a
-    // single read of the whole length would leave it.
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::string text;
-    std::uint64_t delivered = 0;
-    while (delivered < length) {
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(kPiece, length - delivered));
-        const std::size_t old = text.size();
-        text.resize(old + want);
-        const std::size_t got = ReadBytes(text.data() + old, want);
-        text.resize(old + got);
-        delivered += got;
-        if (got < want) break;
-    }
+    // At most the kept-string limit is read into memory, and the rest is moved past, so the
+    // file position ends where a single read of the whole length would leave it while
+    // memory stays bounded whatever the length claims.
+    const std::size_t kept = std::size_t(std::min<std::uint64_t>(length, kMaxKeptStringBytes));
+    std::string text(kept, '\0');
+    const std::size_t got = ReadBytes(text.data(), kept);
+    text.resize(got);
+    std::uint64_t delivered = got;
+    if (got == kept && length > kept && iconFile) delivered += iconFile->Skip(length - kept);
     if (delivered == 0) {
         ShowError("Unable to read string.");
         return std::nullopt;

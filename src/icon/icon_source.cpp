@@ -52,6 +52,28 @@ public:
         return step;
     }
 
+    std::uint64_t Size() const override { return size_; }
+    std::uint64_t Position() const override { return position_; }
+
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        std::size_t total = 0;
+        while (total < n) {
+            const ssize_t got = ::pread(fd_, out + total, n - total, off_t(offset + total));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            total += std::size_t(got);
+        }
+        return total;
+    }
+
+    bool MoveTo(std::uint64_t offset) override {
+        if (offset > size_ || ::lseek(fd_, off_t(offset), SEEK_SET) < 0) return false;
+        bufferStart_ = bufferEnd_ = 0;
+        position_ = offset;
+        return true;
+    }
+
 private:
     bool Refill() {
         ssize_t got;
@@ -86,6 +108,19 @@ public:
         const std::size_t step = std::size_t(std::min<std::uint64_t>(n, bytes_.size() - position_));
         position_ += step;
         return step;
+    }
+    std::uint64_t Size() const override { return bytes_.size(); }
+    std::uint64_t Position() const override { return position_; }
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        if (offset >= bytes_.size()) return 0;
+        const std::size_t got = std::size_t(std::min<std::uint64_t>(n, bytes_.size() - offset));
+        std::memcpy(buffer, bytes_.data() + offset, got);
+        return got;
+    }
+    bool MoveTo(std::uint64_t offset) override {
+        if (offset > bytes_.size()) return false;
+        position_ = std::size_t(offset);
+        return true;
     }
 
 private:

@@ -3,10 +3,13 @@
 #include <bitloom/colour_icon.h>
 
 #include "byte_cursor.h"
+#include "structure_walk.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace bitloom {
 namespace {
@@ -22,6 +25,9 @@ constexpr std::size_t kDrawerData2Size = 6;
 constexpr std::size_t kIffHeaderSize = 8;
 constexpr std::size_t kColourImageHeaderSize = 10;
 constexpr std::size_t kFaceMinimumSize = 4;
+// "FORM", the form's size, "ICON".
+constexpr std::size_t kColourFormIdSize = 12;
+constexpr std::size_t kTextScanPiece = 16 * 1024;
 
 // The header values that decide which sections follow.
 struct SectionFlags {
@@ -60,39 +66,92 @@ std::uint64_t PlaneDataBytes(const std::uint8_t* imageHeader, bool byDepth) {
     return planes * height * rowBytes;
 }
 
-bool WalkImage(ByteCursor& cursor, bool byDepth, std::uint64_t& offset) {
+// A forward reader like ByteCursor over a source read at offsets through a window, for
+// walking files that are not in memory. It hands out at most one window's bytes at a time,
+// which is all the walk takes when it keeps no strings.
+class SourceCursor {
+  public:
+    SourceCursor(IconSource& source, std::uint64_t position)
+        : source_(source), size_(source.Size()), position_(std::min(position, size_)) {}
+
+    std::uint64_t Position() const { return position_; }
+    std::uint64_t Remaining() const { return size_ - position_; }
+    bool Has(std::uint64_t n) const { return n <= Remaining(); }
+    bool Skip(std::uint64_t n) {
+        if (!Has(n)) return false;
+        position_ += n;
+        return true;
+    }
+    // The next n bytes, valid until the next call, or nothing (and no move) when fewer remain.
+    std::optional<std::span<const std::uint8_t>> Take(std::uint64_t n) {
+        if (!Has(n) || n > window_.size()) return std::nullopt;
+        if (position_ < windowStart_ || position_ + n > windowStart_ + windowFill_) {
+            windowStart_ = position_;
+            windowFill_ = source_.ReadAt(position_, window_.data(),
+                                         std::size_t(std::min<std::uint64_t>(window_.size(), Remaining())));
+            // A file that shrank since it was opened ends here.
+            if (n > windowFill_) return std::nullopt;
+        }
+        const auto piece =
+            std::span<const std::uint8_t>(window_).subspan(std::size_t(position_ - windowStart_), std::size_t(n));
+        position_ += n;
+        return piece;
+    }
+    std::optional<std::uint32_t> BE32() {
+        const auto piece = Take(4);
+        return piece ? std::optional<std::uint32_t>(BigEndian32(piece->data())) : std::nullopt;
+    }
+
+  private:
+    IconSource& source_;
+    std::uint64_t size_;
+    std::uint64_t position_;
+    std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(64 * 1024);
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowFill_ = 0;
+};
+
+template <typename Cursor>
+bool WalkImage(Cursor& cursor, bool byDepth, std::uint64_t& offset) {
     offset = cursor.Position();
     const auto header = cursor.Take(kImageHeaderSize);
     return header && cursor.Skip(PlaneDataBytes(header->data(), byDepth));
 }
 
-// A string record: its length, then that many bytes, kept up to the first zero.
-std::optional<std::string> WalkString(ByteCursor& cursor) {
+// A string record: its length, then that many bytes. When `text` is given, the string is kept
+// up to the first zero, and never more than the kept-string limit.
+template <typename Cursor>
+bool WalkString(Cursor& cursor, std::optional<std::string>* text) {
     const auto length = cursor.BE32();
-    if (!length) return std::nullopt;
+    if (!length) return false;
+    if (!text) return cursor.Skip(*length);
     const auto bytes = cursor.Take(*length);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return false;
     const auto* begin = reinterpret_cast<const char*>(bytes->data());
-    return std::string(begin, strnlen(begin, bytes->size()));
+    *text = std::string(begin, strnlen(begin, std::min(bytes->size(), kMaxKeptStringBytes)));
+    return true;
 }
 
-bool WalkToolTypes(ByteCursor& cursor, IconStructure& out) {
+template <typename Cursor>
+bool WalkToolTypes(Cursor& cursor, IconStructure& out, bool keepStrings) {
     const auto arraySize = cursor.BE32();
     if (!arraySize) return false;
     // The size of the pointer array with its closing null entry. Each record takes at least
     // its 4 length bytes, so the file's end bounds the loop whatever the count says.
     const std::uint32_t records = *arraySize >= 4 ? *arraySize / 4 - 1 : 0;
+    std::optional<std::string> text;
     for (std::uint32_t i = 0; i < records; ++i) {
-        auto text = WalkString(cursor);
-        if (!text) return false;
-        out.toolTypes.push_back(std::move(*text));
+        if (!WalkString(cursor, keepStrings ? &text : nullptr)) return false;
+        if (keepStrings) out.toolTypes.push_back(std::move(*text));
     }
     return true;
 }
 
 // The classic sections in file order; false with a problem when the file ends inside one.
-bool WalkClassicSections(ByteCursor& cursor, const SectionFlags& flags, bool byDepth,
-                         IconStructure& out) {
+template <typename Cursor>
+bool WalkClassicSections(Cursor& cursor, const SectionFlags& flags, bool byDepth,
+                         bool keepStrings, IconStructure& out,
+                         std::uint64_t* toolWindowOffset = nullptr) {
     if (flags.hasDrawer && !cursor.Skip(kDrawerBlockSize)) {
         out.problem = "file ends inside the drawer block";
         return false;
@@ -105,16 +164,18 @@ bool WalkClassicSections(ByteCursor& cursor, const SectionFlags& flags, bool byD
         out.problem = "file ends inside the selected image";
         return false;
     }
-    out.imagesEnd = cursor.Position();
-    if (flags.hasDefaultTool && !(out.defaultTool = WalkString(cursor))) {
+    out.imagesEnd = out.defaultToolEnd = cursor.Position();
+    if (flags.hasDefaultTool && !WalkString(cursor, keepStrings ? &out.defaultTool : nullptr)) {
         out.problem = "file ends inside the default tool";
         return false;
     }
-    if (flags.hasToolTypes && !WalkToolTypes(cursor, out)) {
+    out.defaultToolEnd = cursor.Position();
+    if (flags.hasToolTypes && !WalkToolTypes(cursor, out, keepStrings)) {
         out.problem = "file ends inside the tooltypes";
         return false;
     }
-    if (flags.hasToolWindow && !(out.toolWindow = WalkString(cursor))) {
+    if (toolWindowOffset) *toolWindowOffset = cursor.Position();
+    if (flags.hasToolWindow && !WalkString(cursor, keepStrings ? &out.toolWindow : nullptr)) {
         out.problem = "file ends inside the tool window";
         return false;
     }
@@ -222,27 +283,40 @@ ColourIconInfo WalkColourIcon(std::span<const std::uint8_t> bytes, std::size_t f
     return block;
 }
 
-bool IsColourIconForm(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return bytes.size() - at >= 12 && std::memcmp(bytes.data() + at, "FORM", 4) == 0 &&
-           std::memcmp(bytes.data() + at + 8, "ICON", 4) == 0;
+// Whether the bytes at the end of the classic sections start a colour icon block.
+bool IsColourIconForm(std::span<const std::uint8_t> start) {
+    return start.size() >= kColourFormIdSize && std::memcmp(start.data(), "FORM", 4) == 0 &&
+           std::memcmp(start.data() + 8, "ICON", 4) == 0;
+}
+
+// Where the walk ends: after the colour icon block as its header gives it, or the file's end.
+std::uint64_t ColourBlockEnd(std::uint64_t formOffset, std::uint32_t formSize,
+                             std::uint64_t fileSize) {
+    return std::min<std::uint64_t>(formOffset + kIffHeaderSize + formSize, fileSize);
+}
+
+// Validity of the header as every walk checks it; the problem when it is not a DiskObject.
+std::optional<std::string> HeaderProblem(std::span<const std::uint8_t> header) {
+    if (header.size() < kIconHeaderSize) return "file ends inside the 78-byte icon header";
+    if (BigEndian16(header.data()) != 0xE310 || BigEndian16(header.data() + 2) != 1)
+        return "not a DiskObject file (wrong magic number or version)";
+    return std::nullopt;
 }
 
 IconStructure WalkWith(std::span<const std::uint8_t> bytes, const SectionFlags& flags,
-                       bool byDepth) {
+                       bool byDepth, bool keepStrings) {
     IconStructure out;
     out.diskObject = true;
     out.planeDataByDepth = byDepth;
     out.hasToolTypes = flags.hasToolTypes;
     ByteCursor cursor(bytes, kIconHeaderSize);
-    out.complete = WalkClassicSections(cursor, flags, byDepth, out);
+    out.complete = WalkClassicSections(cursor, flags, byDepth, keepStrings, out);
     out.classicEnd = cursor.Position();
     if (!out.complete) return out;
-    std::size_t end = cursor.Position();
-    if (IsColourIconForm(bytes, end)) {
-        out.colourIcon = WalkColourIcon(bytes, end);
-        const std::uint64_t formEnd =
-            end + kIffHeaderSize + std::uint64_t(out.colourIcon->formSize);
-        end = std::size_t(std::min<std::uint64_t>(formEnd, bytes.size()));
+    std::uint64_t end = cursor.Position();
+    if (IsColourIconForm(bytes.subspan(cursor.Position()))) {
+        out.colourIcon = WalkColourIcon(bytes, cursor.Position());
+        end = ColourBlockEnd(end, out.colourIcon->formSize, bytes.size());
     }
     out.trailingBytes = bytes.size() - end;
     return out;
@@ -251,24 +325,82 @@ IconStructure WalkWith(std::span<const std::uint8_t> bytes, const SectionFlags& 
 }  // namespace
 
 IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kIconHeaderSize) {
+    if (const auto problem = HeaderProblem(bytes)) {
         IconStructure out;
-        out.problem = "file ends inside the 78-byte icon header";
-        return out;
-    }
-    if (BigEndian16(bytes.data()) != 0xE310 || BigEndian16(bytes.data() + 2) != 1) {
-        IconStructure out;
-        out.problem = "not a DiskObject file (wrong magic number or version)";
+        out.problem = *problem;
         return out;
     }
     const SectionFlags flags = ReadSectionFlags(bytes.data());
-    IconStructure byDepth = WalkWith(bytes, flags, true);
-    if (byDepth.colourIcon) return byDepth;
-    // Some writers store only the planes PlanePick names. When counting every plane finds no
-    // colour icon block, counting only those may.
-    IconStructure byPick = WalkWith(bytes, flags, false);
-    if (byPick.colourIcon || (!byDepth.complete && byPick.complete)) return byPick;
-    return byDepth;
+    // The plane rule is settled on walks that keep no strings; only the walk by the rule
+    // chosen keeps them, so a file of a million tooltypes is held once at most.
+    const IconStructure byDepth = WalkWith(bytes, flags, true, false);
+    bool chosenByDepth = true;
+    if (!byDepth.colourIcon) {
+        // Some writers store only the planes PlanePick names. When counting every plane finds
+        // no colour icon block, counting only those may.
+        const IconStructure byPick = WalkWith(bytes, flags, false, false);
+        chosenByDepth = !(byPick.colourIcon || (!byDepth.complete && byPick.complete));
+    }
+    return WalkWith(bytes, flags, chosenByDepth, true);
 }
 
+namespace detail {
+
+ColourIconInfo WalkColourIconBlock(std::span<const std::uint8_t> bytes, std::size_t formOffset) {
+    return WalkColourIcon(bytes, formOffset);
+}
+
+// Whether the string record at `offset` holds a text and its closing zero, as a tool window
+// does.
+bool IsText(IconSource& source, std::uint64_t offset) {
+    SourceCursor cursor(source, offset);
+    const auto length = cursor.BE32();
+    if (!length || *length == 0) return false;
+    for (std::uint64_t left = *length; left > 0;) {
+        const std::uint64_t step = std::min<std::uint64_t>(left, kTextScanPiece);
+        const auto piece = cursor.Take(step);
+        if (!piece) return false;
+        left -= step;
+        const std::size_t text = left == 0 ? piece->size() - 1 : piece->size();
+        if (std::memchr(piece->data(), 0, text)) return false;
+        if (left == 0) return piece->back() == 0;
+    }
+    return false;
+}
+
+LoadLayout WalkLoadLayout(IconSource& source, bool byDepth) {
+    LoadLayout layout;
+    IconStructure& out = layout.sections;
+    SourceCursor cursor(source, 0);
+    const auto header = cursor.Take(kIconHeaderSize);
+    if (!header) {
+        out.problem = *HeaderProblem({});
+        return layout;
+    }
+    if (const auto problem = HeaderProblem(*header)) {
+        out.problem = *problem;
+        return layout;
+    }
+    const SectionFlags flags = ReadSectionFlags(header->data());
+    out.diskObject = true;
+    out.planeDataByDepth = byDepth;
+    out.hasToolTypes = flags.hasToolTypes;
+    std::uint64_t toolWindowOffset = 0;
+    out.complete = WalkClassicSections(cursor, flags, byDepth, false, out, &toolWindowOffset);
+    out.classicEnd = cursor.Position();
+    if (!out.complete) return layout;
+    layout.toolWindowNotText = flags.hasToolWindow && !IsText(source, toolWindowOffset);
+    std::uint64_t end = cursor.Position();
+    std::array<std::uint8_t, kColourFormIdSize> start{};
+    const std::size_t got = source.ReadAt(end, start.data(), start.size());
+    if (IsColourIconForm(std::span(start).first(got))) {
+        layout.colourBlock = true;
+        layout.colourBlockSize = BigEndian32(start.data() + 4);
+        end = ColourBlockEnd(end, layout.colourBlockSize, source.Size());
+    }
+    out.trailingBytes = source.Size() - end;
+    return layout;
+}
+
+}  // namespace detail
 }  // namespace bitloom

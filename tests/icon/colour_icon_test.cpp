@@ -340,14 +340,38 @@ TEST_F(ColourFixture, PlanarImageWithoutPickedPlanesDoesNotHideTheBlock) {
     EXPECT_EQ(reader.UnselectedSource(), PictureSource::ColourIcon);
 }
 
-TEST_F(ColourFixture, FileAboveTheSizeLimitIsReported) {
-    // The icon's own sections end early (no tooltypes); only the stage reads the rest.
-    Bytes bytes = BuildIcon({});
-    bytes.resize(std::size_t(kMaxIconFileBytes) + 1, 0);
+// Files larger than any colour icon block may be: the stage reads only the block, so the
+// file's size alone never stops a load.
+TEST_F(ColourFixture, FileAboveTheBlockLimitLoadsLikeAnyOther) {
+    const std::size_t large = std::size_t(kMaxIconFileBytes) + 1;
+    Bytes withoutBlock = BuildIcon({});
+    withoutBlock.resize(large, 0);  // zero tooltypes, then zeros the loading sequence never reads
+    Load(withoutBlock);
+    EXPECT_TRUE(owner.messages.empty()) << owner.messages[0].text;
+    EXPECT_EQ(owner.redraws, 1);
+    EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
+
+    const Bytes withBlock = IconWithColourBlock(
+        ColourIconForm({FaceChunk(2, 1), ImagChunk({.image = {0, 1}, .palette = kRedGreen})}),
+        {.defaultTool = std::string(large, 'x'), .hasDefaultTool = true, .hasToolTypes = false});
+    Load(withBlock);
+    EXPECT_TRUE(owner.messages.empty()) << owner.messages[0].text;
+    EXPECT_EQ(owner.redraws, 1);
+    EXPECT_EQ(reader.UnselectedSource(), PictureSource::ColourIcon);
+}
+
+TEST_F(ColourFixture, BlockAboveTheLimitIsReported) {
+    Bytes bytes = BuildIcon({.hasToolTypes = false});
+    const std::size_t formAt = bytes.size();
+    Append(bytes, ColourIconForm({FaceChunk(2, 1)}));
+    bytes.resize(formAt + std::size_t(kMaxIconFileBytes) + 1, 0);
+    const std::uint32_t formSize = std::uint32_t(bytes.size() - formAt - 8);
+    for (int i = 0; i < 4; ++i) bytes[formAt + 4 + std::size_t(i)] = std::uint8_t(formSize >> (24 - 8 * i));
     Load(bytes);
     EXPECT_EQ(owner.messages,
               std::vector<Message>{
                   Error("Icon file is too large to read its colour images (over 16 MiB).")});
+    EXPECT_EQ(owner.redraws, 0);
     EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
 }
 

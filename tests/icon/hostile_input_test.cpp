@@ -5,6 +5,9 @@
 #include "icon_builder.h"
 #include "read_whole.h"
 #include "newicon_builder.h"
+#include "temp_folder.h"
+
+#include <bitloom/colour_icon.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bitloom::testing {
 namespace {
@@ -433,6 +439,107 @@ TEST(BoundsNewIcon, LargestPictureSpreadOverThousandsOfLinesDecodesExactly) {
             ASSERT_EQ(pixel[0], rgb[2]) << "pixel " << i;
         }
     }
+}
+
+// --- strings longer than the kept-string limit ---
+
+// Forwards to a real source and counts the bytes it delivers, so a test can tell a string
+// that was moved past from one that was read in.
+class CountingSource final : public IconSource {
+public:
+    CountingSource(std::unique_ptr<IconSource> inner, std::uint64_t& delivered)
+        : inner_(std::move(inner)), delivered_(delivered) {}
+    std::size_t Read(void* buffer, std::size_t n) override {
+        return Count(inner_->Read(buffer, n));
+    }
+    std::optional<std::uint64_t> Remaining() const override { return inner_->Remaining(); }
+    std::uint64_t Skip(std::uint64_t n) override { return inner_->Skip(n); }
+    std::uint64_t Size() const override { return inner_->Size(); }
+    std::uint64_t Position() const override { return inner_->Position(); }
+    std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+        return Count(inner_->ReadAt(offset, buffer, n));
+    }
+    bool MoveTo(std::uint64_t offset) override { return inner_->MoveTo(offset); }
+
+private:
+    std::size_t Count(std::size_t n) {
+        delivered_ += n;
+        return n;
+    }
+    std::unique_ptr<IconSource> inner_;
+    std::uint64_t& delivered_;
+};
+
+struct SparseCase {
+    const char* name;
+    std::uint32_t claimed;   // the default tool's length
+    std::uint64_t fileSize;  // of the sparse file; the string's bytes read as zeros
+    bool newIconAfter;       // a NewIcon tooltype array follows where the string ends
+};
+void PrintTo(const SparseCase& c, std::ostream* out) { *out << c.name; }
+
+class LongString : public ::testing::TestWithParam<SparseCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    SparseFile, LongString,
+    ::testing::Values(SparseCase{"DefaultToolOf1GiB", 1u << 30, 0, true},
+                      SparseCase{"DefaultToolLongerThanA4GiBFile", 0xFFFFFFFEu,
+                                 std::uint64_t{4} << 30, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
+    const SparseCase& c = GetParam();
+    Bytes start = IconHeader({.defaultTool = 1, .toolTypes = 1});
+    Append(start, SolidImage(4, 2, 1));
+    PutBE32(start, c.claimed);
+    Bytes after;
+    if (c.newIconAfter)
+        after = ToolTypes(NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7},
+                                                .pixels = {0}}));
+    TempFolder folder;
+    const std::string path = folder / "sparse.info";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::uint64_t afterAt = start.size() + std::uint64_t(c.claimed);
+    ASSERT_EQ(::pwrite(fd, start.data(), start.size(), 0), ssize_t(start.size()));
+    if (!after.empty()) {
+        ASSERT_EQ(::pwrite(fd, after.data(), after.size(), off_t(afterAt)), ssize_t(after.size()));
+    }
+    if (c.fileSize) {
+        ASSERT_EQ(::ftruncate(fd, off_t(c.fileSize)), 0);
+    }
+    ::close(fd);
+
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader(owner, unselected, selected);
+    std::uint64_t delivered = 0;
+    reader.LoadIcon(std::make_unique<CountingSource>(OpenIconFile(path), delivered));
+    EXPECT_TRUE(owner.messages.empty()) << owner.messages[0].text;
+    EXPECT_EQ(owner.redraws, 1);
+    // Reading went on where the whole string ends.
+    EXPECT_EQ(reader.UnselectedSource(),
+              c.newIconAfter ? PictureSource::NewIcon : PictureSource::Planar);
+    EXPECT_LT(delivered, std::uint64_t{1} << 20);
+}
+
+TEST(LongString, IsKeptUpToTheLimitAndReadingGoesOnAfterIt) {
+    const std::string longer(kMaxKeptStringBytes + 10, 'x');
+    Bytes bytes = StringRecord(longer);
+    Append(bytes, StringRecord("NEXT"));
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader(owner, unselected, selected);
+    reader.AttachSource(MemoryIconSource(bytes));
+    EXPECT_EQ(reader.ReadString(), longer.substr(0, kMaxKeptStringBytes));
+    EXPECT_EQ(reader.ReadString(), "NEXT");
+    EXPECT_TRUE(owner.messages.empty());
+
+    IconParts parts{.defaultTool = longer, .hasDefaultTool = true, .toolTypes = {longer, "A=1"}};
+    const IconStructure walked = WalkIconStructure(BuildIcon(parts));
+    EXPECT_EQ(walked.defaultTool, longer.substr(0, kMaxKeptStringBytes));
+    EXPECT_EQ(walked.toolTypes,
+              (std::vector<std::string>{longer.substr(0, kMaxKeptStringBytes), "A=1"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 namespace bitloom::testing {
 namespace {
@@ -169,6 +170,86 @@ TEST_F(LoadFixture, PictureTooLargeForMemoryIsReportedAndEndsTheLoad) {
     EXPECT_EQ(owner.messages, std::vector<Message>{Error("Out of memory creating bitmap.")});
     EXPECT_EQ(owner.redraws, 0);
     EXPECT_TRUE(unselected.Empty());
+}
+
+// --- the tooltype count of an icon whose header announces no tooltypes ---
+// The count is passed over only where the file's structure shows that what follows the
+// default tool, as the reader stands after it, is a tool window, a second drawer block, a
+// colour icon block or nothing. Everything else is read as a tooltype array.
+
+// A 1 by 1 NewIcon of one colour as a tooltype array: 32 bytes.
+Bytes SmallNewIconArray() {
+    return ToolTypes(NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7},
+                                           .pixels = {0}}));
+}
+
+// A 16 by 3 image of depth 8 that stores only plane 0 (PlanePick 1): 6 bytes of plane data
+// where counting every plane up to the depth would take 48.
+Bytes IconWithOnePickedPlaneOfEight(HeaderFields header = {}) {
+    Bytes bytes = IconHeader(header);
+    Append(bytes, ImageRecord(16, 3, 8, 1, [](int x, int) { return x & 1; }));
+    return bytes;
+}
+
+struct CountCase {
+    const char* name;
+    Bytes bytes;
+    PictureSource shown;
+    std::vector<std::string> boxes;
+};
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<CountCase> CountCases() {
+    // The NewIcon array padded to fill exactly the 42 bytes the seven unstored planes would
+    // take: counting every plane accounts for the whole file, the reader's way does not.
+    Bytes padded = IconWithOnePickedPlaneOfEight();
+    Append(padded, SmallNewIconArray());
+    padded.resize(78 + 20 + 48, 0);
+    Bytes paddedPlusOne = padded;
+    paddedPlusOne.push_back(0);
+
+    // A tooltype array whose records fill exactly as many bytes as its size says, behind a
+    // tool window: read as one string it ends at the file's end, but it is no text.
+    Bytes arrayAsToolWindow = IconHeader({.toolWindow = 1});
+    Append(arrayAsToolWindow, SolidImage(4, 2, 1));
+    Bytes array = SmallNewIconArray();
+    const std::uint32_t records = std::uint32_t(array.size() - 4);
+    for (int i = 0; i < 4; ++i) array[std::size_t(i)] = std::uint8_t(records >> (24 - 8 * i));
+    Append(arrayAsToolWindow, array);
+
+    Bytes textToolWindow = IconHeader({.toolWindow = 1});
+    Append(textToolWindow, SolidImage(4, 2, 1));
+    Append(textToolWindow, StringRecord("CON:0/0/640/200"));
+
+    Bytes drawerData2 = IconHeader({.drawerData = 1, .userData = 1});
+    Append(drawerData2, Bytes(56, 0));
+    Append(drawerData2, SolidImage(4, 2, 1));
+    Append(drawerData2, {0, 0, 0, 2, 0, 3});
+
+    return {
+        {"NewIconFillingUnstoredPlanes", padded, PictureSource::NewIcon, {}},
+        {"NewIconFillingUnstoredPlanesAndOneByteMore", paddedPlusOne, PictureSource::NewIcon, {}},
+        // Read as tooltypes: the picture, then the search for a second one runs out of records.
+        {"TooltypeArrayWhereTheToolWindowWouldBe", arrayAsToolWindow, PictureSource::NewIcon,
+         {"Unable to read string length."}},
+        {"ToolWindowText", textToolWindow, PictureSource::Planar, {}},
+        {"SecondDrawerBlock", drawerData2, PictureSource::Planar, {}},
+        {"NothingAfterTheImages", BuildIcon({.hasToolTypes = false}), PictureSource::Planar, {}},
+    };
+}
+
+class CountWithoutToolTypes : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Load, CountWithoutToolTypes, ::testing::ValuesIn(CountCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(CountWithoutToolTypes, IsReadUnlessTheStructureAccountsForWhatFollows) {
+    Load(GetParam().bytes);
+    std::vector<Message> boxes;
+    for (const auto& text : GetParam().boxes) boxes.push_back(Error(text));
+    EXPECT_EQ(owner.messages, boxes);
+    EXPECT_EQ(owner.redraws, 1);
+    EXPECT_EQ(reader.UnselectedSource(), GetParam().shown);
 }
 
 }  // namespace

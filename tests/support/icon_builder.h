@@ -32,6 +32,8 @@ struct HeaderFields {
     std::uint32_t defaultTool = 0;
     std::uint32_t toolTypes = 0;
     std::uint32_t drawerData = 0;
+    std::uint32_t userData = 0;  // its low byte 1: a drawer carries a second drawer block
+    std::uint32_t toolWindow = 0;
 };
 
 inline Bytes IconHeader(const HeaderFields& f = {}) {
@@ -51,6 +53,8 @@ inline Bytes IconHeader(const HeaderFields& f = {}) {
     put32(50, f.defaultTool);
     put32(54, f.toolTypes);
     put32(66, f.drawerData);
+    put32(44, f.userData);
+    put32(70, f.toolWindow);
     return h;
 }
 

@@ -104,6 +104,7 @@ struct IconStructure {
     std::uint64_t unselectedImageOffset = 0;
     std::uint64_t selectedImageOffset = 0;
     std::uint64_t imagesEnd = 0;  // where the sections after the planar images begin
+    std::uint64_t defaultToolEnd = 0;  // where the tooltypes begin, when there are any
     std::optional<std::string> defaultTool;
     std::vector<std::string> toolTypes;  // every tooltype, NewIcon lines included
     std::optional<std::string> toolWindow;
@@ -113,7 +114,8 @@ struct IconStructure {
     std::uint64_t trailingBytes = 0;  // after the last section found
 };
 
-// Walks the whole file, never reading past its end. Strings are kept up to their first zero.
+// Walks the whole file, never reading past its end. Strings are kept up to their first zero,
+// and at most kMaxKeptStringBytes of each.
 IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes);
 
 // --- PNG icons ---

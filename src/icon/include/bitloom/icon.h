@@ -14,7 +14,7 @@
 namespace bitloom {
 
 namespace detail {
-class RecordingSource;
+struct LoadLayout;
 struct IndexedPicture;
 struct DecodedLayers;
 }
@@ -47,6 +47,14 @@ public:
     virtual std::optional<std::uint64_t> Remaining() const = 0;
     // Moves forward past n bytes (or to the end) as reading them would; returns how many.
     virtual std::uint64_t Skip(std::uint64_t n) = 0;
+
+    // Random access, for the stages that look at the file beyond where the classic sections
+    // are read: its size, where reading stands, a read that leaves the position alone, and a
+    // move of the position (false, and no move, past the end).
+    virtual std::uint64_t Size() const = 0;
+    virtual std::uint64_t Position() const = 0;
+    virtual std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) = 0;
+    virtual bool MoveTo(std::uint64_t offset) = 0;
 };
 
 // Opens a file read-only; null when it cannot be opened.
@@ -62,6 +70,12 @@ const char* PictureSourceName(PictureSource source);
 
 // The eight colours of planar pictures, three bytes (red, green, blue) per entry.
 extern const std::uint8_t StandardPalette[8 * 3];
+
+// The longest part of a string (default tool, tooltype, tool window) that is kept; the rest
+// of a longer one is read past. Workbench edits these strings in one-line fields and the
+// longest in our collection of real icons has 45 bytes, so only a damaged or hostile length
+// reaches this; it bounds what such a length makes the reader hold.
+inline constexpr std::size_t kMaxKeptStringBytes = 64 * 1024;
 
 // Reads one icon file at a time into the two pictures it is bound to. Operations that
 // fail return -1 (DecodeNewIcon also -2) and put their text into errorText.
@@ -138,11 +152,13 @@ private:
     bool IsPngIcon();
     bool RunPngIcon(std::string& errorText);
     bool RunColourIconStage(std::string& errorText);
-    // Before the default tool: walks the whole file once. Where the walk finds the colour
-    // icon block, reading goes on where the walk found the planar images to end; returns
-    // whether the tooltype count is to be read (not when the header announces no tooltypes
-    // and the walk accounts for every byte that follows without them).
-    bool AlignWithStructure();
+    // Before the default tool: walks the file's sections. Where the walk finds the colour
+    // icon block, reading goes on where the walk found the planar images to end.
+    void AlignWithStructure();
+    // After the default tool: whether the tooltype count is to be read. Not when the header
+    // announces no tooltypes, reading stands where the walk puts the default tool's end, and
+    // the walk accounts for every byte that follows without them.
+    bool ToolTypeCountFollows() const;
     // Gives a NewIcon picture whose header marks colour 0 transparent an alpha channel.
     static void MarkNewIconTransparency(const detail::IndexedPicture& picture, Bitmap& bitmap);
 
@@ -154,12 +170,11 @@ private:
     PictureSource selectedSource = PictureSource::None;
     // Set when DecodeNewIcon has shown its own box for the failure it returns.
     bool newIconBoxShown = false;
-    // The whole-file view of the source of the current load.
-    detail::RecordingSource* recording = nullptr;
     // Error boxes shown during the current load.
     int boxesShown = 0;
-    // The full structure walk of the current load, once AlignWithStructure has made it.
-    std::shared_ptr<const IconStructure> structure;
+    // The sections of the current load as the reader follows them, once AlignWithStructure
+    // has walked them.
+    std::shared_ptr<const detail::LoadLayout> layout;
     // The palette pictures of the current load.
     std::shared_ptr<detail::DecodedLayers> layers;
 };
