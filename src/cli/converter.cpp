@@ -32,6 +32,10 @@ constexpr std::size_t kJobsInFlightPerWorker = 8;
 // hold at most kMaxJobs * kJobsInFlightPerWorker of these (8 MiB) outside the memory budget.
 constexpr std::uint64_t kReadAheadBytes = std::uint64_t{16} << 10;
 
+// With --sync end, the files written so far start on their way to the disk each time this
+// many more are written, so that little is left for the flush at the end.
+constexpr std::uint64_t kFilesBetweenWriteBacks = 256;
+
 bool Wanted(Which which, Picture picture) {
     return which == Which::Both || (which == Which::Unselected) == (picture == Picture::Unselected);
 }
@@ -159,6 +163,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
+    std::uint64_t writtenSinceWriteBack = 0;
     OutputFolders folders;
 
     auto work = [&](IconJob& job) {
@@ -200,7 +205,14 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         totals.kept += report.kept;
         if (report.written) {
             folders.NoteWritten(report.writtenFolder);
-            if (options.sync == SyncMode::End) fileSystems.Note(report.writtenFolder);
+            if (options.sync == SyncMode::End) {
+                fileSystems.Note(report.writtenFolder);
+                writtenSinceWriteBack += report.written;
+                if (writtenSinceWriteBack >= kFilesBetweenWriteBacks) {
+                    fileSystems.StartWriteBack();
+                    writtenSinceWriteBack = 0;
+                }
+            }
         }
         progress.Show(totals.icons);
     };

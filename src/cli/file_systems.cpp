@@ -14,8 +14,11 @@ namespace fs = std::filesystem;
 int FlushWithSyncfs(int fd) { return ::syncfs(fd); }
 
 WrittenFileSystems::~WrittenFileSystems() {
-    for (auto& [device, fileSystem] : fileSystems_)
+    StopWriteBack();
+    for (auto& [device, fileSystem] : fileSystems_) {
         if (fileSystem.fd >= 0) ::close(fileSystem.fd);
+        if (fileSystem.writeBackFd >= 0) ::close(fileSystem.writeBackFd);
+    }
 }
 
 void WrittenFileSystems::Note(const fs::path& folder) {
@@ -41,10 +44,50 @@ void WrittenFileSystems::Note(const fs::path& folder) {
     // Held open from now on, so the flush reaches this file system even if the folder is
     // renamed or removed meanwhile.
     const int fd = ::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    fileSystems_.emplace(status.st_dev, FileSystem{existing, fd});
+    // Opened anew rather than duplicated: a flush reports a write failure once on each open
+    // file, so the one at the end must not share its file with the early ones.
+    const int writeBackFd = ::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fileSystems_.emplace(status.st_dev, FileSystem{existing, fd, writeBackFd});
+}
+
+void WrittenFileSystems::StartWriteBack() {
+    std::lock_guard lock(writeBackMutex_);
+    if (writeBackBusy_ || writeBackStop_) return;
+    writeBackFds_.clear();
+    for (const auto& [device, fileSystem] : fileSystems_)
+        if (fileSystem.writeBackFd >= 0) writeBackFds_.push_back(fileSystem.writeBackFd);
+    if (writeBackFds_.empty()) return;
+    writeBackBusy_ = true;
+    if (!writeBack_.joinable()) writeBack_ = std::thread([this] { WriteBackLoop(); });
+    writeBackWanted_.notify_one();
+}
+
+void WrittenFileSystems::WriteBackLoop() {
+    std::unique_lock lock(writeBackMutex_);
+    while (true) {
+        writeBackWanted_.wait(lock, [&] { return writeBackBusy_ || writeBackStop_; });
+        // A write-back asked for is done even when the stop came first.
+        if (!writeBackBusy_) return;
+        const std::vector<int> fds = writeBackFds_;
+        lock.unlock();
+        for (int fd : fds) ::syncfs(fd);  // failures are the final flush's to report
+        lock.lock();
+        writeBackBusy_ = false;
+    }
+}
+
+void WrittenFileSystems::StopWriteBack() {
+    {
+        std::lock_guard lock(writeBackMutex_);
+        writeBackStop_ = true;
+        writeBackWanted_.notify_one();
+    }
+    if (writeBack_.joinable()) writeBack_.join();
 }
 
 std::vector<std::string> WrittenFileSystems::FlushAll(const FileSystemFlush& flush) {
+    // An early write-back still going on finishes first; what it wrote is then done.
+    StopWriteBack();
     std::vector<std::string> failures;
     bool syncedAll = false;
     for (const auto& [device, fileSystem] : fileSystems_) {

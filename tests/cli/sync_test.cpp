@@ -2,6 +2,7 @@
 // the end of a run fails. The flush is replaced by one that records each call, and every
 // fsync this test program makes is seen on its way to the system.
 #include "converter.h"
+#include "file_systems.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 
 namespace {
 
-// The files fsync or fdatasync was called on in this program, by device and inode.
+// The files fsync or fdatasync was called on in this program, by device and inode; and the
+// descriptors syncfs was called on, with their file system.
 std::mutex syncedMutex;
 std::set<std::pair<dev_t, ino_t>> synced;
+std::vector<std::pair<int, dev_t>> syncedFileSystems;
 
 int NoteSynced(int fd, const char* name) {
     struct stat status {};
@@ -37,6 +40,16 @@ int NoteSynced(int fd, const char* name) {
 // These stand in for the C library's for the whole test program, the writer's calls included.
 extern "C" int fsync(int fd) { return NoteSynced(fd, "fsync"); }
 extern "C" int fdatasync(int fd) { return NoteSynced(fd, "fdatasync"); }
+extern "C" int syncfs(int fd) noexcept {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) {
+        std::lock_guard lock(syncedMutex);
+        syncedFileSystems.push_back({fd, status.st_dev});
+    }
+    using Sync = int (*)(int);
+    const auto real = reinterpret_cast<Sync>(::dlsym(RTLD_NEXT, "syncfs"));
+    return real ? real(fd) : 0;
+}
 
 namespace bitloom::cli {
 namespace {
@@ -145,6 +158,32 @@ TEST_F(SyncTest, OnlyTheEachModeSyncsEveryFileAndItsFolder) {
         ASSERT_EQ(::stat((folder_ / "out").c_str(), &folder), 0);
         EXPECT_EQ(synced.count({folder.st_dev, folder.st_ino}), each ? 1u : 0u);
     }
+}
+
+TEST(WrittenFileSystems, AnEarlyWriteBackLeavesTheFinalFlushItsOwnFailures) {
+    testing::TempFolder folder;
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.Path().c_str(), &status), 0);
+    {
+        std::lock_guard lock(syncedMutex);
+        syncedFileSystems.clear();
+    }
+    WrittenFileSystems fileSystems;
+    fileSystems.Note(folder.Path());
+    fileSystems.StartWriteBack();
+    int finalFd = -1;
+    const auto failures = fileSystems.FlushAll([&](int fd) {
+        finalFd = fd;
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_EQ(failures.size(), 1u);
+    std::lock_guard lock(syncedMutex);
+    // Done by the time the final flush is, on the same file system through another open file.
+    ASSERT_EQ(syncedFileSystems.size(), 1u);
+    EXPECT_EQ(syncedFileSystems[0].second, status.st_dev);
+    EXPECT_GE(finalFd, 0);
+    EXPECT_NE(syncedFileSystems[0].first, finalFd);
 }
 
 TEST_F(SyncTest, AFailedFlushIsReportedBeforeTheSummaryAndFailsTheRun) {
