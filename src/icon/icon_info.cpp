@@ -139,6 +139,17 @@ IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
     if (StartsWithPngSignature(bytes)) {
         info.pngIcon = WalkPngIcon(bytes);
         if (!info.pngIcon->problem.empty()) info.problems.push_back(info.pngIcon->problem);
+        // The default tool and tooltypes of a PNG icon are attributes of its "icOn" chunk.
+        std::vector<std::string> toolTypes;
+        for (const auto& attribute : info.pngIcon->attributes) {
+            if (!attribute.text) continue;
+            if (attribute.tag == kPngIconDefaultToolTag) {
+                info.defaultTool = attribute.text;  // a later one replaces an earlier one
+            } else {
+                toolTypes.push_back(*attribute.text);
+            }
+        }
+        SortToolTypes(toolTypes, info);
         info.trailingBytes = info.pngIcon->trailingBytes;
         return info;
     }
