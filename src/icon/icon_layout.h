@@ -160,11 +160,12 @@ inline std::uint64_t PlaneDataBytes(const ImageHeader& image, bool everyPlaneOfD
 // A string record is a 32-bit length, then that many bytes; the text ends at its first zero.
 inline constexpr std::size_t kStringLengthSize = 4;
 
-// The tooltype array is announced by its size in bytes: one 4-byte pointer per tooltype and a
-// closing null entry. A size below 4 wraps to 0xFFFFFFFF records, as the loading sequence
-// has always read it.
+// The tooltype array is announced by its size in bytes: one pointer per tooltype and a closing
+// null entry. A size below one entry wraps to 0xFFFFFFFF records, as the loading sequence has
+// always read it.
+inline constexpr std::uint32_t kToolTypeEntrySize = 4;
 inline std::uint32_t ToolTypeRecords(std::uint32_t arraySize) {
-    return arraySize / 4u - 1u;
+    return arraySize / kToolTypeEntrySize - 1u;
 }
 
 // --- the colour icon block: an IFF FORM of type ICON after the classic sections ---

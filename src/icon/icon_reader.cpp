@@ -1,6 +1,7 @@
 // The loading sequence and the readers of the file's header, strings and planar pictures.
 #include <bitloom/icon.h>
 
+#include "icon_layout.h"
 #include "indexed_picture.h"
 #include "structure_walk.h"
 
@@ -36,11 +37,9 @@ const char* PictureSourceName(PictureSource source) {
 
 namespace {
 
-constexpr std::size_t kIconHeaderSize = 78;
-constexpr std::size_t kDrawerBlockSize = 56;
-constexpr std::size_t kImageHeaderSize = 20;
-// Planes 8 and above have no bit in PlanePick or PlaneOnOff: they are never read or filled.
-constexpr int kPlaneBits = 8;
+using detail::BigEndian16;
+using detail::BigEndian32;
+namespace disk_object = detail::disk_object;
 
 constexpr const char* kOutOfMemoryText = "Out of memory creating bitmap.";
 
@@ -178,44 +177,37 @@ std::size_t IconReader::ReadBytes(void* buffer, std::size_t n) {
     return got;
 }
 
-std::uint16_t IconReader::ReadBE16(const std::uint8_t* bytes) {
-    return std::uint16_t((bytes[0] << 8) | bytes[1]);
-}
-
-std::uint32_t IconReader::ReadBE32(const std::uint8_t* bytes) {
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
-           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
-}
-
 int IconReader::ReadHeader(std::string& errorText) {
-    std::array<std::uint8_t, kIconHeaderSize> header{};
+    using namespace disk_object;
+    std::array<std::uint8_t, kSize> header{};
     if (ReadBytes(header.data(), header.size()) == 0) {
         errorText = "Unable to read icon header";
         return -1;
     }
-    magic = ReadBE16(&header[0]);
-    if (magic != 0xE310) {
+    const std::uint8_t* at = header.data();
+    magic = BigEndian16(at + kMagicAt);
+    if (magic != kMagic) {
         errorText = "Unable to read icon header.\nWrong magic number.";
         return -1;
     }
-    version = ReadBE16(&header[2]);
-    if (version != 1) {
+    version = BigEndian16(at + kVersionAt);
+    if (version != kVersion) {
         errorText = "Unable to read icon header.\nWrong version number.";
         return -1;
     }
-    gadgetFlags = ReadBE16(&header[16]);
-    userData = ReadBE32(&header[44]);
-    iconType = ReadBE16(&header[48]);
-    gadgetRender = ReadBE32(&header[22]);
+    gadgetFlags = BigEndian16(at + kGadgetFlagsAt);
+    userData = BigEndian32(at + kUserDataAt);
+    iconType = BigEndian16(at + kTypeAt);
+    gadgetRender = BigEndian32(at + kGadgetRenderAt);
     if (gadgetRender == 0) {
         errorText = "Unable to read icon image.";
         return -1;
     }
-    selectRender = ReadBE32(&header[26]);
-    defaultTool = ReadBE32(&header[50]);
+    selectRender = BigEndian32(at + kSelectRenderAt);
+    defaultTool = BigEndian32(at + kDefaultToolAt);
     // A drawer icon carries a window description after the header; it is skipped unread.
-    if (ReadBE32(&header[66]) != 0) {
-        std::array<std::uint8_t, kDrawerBlockSize> drawer{};
+    if (detail::ReadSections(at).drawer) {
+        std::array<std::uint8_t, detail::drawer_data::kSize> drawer{};
         if (ReadBytes(drawer.data(), drawer.size()) == 0) {
             errorText = "Unable to read drawer image.";
             return -1;
@@ -225,12 +217,12 @@ int IconReader::ReadHeader(std::string& errorText) {
 }
 
 std::optional<std::string> IconReader::ReadString() {
-    std::uint8_t lengthBytes[4];
+    std::uint8_t lengthBytes[detail::kStringLengthSize];
     if (ReadBytes(lengthBytes, sizeof lengthBytes) == 0) {
         ShowError("Unable to read string length.");
         return std::nullopt;
     }
-    const std::uint32_t length = ReadBE32(lengthBytes);
+    const std::uint32_t length = BigEndian32(lengthBytes);
     if (length == 0) return std::string();
     // A buffer of length + 1 bytes cannot be had when length + 1 does not fit in 32 bits.
     if (length == 0xFFFFFFFFu) {
@@ -257,39 +249,37 @@ std::optional<std::string> IconReader::ReadString() {
 }
 
 int IconReader::ReadToolTypeCount(std::string& errorText) {
-    std::uint8_t sizeBytes[4];
+    std::uint8_t sizeBytes[sizeof(std::uint32_t)];
     if (ReadBytes(sizeBytes, sizeof sizeBytes) == 0) {
         errorText = "Unable to read number of tooltypes.";
         return -1;
     }
-    // The size of the tooltype pointer array, its closing null entry included. A size
-    // below 4 wraps to 4294967295: the search then runs until a record fails to read.
-    toolTypesLeft = ReadBE32(sizeBytes) / 4u - 1u;
+    // A size too small for the closing entry wraps to 4294967295 records: the search then runs
+    // until a record fails to read.
+    toolTypesLeft = detail::ToolTypeRecords(BigEndian32(sizeBytes));
     return 0;
 }
 
 int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
-    std::array<std::uint8_t, kImageHeaderSize> header{};
-    if (ReadBytes(header.data(), header.size()) == 0) {
+    std::array<std::uint8_t, detail::image_header::kSize> headerBytes{};
+    if (ReadBytes(headerBytes.data(), headerBytes.size()) == 0) {
         errorText = "Unable to read icon header.";
         return -1;
     }
-    const int width = ReadBE16(&header[4]);
-    const int height = ReadBE16(&header[6]);
-    const int depth = ReadBE16(&header[8]);
-    const std::uint8_t planePick = header[14];
-    const std::uint8_t planeOnOff = header[15];
+    const detail::ImageHeader header = detail::ReadImageHeader(headerBytes.data());
+    const int width = header.width;
+    const int height = header.height;
+    const std::uint8_t planePick = header.planePick;
+    const std::uint8_t planeOnOff = header.planeOnOff;
     if (planePick == 0) {
         errorText = "Icon does not have any bitplanes.";
         return -1;
     }
 
-    const std::size_t rowBytes = std::size_t((width + 15) / 16) * 2;
-    const int planes = std::min(depth, kPlaneBits);
-    std::uint64_t rowReads = 0;
-    for (int p = 0; p < planes; ++p) {
-        if (planePick & (1u << p)) rowReads += std::uint64_t(height);
-    }
+    const std::size_t rowBytes = std::size_t(detail::PlaneRowBytes(header.width));
+    // Planes without a PlanePick or PlaneOnOff bit are never read or filled.
+    const int planes = int(detail::AddressablePlanes(header.depth));
+    const std::uint64_t rowReads = detail::StoredPlanes(header, false) * header.height;
     // A row read fails when it starts at the end of the file. Find out before allocating
     // whether the file can deliver every row; if not, move to where the reads would have
     // stopped (the end) and fail as they would.

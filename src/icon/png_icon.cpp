@@ -2,7 +2,7 @@
 // carrying the icon's attributes in an "icOn" chunk. Decoded through libpng.
 #include <bitloom/colour_icon.h>
 
-#include "byte_cursor.h"
+#include "icon_layout.h"
 #include "picture_fill.h"
 
 #include <png.h>
@@ -15,6 +15,7 @@ namespace {
 
 using detail::BigEndian32;
 using detail::ByteCursor;
+using detail::png_icon::kAttributeChunk;
 
 constexpr std::size_t kIhdrSize = 13;
 
@@ -60,7 +61,7 @@ bool WalkPngImage(ByteCursor& cursor, PngImageInfo& image, PngIconInfo& info) {
             image.height = int(std::min<std::uint32_t>(BigEndian32(data->data() + 4), 0x7FFFFFFF));
             image.bitDepth = (*data)[8];
             image.colourType = (*data)[9];
-        } else if (std::memcmp(type->data(), "icOn", 4) == 0) {
+        } else if (std::memcmp(type->data(), kAttributeChunk.data(), kAttributeChunk.size()) == 0) {
             ReadAttributes(*data, info);
         } else if (std::memcmp(type->data(), "IEND", 4) == 0) {
             image.size = cursor.Position() - image.offset;

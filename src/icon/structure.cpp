@@ -2,12 +2,11 @@
 // to the colour icon block that OS 3.5 and later append after the classic sections.
 #include <bitloom/colour_icon.h>
 
-#include "byte_cursor.h"
+#include "icon_layout.h"
 #include "structure_walk.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -17,105 +16,18 @@ namespace {
 using detail::BigEndian16;
 using detail::BigEndian32;
 using detail::ByteCursor;
+using detail::Sections;
+using detail::SourceCursor;
+namespace colour_block = detail::colour_block;
+namespace disk_object = detail::disk_object;
 
-constexpr std::size_t kIconHeaderSize = 78;
-constexpr std::size_t kDrawerBlockSize = 56;
-constexpr std::size_t kImageHeaderSize = 20;
-constexpr std::size_t kDrawerData2Size = 6;
-constexpr std::size_t kIffHeaderSize = 8;
-constexpr std::size_t kColourImageHeaderSize = 10;
-constexpr std::size_t kFaceMinimumSize = 4;
-// "FORM", the form's size, "ICON".
-constexpr std::size_t kColourFormIdSize = 12;
 constexpr std::size_t kTextScanPiece = 16 * 1024;
-
-// The header values that decide which sections follow.
-struct SectionFlags {
-    bool hasDrawer = false;
-    bool hasSelectedImage = false;
-    bool hasDefaultTool = false;
-    bool hasToolTypes = false;
-    bool hasToolWindow = false;
-    bool hasDrawerData2 = false;
-};
-
-SectionFlags ReadSectionFlags(const std::uint8_t* header) {
-    SectionFlags flags;
-    flags.hasDrawer = BigEndian32(header + 66) != 0;
-    flags.hasSelectedImage = BigEndian32(header + 26) != 0;
-    flags.hasDefaultTool = BigEndian32(header + 50) != 0;
-    flags.hasToolTypes = BigEndian32(header + 54) != 0;
-    flags.hasToolWindow = BigEndian32(header + 70) != 0;
-    // The low byte of the gadget's user data is 1 for icons written since OS 2; their
-    // drawers carry a second, 6-byte drawer block after the strings.
-    flags.hasDrawerData2 = flags.hasDrawer && (BigEndian32(header + 44) & 0xFF) == 1;
-    return flags;
-}
-
-// Plane data bytes after an image header, by the rule the walk tries.
-std::uint64_t PlaneDataBytes(const std::uint8_t* imageHeader, bool byDepth) {
-    const std::uint64_t width = BigEndian16(imageHeader + 4);
-    const std::uint64_t height = BigEndian16(imageHeader + 6);
-    const unsigned depth = BigEndian16(imageHeader + 8);
-    const std::uint64_t rowBytes = (width + 15) / 16 * 2;
-    std::uint64_t planes = depth;
-    if (!byDepth) {
-        const unsigned named = std::min(depth, 8u);
-        planes = unsigned(std::popcount(unsigned(imageHeader[14]) & ((1u << named) - 1u)));
-    }
-    return planes * height * rowBytes;
-}
-
-// A forward reader like ByteCursor over a source read at offsets through a window, for
-// walking files that are not in memory. It hands out at most one window's bytes at a time,
-// which is all the walk takes when it keeps no strings.
-class SourceCursor {
-  public:
-    SourceCursor(IconSource& source, std::uint64_t position)
-        : source_(source), size_(source.Size()), position_(std::min(position, size_)) {}
-
-    std::uint64_t Position() const { return position_; }
-    std::uint64_t Remaining() const { return size_ - position_; }
-    bool Has(std::uint64_t n) const { return n <= Remaining(); }
-    bool Skip(std::uint64_t n) {
-        if (!Has(n)) return false;
-        position_ += n;
-        return true;
-    }
-    // The next n bytes, valid until the next call, or nothing (and no move) when fewer remain.
-    std::optional<std::span<const std::uint8_t>> Take(std::uint64_t n) {
-        if (!Has(n) || n > window_.size()) return std::nullopt;
-        if (position_ < windowStart_ || position_ + n > windowStart_ + windowFill_) {
-            windowStart_ = position_;
-            windowFill_ = source_.ReadAt(position_, window_.data(),
-                                         std::size_t(std::min<std::uint64_t>(window_.size(), Remaining())));
-            // A file that shrank since it was opened ends here.
-            if (n > windowFill_) return std::nullopt;
-        }
-        const auto piece =
-            std::span<const std::uint8_t>(window_).subspan(std::size_t(position_ - windowStart_), std::size_t(n));
-        position_ += n;
-        return piece;
-    }
-    std::optional<std::uint32_t> BE32() {
-        const auto piece = Take(4);
-        return piece ? std::optional<std::uint32_t>(BigEndian32(piece->data())) : std::nullopt;
-    }
-
-  private:
-    IconSource& source_;
-    std::uint64_t size_;
-    std::uint64_t position_;
-    std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(64 * 1024);
-    std::uint64_t windowStart_ = 0;
-    std::size_t windowFill_ = 0;
-};
 
 template <typename Cursor>
 bool WalkImage(Cursor& cursor, bool byDepth, std::uint64_t& offset) {
     offset = cursor.Position();
-    const auto header = cursor.Take(kImageHeaderSize);
-    return header && cursor.Skip(PlaneDataBytes(header->data(), byDepth));
+    const auto header = cursor.Take(detail::image_header::kSize);
+    return header && cursor.Skip(detail::PlaneDataBytes(detail::ReadImageHeader(header->data()), byDepth));
 }
 
 // A string record: its length, then that many bytes. When `text` is given, the string is kept
@@ -136,9 +48,11 @@ template <typename Cursor>
 bool WalkToolTypes(Cursor& cursor, IconStructure& out, bool keepStrings) {
     const auto arraySize = cursor.BE32();
     if (!arraySize) return false;
-    // The size of the pointer array with its closing null entry. Each record takes at least
-    // its 4 length bytes, so the file's end bounds the loop whatever the count says.
-    const std::uint32_t records = *arraySize >= 4 ? *arraySize / 4 - 1 : 0;
+    // Each record takes at least its length bytes, so the file's end bounds the loop whatever
+    // the count says. Unlike the loading sequence, the walk reads an array too small for its
+    // closing entry as empty.
+    const std::uint32_t records =
+        *arraySize >= detail::kToolTypeEntrySize ? detail::ToolTypeRecords(*arraySize) : 0;
     std::optional<std::string> text;
     for (std::uint32_t i = 0; i < records; ++i) {
         if (!WalkString(cursor, keepStrings ? &text : nullptr)) return false;
@@ -149,10 +63,10 @@ bool WalkToolTypes(Cursor& cursor, IconStructure& out, bool keepStrings) {
 
 // The classic sections in file order; false with a problem when the file ends inside one.
 template <typename Cursor>
-bool WalkClassicSections(Cursor& cursor, const SectionFlags& flags, bool byDepth,
+bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
                          bool keepStrings, IconStructure& out,
                          std::uint64_t* toolWindowOffset = nullptr) {
-    if (flags.hasDrawer && !cursor.Skip(kDrawerBlockSize)) {
+    if (flags.drawer && !cursor.Skip(detail::drawer_data::kSize)) {
         out.problem = "file ends inside the drawer block";
         return false;
     }
@@ -160,33 +74,34 @@ bool WalkClassicSections(Cursor& cursor, const SectionFlags& flags, bool byDepth
         out.problem = "file ends inside the unselected image";
         return false;
     }
-    if (flags.hasSelectedImage && !WalkImage(cursor, byDepth, out.selectedImageOffset)) {
+    if (flags.selectedImage && !WalkImage(cursor, byDepth, out.selectedImageOffset)) {
         out.problem = "file ends inside the selected image";
         return false;
     }
     out.imagesEnd = out.defaultToolEnd = cursor.Position();
-    if (flags.hasDefaultTool && !WalkString(cursor, keepStrings ? &out.defaultTool : nullptr)) {
+    if (flags.defaultTool && !WalkString(cursor, keepStrings ? &out.defaultTool : nullptr)) {
         out.problem = "file ends inside the default tool";
         return false;
     }
     out.defaultToolEnd = cursor.Position();
-    if (flags.hasToolTypes && !WalkToolTypes(cursor, out, keepStrings)) {
+    if (flags.toolTypes && !WalkToolTypes(cursor, out, keepStrings)) {
         out.problem = "file ends inside the tooltypes";
         return false;
     }
     if (toolWindowOffset) *toolWindowOffset = cursor.Position();
-    if (flags.hasToolWindow && !WalkString(cursor, keepStrings ? &out.toolWindow : nullptr)) {
+    if (flags.toolWindow && !WalkString(cursor, keepStrings ? &out.toolWindow : nullptr)) {
         out.problem = "file ends inside the tool window";
         return false;
     }
-    if (flags.hasDrawerData2) {
-        const auto block = cursor.Take(kDrawerData2Size);
+    if (flags.drawerData2) {
+        const auto block = cursor.Take(detail::drawer_data2::kSize);
         if (!block) {
             out.problem = "file ends inside the second drawer block";
             return false;
         }
         out.drawerData2 =
-            DrawerData2Info{BigEndian32(block->data()), BigEndian16(block->data() + 4)};
+            DrawerData2Info{BigEndian32(block->data() + detail::drawer_data2::kFlagsAt),
+                            BigEndian16(block->data() + detail::drawer_data2::kViewModesAt)};
     }
     return true;
 }
@@ -203,7 +118,7 @@ FaceInfo ReadFace(std::span<const std::uint8_t> data) {
     face.frameless = (data[2] & 1) != 0;
     face.aspectX = data[3] >> 4;
     face.aspectY = data[3] & 0x0F;
-    face.maxPaletteBytes = data.size() >= 6 ? BigEndian16(data.data() + 4) + 1 : 0;
+    face.maxPaletteBytes = data.size() >= colour_block::kFaceWithPaletteSize ? BigEndian16(data.data() + 4) + 1 : 0;
     return face;
 }
 
@@ -211,7 +126,7 @@ ColourImageInfo ReadColourImage(const IffChunkInfo& chunk, std::span<const std::
     ColourImageInfo image;
     image.offset = chunk.offset;
     image.chunkSize = chunk.size;
-    image.headerComplete = data.size() >= kColourImageHeaderSize;
+    image.headerComplete = data.size() >= colour_block::kImageHeaderSize;
     if (!image.headerComplete) return image;
     image.transparentColour = data[0];
     image.colourCount = data[1] + 1;
@@ -230,7 +145,7 @@ ArgbImageInfo ReadArgbImage(const IffChunkInfo& chunk, std::span<const std::uint
     ArgbImageInfo image;
     image.offset = chunk.offset;
     image.chunkSize = chunk.size;
-    image.headerComplete = data.size() >= kColourImageHeaderSize;
+    image.headerComplete = data.size() >= colour_block::kImageHeaderSize;
     if (!image.headerComplete) return image;
     image.format = data[3];
     image.dataBytes = BigEndian16(data.data() + 6) + 1;
@@ -241,7 +156,7 @@ void RecordChunk(const IffChunkInfo& chunk, std::span<const std::uint8_t> data,
                  ColourIconInfo& block) {
     block.chunks.push_back(chunk);
     if (chunk.id == "FACE") {
-        if (data.size() < kFaceMinimumSize) {
+        if (data.size() < colour_block::kFaceMinimumSize) {
             if (block.problem.empty()) block.problem = "Colour icon FACE chunk is too short.";
         } else if (!block.face) {
             block.face = ReadFace(data);
@@ -258,7 +173,7 @@ ColourIconInfo WalkColourIcon(std::span<const std::uint8_t> bytes, std::size_t f
     ColourIconInfo block;
     block.formOffset = formOffset;
     block.formSize = BigEndian32(bytes.data() + formOffset + 4);
-    const std::size_t contentStart = formOffset + kIffHeaderSize;
+    const std::size_t contentStart = formOffset + colour_block::kChunkHeaderSize;
     const std::size_t available = bytes.size() - contentStart;
     std::size_t formEnd = contentStart + std::size_t(block.formSize);
     if (block.formSize > available) {
@@ -267,7 +182,7 @@ ColourIconInfo WalkColourIcon(std::span<const std::uint8_t> bytes, std::size_t f
     }
     // Chunks follow the form type; an odd chunk size is followed by one pad byte.
     ByteCursor cursor(bytes.first(formEnd), contentStart + 4);
-    while (cursor.Remaining() >= kIffHeaderSize) {
+    while (cursor.Remaining() >= colour_block::kChunkHeaderSize) {
         const auto id = cursor.Take(4);
         const std::uint32_t size = *cursor.BE32();
         IffChunkInfo chunk{ChunkId(*id), cursor.Position(), size};
@@ -285,31 +200,33 @@ ColourIconInfo WalkColourIcon(std::span<const std::uint8_t> bytes, std::size_t f
 
 // Whether the bytes at the end of the classic sections start a colour icon block.
 bool IsColourIconForm(std::span<const std::uint8_t> start) {
-    return start.size() >= kColourFormIdSize && std::memcmp(start.data(), "FORM", 4) == 0 &&
+    return start.size() >= colour_block::kFormHeaderSize && std::memcmp(start.data(), "FORM", 4) == 0 &&
            std::memcmp(start.data() + 8, "ICON", 4) == 0;
 }
 
 // Where the walk ends: after the colour icon block as its header gives it, or the file's end.
 std::uint64_t ColourBlockEnd(std::uint64_t formOffset, std::uint32_t formSize,
                              std::uint64_t fileSize) {
-    return std::min<std::uint64_t>(formOffset + kIffHeaderSize + formSize, fileSize);
+    return std::min<std::uint64_t>(formOffset + colour_block::kChunkHeaderSize + formSize, fileSize);
 }
 
 // Validity of the header as every walk checks it; the problem when it is not a DiskObject.
 std::optional<std::string> HeaderProblem(std::span<const std::uint8_t> header) {
-    if (header.size() < kIconHeaderSize) return "file ends inside the 78-byte icon header";
-    if (BigEndian16(header.data()) != 0xE310 || BigEndian16(header.data() + 2) != 1)
+    if (header.size() < disk_object::kSize)
+        return "file ends inside the " + std::to_string(disk_object::kSize) + "-byte icon header";
+    if (!detail::IsDiskObject(BigEndian16(header.data() + disk_object::kMagicAt),
+                              BigEndian16(header.data() + disk_object::kVersionAt)))
         return "not a DiskObject file (wrong magic number or version)";
     return std::nullopt;
 }
 
-IconStructure WalkWith(std::span<const std::uint8_t> bytes, const SectionFlags& flags,
+IconStructure WalkWith(std::span<const std::uint8_t> bytes, const Sections& flags,
                        bool byDepth, bool keepStrings) {
     IconStructure out;
     out.diskObject = true;
     out.planeDataByDepth = byDepth;
-    out.hasToolTypes = flags.hasToolTypes;
-    ByteCursor cursor(bytes, kIconHeaderSize);
+    out.hasToolTypes = flags.toolTypes;
+    ByteCursor cursor(bytes, disk_object::kSize);
     out.complete = WalkClassicSections(cursor, flags, byDepth, keepStrings, out);
     out.classicEnd = cursor.Position();
     if (!out.complete) return out;
@@ -330,7 +247,7 @@ IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes) {
         out.problem = *problem;
         return out;
     }
-    const SectionFlags flags = ReadSectionFlags(bytes.data());
+    const Sections flags = detail::ReadSections(bytes.data());
     // The plane rule is settled on walks that keep no strings; only the walk by the rule
     // chosen keeps them, so a file of a million tooltypes is held once at most.
     const IconStructure byDepth = WalkWith(bytes, flags, true, false);
@@ -372,7 +289,7 @@ LoadLayout WalkLoadLayout(IconSource& source, bool byDepth) {
     LoadLayout layout;
     IconStructure& out = layout.sections;
     SourceCursor cursor(source, 0);
-    const auto header = cursor.Take(kIconHeaderSize);
+    const auto header = cursor.Take(disk_object::kSize);
     if (!header) {
         out.problem = *HeaderProblem({});
         return layout;
@@ -381,17 +298,17 @@ LoadLayout WalkLoadLayout(IconSource& source, bool byDepth) {
         out.problem = *problem;
         return layout;
     }
-    const SectionFlags flags = ReadSectionFlags(header->data());
+    const Sections flags = detail::ReadSections(header->data());
     out.diskObject = true;
     out.planeDataByDepth = byDepth;
-    out.hasToolTypes = flags.hasToolTypes;
+    out.hasToolTypes = flags.toolTypes;
     std::uint64_t toolWindowOffset = 0;
     out.complete = WalkClassicSections(cursor, flags, byDepth, false, out, &toolWindowOffset);
     out.classicEnd = cursor.Position();
     if (!out.complete) return layout;
-    layout.toolWindowNotText = flags.hasToolWindow && !IsText(source, toolWindowOffset);
+    layout.toolWindowNotText = flags.toolWindow && !IsText(source, toolWindowOffset);
     std::uint64_t end = cursor.Position();
-    std::array<std::uint8_t, kColourFormIdSize> start{};
+    std::array<std::uint8_t, colour_block::kFormHeaderSize> start{};
     const std::size_t got = source.ReadAt(end, start.data(), start.size());
     if (IsColourIconForm(std::span(start).first(got))) {
         layout.colourBlock = true;

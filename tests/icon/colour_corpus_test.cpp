@@ -1,6 +1,7 @@
 // Real colour icons: the shipped test icons decode as the Amiga shows them, every icon of the
 // shared corpus loads without a message, and none shows a placeholder where a real picture
 // exists.
+#include "byte_cursor.h"
 #include "icon_builder.h"
 #include "read_whole.h"
 
@@ -107,7 +108,7 @@ std::pair<int, int> LargestPicture(const Bytes& bytes) {
     const IconStructure s = WalkIconStructure(bytes);
     for (std::uint64_t at : {s.unselectedImageOffset, s.selectedImageOffset}) {
         if (at != 0 && at + 8 <= bytes.size())
-            consider(IconReader::ReadBE16(&bytes[at + 4]), IconReader::ReadBE16(&bytes[at + 6]));
+            consider(detail::BigEndian16(&bytes[at + 4]), detail::BigEndian16(&bytes[at + 6]));
     }
     for (const auto& line : s.toolTypes) {
         if (line.size() >= 9 && (line.starts_with("IM1=") || line.starts_with("IM2=")))

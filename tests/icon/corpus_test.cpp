@@ -1,4 +1,5 @@
 // Every real icon of the shared corpus loads, and each picture has the size its file gives.
+#include "byte_cursor.h"
 #include "icon_builder.h"
 #include "read_whole.h"
 
@@ -32,9 +33,9 @@ struct Size {
 // The size an image header at `offset` gives, and where the next section starts.
 Size PlanarSizeAt(const Bytes& b, std::size_t offset, std::size_t* next) {
     if (offset + 20 > b.size()) return {};
-    const int width = IconReader::ReadBE16(&b[offset + 4]);
-    const int height = IconReader::ReadBE16(&b[offset + 6]);
-    const int depth = IconReader::ReadBE16(&b[offset + 8]);
+    const int width = detail::BigEndian16(&b[offset + 4]);
+    const int height = detail::BigEndian16(&b[offset + 6]);
+    const int depth = detail::BigEndian16(&b[offset + 8]);
     int planes = 0;
     for (int p = 0; p < depth && p < 8; ++p) planes += (b[offset + 14] >> p) & 1;
     *next = offset + 20 + std::size_t(planes) * std::size_t(height) * RowBytes(width);
@@ -52,7 +53,7 @@ Size FaceSize(const Bytes& b) {
 // The size the first IHDR chunk of a PNG icon gives.
 Size PngSize(const Bytes& b) {
     if (b.size() < 24) return {};
-    return {int(IconReader::ReadBE32(&b[16])), int(IconReader::ReadBE32(&b[20]))};
+    return {int(detail::BigEndian32(&b[16])), int(detail::BigEndian32(&b[20]))};
 }
 
 // The size a NewIcon header line for `prefix` gives (the first tooltype that starts with it).
@@ -84,11 +85,11 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
             ++pngIcons;
             continue;
         }
-        if (bytes.size() < 78 || IconReader::ReadBE16(bytes.data()) != 0xE310) {
+        if (bytes.size() < 78 || detail::BigEndian16(bytes.data()) != 0xE310) {
             EXPECT_EQ(reader.UnselectedSource(), PictureSource::None);
             continue;
         }
-        const bool drawer = IconReader::ReadBE32(&bytes[66]) != 0;
+        const bool drawer = detail::BigEndian32(&bytes[66]) != 0;
         std::size_t next = 0;
         const Size first = PlanarSizeAt(bytes, drawer ? 134 : 78, &next);
         std::size_t afterSecond = 0;

@@ -1,4 +1,5 @@
 // The icon header, string records and the tooltype count.
+#include "byte_cursor.h"
 #include "icon_builder.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ protected:
 
 TEST(BigEndian, DecodesMostSignificantByteFirst) {
     const std::uint8_t bytes[] = {0xE3, 0x10, 0xFE, 0x01};
-    EXPECT_EQ(IconReader::ReadBE16(bytes), 0xE310);
-    EXPECT_EQ(IconReader::ReadBE32(bytes), 0xE310FE01u);
+    EXPECT_EQ(detail::BigEndian16(bytes), 0xE310);
+    EXPECT_EQ(detail::BigEndian32(bytes), 0xE310FE01u);
 }
 
 struct HeaderCase {

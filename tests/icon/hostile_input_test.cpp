@@ -2,6 +2,7 @@
 // more than their file holds. Every load must end, show only clear boxes of the reader's own,
 // and give the same result when the same bytes are loaded again; in the sanitizer build any
 // read or write outside a buffer fails the test as well.
+#include "byte_cursor.h"
 #include "icon_builder.h"
 #include "read_whole.h"
 #include "newicon_builder.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::uint32_t BE32At(const Bytes& b, std::size_t at) {
-    return at + 4 <= b.size() ? IconReader::ReadBE32(&b[at]) : 0;
+    return at + 4 <= b.size() ? detail::BigEndian32(&b[at]) : 0;
 }
 
 // Where each section of an icon starts, found by walking the layout the reader reads: the
@@ -64,9 +65,9 @@ private:
     }
     void ImageRecord(const std::string& name) {
         if (at + 20 > b.size()) return Add(name, 20);
-        const std::uint64_t width = IconReader::ReadBE16(&b[at + 4]);
-        const std::uint64_t height = IconReader::ReadBE16(&b[at + 6]);
-        const int depth = IconReader::ReadBE16(&b[at + 8]);
+        const std::uint64_t width = detail::BigEndian16(&b[at + 4]);
+        const std::uint64_t height = detail::BigEndian16(&b[at + 6]);
+        const int depth = detail::BigEndian16(&b[at + 8]);
         const std::uint8_t planePick = b[at + 14];
         std::uint64_t planeBytes = 0;
         for (int p = 0; p < std::min(depth, 8); ++p) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/limits.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -71,12 +72,6 @@ const char* PictureSourceName(PictureSource source);
 // The eight colours of planar pictures, three bytes (red, green, blue) per entry.
 extern const std::uint8_t StandardPalette[8 * 3];
 
-// The longest part of a string (default tool, tooltype, tool window) that is kept; the rest
-// of a longer one is read past. Workbench edits these strings in one-line fields and the
-// longest in our collection of real icons has 45 bytes, so only a damaged or hostile length
-// reaches this; it bounds what such a length makes the reader hold.
-inline constexpr std::size_t kMaxKeptStringBytes = 64 * 1024;
-
 // Reads one icon file at a time into the two pictures it is bound to. Operations that
 // fail return -1 (DecodeNewIcon also -2) and put their text into errorText.
 class IconReader {
@@ -101,8 +96,6 @@ public:
     // short read left unfilled are set to zero, so truncated files decode the same way
     // every time.
     std::size_t ReadBytes(void* buffer, std::size_t n);
-    static std::uint16_t ReadBE16(const std::uint8_t* bytes);
-    static std::uint32_t ReadBE32(const std::uint8_t* bytes);
     int ReadHeader(std::string& errorText);
     // The string up to its first zero byte, or nothing after showing its own error box.
     std::optional<std::string> ReadString();

@@ -23,6 +23,12 @@ inline constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
 // ARGB pictures stay well below 1 MiB.
 inline constexpr std::uint64_t kMaxIconFileBytes = std::uint64_t{16} << 20;
 
+// The longest part of a string (default tool, tooltype, tool window) that is kept; the rest of a
+// longer one is read past. Workbench edits these strings in one-line fields and the longest in
+// our collection of real icons has 45 bytes, so only a damaged or hostile length reaches this; it
+// bounds what such a length makes the reader hold.
+inline constexpr std::size_t kMaxKeptStringBytes = 64 * 1024;
+
 // Side of a PNG icon's picture. Icons are at most a few hundred pixels wide; this keeps a damaged
 // header from asking for gigabytes while leaving room for any real icon.
 inline constexpr std::uint32_t kMaxPngIconSide = 1024;
