@@ -191,9 +191,25 @@ std::string Latin1ToUtf8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The default tool and the tooltypes, which DiskObjects and PNG icons both carry.
+void AddToolJson(const IconInfo& info, json& out) {
+    out["default_tool"] = info.defaultTool ? json(Latin1ToUtf8(*info.defaultTool)) : json(nullptr);
+    json toolTypes = json::array();
+    for (const auto& text : info.toolTypes) toolTypes.push_back(Latin1ToUtf8(text));
+    out["tooltypes"] = std::move(toolTypes);
+    out["tooltype_count"] = info.toolTypeCount;
+}
+
+}  // namespace
+
 json StructureJson(const IconInfo& info) {
     json out = {{"file_size", info.fileSize}};
-    if (info.pngIcon) out["png_icon"] = PngIconJson(*info.pngIcon);
+    if (info.pngIcon) {
+        out["png_icon"] = PngIconJson(*info.pngIcon);
+        AddToolJson(info, out);
+    }
     if (info.diskObject) {
         out["icon_type"] = IconTypeName(info.type);
         out["icon_type_code"] = info.type;
@@ -212,12 +228,7 @@ json StructureJson(const IconInfo& info) {
         }
         out["images"] = {{"unselected", PlanarImageJson(info.unselectedImage)},
                          {"selected", PlanarImageJson(info.selectedImage)}};
-        out["default_tool"] =
-            info.defaultTool ? json(Latin1ToUtf8(*info.defaultTool)) : json(nullptr);
-        json toolTypes = json::array();
-        for (const auto& text : info.toolTypes) toolTypes.push_back(Latin1ToUtf8(text));
-        out["tooltypes"] = std::move(toolTypes);
-        out["tooltype_count"] = info.toolTypeCount;
+        AddToolJson(info, out);
         out["newicon"] = {{"IM1", NewIconJson(info, "IM1=")}, {"IM2", NewIconJson(info, "IM2=")}};
         out["tool_window"] = info.toolWindow ? json(Latin1ToUtf8(*info.toolWindow)) : json(nullptr);
         out["colour_icon"] = ColourIconJson(info.colourIcon);

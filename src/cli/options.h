@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitloom/export.h>
+#include <bitloom/limits.h>
 #include <bitloom/render.h>
 
 #include <cstdint>
@@ -11,15 +12,6 @@
 #include <vector>
 
 namespace bitloom::cli {
-
-// Workers at most. Beyond a few per core more workers only wait for each other, and each
-// one is a thread with its own stack; memory for pictures is shared out by a budget anyway.
-inline constexpr unsigned kMaxJobs = 64;
-
-// Memory a run may take, whatever -j is: the decoded pictures of all jobs being worked on,
-// with their encoded files, are kept within it, with room left for the rest of the program.
-inline constexpr std::uint64_t kRunMemoryBudget = std::uint64_t{1} << 30;
-inline constexpr std::uint64_t kPictureMemoryBudget = kRunMemoryBudget - (std::uint64_t{128} << 20);
 
 enum class Which { Unselected, Selected, Both };
 

@@ -3,6 +3,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "encoder_support.h"
 
@@ -25,9 +26,11 @@ bool AppendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t s
 
 void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
     if (bitmap.Empty()) {
-        throw ImageError(kErrorEmptyPicture, std::string("The picture is empty (0 by 0 pixels): "
-                                                         "there is nothing to save as ") +
-                                                 formatName + ".");
+        // A picture of 0 rows may still have a width (and the other way round): say its size.
+        throw ImageError(kErrorEmptyPicture,
+                         "The picture is empty (" + std::to_string(bitmap.Width()) + " by " +
+                             std::to_string(bitmap.Height()) +
+                             " pixels): there is nothing to save as " + formatName + ".");
     }
 }
 

@@ -2,7 +2,7 @@
 // run-length encoded, with an optional transparent colour) and ARGB images (zlib).
 #include <bitloom/colour_icon.h>
 
-#include "byte_cursor.h"
+#include "icon_layout.h"
 #include "picture_fill.h"
 
 #include <zlib.h>
@@ -13,8 +13,8 @@
 namespace bitloom {
 namespace {
 
-constexpr std::size_t kHeaderSize = 10;
-constexpr int kMaxColours = 256;
+using detail::colour_block::kImageHeaderSize;
+using detail::colour_block::kMaxColours;
 constexpr std::uint8_t kZlibFormat = 1;
 
 enum class Compression : std::uint8_t { None = 0, RunLength = 1 };
@@ -159,7 +159,7 @@ bool DecodePaletteImage(std::span<const std::uint8_t> bytes, const ColourImageIn
         return false;
     }
     const std::uint64_t paletteBytes = image.hasPalette ? std::uint64_t(image.paletteBytes) : 0;
-    if (kHeaderSize + std::uint64_t(image.imageBytes) + paletteBytes > image.chunkSize) {
+    if (kImageHeaderSize + std::uint64_t(image.imageBytes) + paletteBytes > image.chunkSize) {
         errorText = "Colour icon image data runs past the end of its chunk.";
         return false;
     }
@@ -168,10 +168,10 @@ bool DecodePaletteImage(std::span<const std::uint8_t> bytes, const ColourImageIn
         return false;
     }
     const auto chunk = ChunkData(bytes, image.offset, image.chunkSize);
-    const auto imageData = chunk.subspan(kHeaderSize, std::size_t(image.imageBytes));
+    const auto imageData = chunk.subspan(kImageHeaderSize, std::size_t(image.imageBytes));
     if (image.hasPalette &&
         !DecodePalette(
-            chunk.subspan(kHeaderSize + std::size_t(image.imageBytes), std::size_t(paletteBytes)),
+            chunk.subspan(kImageHeaderSize + std::size_t(image.imageBytes), std::size_t(paletteBytes)),
             image, palette, errorText)) {
         return false;
     }
@@ -238,7 +238,7 @@ bool DecodeArgbImage(std::span<const std::uint8_t> bytes, const ArgbImageInfo& i
     std::vector<std::uint8_t> argb;
     // The zlib stream knows its own end, so the whole rest of the chunk is handed over. The
     // size in the header is not relied on: some writers store it one too large.
-    const auto data = ChunkData(bytes, image.offset, image.chunkSize).subspan(kHeaderSize);
+    const auto data = ChunkData(bytes, image.offset, image.chunkSize).subspan(kImageHeaderSize);
     if (!Inflate(data, argb, count * 4, errorText)) return false;
     out = RgbaPicture{face.width, face.height, std::vector<std::uint8_t>(count * 4), true};
     for (std::size_t i = 0; i < count; ++i) {

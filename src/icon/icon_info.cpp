@@ -1,80 +1,68 @@
 #include <bitloom/icon_info.h>
 
+#include "icon_layout.h"
+
 #include <algorithm>
-#include <bit>
+#include <string_view>
 
 namespace bitloom {
 namespace {
 
-constexpr std::size_t kIconHeaderSize = 78;
-constexpr std::size_t kDrawerBlockSize = 56;
-constexpr std::size_t kImageHeaderSize = 20;
-
-std::uint16_t BE16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] << 8 | p[1]);
-}
-std::uint32_t BE32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-           std::uint32_t(p[3]);
-}
+using detail::BigEndian16;
+using detail::BigEndian32;
+namespace disk_object = detail::disk_object;
+namespace drawer_data = detail::drawer_data;
+namespace image_header = detail::image_header;
+namespace newicon = detail::newicon;
 
 // The image record at offset, when its header is in the file. Its plane data is counted by
 // the rule the structure walk found the file to follow: every plane up to the depth, or only
 // the planes PlanePick names.
 std::optional<PlanarImageInfo> ReadImage(std::span<const std::uint8_t> bytes, std::uint64_t offset,
                                          bool planesByDepth) {
-    if (offset == 0 || offset > bytes.size() || bytes.size() - offset < kImageHeaderSize)
+    if (offset == 0 || offset > bytes.size() || bytes.size() - offset < image_header::kSize)
         return std::nullopt;
-    const std::uint8_t* h = bytes.data() + offset;
+    const detail::ImageHeader header = detail::ReadImageHeader(bytes.data() + offset);
     PlanarImageInfo image;
     image.offset = offset;
-    image.left = BE16(h + 0);
-    image.top = BE16(h + 2);
-    image.width = BE16(h + 4);
-    image.height = BE16(h + 6);
-    image.depth = BE16(h + 8);
-    image.planePick = h[14];
-    image.planeOnOff = h[15];
-    std::uint64_t planes = image.depth;
-    if (!planesByDepth) {
-        const unsigned named = std::min<unsigned>(image.depth, 8);
-        planes = unsigned(std::popcount(unsigned(image.planePick) & ((1u << named) - 1u)));
-    }
-    const std::uint64_t rowBytes = (std::uint64_t(image.width) + 15) / 16 * 2;
-    image.planeDataBytes = planes * image.height * rowBytes;
-    image.complete = image.planeDataBytes <= bytes.size() - offset - kImageHeaderSize;
+    image.left = header.left;
+    image.top = header.top;
+    image.width = header.width;
+    image.height = header.height;
+    image.depth = header.depth;
+    image.planePick = header.planePick;
+    image.planeOnOff = header.planeOnOff;
+    image.planeDataBytes = detail::PlaneDataBytes(header, planesByDepth);
+    image.complete = image.planeDataBytes <= bytes.size() - offset - image_header::kSize;
     return image;
 }
 
 DrawerInfo ReadDrawer(const std::uint8_t* block) {
     DrawerInfo drawer;
-    drawer.left = std::int16_t(BE16(block + 0));
-    drawer.top = std::int16_t(BE16(block + 2));
-    drawer.width = BE16(block + 4);
-    drawer.height = BE16(block + 6);
-    drawer.currentX = std::int32_t(BE32(block + 48));
-    drawer.currentY = std::int32_t(BE32(block + 52));
+    drawer.left = std::int16_t(BigEndian16(block + drawer_data::kLeftAt));
+    drawer.top = std::int16_t(BigEndian16(block + drawer_data::kTopAt));
+    drawer.width = BigEndian16(block + drawer_data::kWidthAt);
+    drawer.height = BigEndian16(block + drawer_data::kHeightAt);
+    drawer.currentX = std::int32_t(BigEndian32(block + drawer_data::kCurrentXAt));
+    drawer.currentY = std::int32_t(BigEndian32(block + drawer_data::kCurrentYAt));
     return drawer;
 }
 
-// Reads the NewIcon header the way the decoder does: width and height wrap as 8-bit
-// numbers, the palette size takes the low 16 bits of its two parts or-ed together.
+// The NewIcon header as the decoder reads it, so the report and the loading sequence agree on
+// whether it is valid.
 void ReadNewIconHeader(const std::string& line, NewIconInfo& picture) {
-    picture.headerComplete = line.size() >= 9;
-    if (!picture.headerComplete) return;
-    const auto at = [&](std::size_t i) { return std::uint8_t(line[i]); };
-    picture.width = std::uint8_t(at(5) - 0x21);
-    picture.height = std::uint8_t(at(6) - 0x21);
-    const std::uint32_t upper = std::uint32_t(int(at(7)) - 0x21);
-    const std::uint32_t lower = std::uint32_t(int(at(8)) - 0x21);
-    picture.paletteSize = int(std::uint16_t((upper << 6) | lower));
-    picture.headerValid = picture.width <= 95 && picture.height <= 95 && picture.paletteSize <= 512;
+    const detail::NewIconHeader header = detail::ParseNewIconHeader(line);
+    picture.headerComplete = header.fault != detail::NewIconHeaderFault::TooShort;
+    picture.width = header.width;
+    picture.height = header.height;
+    picture.paletteSize = header.paletteSize;
+    picture.headerValid = header.fault == detail::NewIconHeaderFault::None;
 }
 
 // Counts a NewIcon line into its picture; false when the line is no NewIcon line.
 bool CountNewIconLine(const std::string& line, IconInfo& info) {
     for (const char* prefix : {"IM1=", "IM2="}) {
-        if (line.compare(0, 4, prefix) != 0) continue;
+        if (line.compare(0, newicon::kPrefixLength, prefix) != 0) continue;
         auto it = std::find_if(info.newIcons.begin(), info.newIcons.end(),
                                [&](const NewIconInfo& n) { return n.prefix == prefix; });
         if (it == info.newIcons.end()) {
@@ -84,7 +72,7 @@ bool CountNewIconLine(const std::string& line, IconInfo& info) {
             it = info.newIcons.insert(info.newIcons.end(), picture);
         }
         ++it->lines;
-        it->dataBytes += line.size() - 4;
+        it->dataBytes += line.size() - newicon::kPrefixLength;
         return true;
     }
     return false;
@@ -110,19 +98,20 @@ void SortToolTypes(const std::vector<std::string>& toolTypes, IconInfo& info) {
 
 // The header fields; false when the file is no DiskObject.
 bool ReadHeader(std::span<const std::uint8_t> bytes, IconInfo& info) {
-    if (bytes.size() >= 4) {
-        info.magic = BE16(bytes.data());
-        info.version = BE16(bytes.data() + 2);
+    using namespace disk_object;
+    if (bytes.size() >= kVersionAt + sizeof(std::uint16_t)) {
+        info.magic = BigEndian16(bytes.data() + kMagicAt);
+        info.version = BigEndian16(bytes.data() + kVersionAt);
     }
-    info.diskObject = bytes.size() >= kIconHeaderSize && info.magic == 0xE310 && info.version == 1;
+    info.diskObject = bytes.size() >= kSize && detail::IsDiskObject(info.magic, info.version);
     if (!info.diskObject) return false;
     const std::uint8_t* header = bytes.data();
-    info.type = header[48];
-    info.currentX = std::int32_t(BE32(header + 58));
-    info.currentY = std::int32_t(BE32(header + 62));
-    info.stackSize = BE32(header + 74);
-    if (BE32(header + 66) != 0 && bytes.size() >= kIconHeaderSize + kDrawerBlockSize)
-        info.drawer = ReadDrawer(header + kIconHeaderSize);
+    info.type = header[kTypeAt];
+    info.currentX = std::int32_t(BigEndian32(header + kCurrentXAt));
+    info.currentY = std::int32_t(BigEndian32(header + kCurrentYAt));
+    info.stackSize = BigEndian32(header + kStackSizeAt);
+    if (detail::ReadSections(header).drawer && bytes.size() >= kSize + drawer_data::kSize)
+        info.drawer = ReadDrawer(header + kSize);
     return true;
 }
 
@@ -134,12 +123,33 @@ const char* IconTypeName(std::uint8_t type) {
     return type < std::size(kNames) ? kNames[type] : "unknown";
 }
 
+bool LooksLikeIconFile(std::span<const std::uint8_t> head) {
+    if (head.size() >= disk_object::kMagicAt + sizeof(std::uint16_t) &&
+        BigEndian16(head.data() + disk_object::kMagicAt) == disk_object::kMagic)
+        return true;
+    if (!StartsWithPngSignature(head)) return false;
+    constexpr std::string_view chunk = detail::png_icon::kAttributeChunk;
+    return std::search(head.begin() + kPngSignature.size(), head.end(), chunk.begin(), chunk.end(),
+                       [](std::uint8_t a, char b) { return a == std::uint8_t(b); }) != head.end();
+}
+
 IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
     IconInfo info;
     info.fileSize = bytes.size();
     if (StartsWithPngSignature(bytes)) {
         info.pngIcon = WalkPngIcon(bytes);
         if (!info.pngIcon->problem.empty()) info.problems.push_back(info.pngIcon->problem);
+        // The default tool and tooltypes of a PNG icon are attributes of its "icOn" chunk.
+        std::vector<std::string> toolTypes;
+        for (const auto& attribute : info.pngIcon->attributes) {
+            if (!attribute.text) continue;
+            if (attribute.tag == kPngIconDefaultToolTag) {
+                info.defaultTool = attribute.text;  // a later one replaces an earlier one
+            } else {
+                toolTypes.push_back(*attribute.text);
+            }
+        }
+        SortToolTypes(toolTypes, info);
         info.trailingBytes = info.pngIcon->trailingBytes;
         return info;
     }
@@ -147,7 +157,7 @@ IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
     if (!structure.problem.empty()) info.problems.push_back(structure.problem);
     if (!ReadHeader(bytes, info)) return info;
 
-    const bool hasSelected = BE32(bytes.data() + 26) != 0;
+    const bool hasSelected = detail::ReadSections(bytes.data()).selectedImage;
     info.unselectedImage =
         ReadImage(bytes, structure.unselectedImageOffset, structure.planeDataByDepth);
     if (hasSelected)

@@ -1,16 +1,16 @@
 // NewIcon pictures: palette pictures carried as text in the "IM1=" and "IM2=" tooltypes.
 #include <bitloom/icon.h>
 
+#include "icon_layout.h"
 #include "indexed_picture.h"
 
 namespace bitloom {
 namespace {
 
-constexpr int kMaxNewIconSide = 95;
-// Palettes of 257 to 512 colours exist in real icons; their pixels take 9 bits.
-constexpr int kMaxNewIconColours = 512;
-constexpr std::size_t kHeaderLength = 9;
-constexpr std::size_t kPrefixLength = 4;
+using detail::NewIconHeader;
+using detail::NewIconHeaderFault;
+using detail::newicon::kHeaderLength;
+using detail::newicon::kPrefixLength;
 
 // What one character of a data line stands for: `groups` groups of seven bits, each
 // with the value `value`.
@@ -94,45 +94,25 @@ std::optional<std::vector<std::uint16_t>> IconReader::DecodeNewIconValues(std::s
 int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
                               Bitmap& bitmap) {
     newIconBoxShown = false;
-    std::optional<std::string> header = FindToolType(prefix);
-    if (!header) {
+    std::optional<std::string> line = FindToolType(prefix);
+    if (!line) {
         errorText = "NewIcon not found.";
         return -1;
     }
-    if (header->size() < kHeaderLength) {
-        errorText = "NewIcon header too short.";
+    // A refused header leaves the planar picture in place.
+    const NewIconHeader header = detail::ParseNewIconHeader(*line);
+    if (header.fault != NewIconHeaderFault::None) {
+        errorText = detail::NewIconHeaderFaultText(header.fault);
         return -2;
     }
-    const auto at = [&](std::size_t i) { return std::uint32_t(std::uint8_t((*header)[i])); };
-    const int width = std::uint8_t(at(5) - 0x21);
-    const int height = std::uint8_t(at(6) - 0x21);
-    // The two palette size characters are joined with an "or", not added: a second
-    // character above 0x60 overlaps the first one's bits. Characters below 0x21 wrap to
-    // large values, which the size check rejects.
-    const int paletteSize = std::uint16_t(((at(7) - 0x21u) << 6) | (at(8) - 0x21u));
-
-    // A side or palette of zero passes no sound decode (no pixel to hold, no bit width for
-    // the values), so such headers are rejected with the same texts as oversized ones and
-    // the planar picture stays.
-    if (width > kMaxNewIconSide || width == 0) {
-        errorText = "Illegal NewIcon size.";
-        return -2;
-    }
-    if (height > kMaxNewIconSide || height == 0) {
-        errorText = "Illegal NewIcon size.";
-        return -2;
-    }
-    if (paletteSize > kMaxNewIconColours || paletteSize == 0) {
-        errorText = "Illegal NewIcon palette size.";
-        return -2;
-    }
-
-    // "B" in position 4 marks colour 0 transparent. The picture is drawn with every colour
-    // as before; the mark only gives the bitmap an alpha channel (MarkNewIconTransparency).
-    const bool transparent = (*header)[4] == 'B';
+    const int width = header.width;
+    const int height = header.height;
+    const int paletteSize = header.paletteSize;
+    // A transparency mark draws the picture with every colour as before; it only gives the
+    // bitmap an alpha channel (MarkNewIconTransparency).
     std::optional<std::vector<std::uint8_t>> palette =
-        DecodeNewIconBits(header->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
-    header.reset();
+        DecodeNewIconBits(line->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
+    line.reset();
     if (!palette) {
         ShowError("Ran out of tooltype data");
         newIconBoxShown = true;
@@ -147,7 +127,8 @@ int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
         newIconBoxShown = true;
         return -2;
     }
-    layers->latest = {width, height, std::move(*pixels), std::move(*palette), 0, transparent};
+    layers->latest = {width, height, std::move(*pixels), std::move(*palette), 0,
+                      header.transparentZero};
     detail::DrawIndexed(layers->latest, layers->latest.palette, false, bitmap);
     return 0;
 }

@@ -17,20 +17,32 @@ using detail::BigEndian32;
 using detail::ByteCursor;
 
 constexpr std::size_t kIhdrSize = 13;
-constexpr std::size_t kAttributeSize = 8;
-// Icons are at most a few hundred pixels wide; this keeps a damaged header from asking for
-// gigabytes while leaving room for any real icon.
-constexpr std::uint32_t kMaxPngSide = 1024;
 
 bool HasSignatureAt(std::span<const std::uint8_t> bytes, std::size_t at) {
     return bytes.size() - at >= kPngSignature.size() &&
            std::memcmp(bytes.data() + at, kPngSignature.data(), kPngSignature.size()) == 0;
 }
 
+// The "icOn" chunk: a 32-bit tag, then the default tool or a tooltype as a string that ends
+// in a zero byte, or any other tag's 32-bit value. A value the chunk cannot hold whole ends the
+// list; a string without its zero ends at the chunk's end.
 void ReadAttributes(std::span<const std::uint8_t> data, PngIconInfo& info) {
-    for (std::size_t at = 0; at + kAttributeSize <= data.size(); at += kAttributeSize) {
-        info.attributes.emplace_back(BigEndian32(data.data() + at),
-                                     BigEndian32(data.data() + at + 4));
+    ByteCursor cursor(data);
+    while (const auto tag = cursor.BE32()) {
+        PngIconAttribute attribute;
+        attribute.tag = *tag;
+        if (*tag == kPngIconDefaultToolTag || *tag == kPngIconToolTypeTag) {
+            const auto rest = data.subspan(cursor.Position());
+            const auto* begin = reinterpret_cast<const char*>(rest.data());
+            const std::size_t length = strnlen(begin, rest.size());
+            attribute.text = std::string(begin, std::min(length, kMaxKeptStringBytes));
+            cursor.Skip(std::min(length + 1, rest.size()));  // the zero too, when it is there
+        } else {
+            const auto value = cursor.BE32();
+            if (!value) break;
+            attribute.value = *value;
+        }
+        info.attributes.push_back(std::move(attribute));
     }
 }
 
@@ -65,8 +77,8 @@ bool DecodePngImage(std::span<const std::uint8_t> data, RgbaPicture& out, std::s
         png_image_free(&image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide ||
-        image.height > kMaxPngSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxPngIconSide ||
+        image.height > kMaxPngIconSide) {
         errorText = "PNG icon image is too large: " + std::to_string(image.width) + " x " +
                     std::to_string(image.height) + " pixels.";
         png_image_free(&image);

@@ -2,6 +2,7 @@
 #include "info_json.h"
 
 #include <gtest/gtest.h>
+#include <colour_icon_builder.h>
 #include <icon_builder.h>
 
 namespace bitloom::cli {
@@ -86,6 +87,20 @@ TEST(InfoJson, AFileThatIsNoIconShowsOnlyItsSizeAndTheProblem) {
     EXPECT_EQ(j["file_size"], 10);
     EXPECT_FALSE(j.contains("icon_type"));
     EXPECT_EQ(j["problems"], json::array({"file ends inside the 78-byte icon header"}));
+}
+
+TEST(InfoJson, APngIconReportsItsDefaultToolAndTooltypes) {
+    const testing::Bytes bytes = testing::WithChunkAfterHeader(
+        testing::PngImage(1, 1, {0, 0, 0, 255}), "icOn", testing::SevenIconAttributes());
+    IconDescription d;
+    d.path = "x.info";
+    d.structure = InspectIcon(bytes);
+    const json j = DescriptionJson(d);
+    EXPECT_EQ(j["png_icon"]["attributes"], 7);
+    EXPECT_EQ(j["default_tool"], "SYS:Utilities/MultiView");
+    EXPECT_EQ(j["tooltypes"], json::array({"FILETYPE=text", "DONOTWAIT"}));
+    EXPECT_EQ(j["tooltype_count"], 2);
+    EXPECT_TRUE(j["problems"].empty());
 }
 
 }  // namespace

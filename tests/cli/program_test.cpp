@@ -827,6 +827,41 @@ TEST_F(ProgramTest, InfoGivesTheWindowsMessagesAndPicturesForGoodAndBrokenIcons)
     EXPECT_EQ(r.err, "8 icons inspected: 3 loaded without a message, 5 with messages or errors\n");
 }
 
+// A NewIcon header the load refuses is never reported as valid in the same line, and one it
+// accepts always is.
+TEST_F(ProgramTest, InfoAgreesWithTheLoadOnWhetherANewIconHeaderIsValid) {
+    const struct {
+        const char* name;
+        const char* header;
+        const char* message;  // nullptr: the load accepts the header
+    } cases[] = {
+        {"width0.info", "IM1=B!\"!\"", "Illegal NewIcon size."},
+        {"height0.info", "IM1=B\"!!\"", "Illegal NewIcon size."},
+        {"palette0.info", "IM1=B\"\"!!", "Illegal NewIcon palette size."},
+        {"width96.info", "IM1=B\x81\"!\"", "Illegal NewIcon size."},
+        {"accepted.info", "IM1=B\"\"!\"", nullptr},
+    };
+    std::vector<std::string> args = {"--info", "-q"};
+    for (const auto& c : cases) {
+        // A one-pixel picture of one colour: three palette characters and one pixel character.
+        WriteFile(dir_ / c.name, testing::BuildIcon({.toolTypes = {std::string(c.header) + "    ",
+                                                                   "IM1= "}}));
+        args.push_back(c.name);
+    }
+    const auto lines = Lines(Run(args).out);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const json line = json::parse(lines[i]);
+        const json expected = cases[i].message
+                                  ? json::array({{{"caption", "Bitloom Error"},
+                                                  {"text", cases[i].message}}})
+                                  : json::array();
+        EXPECT_EQ(line["messages"], expected) << cases[i].name;
+        EXPECT_EQ(line["newicon"]["IM1"]["header_valid"], cases[i].message == nullptr)
+            << cases[i].name;
+    }
+}
+
 TEST_F(ProgramTest, InfoDescribesWhatIsInsideTheIcon) {
     CopySample(kNewIconSample, "new.info");
     CopySample(kDrawerSample, "drawer.info");

@@ -93,9 +93,10 @@ TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
             ADD_FAILURE() << "an empty picture was encoded";
         } catch (const ImageError& error) {
             EXPECT_EQ(error.Code(), kErrorEmptyPicture);
+            // The picture's own size, not "0 by 0", when only one side is zero.
             EXPECT_EQ(std::string(error.what()),
-                      std::string("The picture is empty (0 by 0 pixels): there is nothing to "
-                                  "save as ") +
+                      "The picture is empty (" + std::to_string(width) + " by " +
+                          std::to_string(height) + " pixels): there is nothing to save as " +
                           GetParam().name + ".");
         }
     }

@@ -465,7 +465,37 @@ TEST_F(ColourFixture, PngIconGivesBothPictures) {
     ASSERT_EQ(info.images.size(), 2u);
     EXPECT_EQ(info.images[0].size, first.size());
     EXPECT_EQ(info.attributes,
-              (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x8000100Fu, 3u}}));
+              (std::vector<PngIconAttribute>{{.tag = 0x8000100Fu, .value = 3u}}));
+}
+
+TEST(PngIconWalk, AttributesAreNumbersOrStringsAfterTheirTags) {
+    const Bytes png = PngImage(1, 1, {0, 0, 0, 255});
+    const std::vector<PngIconAttribute> seven = {
+        {.tag = 0x80001001, .value = 10},
+        {.tag = 0x80001002, .value = 20},
+        {.tag = 0x80001009, .value = 4096},
+        {.tag = 0x8000100F, .value = 3},
+        {.tag = kPngIconDefaultToolTag, .text = "SYS:Utilities/MultiView"},
+        {.tag = kPngIconToolTypeTag, .text = "FILETYPE=text"},
+        {.tag = kPngIconToolTypeTag, .text = "DONOTWAIT"}};
+    EXPECT_EQ(WalkPngIcon(WithChunkAfterHeader(png, "icOn", SevenIconAttributes())).attributes,
+              seven);
+
+    // Cut short: a string without its zero ends at the chunk's end; a number without its
+    // value ends the list.
+    Bytes cutString;
+    PutIconNumber(cutString, 0x80001009, 4096);
+    PutIconText(cutString, kPngIconToolTypeTag, "A=1");
+    cutString.pop_back();
+    EXPECT_EQ(WalkPngIcon(WithChunkAfterHeader(png, "icOn", cutString)).attributes,
+              (std::vector<PngIconAttribute>{{.tag = 0x80001009, .value = 4096},
+                                             {.tag = kPngIconToolTypeTag, .text = "A=1"}}));
+    Bytes cutNumber;
+    PutIconText(cutNumber, kPngIconDefaultToolTag, "");
+    PutBE32(cutNumber, 0x80001001);
+    PutBE16(cutNumber, 7);
+    EXPECT_EQ(WalkPngIcon(WithChunkAfterHeader(png, "icOn", cutNumber)).attributes,
+              (std::vector<PngIconAttribute>{{.tag = kPngIconDefaultToolTag, .text = ""}}));
 }
 
 TEST_F(ColourFixture, PngIconWithOneImageHasAComplementedSelectedPicture) {

@@ -146,4 +146,29 @@ inline Bytes WithChunkAfterHeader(const Bytes& png, const std::string& id, const
     return out;
 }
 
+// Attributes of a PNG icon's "icOn" chunk: a tag and its 32-bit value, or a tag (default
+// tool, tooltype) and its string with the closing zero.
+inline void PutIconNumber(Bytes& out, std::uint32_t tag, std::uint32_t value) {
+    PutBE32(out, tag);
+    PutBE32(out, value);
+}
+inline void PutIconText(Bytes& out, std::uint32_t tag, const std::string& text) {
+    PutBE32(out, tag);
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+// An "icOn" chunk of seven attributes: position, stack size, type, default tool, two tooltypes.
+inline Bytes SevenIconAttributes() {
+    Bytes data;
+    PutIconNumber(data, 0x80001001, 10);
+    PutIconNumber(data, 0x80001002, 20);
+    PutIconNumber(data, 0x80001009, 4096);
+    PutIconNumber(data, 0x8000100F, 3);
+    PutIconText(data, 0x8000100A, "SYS:Utilities/MultiView");
+    PutIconText(data, 0x8000100B, "FILETYPE=text");
+    PutIconText(data, 0x8000100B, "DONOTWAIT");
+    return data;
+}
+
 }  // namespace bitloom::testing

@@ -3,6 +3,7 @@
 #include <bitloom/alpha.h>
 #include <bitloom/colour_icon.h>
 #include <bitloom/icon.h>
+#include <bitloom/icon_info.h>
 #include <bitloom/render.h>
 
 #include <algorithm>
@@ -86,18 +87,7 @@ std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& byt
 }
 
 bool LooksLikeIcon(std::span<const std::uint8_t> head) noexcept {
-    if (head.size() >= 2 && head[0] == 0xE3 && head[1] == 0x10) return true;
-    static constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
-                                                                   '\r', '\n', 0x1A, '\n'};
-    if (head.size() < kPngSignature.size() ||
-        !std::equal(kPngSignature.begin(), kPngSignature.end(), head.begin())) {
-        return false;
-    }
-    static constexpr std::string_view kIconChunk = "icOn";
-    const auto found = std::search(head.begin() + kPngSignature.size(), head.end(),
-                                   kIconChunk.begin(), kIconChunk.end(),
-                                   [](std::uint8_t a, char b) { return a == std::uint8_t(b); });
-    return found != head.end();
+    return LooksLikeIconFile(head);
 }
 
 void CopyStraightRgba(const Bitmap& picture, std::uint8_t* rgba, std::size_t rowStride) noexcept {

@@ -14,6 +14,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/limits.h>
 
 #include <array>
 #include <cstddef>
@@ -25,10 +26,6 @@
 #include <vector>
 
 namespace bitloom {
-
-// Largest icon file read whole for the colour icon stage and the structure walk. Real
-// icons are a few KiB; 256 by 256 ARGB pictures stay well below 1 MiB.
-inline constexpr std::uint64_t kMaxIconFileBytes = std::uint64_t{16} << 20;
 
 // One chunk of the colour icon block: its four-letter id, where its data starts in the file
 // and how many data bytes its header announces.
@@ -133,10 +130,24 @@ struct PngImageInfo {
     int colourType = 0;
 };
 
+// The tags of the "icOn" chunk whose value is a string ending in a zero byte; every other
+// tag is followed by a 32-bit value.
+inline constexpr std::uint32_t kPngIconDefaultToolTag = 0x8000100A;
+inline constexpr std::uint32_t kPngIconToolTypeTag = 0x8000100B;
+
+// One attribute of the "icOn" chunk: a tag with its number, or with its string (the default
+// tool and each tooltype), kept up to its zero and at most kMaxKeptStringBytes.
+struct PngIconAttribute {
+    std::uint32_t tag = 0;
+    std::uint32_t value = 0;
+    std::optional<std::string> text;
+    bool operator==(const PngIconAttribute&) const = default;
+};
+
 struct PngIconInfo {
     std::vector<PngImageInfo> images;  // the normal picture, then the selected one
-    // The tag and value pairs of the "icOn" chunk, in file order.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> attributes;
+    // The attributes of the "icOn" chunk, in file order.
+    std::vector<PngIconAttribute> attributes;
     std::string problem;  // the first fault of the layout, in the user's words
     std::uint64_t trailingBytes = 0;
 };

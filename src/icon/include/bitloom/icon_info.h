@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitloom/colour_icon.h>
+#include <bitloom/limits.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +49,7 @@ struct NewIconInfo {
     int width = 0;                // as the decoder reads the header
     int height = 0;
     int paletteSize = 0;
-    bool headerValid = false;  // complete and within 95 x 95 and 512 colours
+    bool headerValid = false;  // the decoder accepts it: complete, sides and palette within limits
 };
 
 struct IconInfo {
@@ -79,15 +80,15 @@ struct IconInfo {
     std::vector<std::string> problems;
 };
 
-// Tooltypes listed at most; a damaged size can announce a million empty records, and a
-// listing that long tells nobody anything. The rest are counted only.
-inline constexpr std::size_t kMaxListedToolTypes = 10000;
-
 // The name of a do_Type value: "disk", "drawer", "tool", "project", "garbage", "device",
 // "kick", "appicon", or "unknown".
 const char* IconTypeName(std::uint8_t type);
 
 // Looks at a whole icon file in memory.
 IconInfo InspectIcon(std::span<const std::uint8_t> bytes);
+
+// Whether the first bytes of a file are those of an icon: the DiskObject magic number, or a PNG
+// signature with the PNG icon's attribute chunk somewhere in `head`.
+bool LooksLikeIconFile(std::span<const std::uint8_t> head);
 
 }  // namespace bitloom

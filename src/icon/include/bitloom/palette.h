@@ -2,6 +2,8 @@
 // versions, palettes read from GIMP palette files (.gpl), and the choice `auto` makes.
 #pragma once
 
+#include <bitloom/limits.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,11 +13,6 @@
 #include <vector>
 
 namespace bitloom {
-
-// Palette entries a palette file may hold: one for each index of an eight-plane picture.
-inline constexpr std::size_t kMaxPaletteColours = 256;
-// Largest palette file read; a full 256-colour palette with long names is a few KiB.
-inline constexpr std::uint64_t kMaxPaletteFileBytes = std::uint64_t{1} << 20;
 
 // Colours by palette index, three bytes (red, green, blue) per entry. A picture index at or
 // beyond the entry count takes the colour of the index modulo the count.

@@ -1,6 +1,8 @@
 // The picture type shared by the decoders, the writers and the window.
 #pragma once
 
+#include <bitloom/limits.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -33,11 +35,8 @@ enum ImageErrorCode : int {
 // one pointer per row, index 0 for the top row.
 class Bitmap {
 public:
-    // Largest picture the program makes, in bytes of pixel memory: 4096 by 4096 pixels, far
-    // above any real icon. A planar header can claim a picture whose planes take no room in
-    // the file (depth 0, or only unstored planes), so this limit alone keeps a file of a
-    // hundred bytes from costing a gigabyte.
-    static constexpr std::size_t kMaxPixelBytes = std::size_t{64} << 20;
+    // Largest picture the program makes, in bytes of pixel memory.
+    static constexpr std::size_t kMaxPixelBytes = kMaxPictureBytes;
 
     Bitmap() = default;
     Bitmap(const Bitmap&) = delete;
