@@ -4,6 +4,7 @@
 #include "terminal_text.h"
 
 #include <bitloom/icon_info.h>
+#include <bitloom/limits.h>
 #include <bitloom/scale.h>
 
 #include <algorithm>
@@ -142,8 +143,9 @@ std::unique_ptr<IconSource> SourceFor(IconFile& file) {
 // Bytes of one picture as its planar header claims it, within what any picture may take.
 // Pictures from the other sources are far smaller and covered by the floor.
 std::uint64_t PictureBytesClaimed(const std::optional<PlanarImageInfo>& image) {
-    // A 1024 by 1024 picture: larger than any NewIcon, colour or PNG icon picture.
-    constexpr std::uint64_t kOtherSourcesBytes = std::uint64_t{4} << 20;
+    // A PNG icon picture at its largest: larger than any NewIcon or colour icon picture.
+    constexpr std::uint64_t kOtherSourcesBytes =
+        std::uint64_t{kMaxPngIconSide} * kMaxPngIconSide * 4;
     if (!image) return kOtherSourcesBytes;
     const std::uint64_t bytes = std::uint64_t(image->width) * image->height * 4;
     return std::max(kOtherSourcesBytes, std::min<std::uint64_t>(bytes, Bitmap::kMaxPixelBytes));
