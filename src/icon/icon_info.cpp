@@ -22,17 +22,10 @@ std::optional<PlanarImageInfo> ReadImage(std::span<const std::uint8_t> bytes, st
                                          bool planesByDepth) {
     if (offset == 0 || offset > bytes.size() || bytes.size() - offset < image_header::kSize)
         return std::nullopt;
-    const detail::ImageHeader header = detail::ReadImageHeader(bytes.data() + offset);
     PlanarImageInfo image;
+    static_cast<PlanarImageHeader&>(image) = detail::ReadImageHeader(bytes.data() + offset);
     image.offset = offset;
-    image.left = header.left;
-    image.top = header.top;
-    image.width = header.width;
-    image.height = header.height;
-    image.depth = header.depth;
-    image.planePick = header.planePick;
-    image.planeOnOff = header.planeOnOff;
-    image.planeDataBytes = detail::PlaneDataBytes(header, planesByDepth);
+    image.planeDataBytes = detail::PlaneDataBytes(image, planesByDepth);
     image.complete = image.planeDataBytes <= bytes.size() - offset - image_header::kSize;
     return image;
 }

@@ -7,6 +7,7 @@
 
 #include "byte_cursor.h"
 
+#include <bitloom/icon_info.h>
 #include <bitloom/limits.h>
 
 #include <algorithm>
@@ -113,18 +114,8 @@ inline constexpr std::size_t kPlaneOnOffAt = 15;  // a byte: unstored planes tha
 // Planes 8 and above have no bit in PlanePick or PlaneOnOff.
 inline constexpr unsigned kPlaneBits = 8;
 
-struct ImageHeader {
-    std::uint16_t left = 0;
-    std::uint16_t top = 0;
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint16_t depth = 0;
-    std::uint8_t planePick = 0;
-    std::uint8_t planeOnOff = 0;
-};
-
 // `bytes` holds the image_header::kSize bytes of the header.
-inline ImageHeader ReadImageHeader(const std::uint8_t* bytes) {
+inline PlanarImageHeader ReadImageHeader(const std::uint8_t* bytes) {
     using namespace image_header;
     return {BigEndian16(bytes + kLeftAt),  BigEndian16(bytes + kTopAt),
             BigEndian16(bytes + kWidthAt), BigEndian16(bytes + kHeightAt),
@@ -144,14 +135,14 @@ inline unsigned AddressablePlanes(std::uint16_t depth) {
 
 // Planes stored in the file. Workbench stores only the planes PlanePick names; some writers
 // store every plane of the depth, which is why the structure walk can count either way.
-inline std::uint64_t StoredPlanes(const ImageHeader& image, bool everyPlaneOfDepth) {
+inline std::uint64_t StoredPlanes(const PlanarImageHeader& image, bool everyPlaneOfDepth) {
     if (everyPlaneOfDepth) return image.depth;
     const unsigned named = AddressablePlanes(image.depth);
     return unsigned(std::popcount(unsigned(image.planePick) & ((1u << named) - 1u)));
 }
 
 // Bytes of plane data after the image header.
-inline std::uint64_t PlaneDataBytes(const ImageHeader& image, bool everyPlaneOfDepth) {
+inline std::uint64_t PlaneDataBytes(const PlanarImageHeader& image, bool everyPlaneOfDepth) {
     return StoredPlanes(image, everyPlaneOfDepth) * image.height * PlaneRowBytes(image.width);
 }
 

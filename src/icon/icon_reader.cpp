@@ -266,7 +266,7 @@ int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
         errorText = "Unable to read icon header.";
         return -1;
     }
-    const detail::ImageHeader header = detail::ReadImageHeader(headerBytes.data());
+    const PlanarImageHeader header = detail::ReadImageHeader(headerBytes.data());
     const int width = header.width;
     const int height = header.height;
     const std::uint8_t planePick = header.planePick;

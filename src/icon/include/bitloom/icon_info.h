@@ -16,9 +16,8 @@
 
 namespace bitloom {
 
-// The 20-byte header of one planar image and whether its plane data is all in the file.
-struct PlanarImageInfo {
-    std::uint64_t offset = 0;  // of the image header in the file
+// What the 20-byte header of one planar image says of its picture.
+struct PlanarImageHeader {
     std::uint16_t left = 0;
     std::uint16_t top = 0;
     std::uint16_t width = 0;
@@ -26,6 +25,11 @@ struct PlanarImageInfo {
     std::uint16_t depth = 0;
     std::uint8_t planePick = 0;
     std::uint8_t planeOnOff = 0;
+};
+
+// The header of one planar image, where it stands, and whether its plane data is all in the file.
+struct PlanarImageInfo : PlanarImageHeader {
+    std::uint64_t offset = 0;          // of the image header in the file
     std::uint64_t planeDataBytes = 0;  // by the plane rule the structure walk settled on
     bool complete = false;             // all plane data is in the file
 };
