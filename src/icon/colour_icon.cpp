@@ -1,6 +1,6 @@
 // Decoding the pictures of a colour icon block: IMAG palette images (uncompressed or
 // run-length encoded, with an optional transparent colour) and ARGB images (zlib).
-#include <bitloom/colour_icon.h>
+#include "colour_icon.h"
 
 #include "icon_layout.h"
 #include "picture_fill.h"

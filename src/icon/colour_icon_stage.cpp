@@ -1,6 +1,6 @@
 // The loading sequence's stages past the classic sections: PNG icons, the colour icon block,
 // and the alpha channel of transparent NewIcon pictures.
-#include <bitloom/colour_icon.h>
+#include "colour_icon.h"
 #include <bitloom/icon.h>
 
 #include "indexed_picture.h"

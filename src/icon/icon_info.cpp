@@ -1,6 +1,8 @@
 #include <bitloom/icon_info.h>
 
+#include "colour_icon.h"
 #include "icon_layout.h"
+#include "structure_walk.h"
 
 #include <algorithm>
 #include <string_view>

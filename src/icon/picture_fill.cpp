@@ -1,7 +1,6 @@
 #include "picture_fill.h"
 
 #include <bitloom/alpha.h>
-#include <bitloom/colour_icon.h>
 
 #include <cstring>
 

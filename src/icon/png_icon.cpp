@@ -1,6 +1,6 @@
 // PNG icons: two PNG images back to back, the normal picture and the selected one, the first
 // carrying the icon's attributes in an "icOn" chunk. Decoded through libpng.
-#include <bitloom/colour_icon.h>
+#include "colour_icon.h"
 
 #include "icon_layout.h"
 #include "picture_fill.h"

@@ -1,6 +1,5 @@
 // The full structure walk of a DiskObject file: past everything the loading sequence reads,
 // to the colour icon block that OS 3.5 and later append after the classic sections.
-#include <bitloom/colour_icon.h>
 
 #include "icon_layout.h"
 #include "structure_walk.h"

@@ -1,11 +1,45 @@
-// The structure walk as the loading sequence uses it: over the open source, offsets only.
+// The structure walk of a DiskObject file: every section the header announces, then the IFF
+// "FORM" "ICON" colour icon block with its FACE, IMAG and ARGB chunks. The whole walk serves the
+// --info report; the loading sequence walks over the open source, offsets only.
 #pragma once
 
-#include <bitloom/colour_icon.h>
 #include <bitloom/icon.h>
+#include <bitloom/icon_info.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+
+struct IconStructure {
+    bool diskObject = false;  // magic number and version are right
+    bool complete = false;    // every section the header announces is in the file
+    std::string problem;      // where the walk stopped, when it did
+    // Each image record is followed by the data of all Depth planes; files whose walk fails
+    // that way but works with only the planes PlanePick names are read the second way.
+    bool planeDataByDepth = true;
+    bool hasToolTypes = false;  // the header announces a tooltype array
+    std::uint64_t unselectedImageOffset = 0;
+    std::uint64_t selectedImageOffset = 0;
+    std::uint64_t imagesEnd = 0;  // where the sections after the planar images begin
+    std::uint64_t defaultToolEnd = 0;  // where the tooltypes begin, when there are any
+    std::optional<std::string> defaultTool;
+    std::vector<std::string> toolTypes;  // every tooltype, NewIcon lines included
+    std::optional<std::string> toolWindow;
+    std::optional<DrawerData2Info> drawerData2;
+    std::uint64_t classicEnd = 0;  // where the sections before the colour icon block end
+    std::optional<ColourIconInfo> colourIcon;
+    std::uint64_t trailingBytes = 0;  // after the last section found
+};
+
+// Walks the whole file, never reading past its end. Strings are kept up to their first zero,
+// and at most kMaxKeptStringBytes of each.
+IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes);
+
+}  // namespace bitloom
 
 namespace bitloom::detail {
 

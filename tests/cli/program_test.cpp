@@ -1,7 +1,6 @@
 // bitloom-convert as its users run it: the built program on temporary folders of sample
 // icons and icons built byte by byte.
 #include <bitloom/alpha.h>
-#include <bitloom/colour_icon.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/render.h>

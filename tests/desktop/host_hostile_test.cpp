@@ -9,7 +9,8 @@
 #include "icon_handler.h"
 #include "read_whole.h"
 
-#include <bitloom/colour_icon.h>
+#include <bitloom/bitmap.h>
+#include <bitloom/limits.h>
 
 #include <QBuffer>
 

@@ -2,10 +2,11 @@
 // shared corpus loads without a message, and none shows a placeholder where a real picture
 // exists.
 #include "byte_cursor.h"
+#include "colour_icon.h"
 #include "icon_builder.h"
 #include "read_whole.h"
+#include "structure_walk.h"
 
-#include <bitloom/colour_icon.h>
 #include <bitloom/icon_info.h>
 
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
 // The colour icon stage: FACE, IMAG and ARGB chunks after the classic sections, PNG icons,
 // transparency drawn over white, the selected picture made from a single image, and what
 // the user sees when the data is bad.
+#include "colour_icon.h"
 #include "colour_icon_builder.h"
 #include "newicon_builder.h"
+#include "structure_walk.h"
 
 #include <bitloom/alpha.h>
-#include <bitloom/colour_icon.h>
 
 #include <gtest/gtest.h>
 

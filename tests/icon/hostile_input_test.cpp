@@ -6,9 +6,8 @@
 #include "icon_builder.h"
 #include "read_whole.h"
 #include "newicon_builder.h"
+#include "structure_walk.h"
 #include "temp_folder.h"
-
-#include <bitloom/colour_icon.h>
 
 #include <gtest/gtest.h>
 

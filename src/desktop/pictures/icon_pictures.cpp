@@ -1,7 +1,6 @@
 #include <bitloom/icon_pictures.h>
 
 #include <bitloom/alpha.h>
-#include <bitloom/colour_icon.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
 #include <bitloom/render.h>

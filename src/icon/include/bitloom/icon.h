@@ -19,7 +19,6 @@ struct LoadLayout;
 struct IndexedPicture;
 struct DecodedLayers;
 }
-struct IconStructure;
 
 // How a message box looks: the reader's error box has a warning icon, the file type
 // registration's boxes have none. Every box has one OK button.
@@ -74,6 +73,9 @@ extern const std::uint8_t StandardPalette[8 * 3];
 
 // Reads one icon file at a time into the two pictures it is bound to. Operations that
 // fail return -1 (DecodeNewIcon also -2) and put their text into errorText.
+// Pictures with transparency follow the bitmap's alpha convention (bitloom/alpha.h), with one
+// exception: a NewIcon picture whose header marks colour 0 transparent keeps that colour's own
+// value in bytes 0 to 2 (NewIcon pictures show every colour), with alpha 0 in byte 3.
 class IconReader {
 public:
     IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
