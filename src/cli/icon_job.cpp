@@ -45,18 +45,27 @@ void Load(std::unique_ptr<IconSource> source, const RenderOptions& options, Load
     icon.messages = std::move(owner.messages);
 }
 
-// The picture at the size asked for: `bitmap` itself, or `scaled` made from it.
-const Bitmap& Resized(const Bitmap& bitmap, const ConvertSettings& settings, Bitmap& scaled) {
-    if (bitmap.Empty()) return bitmap;
+// A picture to write, and how many times the writer enlarges it: a writer can enlarge as it
+// writes, with no enlarged picture made.
+struct SizedPicture {
+    const Bitmap& bitmap;
+    int factor;
+};
+
+// The picture at the size asked for: `bitmap` itself, enlarged or not, or for a reduction
+// `reduced` made from it. Raises the writer's error for an enlargement too large to make.
+SizedPicture Resized(const Bitmap& bitmap, const ConvertSettings& settings, Bitmap& reduced) {
+    if (bitmap.Empty()) return {bitmap, 1};
+    int factor = settings.scale;
     if (settings.fit > 0) {
-        ScaleToFit(bitmap, settings.fit, scaled);
-        return scaled;
+        factor = FitIntoBox(bitmap.Width(), bitmap.Height(), settings.fit).factor;
+        if (factor == 0) {
+            ScaleToFit(bitmap, settings.fit, reduced);
+            return {reduced, 1};
+        }
     }
-    if (settings.scale > 1) {
-        ScaleNearest(bitmap, settings.scale, scaled);
-        return scaled;
-    }
-    return bitmap;
+    RequireEnlargementAllowed(bitmap, factor);
+    return {bitmap, factor};
 }
 
 // Memory of one scaled picture, at most; nothing without scaling.
@@ -157,17 +166,19 @@ bool Exists(const fs::path& path) {
 }
 
 // Writes one picture unless there is nothing to write or -n keeps an existing file.
-void WritePicture(const std::string& inputPath, const Bitmap& bitmap, const fs::path& target,
-                  const ConvertSettings& settings, Encoder& encoder, JobReport& report) {
+void WritePicture(const std::string& inputPath, const SizedPicture& picture,
+                  const fs::path& target, const ConvertSettings& settings, Encoder& encoder,
+                  JobReport& report) {
     // A picture the load did not decode stays empty and is not written, as the window
     // offers nothing to save for it.
-    if (target.empty() || bitmap.Empty()) return;
+    if (target.empty() || picture.bitmap.Empty()) return;
     if (settings.noClobber && Exists(target)) {
         ++report.kept;
         return;
     }
     try {
-        encoder.EncodeToFile(target.string(), bitmap, settings.fileOptions);
+        encoder.EncodeEnlargedToFile(target.string(), picture.bitmap, picture.factor,
+                                     settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
         report.err += MessageLine(inputPath, error.what());
@@ -287,11 +298,11 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
     // The pictures as they stand after the load, also after a message, as the window
     // would let a user save them.
     const auto encoder = MakeWriter(settings);
-    Bitmap scaled;
+    Bitmap reduced;
     try {
-        WritePicture(job.input.path, Resized(icon.unselected, settings, scaled),
+        WritePicture(job.input.path, Resized(icon.unselected, settings, reduced),
                      job.outputs[size_t(Picture::Unselected)], settings, *encoder, report);
-        WritePicture(job.input.path, Resized(icon.selected, settings, scaled),
+        WritePicture(job.input.path, Resized(icon.selected, settings, reduced),
                      job.outputs[size_t(Picture::Selected)], settings, *encoder, report);
     } catch (const std::exception& error) {
         // A scaled picture larger than a picture may be: the pictures not yet written are lost.

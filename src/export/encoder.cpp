@@ -1,5 +1,6 @@
 // What the four writers share: writing the encoded bytes to a file, and picking a writer.
 #include <bitloom/export.h>
+#include <bitloom/scale.h>
 
 #include <new>
 #include <stdexcept>
@@ -36,17 +37,39 @@ void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
 
 }  // namespace detail
 
-void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap,
-                           const files::AtomicWriteOptions& options) {
-    // The whole file is made before anything on disk is touched, so a picture that cannot
-    // be encoded leaves an existing file as it was.
+namespace {
+
+// The whole file is made before anything on disk is touched, so a picture that cannot be
+// encoded leaves an existing file as it was.
+template <typename MakeFile>
+void MakeAndWrite(const std::string& path, const files::AtomicWriteOptions& options,
+                  MakeFile makeFile) {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = Encode(bitmap);
+        bytes = makeFile();
     } catch (const std::bad_alloc&) {
         throw ImageError(kErrorOutOfMemory, "Out of memory encoding the picture.");
     }
     WriteFileAtomically(path, bytes, options);
+}
+
+}  // namespace
+
+void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap,
+                           const files::AtomicWriteOptions& options) {
+    MakeAndWrite(path, options, [&] { return Encode(bitmap); });
+}
+
+void Encoder::EncodeEnlargedToFile(const std::string& path, const Bitmap& bitmap, int factor,
+                                   const files::AtomicWriteOptions& options) {
+    MakeAndWrite(path, options, [&] { return EncodeEnlarged(bitmap, factor); });
+}
+
+std::vector<std::uint8_t> Encoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
+    if (factor == 1) return Encode(bitmap);
+    Bitmap enlarged;
+    EnlargeNearest(bitmap, factor, enlarged);
+    return Encode(enlarged);
 }
 
 std::unique_ptr<Encoder> MakeEncoder(ImageFormat format) {

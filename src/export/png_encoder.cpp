@@ -2,6 +2,7 @@
 // or the compact form the converter writes by default.
 #include <bitloom/alpha.h>
 #include <bitloom/export.h>
+#include <bitloom/scale.h>
 
 #include <png.h>
 
@@ -9,6 +10,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdint>
+#include <stdexcept>
 
 #include "encoder_support.h"
 #include "png_colours.h"
@@ -58,80 +60,113 @@ struct PngPlan {
     std::array<std::uint8_t, detail::ColourTable::kMaxColours> entryOfColour{};
 };
 
-// The picture as libpng gets it. Truecolour rows without alpha go straight from the
-// picture's lines; other rows are made one at a time in a buffer of 4 x width bytes owned by
-// the caller, so that a long jump out of WritePng leaks nothing. The buffer keeps the last
-// row made, so a row that repeats the one above is handed over again as it is.
+// The picture as libpng gets it, `factor` times its size: each row of the file is made from
+// the picture's own row, in a buffer of 4 x width x factor bytes owned by the caller, so that
+// a long jump out of WritePng leaks nothing, and handed over `factor` times. The buffer keeps
+// the last row made, so a row that repeats the one above is handed over again as it is.
 struct PngPicture {
     const Bitmap& bitmap;
+    int factor;
     bool withAlpha;  // pixels are read with their straight colour and alpha
     const PngPlan& plan;
     const detail::ColourTable& colours;
     std::uint8_t* rowBuffer;
+
+    png_uint_32 Width() const { return png_uint_32(bitmap.Width()) * png_uint_32(factor); }
+    png_uint_32 Height() const { return png_uint_32(bitmap.Height()) * png_uint_32(factor); }
 };
+
+// Puts one pixel's bytes `times` times.
+template <std::size_t N>
+std::uint8_t* PutRepeated(std::uint8_t* out, const std::array<std::uint8_t, N>& bytes,
+                          int times) noexcept {
+    for (int k = 0; k < times; ++k, out += N) std::copy(bytes.begin(), bytes.end(), out);
+    return out;
+}
+
+// One row of red, green and blue, as the picture shows them.
+void FillRgbRow(const PngPicture& picture, int y) noexcept {
+    if (detail::RepeatsLineAbove(picture.bitmap, y)) return;
+    const std::uint8_t* pixel = picture.bitmap.Line(y);
+    std::uint8_t* out = picture.rowBuffer;
+    for (int x = 0; x < picture.bitmap.Width(); ++x, pixel += 4)
+        out = PutRepeated(out, std::array<std::uint8_t, 3>{pixel[2], pixel[1], pixel[0]},
+                          picture.factor);
+}
 
 // One row of straight red, green, blue and alpha, undoing the drawing over white.
 void FillStraightRow(const PngPicture& picture, int y) noexcept {
     if (detail::RepeatsLineAbove(picture.bitmap, y)) return;
     const std::uint8_t* pixel = picture.bitmap.Line(y);
     std::uint8_t* out = picture.rowBuffer;
-    for (int x = 0; x < picture.bitmap.Width(); ++x, pixel += 4, out += 4) {
-        const std::array<std::uint8_t, 4> rgba = StraightRgba(pixel, true);
-        std::copy(rgba.begin(), rgba.end(), out);
-    }
+    for (int x = 0; x < picture.bitmap.Width(); ++x, pixel += 4)
+        out = PutRepeated(out, StraightRgba(pixel, true), picture.factor);
 }
 
+// Packs values of a few bits each into bytes, the first value in the high bits of the first
+// byte.
+class BitPacker {
+public:
+    explicit BitPacker(std::uint8_t* out) noexcept : out_(out) {}
+    // Appends the low `bits` bits (at most 32) of value.
+    void Put(std::uint32_t value, int bits) noexcept {
+        pending_ = pending_ << bits | value;
+        count_ += bits;
+        while (count_ >= 8) {
+            count_ -= 8;
+            *out_++ = std::uint8_t(pending_ >> count_);
+        }
+    }
+    // Writes the last, part-filled byte, its unused low bits zero.
+    void Finish() noexcept {
+        if (count_ != 0) *out_ = std::uint8_t(pending_ << (8 - count_));
+    }
+
+private:
+    std::uint8_t* out_;
+    std::uint64_t pending_ = 0;  // at most 7 bits waiting, plus the 32 just put
+    int count_ = 0;
+};
+
 // One row of palette entries, packed bitDepth bits each with the leftmost pixel in the
-// high bits of the first byte.
+// high bits of the first byte. Each pixel's `factor` entries go in groups of up to 32 bits.
 void FillPaletteRow(const PngPicture& picture, int y) noexcept {
     if (detail::RepeatsLineAbove(picture.bitmap, y)) return;
     const int depth = picture.plan.bitDepth;
-    const int perByte = 8 / depth;
-    std::uint8_t* out = picture.rowBuffer;
-    unsigned packed = 0;
-    int filled = 0;
-    const std::uint8_t* pixel = picture.bitmap.Line(y);
-    const auto entryOf = [&picture](const std::uint8_t* at) -> unsigned {
+    const int perGroup = std::min(picture.factor, 32 / depth);
+    const auto groupOf = [&picture, depth, perGroup](const std::uint8_t* at) {
         const detail::Rgba32 colour = detail::ColourOfPixel(at, picture.withAlpha);
-        return picture.plan.entryOfColour[picture.colours.IndexOf(colour)];
+        const std::uint32_t entry = picture.plan.entryOfColour[picture.colours.IndexOf(colour)];
+        std::uint32_t group = 0;
+        for (int k = 0; k < perGroup; ++k) group = group << depth | entry;
+        return group;
     };
+    BitPacker packer(picture.rowBuffer);
+    const std::uint8_t* pixel = picture.bitmap.Line(y);
     std::uint32_t previous = detail::StoredPixel(pixel);
-    unsigned entry = entryOf(pixel);
+    std::uint32_t group = groupOf(pixel);
     for (int x = 0; x < picture.bitmap.Width(); ++x, pixel += 4) {
         const std::uint32_t stored = detail::StoredPixel(pixel);
         if (stored != previous) {
             previous = stored;
-            entry = entryOf(pixel);
+            group = groupOf(pixel);
         }
-        packed = (packed << depth) | entry;
-        if (++filled == perByte) {
-            *out++ = std::uint8_t(packed);
-            packed = 0;
-            filled = 0;
-        }
+        int left = picture.factor;
+        for (; left >= perGroup; left -= perGroup) packer.Put(group, perGroup * depth);
+        // The high entries of a group are entries all the same.
+        if (left > 0) packer.Put(group >> (perGroup - left) * depth, left * depth);
     }
-    if (filled != 0) *out = std::uint8_t(packed << (depth * (perByte - filled)));
+    packer.Finish();
 }
 
 void WriteRows(png_structp png, const PngPicture& picture) {
-    const Bitmap& bitmap = picture.bitmap;
-    if (picture.plan.colourType == PNG_COLOR_TYPE_PALETTE) {
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            FillPaletteRow(picture, y);
-            png_write_row(png, picture.rowBuffer);
-        }
-    } else if (picture.plan.colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            FillStraightRow(picture, y);
-            png_write_row(png, picture.rowBuffer);
-        }
-    } else {
-        // The rows hold blue, green, red and an unused byte: drop the fourth byte and swap
-        // the order, so the rows go to libpng straight from the picture.
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-        png_set_bgr(png);
-        // libpng copies each row before transforming it, so the picture is only read.
-        png_write_image(png, const_cast<png_bytepp>(bitmap.LineArray()));
+    const int type = picture.plan.colourType;
+    const auto fill = type == PNG_COLOR_TYPE_PALETTE     ? FillPaletteRow
+                      : type == PNG_COLOR_TYPE_RGB_ALPHA ? FillStraightRow
+                                                         : FillRgbRow;
+    for (int y = 0; y < picture.bitmap.Height(); ++y) {
+        fill(picture, y);
+        for (int k = 0; k < picture.factor; ++k) png_write_row(png, picture.rowBuffer);
     }
 }
 
@@ -139,8 +174,7 @@ void WriteRows(png_structp png, const PngPicture& picture) {
 void DescribeAsSaved(png_structp png, png_infop info, const PngPicture& picture) {
     // Stored deflate blocks: the picture data stays readable as it is.
     png_set_compression_level(png, 0);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.bitmap.Width()),
-                 static_cast<png_uint_32>(picture.bitmap.Height()), 8, picture.plan.colourType,
+    png_set_IHDR(png, info, picture.Width(), picture.Height(), 8, picture.plan.colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color_8 significantBits{};
     significantBits.red = 8;
@@ -161,11 +195,13 @@ void DescribeCompact(png_structp png, png_infop info, const PngPicture& picture)
     png_set_compression_level(png, 1);
     png_set_compression_mem_level(png, 6);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, plan.filter);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.bitmap.Width()),
-                 static_cast<png_uint_32>(picture.bitmap.Height()), plan.bitDepth, plan.colourType,
+    png_set_IHDR(png, info, picture.Width(), picture.Height(), plan.bitDepth, plan.colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (plan.colourType != PNG_COLOR_TYPE_PALETTE) return;
     png_set_PLTE(png, info, plan.palette.data(), plan.paletteSize);
+    // Every entry written comes from the palette just set, so libpng's scan of each row for
+    // entries beyond it would find nothing; on an enlarged picture it is a tenth of the time.
+    png_set_check_for_invalid_index(png, 0);
     if (plan.transparentEntries > 0)
         png_set_tRNS(png, info, plan.entryAlpha.data(), plan.transparentEntries, nullptr);
 }
@@ -221,9 +257,9 @@ void PlanPalette(const detail::ColourTable& colours, PngPlan& plan) {
 // its time. Palette rows of icons repeat runs of the row above, which deflate finds by itself.
 // Shaded truecolour rows shrink most with Paeth; but where most rows repeat the one above, as
 // in an enlarged picture, Up gives the same zeros for them with a fraction of the work.
-int ChooseFilter(const PngPlan& plan, const detail::ColourSurvey& survey, int height) {
+int ChooseFilter(const PngPlan& plan, std::int64_t repeatedRows, std::int64_t height) {
     if (plan.colourType == PNG_COLOR_TYPE_PALETTE) return PNG_FILTER_NONE;
-    return 2 * std::int64_t(survey.repeatedRows) >= height ? PNG_FILTER_UP : PNG_FILTER_PAETH;
+    return 2 * repeatedRows >= height ? PNG_FILTER_UP : PNG_FILTER_PAETH;
 }
 
 // Releases libpng's structures on every way out of Encode.
@@ -242,6 +278,18 @@ private:
 }  // namespace
 
 std::vector<std::uint8_t> PngEncoder::Encode(const Bitmap& bitmap) {
+    return EncodeAtScale(bitmap, 1);
+}
+
+std::vector<std::uint8_t> PngEncoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
+    if (factor < 1) throw std::invalid_argument("enlargement factor must be at least 1");
+    RequireEnlargementAllowed(bitmap, factor);
+    return EncodeAtScale(bitmap, factor);
+}
+
+// The enlarged picture has the colours of the picture itself, and its rows repeat those of the
+// picture, each `factor` times.
+std::vector<std::uint8_t> PngEncoder::EncodeAtScale(const Bitmap& bitmap, int factor) {
     detail::RefuseEmptyPicture(bitmap, "PNG");
 
     const bool withAlpha = options_.alpha == PngAlpha::Keep && bitmap.HasAlpha();
@@ -256,11 +304,13 @@ std::vector<std::uint8_t> PngEncoder::Encode(const Bitmap& bitmap) {
         } else if (!survey.translucent) {
             plan.colourType = PNG_COLOR_TYPE_RGB;
         }
-        plan.filter = ChooseFilter(plan, survey, bitmap.Height());
+        // All but the first row of each enlarged block repeat the one above.
+        const std::int64_t repeatedRows =
+            std::int64_t(bitmap.Height()) * (factor - 1) + survey.repeatedRows;
+        plan.filter = ChooseFilter(plan, repeatedRows, std::int64_t(bitmap.Height()) * factor);
     }
-    std::vector<std::uint8_t> rowBuffer(
-        plan.colourType == PNG_COLOR_TYPE_RGB ? 0 : bitmap.BytesPerLine());
-    const PngPicture picture{bitmap, withAlpha, plan, survey.table, rowBuffer.data()};
+    std::vector<std::uint8_t> rowBuffer(bitmap.BytesPerLine() * std::size_t(factor));
+    const PngPicture picture{bitmap, factor, withAlpha, plan, survey.table, rowBuffer.data()};
 
     std::vector<std::uint8_t> bytes;
     PngOutput output{&bytes, {}};

@@ -12,12 +12,8 @@ namespace {
 // Enlarges without checking the factor against the user-facing range; the bitmap's own size
 // limit still applies.
 void Enlarge(const Bitmap& in, int factor, Bitmap& out) {
-    const std::uint64_t width = std::uint64_t(in.Width()) * std::uint64_t(factor);
-    const std::uint64_t height = std::uint64_t(in.Height()) * std::uint64_t(factor);
-    if (!Bitmap::SizeAllowed(width, height)) {
-        throw ImageError(kErrorOutOfMemory, "Out of memory creating bitmap.");
-    }
-    out.Create(int(width), int(height), 32, in.HasAlpha());
+    RequireEnlargementAllowed(in, factor);
+    out.Create(in.Width() * factor, in.Height() * factor, 32, in.HasAlpha());
     for (int y = 0; y < in.Height(); ++y) {
         const std::uint8_t* source = in.Line(y);
         std::uint8_t* first = out.Line(y * factor);
@@ -94,6 +90,19 @@ void Reduce(const Bitmap& in, int width, int height, Bitmap& out) {
 }
 
 }  // namespace
+
+void RequireEnlargementAllowed(const Bitmap& in, int factor) {
+    const std::uint64_t width = std::uint64_t(in.Width()) * std::uint64_t(factor);
+    const std::uint64_t height = std::uint64_t(in.Height()) * std::uint64_t(factor);
+    if (!Bitmap::SizeAllowed(width, height)) {
+        throw ImageError(kErrorOutOfMemory, "Out of memory creating bitmap.");
+    }
+}
+
+void EnlargeNearest(const Bitmap& in, int factor, Bitmap& out) {
+    if (factor < 1) throw std::invalid_argument("enlargement factor must be at least 1");
+    Enlarge(in, factor, out);
+}
 
 void ScaleNearest(const Bitmap& in, int factor, Bitmap& out) {
     if (factor < kMinScaleFactor || factor > kMaxScaleFactor) {

@@ -480,5 +480,99 @@ TEST(PngCompactTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
     EXPECT_THROW(PngEncoder(compact).Encode(empty), ImageError);
 }
 
+// --- enlarged as it is written ------------------------------------------------------------
+
+// Rows 1, 3, 5... repeat the row above, as in a picture with horizontal bands.
+void RepeatRowsInPairs(Bitmap& bitmap) {
+    for (int y = 1; y < bitmap.Height(); y += 2)
+        std::memcpy(bitmap.Line(y), bitmap.Line(y - 1), bitmap.BytesPerLine());
+}
+
+struct EnlargedCase {
+    const char* name;
+    std::function<void(Bitmap&)> paint;
+    PngAlpha alpha;
+};
+
+// Every kind of picture the compact layout knows; 13 pixels a row leave part-filled bytes.
+const EnlargedCase kEnlargedCases[] = {
+    {"OneBitPalette", [](Bitmap& b) { PaintColours(b, 13, 5, 2); }, PngAlpha::Drop},
+    {"TwoBitPalette", [](Bitmap& b) { PaintColours(b, 13, 5, 3); }, PngAlpha::Drop},
+    {"FourBitPaletteWithRepeatedRows",
+     [](Bitmap& b) {
+         PaintColours(b, 13, 6, 9);
+         RepeatRowsInPairs(b);
+     },
+     PngAlpha::Drop},
+    {"EightBitPalette", [](Bitmap& b) { PaintColours(b, 16, 16, 200); }, PngAlpha::Drop},
+    {"PaletteWithTrns", [](Bitmap& b) { PaintColours(b, 13, 5, 9, true, 3); }, PngAlpha::Keep},
+    {"Truecolour", [](Bitmap& b) { testing::PaintGradient(b, 46, 46); }, PngAlpha::Drop},
+    {"TruecolourWithRepeatedRows",
+     [](Bitmap& b) {
+         PaintColours(b, 17, 18, 257);
+         RepeatRowsInPairs(b);
+     },
+     PngAlpha::Drop},
+    {"TruecolourWithAlpha", [](Bitmap& b) { PaintWithAlpha(b, 23, 20); }, PngAlpha::Keep},
+    {"AlphaDropped", [](Bitmap& b) { PaintWithAlpha(b, 23, 20); }, PngAlpha::Drop},
+};
+
+void PrintTo(const EnlargedCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class PngEnlargedTest : public ::testing::TestWithParam<EnlargedCase> {};
+
+// The rows are made from the small picture, each handed over as often as the enlarged picture
+// repeats it: the file must be the one made from the enlarged picture, byte for byte.
+TEST_P(PngEnlargedTest, FileIsTheOneOfTheEnlargedPicture) {
+    Bitmap picture;
+    GetParam().paint(picture);
+    for (const PngLayout layout : {PngLayout::Compact, PngLayout::AsSaved}) {
+        PngEncoder encoder(PngOptions{GetParam().alpha, layout});
+        for (const int factor : {1, 2, 3, 7, 17}) {
+            Bitmap enlarged;
+            EnlargeNearest(picture, factor, enlarged);
+            EXPECT_EQ(encoder.EncodeEnlarged(picture, factor), encoder.Encode(enlarged))
+                << "factor " << factor
+                << (layout == PngLayout::Compact ? ", compact" : ", as saved");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PngEnlargedTest, ::testing::ValuesIn(kEnlargedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The writer that enlarges as it writes, and one that makes the enlarged picture first.
+TEST(EncodeEnlarged, RefusesWhatTheEnlargedPictureCouldNotBe) {
+    PngEncoder png(PngOptions{PngAlpha::Keep, PngLayout::Compact});
+    BmpEncoder bmp;
+    for (Encoder* encoder : std::initializer_list<Encoder*>{&png, &bmp}) {
+        Bitmap picture;
+        PaintColours(picture, 100, 50, 4);
+        EXPECT_THROW(encoder->EncodeEnlarged(picture, 0), std::invalid_argument);
+        // 60 times 100 by 50 pixels takes more memory than a picture may.
+        try {
+            encoder->EncodeEnlarged(picture, 60);
+            ADD_FAILURE() << "an enlargement beyond the picture size limit was written";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(error.Code(), kErrorOutOfMemory);
+            EXPECT_STREQ(error.what(), "Out of memory creating bitmap.");
+        }
+        // An empty picture as Encode takes it: refused as PNG, written as BMP.
+        const auto outcome = [](const std::function<Bytes()>& encode) {
+            try {
+                return std::make_pair(encode(), 0);
+            } catch (const ImageError& error) {
+                return std::make_pair(Bytes{}, error.Code());
+            }
+        };
+        Bitmap empty;
+        EXPECT_EQ(outcome([&] { return encoder->EncodeEnlarged(empty, 3); }),
+                  outcome([&] { return encoder->Encode(empty); }));
+    }
+    EXPECT_THROW(png.EncodeEnlarged(Bitmap(), 3), ImageError);
+}
+
 }  // namespace
 }  // namespace bitloom

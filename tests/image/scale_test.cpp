@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace bitloom {
@@ -69,6 +70,24 @@ TEST(ScaleNearest, RefusesFactorsOutsideOneToSixteen) {
     for (int factor : {-1, 0, 17, 1000}) {
         EXPECT_THROW(ScaleNearest(in, factor, out), std::invalid_argument) << factor;
     }
+}
+
+// Fitting a small picture into a large box may take any factor; the size limit still holds.
+TEST(EnlargeNearest, TakesFactorsBeyondSixteenWithinThePictureSizeLimit) {
+    Bitmap in, out, expected;
+    MakeGradient(3, 2, in);
+    EnlargeNearest(in, 20, out);
+    ASSERT_EQ(out.Width(), 60);
+    ASSERT_EQ(out.Height(), 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(std::memcmp(out.Line(y) + 4 * x, in.Line(y / 20) + 4 * (x / 20), 4), 0)
+                << x << "," << y;
+    EXPECT_THROW(EnlargeNearest(in, 0, out), std::invalid_argument);
+    // 3 by 2 pixels 2000 times over is 6000 by 4000: more than a picture may hold.
+    EXPECT_THROW(EnlargeNearest(in, 2000, out), ImageError);
+    EXPECT_THROW(RequireEnlargementAllowed(in, 2000), ImageError);
+    EXPECT_NO_THROW(RequireEnlargementAllowed(in, 1000));
 }
 
 TEST(ScaleNearest, EmptyPictureStaysEmpty) {

@@ -86,7 +86,14 @@ class Encoder {
     virtual ~Encoder() = default;
     void EncodeToFile(const std::string& path, const Bitmap& bitmap,
                       const files::AtomicWriteOptions& options = {});
+    // The same for the picture enlarged `factor` times as EnlargeNearest makes it.
+    void EncodeEnlargedToFile(const std::string& path, const Bitmap& bitmap, int factor,
+                              const files::AtomicWriteOptions& options = {});
     virtual std::vector<std::uint8_t> Encode(const Bitmap& bitmap) = 0;
+    // The file Encode makes of the picture enlarged `factor` times (at least 1) as
+    // EnlargeNearest makes it, with its errors. This one makes the enlarged picture first;
+    // a writer may do without it.
+    virtual std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor);
 };
 class BmpEncoder : public Encoder {
   public:
@@ -126,8 +133,13 @@ class PngEncoder : public Encoder {
     explicit PngEncoder(PngAlpha alpha) : options_{alpha, PngLayout::AsSaved} {}
     explicit PngEncoder(PngOptions options) : options_(options) {}
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+    // Makes each enlarged row once, from the picture's own row, and hands it to libpng as
+    // often as it repeats: no enlarged picture, and no look at the colours of one.
+    std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor) override;
 
   private:
+    std::vector<std::uint8_t> EncodeAtScale(const Bitmap& bitmap, int factor);
+
     PngOptions options_;
 };
 class TiffEncoder : public Encoder {

@@ -17,6 +17,14 @@ inline constexpr int kMaxScaleFactor = 16;
 // result is larger than a bitmap may be.
 void ScaleNearest(const Bitmap& in, int factor, Bitmap& out);
 
+// ScaleNearest for any factor of at least 1, as fitting a small picture into a large box may
+// need. Raises std::invalid_argument for a factor below 1.
+void EnlargeNearest(const Bitmap& in, int factor, Bitmap& out);
+
+// Raises the ImageError that EnlargeNearest raises when `in` enlarged `factor` times would be
+// larger than a bitmap may be, for a writer that makes the enlarged rows one at a time.
+void RequireEnlargementAllowed(const Bitmap& in, int factor);
+
 // The size a picture of width by height pixels takes when fitted into a box of `box` by `box`
 // pixels: the largest whole multiple that fits, or, when even the picture itself is larger
 // than the box, the reduction that makes its longer side `box` (the other side rounded, at
