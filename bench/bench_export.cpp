@@ -1,6 +1,7 @@
 // Speed of the four image writers on icon-sized pictures: encoding in memory, and the whole
 // write to a file (encoding, temporary file, sync and rename).
 #include <bitloom/export.h>
+#include <bitloom/scale.h>
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,48 @@ BITLOOM_FORMAT_BENCHMARKS(bmp, ImageFormat::Bmp);
 BITLOOM_FORMAT_BENCHMARKS(jpeg, ImageFormat::Jpeg);
 BITLOOM_FORMAT_BENCHMARKS(png, ImageFormat::Png);
 BITLOOM_FORMAT_BENCHMARKS(tiff, ImageFormat::Tiff);
+
+// The converter's compact PNG of a 46-pixel picture enlarged range(0) times: with the
+// enlarged picture made first and then written, or written row by row from the picture
+// itself. Compare each with factor 1 of the same run: what an enlargement adds per picture.
+// Eight colours in blocks (a palette file) or the icon-like shading (truecolour).
+void PaintPlanarLike(bitloom::Bitmap& bitmap, int size) {
+    bitmap.Create(size, size);
+    for (int y = 0; y < size; ++y) {
+        std::uint8_t* pixel = bitmap.Line(y);
+        for (int x = 0; x < size; ++x, pixel += 4) {
+            const int n = (x / 6 + y / 5) % 8;
+            pixel[0] = std::uint8_t(n * 30), pixel[1] = std::uint8_t(255 - n * 30);
+            pixel[2] = std::uint8_t(n * 17), pixel[3] = 0;
+        }
+    }
+}
+
+void EncodeEnlargedPng(benchmark::State& state, void (*paint)(bitloom::Bitmap&, int),
+                       bool madeFirst) {
+    bitloom::Bitmap picture;
+    paint(picture, 46);
+    const int factor = int(state.range(0));
+    bitloom::PngEncoder encoder(
+        bitloom::PngOptions{bitloom::PngAlpha::Drop, bitloom::PngLayout::Compact});
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        if (madeFirst) {
+            bitloom::Bitmap enlarged;
+            bitloom::EnlargeNearest(picture, factor, enlarged);
+            bytes = encoder.Encode(enlarged);
+        } else {
+            bytes = encoder.EncodeEnlarged(picture, factor);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(EncodeEnlargedPng, made_first_palette, PaintPlanarLike, true)->Arg(1)->Arg(5);
+BENCHMARK_CAPTURE(EncodeEnlargedPng, as_written_palette, PaintPlanarLike, false)->Arg(1)->Arg(5);
+BENCHMARK_CAPTURE(EncodeEnlargedPng, made_first_truecolour, PaintIconLike, true)->Arg(1)->Arg(5);
+BENCHMARK_CAPTURE(EncodeEnlargedPng, as_written_truecolour, PaintIconLike, false)->Arg(1)->Arg(5);
 
 }  // namespace
 

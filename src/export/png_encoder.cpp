@@ -103,38 +103,60 @@ void FillStraightRow(const PngPicture& picture, int y) noexcept {
         out = PutRepeated(out, StraightRgba(pixel, true), picture.factor);
 }
 
+// Packs values of a few bits each into bytes, the first value in the high bits of the first
+// byte.
+class BitPacker {
+public:
+    explicit BitPacker(std::uint8_t* out) noexcept : out_(out) {}
+    // Appends the low `bits` bits (at most 32) of value.
+    void Put(std::uint32_t value, int bits) noexcept {
+        pending_ = pending_ << bits | value;
+        count_ += bits;
+        while (count_ >= 8) {
+            count_ -= 8;
+            *out_++ = std::uint8_t(pending_ >> count_);
+        }
+    }
+    // Writes the last, part-filled byte, its unused low bits zero.
+    void Finish() noexcept {
+        if (count_ != 0) *out_ = std::uint8_t(pending_ << (8 - count_));
+    }
+
+private:
+    std::uint8_t* out_;
+    std::uint64_t pending_ = 0;  // at most 7 bits waiting, plus the 32 just put
+    int count_ = 0;
+};
+
 // One row of palette entries, packed bitDepth bits each with the leftmost pixel in the
-// high bits of the first byte.
+// high bits of the first byte. Each pixel's `factor` entries go in groups of up to 32 bits.
 void FillPaletteRow(const PngPicture& picture, int y) noexcept {
     if (detail::RepeatsLineAbove(picture.bitmap, y)) return;
     const int depth = picture.plan.bitDepth;
-    const int perByte = 8 / depth;
-    std::uint8_t* out = picture.rowBuffer;
-    unsigned packed = 0;
-    int filled = 0;
-    const std::uint8_t* pixel = picture.bitmap.Line(y);
-    const auto entryOf = [&picture](const std::uint8_t* at) -> unsigned {
+    const int perGroup = std::min(picture.factor, 32 / depth);
+    const auto groupOf = [&picture, depth, perGroup](const std::uint8_t* at) {
         const detail::Rgba32 colour = detail::ColourOfPixel(at, picture.withAlpha);
-        return picture.plan.entryOfColour[picture.colours.IndexOf(colour)];
+        const std::uint32_t entry = picture.plan.entryOfColour[picture.colours.IndexOf(colour)];
+        std::uint32_t group = 0;
+        for (int k = 0; k < perGroup; ++k) group = group << depth | entry;
+        return group;
     };
+    BitPacker packer(picture.rowBuffer);
+    const std::uint8_t* pixel = picture.bitmap.Line(y);
     std::uint32_t previous = detail::StoredPixel(pixel);
-    unsigned entry = entryOf(pixel);
+    std::uint32_t group = groupOf(pixel);
     for (int x = 0; x < picture.bitmap.Width(); ++x, pixel += 4) {
         const std::uint32_t stored = detail::StoredPixel(pixel);
         if (stored != previous) {
             previous = stored;
-            entry = entryOf(pixel);
+            group = groupOf(pixel);
         }
-        for (int k = 0; k < picture.factor; ++k) {
-            packed = (packed << depth) | entry;
-            if (++filled == perByte) {
-                *out++ = std::uint8_t(packed);
-                packed = 0;
-                filled = 0;
-            }
-        }
+        int left = picture.factor;
+        for (; left >= perGroup; left -= perGroup) packer.Put(group, perGroup * depth);
+        // The high entries of a group are entries all the same.
+        if (left > 0) packer.Put(group >> (perGroup - left) * depth, left * depth);
     }
-    if (filled != 0) *out = std::uint8_t(packed << (depth * (perByte - filled)));
+    packer.Finish();
 }
 
 void WriteRows(png_structp png, const PngPicture& picture) {

@@ -1,11 +1,8 @@
 // The loading sequence's stages past the classic sections: PNG icons, the colour icon block,
 // and the alpha channel of transparent NewIcon pictures.
 #include "colour_icon.h"
-#include <bitloom/icon.h>
-
-#include "indexed_picture.h"
+#include "load_sequence.h"
 #include "picture_fill.h"
-#include "structure_walk.h"
 
 #include <algorithm>
 #include <array>
@@ -27,14 +24,14 @@ std::vector<std::uint8_t> ReadPart(IconSource& source, std::uint64_t offset, std
 
 }  // namespace
 
-bool IconReader::IsPngIcon() {
+bool detail::LoadSequence::IsPngIcon() {
     if (!iconFile) return false;
     std::array<std::uint8_t, kPngSignature.size()> start{};
     const std::size_t got = iconFile->ReadAt(0, start.data(), start.size());
     return got == start.size() && StartsWithPngSignature(start);
 }
 
-bool IconReader::RunPngIcon(std::string& errorText) {
+bool detail::LoadSequence::RunPngIcon(std::string& errorText) {
     // Both pictures of a PNG icon are the whole file; it is read whole up to the same limit
     // as a colour icon block.
     if (iconFile->Size() > kMaxIconFileBytes) {
@@ -55,15 +52,15 @@ bool IconReader::RunPngIcon(std::string& errorText) {
     return true;
 }
 
-void IconReader::AlignWithStructure() {
+void detail::LoadSequence::AlignWithStructure() {
     if (!iconFile) return;
     // The reader counts plane data by PlanePick. Only a colour icon block found by counting
     // every plane up to the depth makes reading go on where that count ends instead.
     auto byDepth = detail::WalkLoadLayout(*iconFile, true);
     if (byDepth.colourBlock) {
-        layout = std::make_shared<const detail::LoadLayout>(std::move(byDepth));
+        layout = std::move(byDepth);
     } else {
-        layout = std::make_shared<const detail::LoadLayout>(detail::WalkLoadLayout(*iconFile, false));
+        layout = detail::WalkLoadLayout(*iconFile, false);
     }
     // Planar images that the picture decoder could not read (a PlanePick of zero) leave the
     // file position short of their plane data; the default tool and tooltypes are then read
@@ -71,7 +68,7 @@ void IconReader::AlignWithStructure() {
     if (layout->colourBlock) iconFile->MoveTo(layout->sections.imagesEnd);
 }
 
-bool IconReader::ToolTypeCountFollows() const {
+bool detail::LoadSequence::ToolTypeCountFollows() const {
     if (!layout || !iconFile) return true;
     const IconStructure& walk = layout->sections;
     if (walk.hasToolTypes) return true;
@@ -84,7 +81,7 @@ bool IconReader::ToolTypeCountFollows() const {
     return !(restAccountedFor && iconFile->Position() == walk.defaultToolEnd);
 }
 
-bool IconReader::RunColourIconStage(std::string& errorText) {
+bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
     if (!iconFile || !layout || !layout->colourBlock) return true;
     // Only the block is read: from its header to its end as the header gives it, or to the
     // file's end when that comes first.
@@ -116,7 +113,7 @@ bool IconReader::RunColourIconStage(std::string& errorText) {
     return true;
 }
 
-void IconReader::MarkNewIconTransparency(const detail::IndexedPicture& picture, Bitmap& bitmap) {
+void detail::LoadSequence::MarkNewIconTransparency(const detail::IndexedPicture& picture, Bitmap& bitmap) {
     // The colours stay as the NewIcon decoder drew them; only the alpha byte and the flag
     // change, so the window and the writers show the same picture as before.
     if (picture.transparentZero) detail::DrawIndexed(picture, picture.palette, true, bitmap);

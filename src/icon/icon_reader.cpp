@@ -2,8 +2,7 @@
 #include <bitloom/icon.h>
 
 #include "icon_layout.h"
-#include "indexed_picture.h"
-#include "structure_walk.h"
+#include "load_sequence.h"
 
 #include <algorithm>
 #include <array>
@@ -73,15 +72,9 @@ void AddPlaneRow(const std::uint8_t* planeRow, int width, std::uint8_t bit, std:
 }  // namespace
 
 IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
-    : owner(owner),
-      unselectedBitmap(unselectedBitmap),
-      selectedBitmap(selectedBitmap),
-      layers(std::make_shared<detail::DecodedLayers>()) {}
+    : sequence(std::make_unique<detail::LoadSequence>(owner, unselectedBitmap, selectedBitmap)) {}
 
-void IconReader::ShowError(const std::string& text) {
-    ++boxesShown;
-    owner.ShowMessage(text, kErrorCaption, MessageKind::Warning);
-}
+IconReader::~IconReader() = default;
 
 void IconReader::LoadIconFile(std::string path) {
     // A file that cannot be opened ends the load at once: no message and no redraw.
@@ -93,13 +86,29 @@ void IconReader::LoadIconData(std::span<const std::uint8_t> bytes) {
 }
 
 void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
+    sequence->Load(std::move(source));
+}
+
+PictureSource IconReader::UnselectedSource() const { return sequence->UnselectedSource(); }
+PictureSource IconReader::SelectedSource() const { return sequence->SelectedSource(); }
+
+detail::LoadSequence::LoadSequence(MessageOwner& owner, Bitmap& unselectedBitmap,
+                                   Bitmap& selectedBitmap)
+    : owner(owner), unselectedBitmap(unselectedBitmap), selectedBitmap(selectedBitmap) {}
+
+void detail::LoadSequence::ShowError(const std::string& text) {
+    ++boxesShown;
+    owner.ShowMessage(text, kErrorCaption, MessageKind::Warning);
+}
+
+void detail::LoadSequence::Load(std::unique_ptr<IconSource> source) {
     unselectedSource = PictureSource::None;
     selectedSource = PictureSource::None;
     if (!source) return;
     iconFile = std::move(source);
     boxesShown = 0;
     toolTypesLeft = 0;
-    *layers = {};
+    layers = {};
     std::string errorText;
     try {
         RunLoad(errorText);
@@ -114,7 +123,7 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     layout.reset();
 }
 
-void IconReader::RunLoad(std::string& errorText) {
+void detail::LoadSequence::RunLoad(std::string& errorText) {
     // A PNG icon has no DiskObject header; it is recognised by its signature first.
     if (IsPngIcon()) {
         if (RunPngIcon(errorText)) owner.RedrawPictures();
@@ -129,12 +138,12 @@ void IconReader::RunLoad(std::string& errorText) {
         return;
     }
     unselectedSource = PictureSource::Planar;
-    layers->planar[0] = std::move(layers->latest);
+    layers.planar[0] = std::move(layers.latest);
 
     // A broken selected picture passes silently; the load goes on where the reads stopped.
     if (selectRender != 0 && DecodePlanarImage(errorText, selectedBitmap) == 0) {
         selectedSource = PictureSource::Planar;
-        layers->planar[1] = std::move(layers->latest);
+        layers.planar[1] = std::move(layers.latest);
     }
     AlignWithStructure();
     // The default tool is read past and dropped; a failed read has shown its own box.
@@ -152,8 +161,8 @@ void IconReader::RunLoad(std::string& errorText) {
     }
     if (first == 0) {
         unselectedSource = PictureSource::NewIcon;
-        layers->newIcon[0] = std::move(layers->latest);
-        MarkNewIconTransparency(layers->newIcon[0], unselectedBitmap);
+        layers.newIcon[0] = std::move(layers.latest);
+        MarkNewIconTransparency(layers.newIcon[0], unselectedBitmap);
         const int second = DecodeNewIcon("IM2=", errorText, selectedBitmap);
         if (second == -2) {
             if (!newIconBoxShown) ShowError(errorText);
@@ -161,8 +170,8 @@ void IconReader::RunLoad(std::string& errorText) {
         }
         if (second == 0) {
             selectedSource = PictureSource::NewIcon;
-            layers->newIcon[1] = std::move(layers->latest);
-            MarkNewIconTransparency(layers->newIcon[1], selectedBitmap);
+            layers.newIcon[1] = std::move(layers.latest);
+            MarkNewIconTransparency(layers.newIcon[1], selectedBitmap);
         }
     }
     // The colour icon block follows the classic sections; it runs only for a load that went
@@ -171,13 +180,13 @@ void IconReader::RunLoad(std::string& errorText) {
     owner.RedrawPictures();
 }
 
-std::size_t IconReader::ReadBytes(void* buffer, std::size_t n) {
+std::size_t detail::LoadSequence::ReadBytes(void* buffer, std::size_t n) {
     const std::size_t got = (iconFile && n) ? iconFile->Read(buffer, n) : 0;
     if (got < n) std::memset(static_cast<std::uint8_t*>(buffer) + got, 0, n - got);
     return got;
 }
 
-int IconReader::ReadHeader(std::string& errorText) {
+int detail::LoadSequence::ReadHeader(std::string& errorText) {
     using namespace disk_object;
     std::array<std::uint8_t, kSize> header{};
     if (ReadBytes(header.data(), header.size()) == 0) {
@@ -216,7 +225,7 @@ int IconReader::ReadHeader(std::string& errorText) {
     return 0;
 }
 
-std::optional<std::string> IconReader::ReadString() {
+std::optional<std::string> detail::LoadSequence::ReadString() {
     std::uint8_t lengthBytes[detail::kStringLengthSize];
     if (ReadBytes(lengthBytes, sizeof lengthBytes) == 0) {
         ShowError("Unable to read string length.");
@@ -248,7 +257,7 @@ std::optional<std::string> IconReader::ReadString() {
     return text;
 }
 
-int IconReader::ReadToolTypeCount(std::string& errorText) {
+int detail::LoadSequence::ReadToolTypeCount(std::string& errorText) {
     std::uint8_t sizeBytes[sizeof(std::uint32_t)];
     if (ReadBytes(sizeBytes, sizeof sizeBytes) == 0) {
         errorText = "Unable to read number of tooltypes.";
@@ -260,7 +269,7 @@ int IconReader::ReadToolTypeCount(std::string& errorText) {
     return 0;
 }
 
-int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
+int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
     std::array<std::uint8_t, detail::image_header::kSize> headerBytes{};
     if (ReadBytes(headerBytes.data(), headerBytes.size()) == 0) {
         errorText = "Unable to read icon header.";
@@ -319,12 +328,12 @@ int IconReader::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
         }
     }
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
-    layers->latest = {width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
+    layers.latest = {width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
                       {}, planes, false};
     return 0;
 }
 
-void IconReader::ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
+void detail::LoadSequence::ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
                                     int colourCount, const std::uint8_t* palette,
                                     Bitmap& bitmap) {
     // One pixel per possible index: blue, green, red, and the fourth byte as the new picture

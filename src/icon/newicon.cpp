@@ -2,7 +2,7 @@
 #include <bitloom/icon.h>
 
 #include "icon_layout.h"
-#include "indexed_picture.h"
+#include "load_sequence.h"
 
 namespace bitloom {
 namespace {
@@ -35,7 +35,7 @@ int BitsPerPixel(int paletteSize) {
 
 }  // namespace
 
-std::optional<std::string> IconReader::FindToolType(const std::string& prefix) {
+std::optional<std::string> detail::LoadSequence::FindToolType(const std::string& prefix) {
     while (toolTypesLeft != 0) {
         std::optional<std::string> toolType = ReadString();
         if (!toolType) return std::nullopt;  // ReadString has shown why
@@ -45,7 +45,7 @@ std::optional<std::string> IconReader::FindToolType(const std::string& prefix) {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> IconReader::DecodeNewIconBits(std::string firstData,
+std::optional<std::vector<std::uint8_t>> detail::LoadSequence::DecodeNewIconBits(std::string firstData,
                                                                        const std::string& prefix,
                                                                        int count, int width) {
     auto values = DecodeNewIconValues(std::move(firstData), prefix, count, width);
@@ -53,7 +53,7 @@ std::optional<std::vector<std::uint8_t>> IconReader::DecodeNewIconBits(std::stri
     return std::vector<std::uint8_t>(values->begin(), values->end());
 }
 
-std::optional<std::vector<std::uint16_t>> IconReader::DecodeNewIconValues(std::string firstData,
+std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconValues(std::string firstData,
                                                                           const std::string& prefix,
                                                                           int count, int width) {
     std::vector<std::uint16_t> values;
@@ -91,7 +91,7 @@ std::optional<std::vector<std::uint16_t>> IconReader::DecodeNewIconValues(std::s
     }
 }
 
-int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
+int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& errorText,
                               Bitmap& bitmap) {
     newIconBoxShown = false;
     std::optional<std::string> line = FindToolType(prefix);
@@ -127,9 +127,9 @@ int IconReader::DecodeNewIcon(const std::string& prefix, std::string& errorText,
         newIconBoxShown = true;
         return -2;
     }
-    layers->latest = {width, height, std::move(*pixels), std::move(*palette), 0,
+    layers.latest = {width, height, std::move(*pixels), std::move(*palette), 0,
                       header.transparentZero};
-    detail::DrawIndexed(layers->latest, layers->latest.palette, false, bitmap);
+    detail::DrawIndexed(layers.latest, layers.latest.palette, false, bitmap);
     return 0;
 }
 

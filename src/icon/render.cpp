@@ -1,6 +1,7 @@
 #include <bitloom/render.h>
 
 #include "indexed_picture.h"
+#include "load_sequence.h"
 
 #include <array>
 #include <vector>
@@ -165,8 +166,8 @@ RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions&
     unselected.Clear();
     selected.Clear();
     DeferredRedraw deferred(owner);
-    IconReader reader(deferred, unselected, selected);
-    reader.LoadIcon(std::move(source));
+    detail::LoadSequence reader(deferred, unselected, selected);
+    reader.Load(std::move(source));
 
     RenderResult result;
     result.revision = std::uint8_t(reader.userData);

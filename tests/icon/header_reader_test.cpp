@@ -1,6 +1,7 @@
 // The icon header, string records and the tooltype count.
 #include "byte_cursor.h"
 #include "icon_builder.h"
+#include "load_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ protected:
     }
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
+    detail::LoadSequence reader{owner, unselected, selected};
     Bytes data;
     std::string errorText;
 };
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HeaderChecks, GivesTheTextOfTheFirstFailingCheck) {
     RecordingOwner owner;
     Bitmap u, s;
-    IconReader reader(owner, u, s);
+    detail::LoadSequence reader(owner, u, s);
     const HeaderCase& c = GetParam();
     reader.AttachSource(MemoryIconSource(c.bytes));
     std::string errorText;
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(ToolTypeCount, IsArraySizeOverFourLessOne) {
     RecordingOwner owner;
     Bitmap u, s;
-    IconReader reader(owner, u, s);
+    detail::LoadSequence reader(owner, u, s);
     Bytes bytes;
     PutBE32(bytes, GetParam().size);
     reader.AttachSource(MemoryIconSource(bytes));

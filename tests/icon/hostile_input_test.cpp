@@ -4,6 +4,7 @@
 // read or write outside a buffer fails the test as well.
 #include "byte_cursor.h"
 #include "icon_builder.h"
+#include "load_sequence.h"
 #include "read_whole.h"
 #include "newicon_builder.h"
 #include "structure_walk.h"
@@ -529,7 +530,7 @@ TEST(LongString, IsKeptUpToTheLimitAndReadingGoesOnAfterIt) {
     Append(bytes, StringRecord("NEXT"));
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    detail::LoadSequence reader(owner, unselected, selected);
     reader.AttachSource(MemoryIconSource(bytes));
     EXPECT_EQ(reader.ReadString(), longer.substr(0, kMaxKeptStringBytes));
     EXPECT_EQ(reader.ReadString(), "NEXT");

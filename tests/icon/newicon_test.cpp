@@ -1,6 +1,7 @@
 // NewIcon pictures in the "IM1=" and "IM2=" tooltypes.
-#include "reader_fixture.h"
+#include "load_sequence.h"
 #include "newicon_builder.h"
+#include "reader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,12 @@ protected:
     // Puts the reader at the first of these tooltype records.
     void AttachToolTypes(const std::vector<std::string>& lines) {
         data = ToolTypes(lines);
-        reader.AttachSource(MemoryIconSource(data));
+        steps.AttachSource(MemoryIconSource(data));
         std::string ignored;
-        ASSERT_EQ(reader.ReadToolTypeCount(ignored), 0);
+        ASSERT_EQ(steps.ReadToolTypeCount(ignored), 0);
     }
+    // The reader's single operations, on the same owner and pictures as `reader`.
+    detail::LoadSequence steps{owner, unselected, selected};
 };
 
 struct CodeCase {
@@ -49,26 +52,26 @@ TEST_P(CharacterCodes, GiveTheirGroupsOfSevenBits) {
     const CodeCase c = GetParam();
     // Read as 7-bit values, the character yields exactly its groups, and no more.
     AttachToolTypes({});
-    auto values = reader.DecodeNewIconBits(std::string(1, char(c.character)), "IM1=", c.groups, 7);
+    auto values = steps.DecodeNewIconBits(std::string(1, char(c.character)), "IM1=", c.groups, 7);
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(*values, std::vector<std::uint8_t>(std::size_t(c.groups), c.value));
 
     AttachToolTypes({});
-    EXPECT_FALSE(reader.DecodeNewIconBits(std::string(1, char(c.character)), "IM1=", c.groups + 1, 7));
+    EXPECT_FALSE(steps.DecodeNewIconBits(std::string(1, char(c.character)), "IM1=", c.groups + 1, 7));
 }
 
 TEST_F(NewIconFixture, LongestZeroRunGivesFortyOneBytesWithOneBitWaiting) {
     // 0xFF is 47 zero groups: 329 bits, 41 values of 8 bits and one bit left over.
     AttachToolTypes({});
-    EXPECT_TRUE(reader.DecodeNewIconBits("\xFF", "IM1=", 41, 8));
+    EXPECT_TRUE(steps.DecodeNewIconBits("\xFF", "IM1=", 41, 8));
     AttachToolTypes({});
-    EXPECT_FALSE(reader.DecodeNewIconBits("\xFF", "IM1=", 42, 8));
+    EXPECT_FALSE(steps.DecodeNewIconBits("\xFF", "IM1=", 42, 8));
 }
 
 TEST_F(NewIconFixture, ValuesAreCutMostSignificantBitFirst) {
     // Groups 1010101 and 1100110 as 3-bit values: 101 010 111 001 1(0) -> 5 2 7 1, one bit over.
     AttachToolTypes({});
-    auto values = reader.DecodeNewIconBits(std::string{char(0x20 + 0x55), char(0x20 + 0x66)},
+    auto values = steps.DecodeNewIconBits(std::string{char(0x20 + 0x55), char(0x20 + 0x66)},
                                            "IM1=", 4, 3);
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, (std::vector<std::uint8_t>{5, 2, 7, 1}));
@@ -77,26 +80,26 @@ TEST_F(NewIconFixture, ValuesAreCutMostSignificantBitFirst) {
 TEST_F(NewIconFixture, BitsLeftAtTheEndOfALineDoNotCarryOver) {
     // One group (7 bits) at width 4 leaves 3 bits; the next line starts a fresh stream.
     AttachToolTypes({"IM1=" + std::string{char(0x20 + 0x7F)}});
-    auto values = reader.DecodeNewIconBits(std::string{char(0x20 + 0x7F)}, "IM1=", 2, 4);
+    auto values = steps.DecodeNewIconBits(std::string{char(0x20 + 0x7F)}, "IM1=", 2, 4);
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, (std::vector<std::uint8_t>{0xF, 0xF}));
-    EXPECT_EQ(reader.toolTypesLeft, 0u);
+    EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 
 TEST_F(NewIconFixture, PrefixOnlyLinesAndOtherToolTypesAreSkipped) {
     AttachToolTypes({"IM1=", "DONOTWAIT", "IM2=\x21", "IM1=\x21\x22"});
-    auto values = reader.DecodeNewIconBits("", "IM1=", 2, 7);
+    auto values = steps.DecodeNewIconBits("", "IM1=", 2, 7);
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, (std::vector<std::uint8_t>{1, 2}));
-    EXPECT_EQ(reader.toolTypesLeft, 0u);
+    EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 
 TEST_F(NewIconFixture, FindToolTypeComparesThePrefixExactly) {
     AttachToolTypes({"im1=lower", "IM1", "XIM1=", "IM1=found", "after"});
-    EXPECT_EQ(reader.FindToolType("IM1="), "IM1=found");
-    EXPECT_EQ(reader.toolTypesLeft, 1u);
-    EXPECT_EQ(reader.FindToolType("IM1="), std::nullopt);
-    EXPECT_EQ(reader.toolTypesLeft, 0u);
+    EXPECT_EQ(steps.FindToolType("IM1="), "IM1=found");
+    EXPECT_EQ(steps.toolTypesLeft, 1u);
+    EXPECT_EQ(steps.FindToolType("IM1="), std::nullopt);
+    EXPECT_EQ(steps.toolTypesLeft, 0u);
     EXPECT_TRUE(owner.messages.empty());
 }
 
@@ -139,11 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(NewIconHeaderChecks, RejectBeforeAnyDataIsDecoded) {
     AttachToolTypes({GetParam().header, "IM1=data", "after"});
     unselected.Create(2, 2);
-    EXPECT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), -2);
+    EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
     EXPECT_EQ(errorText, GetParam().text);
     EXPECT_EQ(unselected.Width(), 2);
     EXPECT_TRUE(owner.messages.empty());
-    EXPECT_EQ(reader.toolTypesLeft, 2u);  // the stream stands after the header line
+    EXPECT_EQ(steps.toolTypesLeft, 2u);  // the stream stands after the header line
 }
 
 struct AcceptedHeader {
@@ -172,7 +175,7 @@ TEST_P(NewIconHeaderAccepted, DecodesTheSizeTheHeaderGives) {
     // All-zero data: one long zero run per line is enough for any palette and picture here.
     const std::string zeros(200, '\x1F');
     AttachToolTypes({c.header, "IM1=" + zeros, "IM1=" + zeros});
-    ASSERT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), 0) << errorText;
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0) << errorText;
     EXPECT_EQ(unselected.Width(), c.width);
     EXPECT_EQ(unselected.Height(), c.height);
 }
@@ -206,7 +209,7 @@ TEST_P(NewIconBitsPerPixel, FollowsThePaletteSize) {
     auto lines = NewIconLines("IM1=", picture);
     ASSERT_EQ(lines.back(), "IM1=" + std::string(std::size_t(c.bits), char(0x20 + 0x7F)));
     AttachToolTypes(lines);
-    ASSERT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0);
     const int entry = ((1 << c.bits) - 1) % c.colours;
     for (int x = 0; x < 7; ++x) {
         EXPECT_EQ(unselected.Line(0)[4 * x + 2], palette[std::size_t(3 * entry)]);
@@ -219,7 +222,7 @@ TEST_F(NewIconFixture, PicturesDecodeToTheirPaletteColours) {
                            .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255},
                            .pixels = {0, 1, 2, 2, 1, 0}};
     AttachToolTypes(NewIconLines("IM1=", picture));
-    ASSERT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0);
     const std::uint8_t expectedRed[] = {255, 0, 0, 0, 0, 255};
     const std::uint8_t expectedBlue[] = {0, 0, 255, 255, 0, 0};
     for (int i = 0; i < 6; ++i) {
@@ -234,7 +237,7 @@ TEST_F(NewIconFixture, PixelsStartOnTheLineAfterTheLastPaletteValue) {
     // dropped; the pixels come from the next line.
     std::string header = Header(2, 1, '!', '"') + EncodeNewIconValues({10, 20, 30}, 8) + "\x9F\x9F";
     AttachToolTypes({header, "IM1=" + EncodeNewIconValues({0, 0}, 1)});
-    ASSERT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0);
     EXPECT_EQ(unselected.Line(0)[2], 10);
     EXPECT_EQ(unselected.Line(0)[1], 20);
     EXPECT_EQ(unselected.Line(0)[0], 30);
@@ -246,9 +249,9 @@ TEST_F(NewIconFixture, PositionFourHasNoEffect) {
     b.transparency = 'C';
     Bitmap first, second;
     AttachToolTypes(NewIconLines("IM1=", a));
-    ASSERT_EQ(reader.DecodeNewIcon("IM1=", errorText, first), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, first), 0);
     AttachToolTypes(NewIconLines("IM1=", b));
-    ASSERT_EQ(reader.DecodeNewIcon("IM1=", errorText, second), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, second), 0);
     EXPECT_EQ(0, std::memcmp(first.Bits(), second.Bits(), 2 * 2 * 4));
 }
 
@@ -341,9 +344,9 @@ TEST_F(NewIconFixture, IllegalFirstNewIconEndsTheLoad) {
 
 TEST_F(NewIconFixture, NoNewIconLeavesNoToolTypesUnread) {
     AttachToolTypes({"A=1", "B=2"});
-    EXPECT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), -1);
+    EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -1);
     EXPECT_EQ(errorText, "NewIcon not found.");
-    EXPECT_EQ(reader.toolTypesLeft, 0u);
+    EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 
 TEST_F(NewIconFixture, ThousandsOfLinesEndAtTheirCount) {
@@ -352,9 +355,9 @@ TEST_F(NewIconFixture, ThousandsOfLinesEndAtTheirCount) {
     std::vector<std::string> lines{Header(95, 95, '%', '!')};
     for (int i = 0; i < 5000; ++i) lines.push_back("IM1=");
     AttachToolTypes(lines);
-    EXPECT_EQ(reader.DecodeNewIcon("IM1=", errorText, unselected), -2);
+    EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
     EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Ran out of tooltype data"});
-    EXPECT_EQ(reader.toolTypesLeft, 0u);
+    EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Planar pictures: bitplanes to palette indices to 32-bit pixels.
 #include "icon_builder.h"
+#include "load_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
 
     RecordingOwner owner;
     Bitmap bitmap, other;
-    IconReader reader{owner, bitmap, other};
+    detail::LoadSequence reader{owner, bitmap, other};
     Bytes data;
     std::string errorText;
 };
@@ -208,7 +209,7 @@ TEST(ExpandIndexedImage, TakesRedGreenBlueAndStoresBlueGreenRed) {
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = std::uint8_t(i * 7);
     const std::uint8_t indices[] = {200, 0};
     Bitmap bitmap;
-    IconReader::ExpandIndexedImage(indices, 2, 1, 256, palette.data(), bitmap);
+    detail::LoadSequence::ExpandIndexedImage(indices, 2, 1, 256, palette.data(), bitmap);
     const std::uint8_t* p = bitmap.Line(0);
     EXPECT_EQ(p[0], palette[602]);
     EXPECT_EQ(p[1], palette[601]);
@@ -220,7 +221,7 @@ TEST(ExpandIndexedImage, IndexBeyondThePaletteTakesItsColourModuloTheCount) {
     const std::uint8_t palette[] = {10, 20, 30, 40, 50, 60, 70, 80, 90};
     const std::uint8_t indices[] = {3, 4, 255};
     Bitmap bitmap;
-    IconReader::ExpandIndexedImage(indices, 3, 1, 3, palette, bitmap);
+    detail::LoadSequence::ExpandIndexedImage(indices, 3, 1, 3, palette, bitmap);
     EXPECT_EQ(PixelRgb(bitmap, 0, 0), (Rgb{10, 20, 30}));
     EXPECT_EQ(PixelRgb(bitmap, 1, 0), (Rgb{40, 50, 60}));
     EXPECT_EQ(PixelRgb(bitmap, 2, 0), (Rgb{10, 20, 30}));  // 255 mod 3 = 0

@@ -1,0 +1,114 @@
+// The loading sequence behind IconReader, step by step: each reader operation works on the open
+// source at its current position. Operations that fail return -1 (DecodeNewIcon also -2) and
+// put their text into errorText.
+#pragma once
+
+#include <bitloom/bitmap.h>
+#include <bitloom/icon.h>
+
+#include "indexed_picture.h"
+#include "structure_walk.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bitloom::detail {
+
+class LoadSequence {
+public:
+    LoadSequence(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
+
+    // The whole sequence over the source, which is released when the load ends.
+    void Load(std::unique_ptr<IconSource> source);
+
+    // Where each picture came from in the last load.
+    PictureSource UnselectedSource() const { return unselectedSource; }
+    PictureSource SelectedSource() const { return selectedSource; }
+
+    // --- reader operations, each on the open source at its current position ---
+
+    // Reads up to n bytes; returns how many were delivered. Bytes of the buffer that a
+    // short read left unfilled are set to zero, so truncated files decode the same way
+    // every time.
+    std::size_t ReadBytes(void* buffer, std::size_t n);
+    int ReadHeader(std::string& errorText);
+    // The string up to its first zero byte, or nothing after showing its own error box.
+    std::optional<std::string> ReadString();
+    int ReadToolTypeCount(std::string& errorText);
+    int DecodePlanarImage(std::string& errorText, Bitmap& bitmap);
+    static void ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
+                                   int colourCount, const std::uint8_t* palette,
+                                   Bitmap& bitmap);
+
+    std::optional<std::string> FindToolType(const std::string& prefix);
+    std::optional<std::vector<std::uint8_t>> DecodeNewIconBits(std::string firstData,
+                                                                const std::string& prefix,
+                                                                int count, int width);
+    // The same for values of up to 16 bits (pixels of palettes over 256 colours).
+    std::optional<std::vector<std::uint16_t>> DecodeNewIconValues(std::string firstData,
+                                                                  const std::string& prefix,
+                                                                  int count, int width);
+    int DecodeNewIcon(const std::string& prefix, std::string& errorText, Bitmap& bitmap);
+
+    // Binds a source for calling the reader operations one by one.
+    void AttachSource(std::unique_ptr<IconSource> source) { iconFile = std::move(source); }
+
+    // Header values of the last load.
+    std::uint16_t magic = 0;
+    std::uint16_t version = 0;
+    std::uint16_t iconType = 0;
+    std::uint32_t gadgetRender = 0;
+    std::uint32_t selectRender = 0;
+    std::uint32_t defaultTool = 0;
+    // Tooltype string records of the current file not yet read.
+    std::uint32_t toolTypesLeft = 0;
+    // The gadget's flags (how Workbench highlights the icon) and user data (its low byte is the
+    // icon's revision).
+    std::uint16_t gadgetFlags = 0;
+    std::uint32_t userData = 0;
+
+    // The planar and NewIcon pictures of the last load as palette indices, whichever picture
+    // was shown in the end.
+    const DecodedLayers& Layers() const { return layers; }
+
+private:
+    void RunLoad(std::string& errorText);
+    void ShowError(const std::string& text);
+    // The stages after the classic sections (colour_icon_stage.cpp): a PNG icon instead of a
+    // DiskObject, and the colour icon block of a load that showed no box. Each returns false
+    // when it showed an error box.
+    bool IsPngIcon();
+    bool RunPngIcon(std::string& errorText);
+    bool RunColourIconStage(std::string& errorText);
+    // Before the default tool: walks the file's sections. Where the walk finds the colour
+    // icon block, reading goes on where the walk found the planar images to end.
+    void AlignWithStructure();
+    // After the default tool: whether the tooltype count is to be read. Not when the header
+    // announces no tooltypes, reading stands where the walk puts the default tool's end, and
+    // the walk accounts for every byte that follows without them.
+    bool ToolTypeCountFollows() const;
+    // Gives a NewIcon picture whose header marks colour 0 transparent an alpha channel.
+    static void MarkNewIconTransparency(const IndexedPicture& picture, Bitmap& bitmap);
+
+    MessageOwner& owner;
+    Bitmap& unselectedBitmap;
+    Bitmap& selectedBitmap;
+    std::unique_ptr<IconSource> iconFile;
+    PictureSource unselectedSource = PictureSource::None;
+    PictureSource selectedSource = PictureSource::None;
+    // Set when DecodeNewIcon has shown its own box for the failure it returns.
+    bool newIconBoxShown = false;
+    // Error boxes shown during the current load.
+    int boxesShown = 0;
+    // The sections of the current load as the reader follows them, once AlignWithStructure
+    // has walked them.
+    std::optional<LoadLayout> layout;
+    // The palette pictures of the current load.
+    DecodedLayers layers;
+};
+
+}  // namespace bitloom::detail
