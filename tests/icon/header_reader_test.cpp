@@ -2,6 +2,7 @@
 #include "byte_cursor.h"
 #include "icon_builder.h"
 #include "load_sequence.h"
+#include "reader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ TEST(BigEndian, DecodesMostSignificantByteFirst) {
 struct HeaderCase {
     const char* name;
     Bytes bytes;
-    int result;
-    std::string text;
+    std::string text;  // the one box the load shows; empty for a file that loads
 };
 
 // The case as test names and failures show it, in place of its raw bytes.
@@ -47,41 +47,51 @@ Bytes Truncated(Bytes bytes, std::size_t n) {
     bytes.resize(n);
     return bytes;
 }
+Bytes WithImage(Bytes header) {
+    Append(header, SolidImage(4, 2, 1));
+    return header;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     ReadHeader, HeaderChecks,
     ::testing::Values(
-        HeaderCase{"EmptyFile", {}, -1, "Unable to read icon header"},
-        HeaderCase{"MagicInWrongByteOrder", HeaderWith({.magic = 0x10E3}), -1,
+        HeaderCase{"EmptyFile", {}, "Unable to read icon header"},
+        HeaderCase{"MagicInWrongByteOrder", WithImage(HeaderWith({.magic = 0x10E3})),
                    "Unable to read icon header.\nWrong magic number."},
-        HeaderCase{"VersionZero", HeaderWith({.version = 0}), -1,
+        HeaderCase{"VersionZero", WithImage(HeaderWith({.version = 0})),
                    "Unable to read icon header.\nWrong version number."},
-        HeaderCase{"VersionTwo", HeaderWith({.version = 2}), -1,
+        HeaderCase{"VersionTwo", WithImage(HeaderWith({.version = 2})),
                    "Unable to read icon header.\nWrong version number."},
         // The magic number is checked before the version, the version before the image.
-        HeaderCase{"MagicBeforeVersion", HeaderWith({.magic = 0, .version = 0}), -1,
+        HeaderCase{"MagicBeforeVersion", WithImage(HeaderWith({.magic = 0, .version = 0})),
                    "Unable to read icon header.\nWrong magic number."},
-        HeaderCase{"NoFirstImage", HeaderWith({.gadgetRender = 0, .drawerData = 1}), -1,
+        HeaderCase{"NoFirstImage", WithImage(HeaderWith({.gadgetRender = 0, .drawerData = 1})),
                    "Unable to read icon image."},
-        HeaderCase{"DrawerBlockMissing", HeaderWith({.drawerData = 1}), -1,
+        HeaderCase{"DrawerBlockMissing", HeaderWith({.drawerData = 1}),
                    "Unable to read drawer image."},
-        // A short read is no failure: a truncated header still passes its checks.
+        // A short read is no failure: a truncated header passes its checks, and the first
+        // image's header (its text ends in a full stop) is what finds nothing to read.
         HeaderCase{"TruncatedAfterDefaultTool",
                    Truncated(HeaderWith({.defaultTool = 1}), 54),
-                   0, ""},
-        HeaderCase{"PlainHeader", HeaderWith({}), 0, ""}),
+                   "Unable to read icon header."},
+        HeaderCase{"PlainHeader", WithImage(HeaderWith({})), ""}),
     [](const auto& info) { return info.param.name; });
 
-TEST_P(HeaderChecks, GivesTheTextOfTheFirstFailingCheck) {
+TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
     RecordingOwner owner;
     Bitmap u, s;
-    detail::LoadSequence reader(owner, u, s);
+    IconReader reader(owner, u, s);
     const HeaderCase& c = GetParam();
-    reader.AttachSource(MemoryIconSource(c.bytes));
-    std::string errorText;
-    EXPECT_EQ(reader.ReadHeader(errorText), c.result);
-    EXPECT_EQ(errorText, c.text);
-    EXPECT_TRUE(owner.messages.empty());
+    reader.LoadIconData(c.bytes);
+    if (c.text.empty()) {
+        EXPECT_TRUE(owner.messages.empty());
+        EXPECT_EQ(owner.redraws, 1);
+        EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
+    } else {
+        EXPECT_EQ(owner.messages,
+                  std::vector<Message>{(Message{c.text, "Bitloom Error", MessageKind::Warning})});
+        EXPECT_EQ(owner.redraws, 0);
+    }
 }
 
 TEST_F(ReaderFixture, HeaderFillsTheReaderValues) {
@@ -104,14 +114,12 @@ TEST_F(ReaderFixture, DrawerBlockIsSkippedWhole) {
     EXPECT_EQ(reader.ReadString(), "after");
 }
 
-TEST_F(ReaderFixture, DrawerBlockCutShortStillCountsAsRead) {
+TEST_F(ReaderTest, DrawerBlockCutShortStillCountsAsRead) {
     Bytes bytes = IconHeader({.drawerData = 1});
     Append(bytes, Bytes(10, 0xAA));
-    Attach(bytes);
-    ASSERT_EQ(reader.ReadHeader(errorText), 0);
+    Load(bytes);
     // The first image's header then finds nothing to read.
-    EXPECT_EQ(reader.DecodePlanarImage(errorText, unselected), -1);
-    EXPECT_EQ(errorText, "Unable to read icon header.");
+    EXPECT_EQ(owner.messages, std::vector<Message>{Error("Unable to read icon header.")});
 }
 
 TEST_F(ReaderFixture, StringOfLengthZeroIsEmptyAndNextRecordFollows) {

@@ -19,6 +19,12 @@ protected:
         std::string ignored;
         ASSERT_EQ(steps.ReadToolTypeCount(ignored), 0);
     }
+    // Loads an icon whose tooltypes are these lines: it shows their NewIcon without a box.
+    void LoadNewIcon(const std::vector<std::string>& lines) {
+        Load(BuildIcon({.toolTypes = lines}));
+        ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
+        ASSERT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);
+    }
     // The reader's single operations, on the same owner and pictures as `reader`.
     detail::LoadSequence steps{owner, unselected, selected};
 };
@@ -174,8 +180,7 @@ TEST_P(NewIconHeaderAccepted, DecodesTheSizeTheHeaderGives) {
     const AcceptedHeader& c = GetParam();
     // All-zero data: one long zero run per line is enough for any palette and picture here.
     const std::string zeros(200, '\x1F');
-    AttachToolTypes({c.header, "IM1=" + zeros, "IM1=" + zeros});
-    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0) << errorText;
+    ASSERT_NO_FATAL_FAILURE(LoadNewIcon({c.header, "IM1=" + zeros, "IM1=" + zeros}));
     EXPECT_EQ(unselected.Width(), c.width);
     EXPECT_EQ(unselected.Height(), c.height);
 }
@@ -208,8 +213,7 @@ TEST_P(NewIconBitsPerPixel, FollowsThePaletteSize) {
                            .pixels = std::vector<std::uint8_t>(7, 0xFF)};
     auto lines = NewIconLines("IM1=", picture);
     ASSERT_EQ(lines.back(), "IM1=" + std::string(std::size_t(c.bits), char(0x20 + 0x7F)));
-    AttachToolTypes(lines);
-    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadNewIcon(lines));
     const int entry = ((1 << c.bits) - 1) % c.colours;
     for (int x = 0; x < 7; ++x) {
         EXPECT_EQ(unselected.Line(0)[4 * x + 2], palette[std::size_t(3 * entry)]);
@@ -221,8 +225,7 @@ TEST_F(NewIconFixture, PicturesDecodeToTheirPaletteColours) {
     NewIconPicture picture{.width = 3, .height = 2,
                            .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255},
                            .pixels = {0, 1, 2, 2, 1, 0}};
-    AttachToolTypes(NewIconLines("IM1=", picture));
-    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadNewIcon(NewIconLines("IM1=", picture)));
     const std::uint8_t expectedRed[] = {255, 0, 0, 0, 0, 255};
     const std::uint8_t expectedBlue[] = {0, 0, 255, 255, 0, 0};
     for (int i = 0; i < 6; ++i) {
@@ -236,8 +239,7 @@ TEST_F(NewIconFixture, PixelsStartOnTheLineAfterTheLastPaletteValue) {
     // The header line holds the whole palette (one colour) and then junk that must be
     // dropped; the pixels come from the next line.
     std::string header = Header(2, 1, '!', '"') + EncodeNewIconValues({10, 20, 30}, 8) + "\x9F\x9F";
-    AttachToolTypes({header, "IM1=" + EncodeNewIconValues({0, 0}, 1)});
-    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadNewIcon({header, "IM1=" + EncodeNewIconValues({0, 0}, 1)}));
     EXPECT_EQ(unselected.Line(0)[2], 10);
     EXPECT_EQ(unselected.Line(0)[1], 20);
     EXPECT_EQ(unselected.Line(0)[0], 30);

@@ -1,6 +1,7 @@
 // Planar pictures: bitplanes to palette indices to 32-bit pixels.
 #include "icon_builder.h"
 #include "load_sequence.h"
+#include "reader_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,26 @@ Rgb StandardColour(int index) {
             StandardPalette[3 * index + 2]};
 }
 
-class PlanarFixture : public ::testing::Test {
+// Loads icons whose first image is the one under test, followed by a small selected picture
+// that decodes only when reading goes on exactly where the first image ends.
+class PlanarFixture : public ReaderTest {
+protected:
+    void LoadImage(Bytes image) {
+        Load(BuildIcon({.unselected = std::move(image), .selected = SolidImage(3, 2, 2)}));
+    }
+    // The first image as the load left it.
+    const Bitmap& bitmap = unselected;
+
+    void ExpectFollowingPictureRead() {
+        EXPECT_EQ(reader.SelectedSource(), PictureSource::Planar);
+        ASSERT_EQ(selected.Width(), 3);
+        ASSERT_EQ(selected.Height(), 2);
+        EXPECT_EQ(PixelRgb(selected, 2, 1), StandardColour(2));
+    }
+};
+
+// The decoder step by step, to see where a failed read leaves the file position.
+class PlanarSteps : public ::testing::Test {
 protected:
     int Decode(Bytes bytes) {
         data = std::move(bytes);
@@ -42,8 +62,8 @@ TEST_F(PlanarFixture, TwoPlanesGiveTheFourFirstColours) {
     // Index (x + y) % 4 across a 16 by 16 picture of depth 2.
     Bytes bytes = ImageRecord(16, 16, 2, 3, [](int x, int y) { return (x + y) % 4; });
     ASSERT_EQ(bytes.size(), 20u + 64u);  // 2 planes x 16 rows x 2 bytes
-    Append(bytes, StringRecord("next"));
-    ASSERT_EQ(Decode(bytes), 0);
+    LoadImage(bytes);
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     ASSERT_EQ(bitmap.Width(), 16);
     ASSERT_EQ(bitmap.Height(), 16);
     for (int y = 0; y < 16; ++y)
@@ -52,7 +72,7 @@ TEST_F(PlanarFixture, TwoPlanesGiveTheFourFirstColours) {
     EXPECT_EQ(PixelRgb(bitmap, 1, 0), (Rgb{0, 0, 0}));
     EXPECT_EQ(PixelRgb(bitmap, 2, 0), (Rgb{255, 255, 255}));
     EXPECT_EQ(PixelRgb(bitmap, 3, 0), (Rgb{59, 103, 162}));
-    EXPECT_EQ(NextString(), "next");
+    ExpectFollowingPictureRead();
 }
 
 struct WidthCase {
@@ -81,44 +101,44 @@ TEST_P(PlanarWidths, RowsArePaddedToWholeWordsAndPaddingIsIgnored) {
             row[bit / 8] |= std::uint8_t(0x80 >> (bit % 8));
         Append(bytes, row);
     }
-    Append(bytes, StringRecord("next"));
-    ASSERT_EQ(Decode(bytes), 0);
+    LoadImage(bytes);
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     ASSERT_EQ(bitmap.Width(), width);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < width - 1; ++x) EXPECT_EQ(PixelRgb(bitmap, x, y), StandardColour(0));
         EXPECT_EQ(PixelRgb(bitmap, width - 1, y), StandardColour(1));
     }
-    EXPECT_EQ(NextString(), "next");
+    ExpectFollowingPictureRead();
 }
 
 TEST_F(PlanarFixture, UnstoredPlaneMarkedOnIsAllOnes) {
     // Depth 3, planes 0 and 2 stored, plane 1 on: every index has bit 1 set.
     Bytes bytes = ImageRecord(8, 2, 3, 5, [](int x, int) { return x & 5; }, 2);
     ASSERT_EQ(bytes.size(), 20u + 2u * 2u * 2u);
-    Append(bytes, StringRecord("next"));
-    ASSERT_EQ(Decode(bytes), 0);
+    LoadImage(bytes);
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelRgb(bitmap, x, 1), StandardColour((x & 5) | 2));
-    EXPECT_EQ(NextString(), "next");
+    ExpectFollowingPictureRead();
 }
 
 TEST_F(PlanarFixture, DepthZeroReadsNothingAndIsGrey) {
     Bytes bytes = ImageHeader(5, 4, 0, 0xFF);
-    Append(bytes, StringRecord("next"));
-    ASSERT_EQ(Decode(bytes), 0);
+    LoadImage(bytes);
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     ASSERT_EQ(bitmap.Width(), 5);
     ASSERT_EQ(bitmap.Height(), 4);
     EXPECT_EQ(PixelRgb(bitmap, 4, 3), StandardColour(0));
-    EXPECT_EQ(NextString(), "next");
+    ExpectFollowingPictureRead();
 }
 
 TEST_F(PlanarFixture, PickedPlaneAtOrAboveDepthIsNotRead) {
     // PlanePick 3 with depth 1: only plane 0 is in the file.
     Bytes bytes = ImageRecord(8, 2, 1, 1, [](int, int) { return 1; });
     bytes[14] = 3;
-    Append(bytes, StringRecord("next"));
-    ASSERT_EQ(Decode(bytes), 0);
+    LoadImage(bytes);
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     EXPECT_EQ(PixelRgb(bitmap, 0, 0), StandardColour(1));
-    EXPECT_EQ(NextString(), "next");
+    ExpectFollowingPictureRead();
 }
 
 TEST_F(PlanarFixture, DeepPicturesWrapIntoTheEightColours) {
@@ -126,15 +146,16 @@ TEST_F(PlanarFixture, DeepPicturesWrapIntoTheEightColours) {
     // Index 9 (planes 0 and 3) shows colour 9 mod 8 = 1.
     Bytes bytes = ImageRecord(8, 1, 10, 0xFF, [](int x, int) { return x == 0 ? 9 : 255; });
     ASSERT_EQ(bytes.size(), 20u + 8u * 2u);
-    Append(bytes, StringRecord("next"));
-    ASSERT_EQ(Decode(bytes), 0);
+    LoadImage(bytes);
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     EXPECT_EQ(PixelRgb(bitmap, 0, 0), StandardColour(1));
     EXPECT_EQ(PixelRgb(bitmap, 1, 0), StandardColour(7));
-    EXPECT_EQ(NextString(), "next");
+    ExpectFollowingPictureRead();
 }
 
 TEST_F(PlanarFixture, HeightZeroGivesAnEmptyPictureOfThatWidth) {
-    ASSERT_EQ(Decode(ImageHeader(12, 0, 2, 3)), 0);
+    LoadImage(ImageHeader(12, 0, 2, 3));
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     EXPECT_EQ(bitmap.Width(), 12);
     EXPECT_EQ(bitmap.Height(), 0);
     EXPECT_TRUE(bitmap.Empty());
@@ -178,24 +199,28 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"HugeHeaderInTinyFile", HugeImageInTinyFile(), "Icon does not have any bitplanes."}),
     [](const auto& info) { return info.param.name; });
 
-TEST_P(PlanarFailures, LeaveTheBitmapUntouched) {
-    bitmap.Create(3, 3);
-    bitmap.Line(0)[0] = 0x42;
-    EXPECT_EQ(Decode(GetParam().bytes), -1);
-    EXPECT_EQ(errorText, GetParam().text);
+TEST_P(PlanarFailures, EndTheLoadAndLeaveThePictureUntouched) {
+    unselected.Create(3, 3);
+    unselected.Line(0)[0] = 0x42;
+    data = IconHeader();
+    Append(data, GetParam().bytes);
+    reader.LoadIconData(data);
+    EXPECT_EQ(owner.messages, std::vector<Message>{Error(GetParam().text)});
+    EXPECT_EQ(owner.redraws, 0);
     EXPECT_EQ(bitmap.Width(), 3);
     EXPECT_EQ(bitmap.Line(0)[0], 0x42);
 }
 
 TEST_F(PlanarFixture, ShortLastRowStillCounts) {
     // One byte of the last row is there: the read delivered something and the rest is zero.
-    Bytes bytes = CutShort(SolidImage(16, 2, 3), 1);
-    ASSERT_EQ(Decode(bytes), 0);
+    // The file ends with the image.
+    Load(BuildIcon({.unselected = CutShort(SolidImage(16, 2, 3), 1), .hasToolTypes = false}));
+    ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
     EXPECT_EQ(PixelRgb(bitmap, 0, 1), StandardColour(3));  // first byte of plane 1 present
     EXPECT_EQ(PixelRgb(bitmap, 15, 1), StandardColour(1)); // plane 1's second byte lost
 }
 
-TEST_F(PlanarFixture, FailedRowReadsEndAtTheEndOfTheFile) {
+TEST_F(PlanarSteps, FailedRowReadsEndAtTheEndOfTheFile) {
     // A picture the file cannot hold fails, and reading goes on from the end of the file.
     Bytes bytes = ImageHeader(16, 100, 2, 3);
     Append(bytes, StringRecord("lost in the plane data"));
