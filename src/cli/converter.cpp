@@ -57,7 +57,9 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
         return job;
     }
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
-    const std::string baseName = OutputBaseName(fs::path(job.input.path).filename().string());
+    const std::size_t slash = job.input.path.rfind('/');
+    const std::string baseName = OutputBaseName(
+        slash == std::string::npos ? job.input.path : job.input.path.substr(slash + 1));
     // Every output name of an input follows from its base name, so claiming the base name
     // claims them all.
     const bool claimed = claims.Claim(identity, baseName);
@@ -195,8 +197,9 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     auto deliver = [&](JobReport& report) {
         if (report.dropped) return;
         if (!report.out.empty() || !report.err.empty()) progress.Clear();
-        checkedOut.Write(report.out);
-        err << report.err;
+        // Most icons have nothing to say; an empty write to standard error still flushes it.
+        if (!report.out.empty()) checkedOut.Write(report.out);
+        if (!report.err.empty()) err << report.err;
         ++totals.icons;
         totals.troubled += report.clean ? 0 : 1;
         totals.written += report.written;

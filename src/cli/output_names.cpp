@@ -147,6 +147,9 @@ std::variant<FolderIdentity, std::string> OutputFolders::Make(
 
 void OutputFolders::NoteWritten(const std::filesystem::path& folder) {
     if (made_.empty()) return;
+    // The icons of one folder come one after another, all with the same spelling of it.
+    if (folder.native() == lastWritten_) return;
+    lastWritten_ = folder.native();
     std::string normal = Normal(folder);
     if (!filled_.empty() && filled_.back() == normal) return;
     filled_.push_back(std::move(normal));
@@ -177,6 +180,7 @@ void OutputFolders::RemoveEmptyMadeFolders() {
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
     made_.clear();
     last_.reset();
+    lastWritten_.clear();
 }
 
 }  // namespace bitloom::cli
