@@ -158,8 +158,6 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.quiet = options.quiet;
     settings.exact = options.exact;
     settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
-    // Taken once: reading the umask costs more than writing a small picture.
-    settings.fileOptions.newFileMode = files::UsualNewFileMode();
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;

@@ -2,8 +2,13 @@
 
 #include "stop_signals.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <system_error>
 
 namespace bitloom::cli {
@@ -36,26 +41,68 @@ InputEntry InputWalker::EntryForGivenPath(const std::string& input) {
     return entry;
 }
 
+namespace {
+
+// The kind of a folder entry, from a look at the entry itself.
+struct EntryKind {
+    bool folder = false;
+    std::string error;  // why its kind could not be read
+};
+
+EntryKind LookAtEntry(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return {false, "Cannot read: " + std::generic_category().message(errno)};
+    return {S_ISDIR(status.st_mode), {}};
+}
+
+}  // namespace
+
 std::optional<InputEntry> InputWalker::PushFolder(const fs::path& path, const fs::path& relative) {
-    Folder folder{path, relative, {}, 0};
-    std::error_code error;
-    fs::directory_iterator it(path, error);
-    if (error) return InputEntry{path.string(), {}, "Cannot read folder: " + error.message()};
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::string name = it->path().filename().string();
+    Folder folder{relative, (path / "x").string(), {}, {}, 0};
+    folder.entryPrefix.pop_back();
+    DIR* const stream = opendir(path.c_str());
+    if (!stream) {
+        return InputEntry{path.string(), {},
+                          "Cannot read folder: " + std::generic_category().message(errno)};
+    }
+    // Most file systems tell each entry's kind as the folder is read. An entry is looked at
+    // itself only where they do not, or where that look would fail and the failure is to be
+    // reported: until a look inside this folder has worked (a folder that may be read but not
+    // entered fails every look), and where the entry's path is too long for the system.
+    bool entered = false;
+    int error = 0;
+    while (true) {
+        errno = 0;
+        const dirent* entry = readdir(stream);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
         // Links to folders are not followed, so a link loop cannot make the walk endless.
-        std::error_code typeError;
-        const fs::file_type type = it->symlink_status(typeError).type();
-        if (typeError) {
-            folder.names.push_back({std::move(name), false, "Cannot read: " + typeError.message()});
-        } else if (type == fs::file_type::directory) {
+        EntryKind kind{entry->d_type == DT_DIR, {}};
+        const bool kindKnown = entry->d_type != DT_UNKNOWN;
+        const std::size_t pathLength = folder.entryPrefix.size() + name.size();
+        if (!kindKnown || !entered || pathLength >= PATH_MAX) {
+            kind = LookAtEntry(folder.entryPrefix + name);
+            entered = entered || kind.error.empty();
+        }
+        if (!kind.error.empty()) {
+            folder.names.push_back({std::move(name), false, std::move(kind.error)});
+        } else if (kind.folder) {
             folder.names.push_back({std::move(name), true, {}});
         } else if (IsIconFileName(name)) {
             folder.names.push_back({std::move(name), false, {}});
         }
     }
+    closedir(stream);
     std::optional<InputEntry> failure;
-    if (error) failure = InputEntry{path.string(), {}, "Cannot read folder: " + error.message()};
+    if (error) {
+        failure = InputEntry{path.string(), {},
+                             "Cannot read folder: " + std::generic_category().message(error)};
+    }
     std::sort(folder.names.begin(), folder.names.end());
     stack_.push_back(std::move(folder));
     return failure;
@@ -70,14 +117,15 @@ std::optional<InputEntry> InputWalker::Next() {
                 continue;
             }
             const Name& name = top.names[top.next++];
-            const fs::path path = top.path / name.name;
-            const fs::path relative = top.relative / name.name;
-            if (!name.error.empty()) return InputEntry{path.string(), {}, name.error};
+            std::string path = top.entryPrefix + name.name;
+            if (!name.error.empty()) return InputEntry{std::move(path), {}, name.error};
             if (name.folder) {
-                if (auto failure = PushFolder(path, relative)) return failure;
+                if (auto failure = PushFolder(path, top.relative / name.name)) return failure;
                 continue;
             }
-            return InputEntry{path.string(), OutputFolderFor(path, relative.parent_path()), {}};
+            // The same for every icon in the folder.
+            if (!top.outputFolder) top.outputFolder = OutputFolderFor(path, top.relative);
+            return InputEntry{std::move(path), *top.outputFolder, {}};
         }
         if (nextInput_ == inputs_.size()) return std::nullopt;
         const std::string& input = inputs_[nextInput_++];

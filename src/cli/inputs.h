@@ -40,8 +40,10 @@ private:
         bool operator<(const Name& other) const { return name < other.name; }
     };
     struct Folder {
-        std::filesystem::path path;      // as it will be shown
         std::filesystem::path relative;  // below the folder that was given
+        std::string entryPrefix;         // an entry's path as it will be shown, less its name
+        // Where the pictures of its icons go, once the first is reached.
+        std::optional<std::filesystem::path> outputFolder;
         std::vector<Name> names;         // sorted
         std::size_t next = 0;
     };

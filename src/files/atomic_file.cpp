@@ -68,7 +68,7 @@ mode_t CurrentUmask() {
 
 mode_t NewFileMode(const AtomicWriteOptions& options) {
     if (options.newFileMode) return static_cast<mode_t>(*options.newFileMode & 07777);
-    return static_cast<mode_t>(UsualNewFileMode());
+    return static_cast<mode_t>(0666 & ~CurrentUmask());
 }
 
 // Values above any errno for the writer's own failures, while they travel as ints.
@@ -127,13 +127,16 @@ void SyncFolder(const std::string& folder) {
     close(fd);
 }
 
-// Fills a new file with the bytes, gives it its mode and, when asked, syncs it. Returns 0 or
-// errno.
+// For FillNewFile: the file was made with the mode it should have.
+constexpr mode_t kModeAsMade = ~mode_t{0};
+
+// Fills a new file with the bytes, gives it its mode unless that is kModeAsMade and, when
+// asked, syncs it. Returns 0 or errno.
 int FillNewFile(int fd, mode_t mode, bool syncToDisk, std::span<const std::byte> bytes) {
     int error = WriteAll(fd, bytes);
-    // New files start private; give this one the mode a new file, or the file it replaces,
-    // should have. A file system that keeps no modes may refuse; that is harmless.
-    if (error == 0) fchmod(fd, mode);
+    // A file made private gets the mode a new file, or the file it replaces, should have. A
+    // file system that keeps no modes may refuse; that is harmless.
+    if (error == 0 && mode != kModeAsMade) fchmod(fd, mode);
     if (error == 0 && syncToDisk && fsync(fd) != 0) error = errno;
     return error;
 }
@@ -148,14 +151,13 @@ std::string TemporaryName(const std::string& folder) {
     return name;
 }
 
-// Gives the unnamed file fd the target's name. Nothing there: linked in straight, so the file
-// never has another name. Something there: linked in under a temporary name and renamed
-// over it. Returns 0, errno, or -1 when this system cannot link an unnamed file in.
-int LinkIn(int fd, const std::string& folder, const std::string& target) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    if (errno != EEXIST) return access("/proc/self/fd", X_OK) == 0 ? errno : -1;
+// The name through which the unnamed file fd can be linked in.
+std::string NameOfOpenFile(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Links the unnamed file fd in under a temporary name and renames it over target, which is
+// there. Returns 0 or errno.
+int LinkOver(int fd, const std::string& folder, const std::string& target) {
+    const std::string self = NameOfOpenFile(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = TemporaryName(folder);
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -168,6 +170,17 @@ int LinkIn(int fd, const std::string& folder, const std::string& target) {
         return error;
     }
     return EEXIST;
+}
+
+// Gives the unnamed file fd the target's name. Nothing there: linked in straight, so the file
+// never has another name. Something there: linked in over it. Returns 0, errno, or -1 when
+// this system cannot link an unnamed file in.
+int LinkIn(int fd, const std::string& folder, const std::string& target) {
+    if (linkat(AT_FDCWD, NameOfOpenFile(fd).c_str(), AT_FDCWD, target.c_str(),
+               AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != EEXIST) return access("/proc/self/fd", X_OK) == 0 ? errno : -1;
+    return LinkOver(fd, folder, target);
 }
 
 // Writes into a new file without a name in the target's folder and links it in. Returns 0,
@@ -214,11 +227,17 @@ int WriteNewFile(const std::string& target, mode_t mode, bool syncToDisk,
     return WriteThroughTemporary(target, mode, syncToDisk, bytes);
 }
 
-int Write(const std::string& path, std::span<const std::byte> bytes,
-          const AtomicWriteOptions& options) {
-    if (path.empty()) return ENOENT;
+// What is at a path already, and so where and how new bytes for it go.
+struct Destination {
+    int error = 0;          // the write is refused with this
+    bool inPlace = false;   // a device or pipe, which takes the bytes itself
+    std::string target;     // the name the new file gets
+    // The permission bits of the file being replaced, for the new one; none for a new file.
+    std::optional<mode_t> keptMode;
+};
 
-    std::string target = path;
+Destination Look(const std::string& path, const AtomicWriteOptions& options) {
+    Destination destination{0, false, path, std::nullopt};
     struct stat status {};
     bool exists = lstat(path.c_str(), &status) == 0;
     bool isLink = exists && S_ISLNK(status.st_mode);
@@ -227,26 +246,86 @@ int Write(const std::string& path, std::span<const std::byte> bytes,
                                                                    &std::free);
         // A link to nothing stays unresolved and is replaced by the new file.
         if (resolved) {
-            target = resolved.get();
-            exists = stat(target.c_str(), &status) == 0;
+            destination.target = resolved.get();
+            exists = stat(destination.target.c_str(), &status) == 0;
             isLink = false;
         }
     }
     // From here a link is one to be replaced, never followed.
-    if (isLink) return WriteNewFile(target, NewFileMode(options), options.syncToDisk, bytes);
+    if (isLink) return destination;
 
-    if (exists && S_ISDIR(status.st_mode)) return EISDIR;
-    if (exists && !S_ISREG(status.st_mode)) {
-        if (options.specialFiles == AtomicWriteOptions::SpecialFiles::Refuse)
-            return kNotARegularFile;
-        return WriteInPlace(target, bytes, options.readerPatience);
+    if (exists && S_ISDIR(status.st_mode)) {
+        destination.error = EISDIR;
+    } else if (exists && !S_ISREG(status.st_mode)) {
+        if (options.specialFiles == AtomicWriteOptions::SpecialFiles::Refuse) {
+            destination.error = kNotARegularFile;
+        } else {
+            destination.inPlace = true;
+        }
+    } else if (exists && access(destination.target.c_str(), W_OK) != 0) {
+        // A file its owner protected from writing stays protected, as it would when written
+        // in place.
+        destination.error = errno;
+    } else if (exists) {
+        destination.keptMode = status.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
     }
-    // A file its owner protected from writing stays protected, as it would when written
-    // in place.
-    if (exists && access(target.c_str(), W_OK) != 0) return errno;
-    const mode_t mode =
-        exists ? status.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID) : NewFileMode(options);
-    return WriteNewFile(target, mode, options.syncToDisk, bytes);
+    return destination;
+}
+
+// The replaced file's mode, or a new file's when nothing, or a link, is replaced.
+mode_t ModeFor(const Destination& destination, const AtomicWriteOptions& options) {
+    return destination.keptMode ? *destination.keptMode : NewFileMode(options);
+}
+
+// Looks at what is at the path first, then writes.
+int WriteLookingFirst(const std::string& path, std::span<const std::byte> bytes,
+                      const AtomicWriteOptions& options) {
+    const Destination destination = Look(path, options);
+    if (destination.error != 0) return destination.error;
+    if (destination.inPlace) return WriteInPlace(destination.target, bytes, options.readerPatience);
+    return WriteNewFile(destination.target, ModeFor(destination, options), options.syncToDisk,
+                        bytes);
+}
+
+// Writes into a new unnamed file in the path's folder, then links it in under the path. Nearly
+// always nothing is there yet, and the link's success is all the looking that takes; a new
+// file without an asked mode is made with the mode open() gives it, so it needs no change.
+// When something is there, it is looked at as WriteLookingFirst would, and the file already
+// written replaces it where it may. Returns 0, errno, or -1 when the write is best made by
+// WriteLookingFirst: the file system makes no unnamed files, a step failed (looking first
+// gives the failure that matters most), or the file goes somewhere else.
+int WriteLinkingFirst(const std::string& path, std::span<const std::byte> bytes,
+                      const AtomicWriteOptions& options) {
+    const std::string folder = FolderOf(path);
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                        options.newFileMode ? 0600 : 0666);
+    if (fd < 0) return -1;
+    int result = -1;
+    const mode_t madeMode = options.newFileMode ? NewFileMode(options) : kModeAsMade;
+    if (FillNewFile(fd, madeMode, options.syncToDisk, bytes) == 0) {
+        if (linkat(AT_FDCWD, NameOfOpenFile(fd).c_str(), AT_FDCWD, path.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+            result = 0;
+        } else if (errno == EEXIST) {
+            const Destination destination = Look(path, options);
+            if (destination.error != 0) {
+                result = destination.error;
+            } else if (!destination.inPlace && destination.target == path) {
+                result = FillNewFile(fd, ModeFor(destination, options), options.syncToDisk, {});
+                if (result == 0) result = LinkOver(fd, folder, path);
+            }
+        }
+    }
+    close(fd);
+    if (result == 0 && options.syncToDisk) SyncFolder(folder);
+    return result;
+}
+
+int Write(const std::string& path, std::span<const std::byte> bytes,
+          const AtomicWriteOptions& options) {
+    if (path.empty()) return ENOENT;
+    const int linked = WriteLinkingFirst(path, bytes, options);
+    return linked != -1 ? linked : WriteLookingFirst(path, bytes, options);
 }
 
 class WriteErrorCategoryImpl : public std::error_category {
@@ -263,8 +342,6 @@ public:
 };
 
 }  // namespace
-
-unsigned UsualNewFileMode() { return 0666 & ~CurrentUmask(); }
 
 const std::error_category& WriteErrorCategory() {
     static const WriteErrorCategoryImpl category;

@@ -196,6 +196,11 @@ TEST_F(HostileTreeTest, RecursionReportsWhatItCannotEnter) {
     fs::current_path(deep);
     std::size_t depth = 0;
     for (; depth * (level.size() + 1) < std::size_t(pathMax) + 400; ++depth) {
+        // Beside the first level too deep to be looked at, names short enough to be: the walk
+        // knows it may look into this folder, but the deeper one still cannot be looked at.
+        const std::size_t prefix = std::string("in/").size() + depth * (level.size() + 1);
+        if (prefix + 16 < std::size_t(pathMax) && prefix + level.size() >= std::size_t(pathMax))
+            for (int i = 0; i < 20; ++i) WriteText("s" + std::to_string(i) + ".txt", "x");
         fs::create_directory(level);
         fs::current_path(level);
     }
@@ -217,6 +222,7 @@ TEST_F(HostileTreeTest, RecursionReportsWhatItCannotEnter) {
     for (std::size_t i = 0; i < depth; ++i) {
         fs::current_path("..");
         fs::remove(level);
+        for (int j = 0; j < 20; ++j) fs::remove("s" + std::to_string(j) + ".txt");
     }
     fs::current_path(here);
     EXPECT_EQ(r.status, 1);
@@ -227,7 +233,11 @@ TEST_F(HostileTreeTest, RecursionReportsWhatItCannotEnter) {
         const auto entry = nlohmann::json::parse(line);
         if (entry["path"] == "in/a.info") continue;
         ++reported;
-        EXPECT_TRUE(entry.contains("error")) << line;
+        // Said of the entry that cannot be looked at, not of a folder the walk tried to enter.
+        const bool locked = entry["path"] == "in/locked/b.info";
+        EXPECT_EQ(entry.value("error", ""), locked ? "Cannot read: Permission denied"
+                                                   : "Cannot read: File name too long")
+            << line;
     }
     EXPECT_EQ(reported, lines.size() - 1);
 }

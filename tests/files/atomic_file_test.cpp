@@ -103,17 +103,23 @@ TEST_F(AtomicFileTest, WriteThatTakesNothingIsAFullDisk) {
 }
 
 TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheAskedOrUsualMode) {
-    ASSERT_EQ(chmod((folder / "old.txt").c_str(), 0640), 0);
-    const mode_t previousMask = umask(027);
-    const AtomicWriteOptions readableByAll{.newFileMode = 0644};
-    EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("1"), readableByAll));
-    EXPECT_FALSE(WriteAtomically(folder / "asked.txt", std::string_view("2"), readableByAll));
-    EXPECT_FALSE(WriteAtomically(folder / "usual.txt", std::string_view("3")));
-    umask(previousMask);
+    for (const bool syncToDisk : {true, false}) {
+        SCOPED_TRACE(syncToDisk ? "synced" : "not synced");
+        ASSERT_EQ(chmod((folder / "old.txt").c_str(), 0640), 0);
+        const mode_t previousMask = umask(027);
+        const AtomicWriteOptions readableByAll{.newFileMode = 0644, .syncToDisk = syncToDisk};
+        const AtomicWriteOptions usual{.syncToDisk = syncToDisk};
+        EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("1"), readableByAll));
+        EXPECT_FALSE(WriteAtomically(folder / "asked.txt", std::string_view("2"), readableByAll));
+        EXPECT_FALSE(WriteAtomically(folder / "usual.txt", std::string_view("3"), usual));
+        umask(previousMask);
 
-    EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u);
-    EXPECT_EQ(ModeOf(folder / "asked.txt"), 0644u) << "the umask does not apply to an asked mode";
-    EXPECT_EQ(ModeOf(folder / "usual.txt"), 0640u) << "0666 less the umask";
+        EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u);
+        EXPECT_EQ(ModeOf(folder / "asked.txt"), 0644u) << "the umask does not apply to an asked mode";
+        EXPECT_EQ(ModeOf(folder / "usual.txt"), 0640u) << "0666 less the umask";
+        EXPECT_EQ(ReadText(folder / "old.txt"), "1");
+        for (const char* name : {"asked.txt", "usual.txt"}) unlink((folder / name).c_str());
+    }
 }
 
 TEST_F(AtomicFileTest, LinkToAFileIsWrittenThroughAndLinkToNothingIsReplaced) {

@@ -54,10 +54,6 @@ struct AtomicWriteOptions {
     bool syncToDisk = true;
 };
 
-// The permission bits a new file gets from open(): rw for all, less the process's umask as
-// it is now. A caller writing many files can take it once and pass it as newFileMode.
-unsigned UsualNewFileMode();
-
 // The writer's own failures, beside the system's errors.
 enum class WriteError {
     NoReader = 1,     // "no reader"
