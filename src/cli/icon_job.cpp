@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
 
 namespace bitloom::cli {
@@ -90,33 +87,6 @@ void ReadWhole(IconFile& file, std::uint64_t limit) {
     file.bytes.resize(file.source->Read(file.bytes.data(), file.bytes.size()));
     file.whole = true;
     file.source.reset();
-}
-
-// Reads a regular file of at most limit bytes whole into bytes, as far as it can be read;
-// false, with nothing read, when the file is anything else or cannot be opened.
-bool ReadSmallFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes) {
-    // Not blocking, so that a pipe cannot stall the open; a regular file reads the same.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return false;
-    struct stat status {};
-    const bool small = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                       std::uint64_t(status.st_size) <= limit;
-    if (small) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t step = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (step < 0 && errno == EINTR) continue;
-            if (step <= 0) break;  // an input error reads as the end, as for the reader
-            got += std::size_t(step);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    return small;
 }
 
 // The job's file read whole, unless it cannot be opened or is larger than an icon file can
@@ -221,12 +191,8 @@ std::string OpenFailureText(int error) {
 
 IconFile ReadIconFile(const std::string& path, std::uint64_t limit) {
     IconFile file;
-    // The usual case, a small regular file, read with as few system calls as can be; for
-    // anything else the reader's own open says what the file is and why it cannot be read.
-    if (ReadSmallFile(path, limit, file.bytes)) {
-        file.whole = true;
-        return file;
-    }
+    // The reader's own open says what the file is and why it cannot be read; a small regular
+    // file is then read whole in one go.
     errno = 0;
     file.source = OpenIconFile(path);
     if (!file.source) {

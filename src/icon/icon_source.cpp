@@ -26,6 +26,14 @@ public:
         auto* out = static_cast<std::uint8_t*>(buffer);
         std::size_t total = 0;
         while (total < n) {
+            if (bufferStart_ == bufferEnd_ && n - total >= sizeof buffer_) {
+                // A request as large as the buffer (a whole file read at once) goes straight
+                // into the caller's memory.
+                const std::size_t got = ReadSome(out + total, n - total);
+                if (got == 0) break;
+                total += got;
+                continue;
+            }
             if (bufferStart_ == bufferEnd_ && !Refill()) break;
             const std::size_t step = std::min(n - total, bufferEnd_ - bufferStart_);
             std::memcpy(out + total, buffer_ + bufferStart_, step);
@@ -75,13 +83,18 @@ public:
     }
 
 private:
-    bool Refill() {
+    // One read from the descriptor; an input error counts as the end.
+    std::size_t ReadSome(std::uint8_t* out, std::size_t n) {
         ssize_t got;
         do {
-            got = ::read(fd_, buffer_, sizeof buffer_);
+            got = ::read(fd_, out, n);
         } while (got < 0 && errno == EINTR);
+        return got > 0 ? std::size_t(got) : 0;
+    }
+
+    bool Refill() {
         bufferStart_ = 0;
-        bufferEnd_ = got > 0 ? std::size_t(got) : 0;
+        bufferEnd_ = ReadSome(buffer_, sizeof buffer_);
         return bufferEnd_ > 0;
     }
 
@@ -132,8 +145,9 @@ private:
 
 std::unique_ptr<IconSource> OpenIconFile(const std::string& path) {
     if (path.empty()) return nullptr;
-    // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read,
-    // so a folder, pipe or device never reaches the reader.
+    // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read, so a
+    // folder, pipe or device never reaches the reader, and a regular file reads the same with
+    // the flag set.
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -146,7 +160,6 @@ std::unique_ptr<IconSource> OpenIconFile(const std::string& path) {
         errno = cause;
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<FileSource>(fd, std::uint64_t(st.st_size));
 }
 

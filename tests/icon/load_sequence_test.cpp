@@ -1,6 +1,7 @@
 // The loading sequence: what the user sees and what the pictures hold after each kind of file.
 #include "reader_fixture.h"
 #include "newicon_builder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,55 @@ TEST_F(LoadFixture, LoadingFromAFileGivesTheSameAsFromMemory) {
     EXPECT_EQ(0, std::memcmp(fileUnselected.Bits(), unselected.Bits(), 9 * 3 * 4));
     EXPECT_EQ(0, std::memcmp(fileSelected.Bits(), selected.Bits(), 9 * 3 * 4));
     std::filesystem::remove(path);
+}
+
+struct ReadPattern {
+    const char* name;
+    std::size_t fileSize;
+    std::vector<std::size_t> reads;  // the sizes asked for, one after another
+};
+
+// The case as test names and failures show it, in place of its raw bytes.
+void PrintTo(const ReadPattern& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileReads : public ::testing::TestWithParam<ReadPattern> {};
+
+// Small reads (a string length, a plane row) go through the file source's buffer, reads as
+// large as the buffer (a whole file) around it; mixed, they still give the file in order.
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, FileReads,
+    ::testing::Values(ReadPattern{"EmptyFile", 0, {16}},
+                      ReadPattern{"SmallFileWhole", 100, {100}},
+                      ReadPattern{"BufferSizeWhole", 16384, {16384}},
+                      ReadPattern{"LargeFileWhole", 100000, {100000}},
+                      ReadPattern{"SmallThenLarge", 100000, {3, 40000, 59997}},
+                      ReadPattern{"LargeThenSmall", 100000, {20000, 5, 79995}},
+                      ReadPattern{"MoreAskedThanThere", 40000, {1, 50000, 10}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(FileReads, DeliverTheFileInOrder) {
+    const ReadPattern& c = GetParam();
+    Bytes bytes(c.fileSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 + i / 251);
+    TempFolder folder;
+    const std::string path = folder / "icon.info";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const auto source = OpenIconFile(path);
+    ASSERT_TRUE(source);
+    Bytes delivered;
+    for (const std::size_t n : c.reads) {
+        Bytes piece(n, 0xEE);
+        piece.resize(source->Read(piece.data(), n));
+        Append(delivered, piece);
+    }
+    EXPECT_EQ(delivered, bytes);
+    EXPECT_EQ(source->Position(), bytes.size());
+    EXPECT_EQ(source->Remaining(), 0u);
 }
 
 TEST_F(LoadFixture, PictureTooLargeForMemoryIsReportedAndEndsTheLoad) {
