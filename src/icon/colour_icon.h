@@ -5,7 +5,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
-#include <bitloom/icon_info.h>
+#include <bitloom/icon_sections.h>
 
 #include <array>
 #include <cstdint>

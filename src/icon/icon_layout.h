@@ -7,7 +7,7 @@
 
 #include "byte_cursor.h"
 
-#include <bitloom/icon_info.h>
+#include <bitloom/icon_sections.h>
 #include <bitloom/limits.h>
 
 #include <algorithm>

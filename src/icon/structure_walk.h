@@ -4,7 +4,7 @@
 #pragma once
 
 #include <bitloom/icon.h>
-#include <bitloom/icon_info.h>
+#include <bitloom/icon_sections.h>
 
 #include <cstdint>
 #include <optional>

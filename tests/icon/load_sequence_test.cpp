@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 
@@ -15,6 +14,16 @@ namespace bitloom::testing {
 namespace {
 
 class LoadFixture : public ReaderTest {};
+
+// Writes the bytes to a file of that name in the folder; returns its path.
+std::string WriteFile(const TempFolder& folder, const std::string& name, const std::string& bytes) {
+    const std::string path = folder / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+std::string WriteFile(const TempFolder& folder, const std::string& name, const Bytes& bytes) {
+    return WriteFile(folder, name, std::string(bytes.begin(), bytes.end()));
+}
 
 TEST_F(LoadFixture, PlanarIconLoadsBothPicturesAndRedraws) {
     Load(BuildIcon({.unselected = SolidImage(4, 2, 1), .selected = SolidImage(6, 3, 2),
@@ -48,19 +57,16 @@ TEST_F(LoadFixture, FolderIsNoIconFile) {
 }
 
 TEST_F(LoadFixture, WrongMagicShowsOneBoxEachTimeTheFileIsLoaded) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "wrong-magic.info";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "GIF89a and more bytes than a header";
-    }
-    reader.LoadIconFile(path.string());
-    reader.LoadIconFile(path.string());
+    TempFolder folder;
+    const std::string path =
+        WriteFile(folder, "wrong-magic.info", "GIF89a and more bytes than a header");
+    reader.LoadIconFile(path);
+    reader.LoadIconFile(path);
     EXPECT_EQ(owner.messages,
               (std::vector<Message>{Error("Unable to read icon header.\nWrong magic number."),
                                     Error("Unable to read icon header.\nWrong magic number.")}));
     EXPECT_EQ(owner.redraws, 0);
     EXPECT_TRUE(unselected.Empty());
-    std::filesystem::remove(path);
 }
 
 TEST_F(LoadFixture, BrokenFirstImageEndsTheLoadWithBothPicturesEmpty) {
@@ -147,20 +153,16 @@ TEST_F(LoadFixture, TwoLoadsInARowStartFromAFreshToolTypeCount) {
 
 TEST_F(LoadFixture, LoadingFromAFileGivesTheSameAsFromMemory) {
     const Bytes bytes = BuildIcon({.unselected = SolidImage(9, 3, 3), .selected = SolidImage(9, 3, 2)});
-    const auto path = std::filesystem::path(::testing::TempDir()) / "same.info";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    TempFolder folder;
+    const std::string path = WriteFile(folder, "same.info", bytes);
     Bitmap fileUnselected, fileSelected;
     RecordingOwner fileOwner;
     IconReader fileReader(fileOwner, fileUnselected, fileSelected);
-    fileReader.LoadIconFile(path.string());
+    fileReader.LoadIconFile(path);
     Load(bytes);
     ASSERT_EQ(fileUnselected.Width(), unselected.Width());
     EXPECT_EQ(0, std::memcmp(fileUnselected.Bits(), unselected.Bits(), 9 * 3 * 4));
     EXPECT_EQ(0, std::memcmp(fileSelected.Bits(), selected.Bits(), 9 * 3 * 4));
-    std::filesystem::remove(path);
 }
 
 struct ReadPattern {
@@ -194,12 +196,7 @@ TEST_P(FileReads, DeliverTheFileInOrder) {
     Bytes bytes(c.fileSize);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 + i / 251);
     TempFolder folder;
-    const std::string path = folder / "icon.info";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    const auto source = OpenIconFile(path);
+    const auto source = OpenIconFile(WriteFile(folder, "icon.info", bytes));
     ASSERT_TRUE(source);
     Bytes delivered;
     for (const std::size_t n : c.reads) {
