@@ -157,12 +157,33 @@ awk -v p16="${peak[big-16-flag]}" -v p8="${peak[big-8-flag]}" -v pc="${peak[big-
     printf "sparse default tool, 1 GiB: peak / 64 MB = %.2f, time / 2 s = %.2f (goals <= 1)\n", p1 / 65536, t1 / 2
     printf "sparse default tool, 4 GiB: peak / 64 MB = %.2f, time / 2 s = %.2f\n", p4 / 65536, t4 / 2
 }'
+
+# The same millions of empty tooltypes through the converter's --info report, which counts
+# them all and lists the first ones. Same goal: twice the file size plus 8 MB.
+convert=$build/bin/bitloom-convert
+if [ -x "$convert" ]; then
+    info_peak() {  # name -> "peak_kb seconds" of --info, as large() measures them
+        local run
+        for run in 1 2 3; do
+            /usr/bin/time -f '%M %e' -o "$work/info-time.txt" "$convert" --info "$work/$1.bin" \
+                > /dev/null 2>&1 || true
+            tail -n 1 "$work/info-time.txt"  # after "Command exited with non-zero status"
+        done | sort -k2,2n | awk 'NR == 1 {t = $2} $1 > p {p = $1} END {print p, t}'
+    }
+    read -r ip16 it16 < <(info_peak big-16-flag)
+    read -r ip8 it8 < <(info_peak big-8-flag)
+    printf '%-44s %9s KB %7ss\n' "--info, big-16-flag" "$ip16" "$it16"
+    printf '%-44s %9s KB %7ss\n' "--info, big-8-flag" "$ip8" "$it8"
+    awk -v p16="$ip16" -v p8="$ip8" -v t16="$it16" -v t8="$it8" 'BEGIN {
+        printf "--info, 16 MiB: peak / (2 x size + 8 MB) = %.2f (goal <= 1)\n", p16 / (2 * 16 * 1024 + 8 * 1024)
+        printf "--info, 16 MiB against 8 MiB: peak %.2f, time %.2f (size ratio 2)\n", p16 / p8, t16 / (t8 > 0 ? t8 : 0.01)
+    }'
+fi
 rm -f "$work"/*.bin
 
 # bitloom-convert with many workers on icons that each claim two 4096 by 4096 pictures (64 MiB
 # each) in 118 bytes: the pictures of all workers share one memory budget, so the peak stays
 # under it whatever -j is. Needs bin/bitloom-convert in the same build.
-convert=$build/bin/bitloom-convert
 if [ -x "$convert" ]; then
     budget_kib=$((1024 * 1024))  # the converter's documented budget: 1 GiB for the whole run
     mkdir -p "$work/many"

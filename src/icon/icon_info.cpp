@@ -45,7 +45,7 @@ DrawerInfo ReadDrawer(const std::uint8_t* block) {
 
 // The NewIcon header as the decoder reads it, so the report and the loading sequence agree on
 // whether it is valid.
-void ReadNewIconHeader(const std::string& line, NewIconInfo& picture) {
+void ReadNewIconHeader(std::string_view line, NewIconInfo& picture) {
     const detail::NewIconHeader header = detail::ParseNewIconHeader(line);
     picture.headerComplete = header.fault != detail::NewIconHeaderFault::TooShort;
     picture.width = header.width;
@@ -55,7 +55,7 @@ void ReadNewIconHeader(const std::string& line, NewIconInfo& picture) {
 }
 
 // Counts a NewIcon line into its picture; false when the line is no NewIcon line.
-bool CountNewIconLine(const std::string& line, IconInfo& info) {
+bool CountNewIconLine(std::string_view line, IconInfo& info) {
     for (const char* prefix : {"IM1=", "IM2="}) {
         if (line.compare(0, newicon::kPrefixLength, prefix) != 0) continue;
         auto it = std::find_if(info.newIcons.begin(), info.newIcons.end(),
@@ -73,23 +73,35 @@ bool CountNewIconLine(const std::string& line, IconInfo& info) {
     return false;
 }
 
-void SortToolTypes(const std::vector<std::string>& toolTypes, IconInfo& info) {
-    info.toolTypeCount = toolTypes.size();
-    bool limitNoted = false;
-    for (const auto& text : toolTypes) {
-        if (CountNewIconLine(text, info)) continue;
-        if (info.toolTypes.size() < kMaxListedToolTypes) {
-            info.toolTypes.push_back(text);
-        } else if (!limitNoted) {
-            info.problems.push_back("only the first " + std::to_string(kMaxListedToolTypes) +
-                                    " tooltypes are listed");
-            limitNoted = true;
-        }
+// Sorts the tooltypes into the report as they are read: NewIcon lines are counted into their
+// pictures, the others listed up to the limit. Nothing holds them all at once.
+class ToolTypeSorter {
+  public:
+    explicit ToolTypeSorter(IconInfo& info) : info_(info) {}
+
+    void Add(std::string_view text) {
+        ++info_.toolTypeCount;
+        if (CountNewIconLine(text, info_)) return;
+        if (info_.toolTypes.size() < kMaxListedToolTypes)
+            info_.toolTypes.emplace_back(text);
+        else
+            limitReached_ = true;
     }
-    // NewIcon pictures in their fixed order, whichever line came first.
-    std::sort(info.newIcons.begin(), info.newIcons.end(),
-              [](const NewIconInfo& a, const NewIconInfo& b) { return a.prefix < b.prefix; });
-}
+
+    // After the walk, so the limit stands after the problems the walk found.
+    void Finish() {
+        if (limitReached_)
+            info_.problems.push_back("only the first " + std::to_string(kMaxListedToolTypes) +
+                                     " tooltypes are listed");
+        // NewIcon pictures in their fixed order, whichever line came first.
+        std::sort(info_.newIcons.begin(), info_.newIcons.end(),
+                  [](const NewIconInfo& a, const NewIconInfo& b) { return a.prefix < b.prefix; });
+    }
+
+  private:
+    IconInfo& info_;
+    bool limitReached_ = false;
+};
 
 // The header fields; false when the file is no DiskObject.
 bool ReadHeader(std::span<const std::uint8_t> bytes, IconInfo& info) {
@@ -135,20 +147,22 @@ IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
         info.pngIcon = WalkPngIcon(bytes);
         if (!info.pngIcon->problem.empty()) info.problems.push_back(info.pngIcon->problem);
         // The default tool and tooltypes of a PNG icon are attributes of its "icOn" chunk.
-        std::vector<std::string> toolTypes;
+        ToolTypeSorter toolTypes(info);
         for (const auto& attribute : info.pngIcon->attributes) {
             if (!attribute.text) continue;
             if (attribute.tag == kPngIconDefaultToolTag) {
                 info.defaultTool = attribute.text;  // a later one replaces an earlier one
             } else {
-                toolTypes.push_back(*attribute.text);
+                toolTypes.Add(*attribute.text);
             }
         }
-        SortToolTypes(toolTypes, info);
+        toolTypes.Finish();
         info.trailingBytes = info.pngIcon->trailingBytes;
         return info;
     }
-    const IconStructure structure = WalkIconStructure(bytes);
+    ToolTypeSorter toolTypes(info);
+    const IconStructure structure =
+        WalkIconStructure(bytes, [&toolTypes](std::string_view text) { toolTypes.Add(text); });
     if (!structure.problem.empty()) info.problems.push_back(structure.problem);
     if (!ReadHeader(bytes, info)) return info;
 
@@ -159,7 +173,7 @@ IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
         info.selectedImage =
             ReadImage(bytes, structure.selectedImageOffset, structure.planeDataByDepth);
     info.defaultTool = structure.defaultTool;
-    SortToolTypes(structure.toolTypes, info);
+    toolTypes.Finish();
     info.toolWindow = structure.toolWindow;
     info.drawerData2 = structure.drawerData2;
     info.colourIcon = structure.colourIcon;

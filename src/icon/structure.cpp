@@ -44,7 +44,7 @@ bool WalkString(Cursor& cursor, std::optional<std::string>* text) {
 }
 
 template <typename Cursor>
-bool WalkToolTypes(Cursor& cursor, IconStructure& out, bool keepStrings) {
+bool WalkToolTypes(Cursor& cursor, const ToolTypeSink* onToolType) {
     const auto arraySize = cursor.BE32();
     if (!arraySize) return false;
     // Each record takes at least its length bytes, so the file's end bounds the loop whatever
@@ -52,18 +52,21 @@ bool WalkToolTypes(Cursor& cursor, IconStructure& out, bool keepStrings) {
     // closing entry as empty.
     const std::uint32_t records =
         *arraySize >= detail::kToolTypeEntrySize ? detail::ToolTypeRecords(*arraySize) : 0;
+    const bool handOn = onToolType && *onToolType;
     std::optional<std::string> text;
     for (std::uint32_t i = 0; i < records; ++i) {
-        if (!WalkString(cursor, keepStrings ? &text : nullptr)) return false;
-        if (keepStrings) out.toolTypes.push_back(std::move(*text));
+        if (!WalkString(cursor, handOn ? &text : nullptr)) return false;
+        if (handOn) (*onToolType)(*text);
     }
     return true;
 }
 
 // The classic sections in file order; false with a problem when the file ends inside one.
+// With `keepStrings` null the walk keeps no string; otherwise it keeps the default tool and
+// the tool window, and hands each tooltype to the sink it points to (which may be empty).
 template <typename Cursor>
 bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
-                         bool keepStrings, IconStructure& out,
+                         const ToolTypeSink* keepStrings, IconStructure& out,
                          std::uint64_t* toolWindowOffset = nullptr) {
     if (flags.drawer && !cursor.Skip(detail::drawer_data::kSize)) {
         out.problem = "file ends inside the drawer block";
@@ -83,7 +86,7 @@ bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
         return false;
     }
     out.defaultToolEnd = cursor.Position();
-    if (flags.toolTypes && !WalkToolTypes(cursor, out, keepStrings)) {
+    if (flags.toolTypes && !WalkToolTypes(cursor, keepStrings)) {
         out.problem = "file ends inside the tooltypes";
         return false;
     }
@@ -220,7 +223,7 @@ std::optional<std::string> HeaderProblem(std::span<const std::uint8_t> header) {
 }
 
 IconStructure WalkWith(std::span<const std::uint8_t> bytes, const Sections& flags,
-                       bool byDepth, bool keepStrings) {
+                       bool byDepth, const ToolTypeSink* keepStrings) {
     IconStructure out;
     out.diskObject = true;
     out.planeDataByDepth = byDepth;
@@ -240,7 +243,8 @@ IconStructure WalkWith(std::span<const std::uint8_t> bytes, const Sections& flag
 
 }  // namespace
 
-IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes) {
+IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes,
+                                const ToolTypeSink& onToolType) {
     if (const auto problem = HeaderProblem(bytes)) {
         IconStructure out;
         out.problem = *problem;
@@ -248,16 +252,16 @@ IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes) {
     }
     const Sections flags = detail::ReadSections(bytes.data());
     // The plane rule is settled on walks that keep no strings; only the walk by the rule
-    // chosen keeps them, so a file of a million tooltypes is held once at most.
-    const IconStructure byDepth = WalkWith(bytes, flags, true, false);
+    // chosen keeps them and hands the tooltypes on, so each is handed on once.
+    const IconStructure byDepth = WalkWith(bytes, flags, true, nullptr);
     bool chosenByDepth = true;
     if (!byDepth.colourIcon) {
         // Some writers store only the planes PlanePick names. When counting every plane finds
         // no colour icon block, counting only those may.
-        const IconStructure byPick = WalkWith(bytes, flags, false, false);
+        const IconStructure byPick = WalkWith(bytes, flags, false, nullptr);
         chosenByDepth = !(byPick.colourIcon || (!byDepth.complete && byPick.complete));
     }
-    return WalkWith(bytes, flags, chosenByDepth, true);
+    return WalkWith(bytes, flags, chosenByDepth, &onToolType);
 }
 
 namespace detail {
@@ -302,7 +306,7 @@ LoadLayout WalkLoadLayout(IconSource& source, bool byDepth) {
     out.planeDataByDepth = byDepth;
     out.hasToolTypes = flags.toolTypes;
     std::uint64_t toolWindowOffset = 0;
-    out.complete = WalkClassicSections(cursor, flags, byDepth, false, out, &toolWindowOffset);
+    out.complete = WalkClassicSections(cursor, flags, byDepth, nullptr, out, &toolWindowOffset);
     out.classicEnd = cursor.Position();
     if (!out.complete) return layout;
     layout.toolWindowNotText = flags.toolWindow && !IsText(source, toolWindowOffset);

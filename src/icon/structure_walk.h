@@ -7,9 +7,11 @@
 #include <bitloom/icon_sections.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bitloom {
@@ -27,7 +29,6 @@ struct IconStructure {
     std::uint64_t imagesEnd = 0;  // where the sections after the planar images begin
     std::uint64_t defaultToolEnd = 0;  // where the tooltypes begin, when there are any
     std::optional<std::string> defaultTool;
-    std::vector<std::string> toolTypes;  // every tooltype, NewIcon lines included
     std::optional<std::string> toolWindow;
     std::optional<DrawerData2Info> drawerData2;
     std::uint64_t classicEnd = 0;  // where the sections before the colour icon block end
@@ -35,9 +36,16 @@ struct IconStructure {
     std::uint64_t trailingBytes = 0;  // after the last section found
 };
 
+// Receives each tooltype as the walk reads it, NewIcon lines included. The text lives only for
+// the call.
+using ToolTypeSink = std::function<void(std::string_view)>;
+
 // Walks the whole file, never reading past its end. Strings are kept up to their first zero,
-// and at most kMaxKeptStringBytes of each.
-IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes);
+// and at most kMaxKeptStringBytes of each: the default tool and the tool window in the result,
+// each tooltype handed to `onToolType` as it is read. A file of a few bytes per tooltype can
+// hold millions of them, and millions of kept strings would take ten times the file's size.
+IconStructure WalkIconStructure(std::span<const std::uint8_t> bytes,
+                                const ToolTypeSink& onToolType = {});
 
 }  // namespace bitloom
 

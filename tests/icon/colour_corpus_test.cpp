@@ -106,14 +106,13 @@ std::pair<int, int> LargestPicture(const Bytes& bytes) {
         for (const auto& image : WalkPngIcon(bytes).images) consider(image.width, image.height);
         return largest;
     }
-    const IconStructure s = WalkIconStructure(bytes);
+    const IconStructure s = WalkIconStructure(bytes, [&consider](std::string_view line) {
+        if (line.size() >= 9 && (line.starts_with("IM1=") || line.starts_with("IM2=")))
+            consider(std::uint8_t(line[5] - 0x21), std::uint8_t(line[6] - 0x21));
+    });
     for (std::uint64_t at : {s.unselectedImageOffset, s.selectedImageOffset}) {
         if (at != 0 && at + 8 <= bytes.size())
             consider(detail::BigEndian16(&bytes[at + 4]), detail::BigEndian16(&bytes[at + 6]));
-    }
-    for (const auto& line : s.toolTypes) {
-        if (line.size() >= 9 && (line.starts_with("IM1=") || line.starts_with("IM2=")))
-            consider(std::uint8_t(line[5] - 0x21), std::uint8_t(line[6] - 0x21));
     }
     if (s.colourIcon && s.colourIcon->face)
         consider(s.colourIcon->face->width, s.colourIcon->face->height);

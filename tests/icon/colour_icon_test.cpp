@@ -406,10 +406,12 @@ TEST(StructureWalk, FindsEverySectionUpToTheBlock) {
     Append(bytes, Form({FaceChunk(46, 40, 1, 0x23), Imag({.image = {0}, .palette = kRedGreen})}));
     bytes.push_back(0xEE);
 
-    const IconStructure s = WalkIconStructure(bytes);
+    std::vector<std::string> toolTypes;
+    const IconStructure s = WalkIconStructure(
+        bytes, [&toolTypes](std::string_view text) { toolTypes.emplace_back(text); });
     ASSERT_TRUE(s.complete) << s.problem;
     EXPECT_EQ(s.defaultTool, "SYS:Tool");
-    EXPECT_EQ(s.toolTypes, (std::vector<std::string>{"IM1=x", "PUBSCREEN=Workbench"}));
+    EXPECT_EQ(toolTypes, (std::vector<std::string>{"IM1=x", "PUBSCREEN=Workbench"}));
     EXPECT_EQ(s.toolWindow, "CON:0/0/640/200");
     ASSERT_TRUE(s.drawerData2);
     EXPECT_EQ(s.drawerData2->flags, 2u);

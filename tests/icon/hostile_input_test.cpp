@@ -537,9 +537,11 @@ TEST(LongString, IsKeptUpToTheLimitAndReadingGoesOnAfterIt) {
     EXPECT_TRUE(owner.messages.empty());
 
     IconParts parts{.defaultTool = longer, .hasDefaultTool = true, .toolTypes = {longer, "A=1"}};
-    const IconStructure walked = WalkIconStructure(BuildIcon(parts));
+    std::vector<std::string> toolTypes;
+    const IconStructure walked = WalkIconStructure(
+        BuildIcon(parts), [&toolTypes](std::string_view text) { toolTypes.emplace_back(text); });
     EXPECT_EQ(walked.defaultTool, longer.substr(0, kMaxKeptStringBytes));
-    EXPECT_EQ(walked.toolTypes,
+    EXPECT_EQ(toolTypes,
               (std::vector<std::string>{longer.substr(0, kMaxKeptStringBytes), "A=1"}));
 }
 
