@@ -10,7 +10,6 @@
 #include <array>
 #include <csetjmp>
 #include <cstdint>
-#include <stdexcept>
 
 #include "encoder_support.h"
 #include "png_colours.h"
@@ -282,7 +281,6 @@ std::vector<std::uint8_t> PngEncoder::Encode(const Bitmap& bitmap) {
 }
 
 std::vector<std::uint8_t> PngEncoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
-    if (factor < 1) throw std::invalid_argument("enlargement factor must be at least 1");
     RequireEnlargementAllowed(bitmap, factor);
     return EncodeAtScale(bitmap, factor);
 }

@@ -9,8 +9,8 @@
 namespace bitloom {
 namespace {
 
-// Enlarges without checking the factor against the user-facing range; the bitmap's own size
-// limit still applies.
+// Enlarges without checking the factor against the user-facing range; a factor below 1 and
+// the bitmap's own size limit are still refused.
 void Enlarge(const Bitmap& in, int factor, Bitmap& out) {
     RequireEnlargementAllowed(in, factor);
     out.Create(in.Width() * factor, in.Height() * factor, 32, in.HasAlpha());
@@ -92,6 +92,7 @@ void Reduce(const Bitmap& in, int width, int height, Bitmap& out) {
 }  // namespace
 
 void RequireEnlargementAllowed(const Bitmap& in, int factor) {
+    if (factor < 1) throw std::invalid_argument("enlargement factor must be at least 1");
     const std::uint64_t width = std::uint64_t(in.Width()) * std::uint64_t(factor);
     const std::uint64_t height = std::uint64_t(in.Height()) * std::uint64_t(factor);
     if (!Bitmap::SizeAllowed(width, height)) {
@@ -100,7 +101,6 @@ void RequireEnlargementAllowed(const Bitmap& in, int factor) {
 }
 
 void EnlargeNearest(const Bitmap& in, int factor, Bitmap& out) {
-    if (factor < 1) throw std::invalid_argument("enlargement factor must be at least 1");
     Enlarge(in, factor, out);
 }
 

@@ -21,8 +21,9 @@ void ScaleNearest(const Bitmap& in, int factor, Bitmap& out);
 // need. Raises std::invalid_argument for a factor below 1.
 void EnlargeNearest(const Bitmap& in, int factor, Bitmap& out);
 
-// Raises the ImageError that EnlargeNearest raises when `in` enlarged `factor` times would be
-// larger than a bitmap may be, for a writer that makes the enlarged rows one at a time.
+// Raises what EnlargeNearest raises, without making the enlarged picture, for a writer that
+// makes its rows one at a time: std::invalid_argument for a factor below 1, and ImageError
+// when `in` enlarged `factor` times would be larger than a bitmap may be.
 void RequireEnlargementAllowed(const Bitmap& in, int factor);
 
 // The size a picture of width by height pixels takes when fitted into a box of `box` by `box`
