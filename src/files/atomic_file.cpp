@@ -151,16 +151,19 @@ std::string TemporaryName(const std::string& folder) {
     return name;
 }
 
-// The name through which the unnamed file fd can be linked in.
-std::string NameOfOpenFile(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// Gives the unnamed file fd the name `name`, which must be free; false with errno when it
+// cannot.
+bool LinkOpenFile(int fd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
 
 // Links the unnamed file fd in under a temporary name and renames it over target, which is
 // there. Returns 0 or errno.
 int LinkOver(int fd, const std::string& folder, const std::string& target) {
-    const std::string self = NameOfOpenFile(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temporary = TemporaryName(folder);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (!LinkOpenFile(fd, temporary)) {
             if (errno == EEXIST) continue;
             return errno;
         }
@@ -176,9 +179,7 @@ int LinkOver(int fd, const std::string& folder, const std::string& target) {
 // never has another name. Something there: linked in over it. Returns 0, errno, or -1 when
 // this system cannot link an unnamed file in.
 int LinkIn(int fd, const std::string& folder, const std::string& target) {
-    if (linkat(AT_FDCWD, NameOfOpenFile(fd).c_str(), AT_FDCWD, target.c_str(),
-               AT_SYMLINK_FOLLOW) == 0)
-        return 0;
+    if (LinkOpenFile(fd, target)) return 0;
     if (errno != EEXIST) return access("/proc/self/fd", X_OK) == 0 ? errno : -1;
     return LinkOver(fd, folder, target);
 }
@@ -303,8 +304,7 @@ int WriteLinkingFirst(const std::string& path, std::span<const std::byte> bytes,
     int result = -1;
     const mode_t madeMode = options.newFileMode ? NewFileMode(options) : kModeAsMade;
     if (FillNewFile(fd, madeMode, options.syncToDisk, bytes) == 0) {
-        if (linkat(AT_FDCWD, NameOfOpenFile(fd).c_str(), AT_FDCWD, path.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0) {
+        if (LinkOpenFile(fd, path)) {
             result = 0;
         } else if (errno == EEXIST) {
             const Destination destination = Look(path, options);
