@@ -136,9 +136,8 @@ bool Exists(const fs::path& path) {
 }
 
 // Writes one picture unless there is nothing to write or -n keeps an existing file.
-void WritePicture(const std::string& inputPath, const SizedPicture& picture,
-                  const fs::path& target, const ConvertSettings& settings, Encoder& encoder,
-                  JobReport& report) {
+void WritePicture(const std::string& inputPath, const SizedPicture& picture, const fs::path& target,
+                  const ConvertSettings& settings, Encoder& encoder, JobReport& report) {
     // A picture the load did not decode stays empty and is not written, as the window
     // offers nothing to save for it.
     if (target.empty() || picture.bitmap.Empty()) return;

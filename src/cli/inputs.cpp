@@ -63,8 +63,8 @@ std::optional<InputEntry> InputWalker::PushFolder(const fs::path& path, const fs
     folder.entryPrefix.pop_back();
     DIR* const stream = opendir(path.c_str());
     if (!stream) {
-        return InputEntry{path.string(), {},
-                          "Cannot read folder: " + std::generic_category().message(errno)};
+        return InputEntry{
+            path.string(), {}, "Cannot read folder: " + std::generic_category().message(errno)};
     }
     // Most file systems tell each entry's kind as the folder is read. An entry is looked at
     // itself only where they do not, or where that look would fail and the failure is to be
@@ -100,8 +100,8 @@ std::optional<InputEntry> InputWalker::PushFolder(const fs::path& path, const fs
     closedir(stream);
     std::optional<InputEntry> failure;
     if (error) {
-        failure = InputEntry{path.string(), {},
-                             "Cannot read folder: " + std::generic_category().message(error)};
+        failure = InputEntry{
+            path.string(), {}, "Cannot read folder: " + std::generic_category().message(error)};
     }
     std::sort(folder.names.begin(), folder.names.end());
     stack_.push_back(std::move(folder));

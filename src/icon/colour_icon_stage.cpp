@@ -113,7 +113,8 @@ bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
     return true;
 }
 
-void detail::LoadSequence::MarkNewIconTransparency(const detail::IndexedPicture& picture, Bitmap& bitmap) {
+void detail::LoadSequence::MarkNewIconTransparency(const detail::IndexedPicture& picture,
+                                                   Bitmap& bitmap) {
     // The colours stay as the NewIcon decoder drew them; only the alpha byte and the flag
     // change, so the window and the writers show the same picture as before.
     if (picture.transparentZero) detail::DrawIndexed(picture, picture.palette, true, bitmap);

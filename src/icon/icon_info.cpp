@@ -76,7 +76,7 @@ bool CountNewIconLine(std::string_view line, IconInfo& info) {
 // Sorts the tooltypes into the report as they are read: NewIcon lines are counted into their
 // pictures, the others listed up to the limit. Nothing holds them all at once.
 class ToolTypeSorter {
-  public:
+public:
     explicit ToolTypeSorter(IconInfo& info) : info_(info) {}
 
     void Add(std::string_view text) {
@@ -98,7 +98,7 @@ class ToolTypeSorter {
                   [](const NewIconInfo& a, const NewIconInfo& b) { return a.prefix < b.prefix; });
     }
 
-  private:
+private:
     IconInfo& info_;
     bool limitReached_ = false;
 };

@@ -89,8 +89,12 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     sequence->Load(std::move(source));
 }
 
-PictureSource IconReader::UnselectedSource() const { return sequence->UnselectedSource(); }
-PictureSource IconReader::SelectedSource() const { return sequence->SelectedSource(); }
+PictureSource IconReader::UnselectedSource() const {
+    return sequence->UnselectedSource();
+}
+PictureSource IconReader::SelectedSource() const {
+    return sequence->SelectedSource();
+}
 
 detail::LoadSequence::LoadSequence(MessageOwner& owner, Bitmap& unselectedBitmap,
                                    Bitmap& selectedBitmap)
@@ -328,14 +332,15 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
         }
     }
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
-    layers.latest = {width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
-                      {}, planes, false};
+    layers.latest = {
+        width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
+        {},    planes, false};
     return 0;
 }
 
 void detail::LoadSequence::ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
-                                    int colourCount, const std::uint8_t* palette,
-                                    Bitmap& bitmap) {
+                                              int colourCount, const std::uint8_t* palette,
+                                              Bitmap& bitmap) {
     // One pixel per possible index: blue, green, red, and the fourth byte as the new picture
     // has it (zero), so a pixel is one copy. An index at or above the colour count takes the
     // colour of the index modulo the count: for planar pictures of more than three planes

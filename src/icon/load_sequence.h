@@ -41,13 +41,12 @@ public:
     int ReadToolTypeCount(std::string& errorText);
     int DecodePlanarImage(std::string& errorText, Bitmap& bitmap);
     static void ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
-                                   int colourCount, const std::uint8_t* palette,
-                                   Bitmap& bitmap);
+                                   int colourCount, const std::uint8_t* palette, Bitmap& bitmap);
 
     std::optional<std::string> FindToolType(const std::string& prefix);
     std::optional<std::vector<std::uint8_t>> DecodeNewIconBits(std::string firstData,
-                                                                const std::string& prefix,
-                                                                int count, int width);
+                                                               const std::string& prefix, int count,
+                                                               int width);
     // The same for values of up to 16 bits (pixels of palettes over 256 colours).
     std::optional<std::vector<std::uint16_t>> DecodeNewIconValues(std::string firstData,
                                                                   const std::string& prefix,

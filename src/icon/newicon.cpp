@@ -45,17 +45,15 @@ std::optional<std::string> detail::LoadSequence::FindToolType(const std::string&
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> detail::LoadSequence::DecodeNewIconBits(std::string firstData,
-                                                                       const std::string& prefix,
-                                                                       int count, int width) {
+std::optional<std::vector<std::uint8_t>> detail::LoadSequence::DecodeNewIconBits(
+    std::string firstData, const std::string& prefix, int count, int width) {
     auto values = DecodeNewIconValues(std::move(firstData), prefix, count, width);
     if (!values) return std::nullopt;
     return std::vector<std::uint8_t>(values->begin(), values->end());
 }
 
-std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconValues(std::string firstData,
-                                                                          const std::string& prefix,
-                                                                          int count, int width) {
+std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconValues(
+    std::string firstData, const std::string& prefix, int count, int width) {
     std::vector<std::uint16_t> values;
     if (count <= 0) return values;
     values.reserve(std::size_t(count));
@@ -92,7 +90,7 @@ std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconVal
 }
 
 int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& errorText,
-                              Bitmap& bitmap) {
+                                        Bitmap& bitmap) {
     newIconBoxShown = false;
     std::optional<std::string> line = FindToolType(prefix);
     if (!line) {
@@ -127,8 +125,8 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
         newIconBoxShown = true;
         return -2;
     }
-    layers.latest = {width, height, std::move(*pixels), std::move(*palette), 0,
-                      header.transparentZero};
+    layers.latest = {
+        width, height, std::move(*pixels), std::move(*palette), 0, header.transparentZero};
     detail::DrawIndexed(layers.latest, layers.latest.palette, false, bitmap);
     return 0;
 }

@@ -222,8 +222,8 @@ std::optional<std::string> HeaderProblem(std::span<const std::uint8_t> header) {
     return std::nullopt;
 }
 
-IconStructure WalkWith(std::span<const std::uint8_t> bytes, const Sections& flags,
-                       bool byDepth, const ToolTypeSink* keepStrings) {
+IconStructure WalkWith(std::span<const std::uint8_t> bytes, const Sections& flags, bool byDepth,
+                       const ToolTypeSink* keepStrings) {
     IconStructure out;
     out.diskObject = true;
     out.planeDataByDepth = byDepth;

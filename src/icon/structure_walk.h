@@ -26,7 +26,7 @@ struct IconStructure {
     bool hasToolTypes = false;  // the header announces a tooltype array
     std::uint64_t unselectedImageOffset = 0;
     std::uint64_t selectedImageOffset = 0;
-    std::uint64_t imagesEnd = 0;  // where the sections after the planar images begin
+    std::uint64_t imagesEnd = 0;       // where the sections after the planar images begin
     std::uint64_t defaultToolEnd = 0;  // where the tooltypes begin, when there are any
     std::optional<std::string> defaultTool;
     std::optional<std::string> toolWindow;

@@ -137,7 +137,7 @@ class PngEncoder : public Encoder {
     // often as it repeats: no enlarged picture, and no look at the colours of one.
     std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor) override;
 
-  private:
+private:
     std::vector<std::uint8_t> EncodeAtScale(const Bitmap& bitmap, int factor);
 
     PngOptions options_;
