@@ -61,6 +61,24 @@ wait_for() {
     return 1
 }
 
+# Presses Return in the file dialog until it closes. The dialog's name completion may be showing
+# its list when the key arrives; the list then takes the key and the dialog stays open.
+accept_file_dialog() {
+    local dialog
+    for _ in $(seq 1 10); do
+        dialog=$(window_of '^Select Icon$')
+        [ -z "$dialog" ] && return 0
+        xdotool windowfocus --sync "$dialog"
+        xdotool key Return
+        for _ in $(seq 1 50); do
+            [ -z "$(window_of '^Select Icon$')" ] && return 0
+            sleep 0.1
+        done
+    done
+    echo "the file dialog did not take the typed name" >&2
+    return 1
+}
+
 end_program() {
     local pid=$1 status=0
     kill -TERM "$pid"
@@ -107,7 +125,7 @@ xdotool key space
 wait_for '^Select Icon$'
 sleep 0.5
 xdotool type --delay 5 "$broken"
-xdotool key Return
+accept_file_dialog
 wait_for "$error_box"
 echo "found \"Bitloom Error\" for the broken file"
 xdotool windowfocus --sync "$(window_of "$error_box")"
