@@ -1,9 +1,8 @@
-// What the four writers share: writing the encoded bytes to a file, and picking a writer.
+// What the four writers share: writing the encoded bytes to a file.
 #include <bitloom/export.h>
 #include <bitloom/scale.h>
 
 #include <new>
-#include <stdexcept>
 #include <string>
 
 #include "encoder_support.h"
@@ -70,20 +69,6 @@ std::vector<std::uint8_t> Encoder::EncodeEnlarged(const Bitmap& bitmap, int fact
     Bitmap enlarged;
     EnlargeNearest(bitmap, factor, enlarged);
     return Encode(enlarged);
-}
-
-std::unique_ptr<Encoder> MakeEncoder(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Bmp:
-            return std::make_unique<BmpEncoder>();
-        case ImageFormat::Jpeg:
-            return std::make_unique<JpegEncoder>();
-        case ImageFormat::Png:
-            return std::make_unique<PngEncoder>();
-        case ImageFormat::Tiff:
-            return std::make_unique<TiffEncoder>();
-    }
-    throw std::invalid_argument("unknown image format");
 }
 
 }  // namespace bitloom

@@ -371,9 +371,23 @@ def run_thumbnailer_entry(installed, sandbox=()):
               f"{name}: {result.returncode} {result.stderr!r} {os.path.exists(out)}")
 
 
+def needed_libraries(program):
+    """The shared libraries a program's dynamic section names, as readelf lists them."""
+    result = subprocess.run(["readelf", "-d", program], capture_output=True, text=True)
+    check(result.returncode == 0, f"readelf -d {program}: {result.stderr}")
+    return [line.split("[", 1)[1].split("]", 1)[0]
+            for line in result.stdout.splitlines() if "(NEEDED)" in line]
+
+
 def case_thumbnailer_entry(installed):
-    """The installed entry, run as a file manager runs it."""
+    """The installed entry, run as a file manager runs it. A desktop starts the program once
+    per file, so it must not load the libraries of the writers it never uses."""
     run_thumbnailer_entry(installed)
+    program = thumbnailer_command(installed, 128, "x", "y")[0]
+    needed = needed_libraries(program)
+    check(any(name.startswith("libpng") for name in needed), f"{program} needs {needed}")
+    unused = [name for name in needed if name.startswith(("libtiff", "libjpeg"))]
+    check(not unused, f"{program} loads {unused}, which it never calls")
 
 
 def case_bubblewrap(installed):
