@@ -124,6 +124,8 @@ xdotool windowfocus --sync "$window"
 xdotool key space
 wait_for '^Select Icon$'
 sleep 0.5
+# The typed name goes to the dialog's name field, which has the focus once the dialog has.
+xdotool windowfocus --sync "$(window_of '^Select Icon$')"
 xdotool type --delay 5 "$broken"
 accept_file_dialog
 wait_for "$error_box"
