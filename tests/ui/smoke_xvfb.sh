@@ -79,6 +79,40 @@ accept_file_dialog() {
     return 1
 }
 
+# The areas (x y width height) where the good icon's two pictures show in a screenshot,
+# the selected one right of the unselected one; false while either does not show.
+locate_pictures() {
+    local shot=$1 which picture place size right_of=0
+    areas=()
+    for which in unselected selected; do
+        picture="$work/good.$which.png"
+        place=$("$grab" find "$shot" "$picture" "$right_of" 2>/dev/null) || return 1
+        right_of=$((${place%% *} + 1))
+        size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$picture")
+        areas+=("$place $size")
+    done
+}
+
+# Whether every area found by locate_pictures is white in a screenshot.
+areas_blank() {
+    local shot=$1 area
+    for area in "${areas[@]}"; do
+        # shellcheck disable=SC2086
+        "$grab" blank "$shot" $area 2>/dev/null || return 1
+    done
+}
+
+# Screenshots the main window until the check passes on the shot, for up to 10 s: on a
+# loaded machine the program paints late.
+grab_until() {
+    local check=$1 shot=$2
+    for _ in $(seq 1 20); do
+        if "$grab" grab "$window" "$shot" && "$check" "$shot"; then return 0; fi
+        sleep 0.5
+    done
+    return 1
+}
+
 end_program() {
     local pid=$1 status=0
     kill -TERM "$pid"
@@ -106,18 +140,13 @@ if [ -n "$(window_of "$error_box")" ]; then
     echo "an error box appeared for the good icon" >&2
     exit 1
 fi
-sleep 1  # the first paint reaches the server
-"$grab" grab "$window" "$work/before.png"
-areas=()
-right_of=0  # the selected picture's area lies right of the unselected one's
-for which in unselected selected; do
-    picture="$work/good.$which.png"
-    place=$("$grab" find "$work/before.png" "$picture" "$right_of")
-    right_of=$((${place%% *} + 1))
-    size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$picture")
-    areas+=("$place $size")
-    echo "the $which picture shows at $place"
-done
+if ! grab_until locate_pictures "$work/before.png"; then
+    echo "the good icon's pictures do not show in the window" >&2
+    cp "$work/before.png" "${TMPDIR:-/tmp}/bitloom-smoke-before.png" || true
+    exit 1
+fi
+echo "the unselected picture shows at ${areas[0]% * *}"
+echo "the selected picture shows at ${areas[1]% * *}"
 
 # Open the broken file: "Open Amiga Icon" has the focus, the file dialog takes a typed name.
 xdotool windowfocus --sync "$window"
@@ -133,16 +162,15 @@ echo "found \"Bitloom Error\" for the broken file"
 xdotool windowfocus --sync "$(window_of "$error_box")"
 xdotool key Return
 wait_for "$error_box" gone
-sleep 1
-"$grab" grab "$window" "$work/after.png"
-for area in "${areas[@]}"; do
-    # shellcheck disable=SC2086
-    if ! "$grab" blank "$work/after.png" $area; then
-        echo "a picture area still shows the good icon's picture" >&2
-        cp "$work/after.png" "${TMPDIR:-/tmp}/bitloom-smoke-after.png" || true
-        exit 1
-    fi
-done
+if ! grab_until areas_blank "$work/after.png"; then
+    echo "a picture area still shows the good icon's picture" >&2
+    for area in "${areas[@]}"; do
+        # shellcheck disable=SC2086
+        "$grab" blank "$work/after.png" $area || true  # says which pixel is not white
+    done
+    cp "$work/after.png" "${TMPDIR:-/tmp}/bitloom-smoke-after.png" || true
+    exit 1
+fi
 echo "both picture areas are empty after the broken file"
 end_program "$pid"
 
