@@ -59,6 +59,8 @@ EntryKind LookAtEntry(const std::string& path) {
 }  // namespace
 
 std::optional<InputEntry> InputWalker::PushFolder(const fs::path& path, const fs::path& relative) {
+    // An entry's path is the folder joined with a name, as the path library joins them (one
+    // separator, none added after a trailing one); joined once here with a one-letter name.
     Folder folder{relative, (path / "x").string(), {}, {}, 0};
     folder.entryPrefix.pop_back();
     DIR* const stream = opendir(path.c_str());
