@@ -62,7 +62,7 @@ bool OutputClaims::Claim(const FolderIdentity& folder, std::string_view name) {
 }
 
 void OutputClaims::MergeRecent() {
-    // Merged from the back into the grown array, without a second copy of it.
+    // Merged from the back into the grown store, without a second copy of it.
     std::sort(recent_.begin(), recent_.end());
     std::size_t old = sorted_.size();
     std::size_t fresh = recent_.size();

@@ -5,6 +5,7 @@
 #include <bitloom/export.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,7 +36,9 @@ struct FolderIdentity {
 // Remembers which names in which output folders this run has given to an input. A name is
 // known by its folder's identity, so "a/X" and "alink/X" with alink a link to a are one. The
 // first input (in input order) to claim a name gets it. Each claim is kept as a 64-bit digest
-// in a sorted array, 8 bytes a claim, so a run over many thousands of icons stays small. Two
+// in a sorted store, 8 bytes a claim, so a run over many thousands of icons stays small. The
+// store grows by blocks: a growing array would hold its old and new copies at once, and leave
+// the old ones behind as holes in the heap, a memory peak that grows with the run. Two
 // names with one digest can only make a later input's claim fail: a clash may be reported
 // that is none, but a real clash is never missed.
 class OutputClaims {
@@ -49,7 +52,7 @@ private:
     static std::uint64_t DigestOf(const FolderIdentity& folder, std::string_view name);
     void MergeRecent();
 
-    std::vector<std::uint64_t> sorted_;
+    std::deque<std::uint64_t> sorted_;
     // The latest claims, searched one by one until there are enough to merge into sorted_.
     std::vector<std::uint64_t> recent_;
 };
