@@ -9,7 +9,8 @@
 #   4. peak memory for the corpus copied over and over (about 20,000 icons) / for the
 #      corpus once, converting and with --info (goal <= 1.10);
 #   5. average PNG size / that of the files the window's Save writes, --exact (goal <= 1/3).
-# Each timing is the median of REPEAT runs (default 3) with a warm page cache.
+# Each timing and each peak is the median of REPEAT runs (default 3), timings with a warm page
+# cache.
 #
 #   bash bench/batch_throughput.sh [path/to/bitloom-convert]
 # Default program: build-release/bin/bitloom-convert, else build/bin/bitloom-convert.
@@ -64,10 +65,16 @@ verdict() {
         met = (op == ">=") ? value >= goal : value <= goal
         printf "%-44s %9s   goal %s %-6s %s\n", label, value, op, goal, met ? "met" : "MISSED" }'
 }
-peak_kib() {  # program arguments...; peak resident memory of one run in KiB
-    rm -rf "$work/out"
-    /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1
-    tail -n 1 "$work/peak"
+# program arguments...; the median over REPEAT runs of the peak resident memory in KiB. One run
+# alone swings by a few per cent with where the heap and the libraries land.
+peak_kib() {
+    local peaks=() i
+    for ((i = 0; i < repeat; ++i)); do
+        rm -rf "$work/out"
+        /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1
+        peaks+=("$(tail -n 1 "$work/peak")")
+    done
+    printf '%s\n' "${peaks[@]}" | sort -n | awk '{p[NR] = $1} END {print p[int((NR + 1) / 2)]}'
 }
 
 convert() { "$program" -q -r -f png -o "$work/out" "$@"; }
