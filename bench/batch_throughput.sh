@@ -9,8 +9,9 @@
 #   4. peak memory for the corpus copied over and over (about 20,000 icons) / for the
 #      corpus once, converting and with --info (goal <= 1.10);
 #   5. average PNG size / that of the files the window's Save writes, --exact (goal <= 1/3).
-# Each timing and each peak is the median of REPEAT runs (default 3), timings with a warm page
-# cache.
+# Each timing is the median of ROUNDS runs (default 11) with a warm page cache; in each round the
+# converter's four runs and the floor's run one after another, so that a drift in the machine's
+# speed touches them alike. Each peak is the median of REPEAT runs (default 3).
 #
 #   bash bench/batch_throughput.sh [path/to/bitloom-convert]
 # Default program: build-release/bin/bitloom-convert, else build/bin/bitloom-convert.
@@ -24,6 +25,7 @@ cd "$(dirname "$0")/.."
 source bench/find_converter.sh "${1:-}"
 deark=${DEARK:-/tmp/deark/deark}
 repeat=${REPEAT:-3}
+rounds=${ROUNDS:-11}
 big_icons=${BIG_ICONS:-20000}
 for tool in /usr/bin/time cc; do
     command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
@@ -45,17 +47,20 @@ echo "corpus:  $corpus ($count icons)"
 echo "cores:   $(nproc)"
 echo
 
-# Runs a command REPEAT times, each into a fresh output folder ($out), and prints the
-# median wall time in seconds. The folder is emptied outside the timing.
-median_seconds() {
-    local times=() i start
-    for ((i = 0; i < repeat; ++i)); do
-        rm -rf "$work/out"
-        start=$EPOCHREALTIME
-        "$@" >/dev/null 2>&1
-        times+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}')")
-    done
-    printf '%s\n' "${times[@]}" | sort -g | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
+# Runs a command once into a fresh output folder ($out) and appends its wall time in seconds
+# to the file $work/times.NAME. The folder is emptied, and what earlier runs left unwritten is
+# flushed, outside the timing, so that a run's final flush writes only its own files.
+time_into() {
+    local name=$1 start
+    shift
+    rm -rf "$work/out"
+    sync
+    start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
+    awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}' >>"$work/times.$name"
+}
+median_of() {  # NAME: the median of the times taken for it
+    sort -g "$work/times.$1" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
 }
 rate() { awk -v n="$1" -v s="$2" 'BEGIN {printf "%.1f", (s > 0 ? n / s : 0)}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
@@ -88,10 +93,6 @@ deark_each() {
 
 convert "$corpus" >/dev/null 2>&1  # warms the page cache
 
-t_j1=$(median_seconds convert -j 1 "$corpus")
-t_j2=$(median_seconds convert -j 2 "$corpus")
-t_j1_nosync=$(median_seconds convert -j 1 --sync none "$corpus")
-t_j2_nosync=$(median_seconds convert -j 2 --sync none "$corpus")
 # The files of a default run, for the floor and the sizes.
 rm -rf "$work/out" && convert "$corpus" && mv "$work/out" "$work/compact"
 rm -rf "$work/out" && convert "${exact[@]}" "$corpus" && mv "$work/out" "$work/exact"
@@ -101,10 +102,22 @@ read -r exact_files exact_bytes < <(find "$work/exact" -type f -printf '%s\n' |
     awk '{n++; s += $1} END {print n, s}')
 average=$((bytes / files))
 exact_average=$((exact_bytes / exact_files))
-t_floor=$(median_seconds "$work/floor" "$corpus" "$work/out" "$files" "$average")
+for ((round = 0; round < rounds; ++round)); do
+    time_into j1 convert -j 1 "$corpus"
+    time_into j2 convert -j 2 "$corpus"
+    time_into j1_nosync convert -j 1 --sync none "$corpus"
+    time_into j2_nosync convert -j 2 --sync none "$corpus"
+    time_into floor "$work/floor" "$corpus" "$work/out" "$files" "$average"
+done
+t_j1=$(median_of j1)
+t_j2=$(median_of j2)
+t_j1_nosync=$(median_of j1_nosync)
+t_j2_nosync=$(median_of j2_nosync)
+t_floor=$(median_of floor)
 t_deark=
 if [ -x "$deark" ]; then
-    t_deark=$(repeat=1 median_seconds deark_each)
+    time_into deark deark_each
+    t_deark=$(median_of deark)
 fi
 
 printf '%-44s %9s icons/s\n' "bitloom-convert -f png -r -j 1" "$(rate "$count" "$t_j1")"
