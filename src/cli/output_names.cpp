@@ -50,31 +50,16 @@ std::uint64_t OutputClaims::DigestOf(const FolderIdentity& folder, std::string_v
 }
 
 bool OutputClaims::Claim(const FolderIdentity& folder, std::string_view name) {
-    // Enough to keep merges rare, few enough that looking through them is quick.
-    constexpr std::size_t kRecentClaims = 256;
     const std::uint64_t digest = DigestOf(folder, name);
-    if (std::binary_search(sorted_.begin(), sorted_.end(), digest) ||
-        std::find(recent_.begin(), recent_.end(), digest) != recent_.end())
-        return false;
-    recent_.push_back(digest);
-    if (recent_.size() == kRecentClaims) MergeRecent();
+    std::vector<std::uint64_t>& share = shares_[digest >> 56];
+    const auto at = std::lower_bound(share.begin(), share.end(), digest);
+    if (at != share.end() && *at == digest) return false;
+    const auto offset = at - share.begin();
+    // Grown by a quarter rather than doubled, so that little room stands empty.
+    if (share.size() == share.capacity()) share.reserve(share.size() + share.size() / 4 + 8);
+    share.insert(share.begin() + offset, digest);
+    ++count_;
     return true;
-}
-
-void OutputClaims::MergeRecent() {
-    // Merged from the back into the grown store, without a second copy of it.
-    std::sort(recent_.begin(), recent_.end());
-    std::size_t old = sorted_.size();
-    std::size_t fresh = recent_.size();
-    sorted_.resize(old + fresh);
-    for (std::size_t out = old + fresh; fresh > 0;) {
-        if (old > 0 && sorted_[old - 1] > recent_[fresh - 1]) {
-            sorted_[--out] = sorted_[--old];
-        } else {
-            sorted_[--out] = recent_[--fresh];
-        }
-    }
-    recent_.clear();
 }
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <bitloom/export.h>
 
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,26 +35,26 @@ struct FolderIdentity {
 
 // Remembers which names in which output folders this run has given to an input. A name is
 // known by its folder's identity, so "a/X" and "alink/X" with alink a link to a are one. The
-// first input (in input order) to claim a name gets it. Each claim is kept as a 64-bit digest
-// in a sorted store, 8 bytes a claim, so a run over many thousands of icons stays small. The
-// store grows by blocks: a growing array would hold its old and new copies at once, and leave
-// the old ones behind as holes in the heap, a memory peak that grows with the run. Two
-// names with one digest can only make a later input's claim fail: a clash may be reported
-// that is none, but a real clash is never missed.
+// first input (in input order) to claim a name gets it. Each claim is kept as a 64-bit digest,
+// so a run over many thousands of icons stays small. Two names with one digest can only make a
+// later input's claim fail: a clash may be reported that is none, but a real clash is never
+// missed.
 class OutputClaims {
 public:
     // True when the name in that folder was free and is now claimed; false when an earlier
     // input has it.
     bool Claim(const FolderIdentity& folder, std::string_view name);
-    std::size_t Count() const { return sorted_.size() + recent_.size(); }
+    std::size_t Count() const { return count_; }
 
 private:
     static std::uint64_t DigestOf(const FolderIdentity& folder, std::string_view name);
-    void MergeRecent();
 
-    std::deque<std::uint64_t> sorted_;
-    // The latest claims, searched one by one until there are enough to merge into sorted_.
-    std::vector<std::uint64_t> recent_;
+    // The digests, shared out by their top byte and kept sorted in each share. A claim costs
+    // a binary search and a move within one share, about a 256th of the claims (a few KiB
+    // after a million icons). Growing one share never holds two copies of all the claims at
+    // once, and the room it leaves is the right size for the next share to grow into.
+    std::array<std::vector<std::uint64_t>, 256> shares_;
+    std::size_t count_ = 0;
 };
 
 // The output folders of a run. Each is made when the plan first reaches it, so a file's

@@ -80,7 +80,7 @@ TEST(OutputClaims, AFileIsKnownByItsFolderHoweverTheFolderIsSpelt) {
 }
 
 TEST(OutputClaims, EveryClaimHoldsForTheWholeRun) {
-    // Enough claims that the early ones are long merged away from the latest.
+    // Enough claims that each of the store's shares has grown several times over.
     constexpr int kNames = 5000;
     const FolderIdentity a{1, 100};
     const FolderIdentity b{1, 101};
