@@ -30,8 +30,10 @@ std::string FormatDuration(double seconds) {
 std::string FormatProgress(std::uint64_t done, std::uint64_t total, double elapsedSeconds) {
     done = std::min(done, total);
     const int filled = total ? static_cast<int>(done * kBarWidth / total) : kBarWidth;
-    std::string line = "[" + std::string(std::size_t(filled), '#') +
-                       std::string(std::size_t(kBarWidth - filled), '-') + "] ";
+    // Appended piece by piece: GCC 12 at -O3 warns, wrongly, of an overlapping copy in
+    // "[" + std::string(...).
+    std::string line = "[";
+    line.append(std::size_t(filled), '#').append(std::size_t(kBarWidth - filled), '-').append("] ");
     line += std::to_string(done) + "/" + std::to_string(total);
     if (done > 0 && elapsedSeconds > 0) {
         const double rate = double(done) / elapsedSeconds;
