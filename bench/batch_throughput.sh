@@ -59,9 +59,8 @@ time_into() {
     "$@" >/dev/null 2>&1
     awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}' >>"$work/times.$name"
 }
-median_of() {  # NAME: the median of the times taken for it
-    sort -g "$work/times.$1" | awk '{t[NR] = $1} END {print t[int((NR + 1) / 2)]}'
-}
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }  # of the numbers read
+median_of() { median <"$work/times.$1"; }  # NAME: the median of the times taken for it
 rate() { awk -v n="$1" -v s="$2" 'BEGIN {printf "%.1f", (s > 0 ? n / s : 0)}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 # label, measured, comparison (>= or <=), goal
@@ -79,7 +78,7 @@ peak_kib() {
         /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1
         peaks+=("$(tail -n 1 "$work/peak")")
     done
-    printf '%s\n' "${peaks[@]}" | sort -n | awk '{p[NR] = $1} END {print p[int((NR + 1) / 2)]}'
+    printf '%s\n' "${peaks[@]}" | median
 }
 
 convert() { "$program" -q -r -f png -o "$work/out" "$@"; }
