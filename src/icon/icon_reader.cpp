@@ -312,6 +312,12 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     if (!Bitmap::SizeAllowed(std::uint64_t(width), std::uint64_t(height))) {
         throw ImageError(kErrorOutOfMemory, kOutOfMemoryText);
     }
+    if (std::uint64_t(width) * std::uint64_t(height) > maxPicturePixels) {
+        throw ImageError(kErrorOutOfMemory,
+                         "The icon claims a picture of " + std::to_string(width) + " by " +
+                             std::to_string(height) + " pixels, more than the " +
+                             std::to_string(maxPicturePixels) + " read here.");
+    }
 
     std::vector<std::uint8_t> indexArray(std::size_t(width) * std::size_t(height), 0);
     std::vector<std::uint8_t> row(rowBytes);
@@ -334,7 +340,7 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
     layers.latest = {
         width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
-        {},    planes, false};
+        {},    planes, false, true};
     return 0;
 }
 
