@@ -79,6 +79,7 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
 struct Totals {
     std::uint64_t icons = 0;  // reported; icons dropped by a stop are not counted
     std::uint64_t troubled = 0;
+    std::uint64_t skipped = 0;  // loaded cleanly, but with nothing of what was asked to write
     std::uint64_t written = 0;
     std::uint64_t kept = 0;
 };
@@ -100,8 +101,10 @@ std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
                " loaded without a message, " + std::to_string(totals.troubled) +
                " with messages or errors";
     } else {
-        line = Count(totals.icons, "icon", "icons") + ": " + std::to_string(clean) +
-               " converted, " + std::to_string(totals.troubled) + " failed; " +
+        line = Count(totals.icons, "icon", "icons") + ": " +
+               std::to_string(clean - totals.skipped) + " converted, ";
+        if (totals.skipped) line += std::to_string(totals.skipped) + " with nothing to write, ";
+        line += std::to_string(totals.troubled) + " failed; " +
                Count(totals.written, "file", "files") + " written";
         if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     }
@@ -202,6 +205,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (!report.err.empty()) err << report.err;
         ++totals.icons;
         totals.troubled += report.clean ? 0 : 1;
+        totals.skipped += report.clean && report.skipped ? 1 : 0;
         totals.written += report.written;
         totals.kept += report.kept;
         if (report.written) {

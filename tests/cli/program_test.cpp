@@ -597,6 +597,28 @@ TEST_F(ProgramTest, AMissingLayerWritesNothingAndSaysSoOnceUnlessQuiet) {
     EXPECT_FALSE(fs::exists(dir_ / "quiet"));
 }
 
+// An icon with none of the pictures asked for is not converted: it gets a note, is counted on
+// its own, and the run still succeeds. A selected planar picture with PlanePick 0 is a picture.
+TEST_F(ProgramTest, AnIconWithNothingOfWhatWasAskedIsNotCountedConverted) {
+    WriteFile(dir_ / "single.info", testing::BuildIcon({}));
+    WriteFile(dir_ / "onoff.info", testing::BuildIcon({.selected = testing::ImageHeader(4, 2, 1, 0, 1)}));
+    RunResult r = Run({"--layer", "classic", "-w", "selected", "-o", "out", "single.info",
+                       "onoff.info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                                "single.info: no selected picture; nothing written",
+                                "2 icons: 1 converted, 1 with nothing to write, 0 failed; 1 file "
+                                "written"}));
+    EXPECT_EQ(FilesBelow("out"), (std::set<std::string>{"onoff.selected.png"}));
+
+    r = Run({"-q", "-w", "selected", "-o", "quiet", "single.info"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    r = Run({"--layer", "newicon", "-o", "none", "single.info"});
+    EXPECT_EQ(Lines(r.err).back(), "1 icon: 0 converted, 1 with nothing to write, 0 failed; 0 "
+                                   "files written");
+}
+
 TEST_F(ProgramTest, APaletteFileThatCannotBeUsedIsAUsageError) {
     CopySample(kPlanarSample, "a.info");
     { std::ofstream(dir_ / "bad.gpl") << "GIMP Palette\n1 2\n"; }
