@@ -3,6 +3,7 @@
 #include "fd_output.h"
 #include "icon_job.h"
 #include "info_json.h"
+#include "input_identities.h"
 #include "inputs.h"
 #include "memory_budget.h"
 #include "options.h"
@@ -43,7 +44,7 @@ bool Wanted(Which which, Picture picture) {
 // Decides the output files of one input, claiming them in input order. The output folder is
 // made here so the claim can go by the folder's identity.
 IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
-                OutputClaims& claims) {
+                OutputClaims& claims, const InputIdentities& inputFiles) {
     IconJob job;
     job.input = std::move(input);
     if (!job.input.error.empty()) return job;
@@ -69,6 +70,11 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
         if (!claimed) {
             job.planningNotes.push_back("not writing " + target.string() +
                                         ": an earlier input in this run writes it");
+            continue;
+        }
+        if (inputFiles.Holds(target)) {
+            job.planningNotes.push_back("not writing " + target.string() +
+                                        ": it is an input of this run");
             continue;
         }
         job.outputs[std::size_t(picture)] = std::move(target);
@@ -229,10 +235,15 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
+        // Only the files named on the command line can be at an output's name: the folders'
+        // walk takes only ".info" names, which no output has.
+        InputIdentities inputFiles;
+        if (!options.info)
+            for (const auto& input : options.inputs) inputFiles.Add(input);
         while (!StopRequested() && !checkedOut.Failed()) {
             auto input = walker.Next();
             if (!input) break;
-            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims));
+            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims, inputFiles));
         }
         pipeline.Finish();
     }

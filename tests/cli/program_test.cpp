@@ -356,6 +356,33 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     EXPECT_EQ(ReadWhole(dir_ / "out/x.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
+// An icon file with an unusual name sits where another input's picture would go: whichever
+// comes first, and however the output folder is spelt, the input is not written over.
+TEST_F(ProgramTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
+    CopySample(kPlanarSample, "Y.info");
+    const fs::path icon = CopySample(kNewIconSample, "Y.unselected.png");
+    fs::create_directory_symlink(".", dir_ / "alink");
+    const Bytes before = ReadWhole(icon);
+    const std::vector<std::vector<std::string>> runs = {
+        {"Y.unselected.png", "Y.info"},
+        {"Y.info", "Y.unselected.png"},
+        {"-o", "alink", "Y.info", "./Y.unselected.png"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> quiet = args;
+        quiet.insert(quiet.begin(), "-q");
+        const RunResult r = Run(quiet);
+        EXPECT_EQ(r.status, 1);
+        const std::string target = args[0] == "-o" ? "alink/Y.unselected.png" : "Y.unselected.png";
+        EXPECT_EQ(r.err, "Y.info: not writing " + target + ": it is an input of this run\n");
+        EXPECT_EQ(ReadWhole(icon), before);
+        EXPECT_TRUE(fs::exists(dir_ / "Y.selected.png"));
+        EXPECT_TRUE(fs::exists(dir_ / "Y.unselected.png.unselected.png"));
+        fs::remove(dir_ / "Y.selected.png");
+    }
+}
+
 // --- --alpha ---------------------------------------------------------------------------
 
 const fs::path kTestData = BITLOOM_TEST_DATA_DIR;
