@@ -71,18 +71,9 @@ build_windows() {
         -DBITLOOM_BUILD_UI=OFF -DBITLOOM_BUILD_BENCH=OFF "${launcher[@]}" "$@"
 }
 
-# Runs the Windows build's tests under Wine, in a Wine prefix made for this run and removed
-# after it. The prefix is made, with its server running, before CTest starts: Wine's services
-# started from within a test would hold CTest's output pipes open.
+# The Windows build's tests run under Wine, in a Wine prefix made for the run.
 run_windows_tests() {  # build folder
-    local prefix
-    prefix=$(mktemp -d)
-    export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    # shellcheck disable=SC2064
-    trap "wineserver -k 2>/dev/null || true; rm -rf '$prefix'" EXIT
-    wineserver -p
-    wine wineboot -i >/dev/null 2>&1
-    ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 
 SAMPLE=samples/NewIcons-new.info
