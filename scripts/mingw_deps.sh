@@ -26,8 +26,8 @@ TOOLCHAIN=$HERE/cmake/mingw-w64-x86_64.cmake
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null ||
                 dpkg-query -W -f='${Version}' libgtest-dev)
 gtest_version=${gtest_version%%-*}
-package_version() { local v; v=$(dpkg-query -W -f='${Version}' "$1"); v=${v%%-*}; echo "${v#*:}"; }
-header_only="cli11$(package_version libcli11-dev)-json$(package_version nlohmann-json3-dev)"
+package_version() { local v; v=$(dpkg-query -W -f='${Version}' "$1"); v=${v#*:}; echo "${v%%[-+~]*}"; }
+header_only="cli11-$(package_version libcli11-dev)-json$(package_version nlohmann-json3-dev)"
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/bitloom
 cache=$cache_root/mingw-deps-png$PNG_VERSION-jpeg$JPEG_VERSION-tiff$TIFF_VERSION-gtest$gtest_version-$header_only
 
