@@ -39,7 +39,10 @@ fi
 mkdir -p "$cache_root"
 work=$(mktemp -d "$cache_root/.mingw-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+# Installed with the cache's own path as their prefix (so pkg-config files and the like name
+# it), staged below the temporary folder until complete.
+stage=$work/stage
+prefix=$stage$cache
 jobs=$(nproc)
 
 log() { echo "mingw_deps: $*" >&2; }
@@ -83,10 +86,11 @@ cmake_build() {  # name, source folder, options...
     local name=$1 src=$2; shift 2
     log "building $name"
     cmake -S "$src" -B "$work/build/$name" -G Ninja --toolchain "$TOOLCHAIN" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_PREFIX_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$work/build-$name.log" 2>&1 ||
         { tail -40 "$work/build-$name.log" >&2; exit 1; }
-    cmake --build "$work/build/$name" -j "$jobs" --target install >>"$work/build-$name.log" 2>&1 ||
+    { cmake --build "$work/build/$name" -j "$jobs" &&
+      DESTDIR=$stage cmake --install "$work/build/$name"; } >>"$work/build-$name.log" 2>&1 ||
         { tail -40 "$work/build-$name.log" >&2; exit 1; }
 }
 
