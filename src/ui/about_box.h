@@ -2,16 +2,17 @@
 // libraries it uses.
 #pragma once
 
+#include <bitloom/viewer_texts.h>
+
 #include <QDialog>
 
 namespace bitloom {
 
-inline constexpr const char* kAboutCaption = "About Bitloom";
-inline constexpr const char* kVersionLine = "Bitloom Version 1.0";
-inline constexpr const char* kCopyrightLine = "Copyright (C) 2026 the Bitloom authors";
-inline constexpr const char* kFormatsLine =
-    "Icon pictures are decoded after the published descriptions of the Amiga icon and "
-    "NewIcon formats.";
+// The texts come from the viewer's table, which the Windows window's About box shares.
+inline const char* const kAboutCaption = Text(ViewerText::AboutCaption);
+inline const char* const kVersionLine = Text(ViewerText::AboutVersionLine);
+inline const char* const kCopyrightLine = Text(ViewerText::AboutCopyrightLine);
+inline const char* const kFormatsLine = Text(ViewerText::AboutFormatsLine);
 
 class AboutBox : public QDialog {
     Q_OBJECT
