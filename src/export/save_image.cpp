@@ -1,7 +1,9 @@
 // The save flow: ask for a name and a file type, make the extension match the type, write.
 #include <bitloom/export.h>
 
-#include <sys/stat.h>
+#include <bitloom/file_names.h>
+
+#include <filesystem>
 
 #include "encoder_support.h"
 
@@ -11,8 +13,10 @@ namespace {
 // Whether something other than a folder already has this name. A folder is not offered
 // for replacing: writing onto it fails with its own clear error.
 bool ReplaceableFileExists(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    std::error_code error;
+    const auto status = std::filesystem::status(files::PathFromText(path), error);
+    return !error && status.type() != std::filesystem::file_type::not_found &&
+           status.type() != std::filesystem::file_type::directory;
 }
 
 const char* FormatName(ImageFormat format) {
@@ -54,7 +58,7 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
         return;
     }
 
-    MakeEncoder(type->format)->EncodeToFile(*path, bitmap);
+    MakeEncoder(type->format)->EncodeToFile(files::PathFromText(*path), bitmap);
 }
 
 }  // namespace bitloom
