@@ -2,7 +2,7 @@
 // titles, sends them commands, reads and closes message boxes by window messages (keys sent
 // to a new Wine window are easily lost), and looks for pictures on the screen.
 //   window_driver wait TITLE                  the full title of a visible window whose title
-//                                             contains TITLE (waits up to 20 s)
+//                                             contains TITLE (waits up to 60 s)
 //   window_driver gone TITLE                  waits until no such window is left
 //   window_driver command TITLE ID            posts WM_COMMAND ID to it
 //   window_driver syscommand TITLE ID         posts WM_SYSCOMMAND ID to it
@@ -75,8 +75,9 @@ HWND Find(const std::wstring& part, bool exact = false) {
     return search.found;
 }
 
+// A new Wine prefix starts its desktop with the first window, which takes a while.
 HWND Wait(const std::wstring& part, bool exact = false) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (HWND window = Find(part, exact)) return window;
         Sleep(100);
     }

@@ -4,12 +4,12 @@
 # opened through the open dialog, every save format through the save dialog against the
 # converter's files, the About and usage boxes, the registration read back with reg, and a
 # real XDND drop from X.
-#   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP SAMPLES_DIR
+#   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC
 # CONVERT is a Linux build's bitloom-convert, whose files the Windows build's are (see
 # output_identity.sh).
 # Runs inside scripts/with_wine.sh (WINEPREFIX is set and its server runs).
 set -euo pipefail
-BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND=$4 SAMPLES=$5
+BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6
 : "${WINEPREFIX:?run inside scripts/with_wine.sh}"
 export WINEDEBUG=-all
 
@@ -27,6 +27,10 @@ Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
+
+# The drag source, an X program of the build machine.
+XDND=$work/xdnd_drop
+"$HOST_CC" -O2 -o "$XDND" "$XDND_SOURCE" -lX11
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 winpath() { echo "Z:${1//\//\\}"; }
@@ -66,7 +70,7 @@ for index in 1 2 3 4; do
     extension=${formats[index - 1]}
     drive command "$title" 1004
     drive open "Save Unselected Image As..." "$(winpath "$work/saved/picture")" "$index"
-    for _ in $(seq 100); do [ -s "$work/saved/picture.$extension" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/saved/picture.$extension" ] && break; sleep 0.1; done
     [ -s "$work/saved/picture.$extension" ] || fail "no picture.$extension saved"
 done
 convert_format() { case $1 in jpg) echo jpeg;; tif) echo tiff;; *) echo "$1";; esac; }
