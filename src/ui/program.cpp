@@ -12,36 +12,12 @@
 
 namespace bitloom {
 
-std::string CommandTail(int argc, const char* const* argv) {
-    std::string tail;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) tail += ' ';
-        tail += argv[i];
-    }
-    std::size_t start = 0;
-    while (start < tail.size()) {
-        const auto code = static_cast<unsigned char>(tail[start]);
-        if (code < 1 || code > 32) break;
-        ++start;
-    }
-    return tail.substr(start);
-}
-
-std::string UsageForTerminal() {
-    return PaddedColumns(QString::fromUtf8(kUsageText)).toStdString();
-}
-
 void ConfigureApplication() {
     QApplication::setApplicationName(QString::fromUtf8(kWindowClass));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // The desktop entry's name without ".desktop": Wayland shells match windows to their
     // launcher by it.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(fileTypeTable[1]));
-}
-
-bool IsUsageRequest(const std::string& tail) {
-    if (tail.size() < 2) return false;
-    return (tail[0] == '-' && tail[1] == 'h') || (tail[0] == '/' && tail[1] == '?');
 }
 
 bool HasDisplay(const std::function<const char*(const char*)>& lookup) {
@@ -64,8 +40,8 @@ ViewerProgram::~ViewerProgram() = default;
 void ViewerProgram::Run(const std::string& tail) {
     if (IsUsageRequest(tail)) {
         std::cout << UsageForTerminal() << std::endl;
-        services_.messageBoxes->ShowColumns(QString::fromUtf8(kUsageText),
-                                            QString::fromUtf8(kUsageCaption));
+        services_.messageBoxes->ShowColumns(QString::fromUtf8(Text(ViewerText::UsageText)),
+                                            QString::fromUtf8(Text(ViewerText::UsageCaption)));
         return;
     }
     ViewerWindow window(tail, services_);
@@ -90,7 +66,7 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", kNoDisplayText);
+        std::fprintf(stderr, "%s\n", Text(ViewerText::NoDisplay));
         std::_Exit(EXIT_FAILURE);
     }
     if (previousHandler != nullptr) previousHandler(type, context, text);
@@ -104,7 +80,7 @@ int RunBitloom(int argc, char** argv) {
         if (IsUsageRequest(tail)) {
             std::cout << UsageForTerminal() << std::endl;
         } else {
-            std::cerr << kNoDisplayText << std::endl;
+            std::cerr << Text(ViewerText::NoDisplay) << std::endl;
         }
         return EXIT_FAILURE;
     }
