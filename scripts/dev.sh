@@ -81,7 +81,7 @@ build_windows() {
 
 # The Windows build's tests run under Wine, in a Wine prefix made for the run.
 run_windows_tests() {  # build folder
-    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
 }
 
 SAMPLE=samples/NewIcons-new.info
