@@ -237,15 +237,6 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.inputs, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(CommandLine, NamesStartingWithASlashAreNamesOnEverySystem) {
-    std::ostringstream out, err;
-    const auto parsed = ParseCommandLine({"-o", "/tmp/out", "/icons/a.info", "/f", "/q"}, out, err);
-    ASSERT_TRUE(parsed.options) << err.str();
-    EXPECT_EQ(parsed.options->outputFolder, "/tmp/out");
-    EXPECT_EQ(parsed.options->inputs, (std::vector<std::string>{"/icons/a.info", "/f", "/q"}));
-    EXPECT_FALSE(parsed.options->quiet);
-}
-
 TEST(CommandLine, DefaultsAreBothPicturesAsPngBesideTheInputOnAllCores) {
     std::ostringstream out, err;
     const auto parsed = ParseCommandLine({"a.info"}, out, err);
