@@ -72,7 +72,14 @@ build_windows() {
     if command -v ccache >/dev/null; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
-    configure_and_build build-windows --toolchain cmake/mingw-w64-x86_64.cmake \
+    # Libraries found in another cache folder (of other versions) are looked up afresh.
+    local fresh=()
+    if [ -f build-windows/CMakeCache.txt ] &&
+       grep -F "/$(basename "$(dirname "$deps")")/mingw-deps-" build-windows/CMakeCache.txt |
+           grep -qvF "$deps"; then
+        fresh=(--fresh)
+    fi
+    configure_and_build build-windows "${fresh[@]}" --toolchain cmake/mingw-w64-x86_64.cmake \
         -DCMAKE_PREFIX_PATH="$deps" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
@@ -81,7 +88,7 @@ build_windows() {
 
 # The Windows build's tests run under Wine, in a Wine prefix made for the run.
 run_windows_tests() {  # build folder
-    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
 }
 
 SAMPLE=samples/NewIcons-new.info
