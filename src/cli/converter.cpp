@@ -3,6 +3,7 @@
 #include "fd_output.h"
 #include "icon_job.h"
 #include "info_json.h"
+#include "input_identities.h"
 #include "inputs.h"
 #include "memory_budget.h"
 #include "options.h"
@@ -43,7 +44,7 @@ bool Wanted(Which which, Picture picture) {
 // Decides the output files of one input, claiming them in input order. The output folder is
 // made here so the claim can go by the folder's identity.
 IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
-                OutputClaims& claims) {
+                OutputClaims& claims, const InputIdentities& inputFiles) {
     IconJob job;
     job.input = std::move(input);
     if (!job.input.error.empty()) return job;
@@ -71,6 +72,11 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
                                         ": an earlier input in this run writes it");
             continue;
         }
+        if (inputFiles.Holds(target)) {
+            job.planningNotes.push_back("not writing " + target.string() +
+                                        ": it is an input of this run");
+            continue;
+        }
         job.outputs[std::size_t(picture)] = std::move(target);
     }
     return job;
@@ -79,6 +85,7 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
 struct Totals {
     std::uint64_t icons = 0;  // reported; icons dropped by a stop are not counted
     std::uint64_t troubled = 0;
+    std::uint64_t skipped = 0;  // loaded cleanly, but with nothing of what was asked to write
     std::uint64_t written = 0;
     std::uint64_t kept = 0;
 };
@@ -100,8 +107,10 @@ std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
                " loaded without a message, " + std::to_string(totals.troubled) +
                " with messages or errors";
     } else {
-        line = Count(totals.icons, "icon", "icons") + ": " + std::to_string(clean) +
-               " converted, " + std::to_string(totals.troubled) + " failed; " +
+        line = Count(totals.icons, "icon", "icons") + ": " +
+               std::to_string(clean - totals.skipped) + " converted, ";
+        if (totals.skipped) line += std::to_string(totals.skipped) + " with nothing to write, ";
+        line += std::to_string(totals.troubled) + " failed; " +
                Count(totals.written, "file", "files") + " written";
         if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     }
@@ -202,6 +211,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (!report.err.empty()) err << report.err;
         ++totals.icons;
         totals.troubled += report.clean ? 0 : 1;
+        totals.skipped += report.clean && report.skipped ? 1 : 0;
         totals.written += report.written;
         totals.kept += report.kept;
         if (report.written) {
@@ -225,10 +235,15 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
+        // Only the files named on the command line can be at an output's name: the folders'
+        // walk takes only ".info" names, which no output has.
+        InputIdentities inputFiles;
+        if (!options.info)
+            for (const auto& input : options.inputs) inputFiles.Add(input);
         while (!StopRequested() && !checkedOut.Failed()) {
             auto input = walker.Next();
             if (!input) break;
-            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims));
+            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims, inputFiles));
         }
         pipeline.Finish();
     }

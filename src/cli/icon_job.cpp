@@ -155,6 +155,25 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
     }
 }
 
+// An icon that loaded cleanly but has none of the pictures asked for is not converted: it is
+// skipped, with a note naming what it lacks.
+void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
+                        const ConvertSettings& settings, JobReport& report) {
+    if (!report.clean || report.written > 0 || report.kept > 0) return;
+    std::vector<Picture> missing;
+    for (Picture picture : {Picture::Unselected, Picture::Selected}) {
+        const Bitmap& bitmap = picture == Picture::Unselected ? icon.unselected : icon.selected;
+        if (!job.outputs[std::size_t(picture)].empty() && bitmap.Empty())
+            missing.push_back(picture);
+    }
+    if (missing.empty()) return;
+    report.skipped = true;
+    if (settings.quiet) return;
+    const std::string what = missing.size() == 2 ? std::string("pictures")
+                                                 : std::string(PictureName(missing[0])) + " picture";
+    report.err += MessageLine(job.input.path, "no " + what + "; nothing written");
+}
+
 void AddPlanningNotes(const IconJob& job, JobReport& report) {
     for (const auto& note : job.planningNotes) {
         report.err += MessageLine(job.input.path, note);
@@ -253,6 +272,7 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
     AddPlanningNotes(job, report);
     // An icon without the layer asked for is no fault of the icon: a note, not trouble.
     if (!icon.result.layerPresent) {
+        report.skipped = report.clean;
         if (!settings.quiet) {
             report.err += MessageLine(job.input.path, std::string("no ") +
                                                           IconLayerName(settings.render.layer) +
@@ -274,6 +294,7 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
         report.err += MessageLine(job.input.path, error.what());
         report.clean = false;
     }
+    NoteNothingToWrite(job, icon, settings, report);
     return report;
 }
 

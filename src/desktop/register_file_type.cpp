@@ -19,9 +19,13 @@ namespace bitloom {
 
 namespace {
 
-void ShowFailure(RegistrationMessages& messages, const char* text, const std::string& keyName) {
+void ShowFailure(RegistrationMessages& messages, const char* text, const std::string& keyName,
+                 const std::string& detail) {
     // "%s %s": the texts end in a blank themselves, so two blanks stand before the name.
-    messages.ShowMessage(std::string(text) + " " + keyName, kRegistrationCaption);
+    // What could not be written, and why, follows on a line of its own.
+    std::string message = std::string(text) + " " + keyName;
+    if (!detail.empty()) message += "\n" + detail;
+    messages.ShowMessage(message, kRegistrationCaption);
 }
 
 }  // namespace
@@ -30,11 +34,11 @@ int RegisterFileTypeTable(RegistrationMessages& messages, FileTypeWriter& writer
                           std::span<const char* const> table) {
     for (const FileTypeGroup& group : FileTypeGroups(table)) {
         if (writer.WriteExtensionKey(group.extensionKey, group.typeKey) != 0) {
-            ShowFailure(messages, kExtensionKeyError, group.extensionKey);
+            ShowFailure(messages, kExtensionKeyError, group.extensionKey, writer.FailureDetail());
             return -1;
         }
         if (writer.WriteTypeKey(group.typeKey, group.description, group.iconIndex) != 0) {
-            ShowFailure(messages, kTypeKeyError, group.typeKey);
+            ShowFailure(messages, kTypeKeyError, group.typeKey, writer.FailureDetail());
             return -1;
         }
     }

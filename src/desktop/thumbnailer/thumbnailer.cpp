@@ -86,7 +86,8 @@ std::string WriteThumbnail(const std::string& inputPath, int size, const std::st
         if (std::string error = LoadIconPictures(bytes, pictures); !error.empty()) return error;
         Bitmap thumbnail;
         ScaleToFit(pictures.normal, size, thumbnail);
-        PngEncoder(PngAlpha::Keep).EncodeToFile(output, thumbnail);
+        // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
+        PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).EncodeToFile(output, thumbnail);
         return {};
     } catch (const std::exception& error) {
         return error.what();

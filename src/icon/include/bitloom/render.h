@@ -6,6 +6,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/limits.h>
 #include <bitloom/palette.h>
 
 #include <cstdint>
@@ -59,6 +60,10 @@ struct RenderOptions {
     // their alpha.
     bool classicTransparency = false;
     SelectedMode selected = SelectedMode::Stored;
+    // Pictures of more pixels are refused before they are made: the load ends with a box
+    // saying so. Hosts that run for other programs pass kMaxHostPicturePixels; the default
+    // is what a bitmap may hold.
+    std::uint64_t maxPicturePixels = Bitmap::kMaxPixelBytes / 4;
 };
 
 struct RenderResult {
