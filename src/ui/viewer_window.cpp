@@ -494,11 +494,9 @@ void ViewerWindow::CopyPictureUnderMouse() {
     }
 }
 
-// The scale the pictures are shown at: that of the unselected picture, or of the selected
-// one when there is no unselected picture.
 double ViewerWindow::ShownScale() const {
-    const PictureView* view = session_.PictureBitmap(Picture::Unselected).Empty() ? selectedView_ : unselectedView_;
-    return view->Scale();
+    const bool selected = session_.ScaledPicture() == Picture::Selected;
+    return (selected ? selectedView_ : unselectedView_)->Scale();
 }
 
 void ViewerWindow::ZoomIn() {

@@ -89,6 +89,10 @@ std::optional<Picture> ViewerSession::PictureToCopy(bool mouseOverSelected) cons
     return std::nullopt;
 }
 
+Picture ViewerSession::ScaledPicture() const {
+    return unselected_.Empty() && !selected_.Empty() ? Picture::Selected : Picture::Unselected;
+}
+
 SaveRequest ViewerSession::SaveRequestFor(Picture picture) {
     if (picture == Picture::Selected) {
         return {Text(ViewerText::SaveSelectedTitle), Text(ViewerText::SelectedDefaultName)};

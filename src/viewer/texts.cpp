@@ -54,6 +54,12 @@ constexpr std::array kTexts = {
     Entry{ViewerText::NotARegularFile, "This is not a regular file."},
     Entry{ViewerText::CannotOpen, "The file cannot be opened."},
     Entry{ViewerText::NotAnIconName, "Not an icon file: its name does not end in \".info\"."},
+    Entry{ViewerText::AboutCaption, "About Bitloom"},
+    Entry{ViewerText::VersionLine, "Bitloom Version 1.0"},
+    Entry{ViewerText::CopyrightLine, "Copyright (C) 2026 the Bitloom authors"},
+    Entry{ViewerText::FormatsLine,
+          "Icon pictures are decoded after the published descriptions of the Amiga icon and "
+          "NewIcon formats."},
     Entry{ViewerText::UsageCaption, "Bitloom Command Line Arguments"},
     Entry{ViewerText::UsageText,
           "Argument \t\t Meaning\n======== \t\t =======\n-h \t\t This help\n<filename> \t Open "

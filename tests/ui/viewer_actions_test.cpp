@@ -153,8 +153,8 @@ TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
     ASSERT_EQ(script.StepsRun(), 1);
     EXPECT_EQ(parent, dialog.get());
     EXPECT_TRUE(texts.contains("Bitloom Version 1.0"));
-    EXPECT_TRUE(texts.contains(kCopyrightLine));
-    EXPECT_TRUE(texts.contains(kFormatsLine));
+    EXPECT_TRUE(texts.contains(Text(ViewerText::CopyrightLine)));
+    EXPECT_TRUE(texts.contains(Text(ViewerText::FormatsLine)));
     EXPECT_TRUE(okIsDefault);
     for (const char* required :
          {"This software is based in part on the work of the Independent JPEG Group.", "libpng",

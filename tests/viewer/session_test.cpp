@@ -160,11 +160,15 @@ TEST_F(SessionTest, BrowsingGoesThroughTheFolderAndStopsAtItsEnds) {
 TEST_F(SessionTest, CopyTakesThePictureUnderTheMouseOrElseTheOther) {
     EXPECT_EQ(session.PictureToCopy(true), std::nullopt);
     EXPECT_EQ(session.PictureToCopy(false), std::nullopt);
+    EXPECT_EQ(session.ScaledPicture(), Picture::Unselected);
     session.Open(Copy(kNewIcon, "Disk.info"));
     EXPECT_EQ(session.PictureToCopy(true), Picture::Selected);
     EXPECT_EQ(session.PictureToCopy(false), Picture::Unselected);
+    EXPECT_EQ(session.ScaledPicture(), Picture::Unselected);
     session.UnselectedBitmap().Clear();
     EXPECT_EQ(session.PictureToCopy(false), Picture::Selected);
+    // Zoom steps go from the scale of the picture that shows.
+    EXPECT_EQ(session.ScaledPicture(), Picture::Selected);
     session.SelectedBitmap().Clear();
     session.Open(Copy(kNewIcon, "Disk.info"));
     session.SelectedBitmap().Clear();

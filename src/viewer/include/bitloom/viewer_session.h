@@ -82,6 +82,9 @@ public:
     // has pixels.
     std::optional<Picture> PictureToCopy(bool mouseOverSelected) const;
     static SaveRequest SaveRequestFor(Picture picture);
+    // The picture whose scale the zoom steps go from: the unselected one, or the selected one
+    // when only that has pixels.
+    Picture ScaledPicture() const;
 
 private:
     void ShowMessage(const std::string& text, const std::string& caption,

@@ -48,6 +48,10 @@ enum class ViewerText {
     NotARegularFile,  // status: the name is a pipe, a device or the like
     CannotOpen,       // status: the file is there but cannot be read
     NotAnIconName,    // status: a drop brought no name ending in ".info"
+    AboutCaption,
+    VersionLine,
+    CopyrightLine,
+    FormatsLine,  // where the decoding comes from
     UsageCaption,
     UsageText,  // two columns parted by tabs
     NoDisplay,  // printed when there is no display to open the window on
