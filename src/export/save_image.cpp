@@ -1,5 +1,6 @@
 // The save flow: ask for a name and a file type, make the extension match the type, write.
 #include <bitloom/export.h>
+#include <bitloom/file_names.h>
 #include <bitloom/save_plan.h>
 
 #include "encoder_support.h"
@@ -35,9 +36,9 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
     // gets a picture without pixels from here, and nothing on disk is touched.
     detail::RefuseEmptyPicture(bitmap, FormatName(plan->type->format));
 
-    if (plan->askBeforeReplacing && !dialog.ConfirmReplace(plan->path.string())) return;
+    if (plan->askBeforeReplacing && !dialog.ConfirmReplace(files::TextFromPath(plan->path))) return;
 
-    MakeEncoder(plan->type->format)->EncodeToFile(plan->path.string(), bitmap);
+    MakeEncoder(plan->type->format)->EncodeToFile(plan->path, bitmap);
 }
 
 }  // namespace bitloom

@@ -1,5 +1,7 @@
 #include <bitloom/save_plan.h>
 
+#include <bitloom/file_names.h>
+
 #include <system_error>
 
 namespace bitloom {
@@ -24,7 +26,7 @@ std::optional<SavePlan> PlanSave(const SaveDialogResult& chosen, bool chosenName
                                                             chosen.extension, chosen.fileTypeIndex);
     if (!fixed) return std::nullopt;
     SavePlan plan;
-    plan.path = *fixed;
+    plan.path = files::PathFromText(*fixed);
     plan.type = type;
     const bool confirmedAlready = chosenNameConfirmed && *fixed == chosen.path;
     plan.askBeforeReplacing = !confirmedAlready && ReplaceableFileExists(plan.path);

@@ -76,7 +76,7 @@ IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& se
 
 IconReader::~IconReader() = default;
 
-void IconReader::LoadIconFile(std::string path) {
+void IconReader::LoadIconFile(const std::filesystem::path& path) {
     // A file that cannot be opened ends the load at once: no message and no redraw.
     LoadIcon(OpenIconFile(path));
 }

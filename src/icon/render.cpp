@@ -249,7 +249,7 @@ RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions&
     return result;
 }
 
-RenderResult RenderIconFile(const std::string& path, const RenderOptions& options,
+RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
                             MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
     return RenderIcon(OpenIconFile(path), options, owner, unselected, selected);
 }

@@ -3,18 +3,12 @@
 #include <bitloom/registration.h>
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QWidget>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
-#ifdef Q_OS_UNIX
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace bitloom {
 
@@ -67,16 +61,6 @@ void ViewerProgram::Quit() {
 
 namespace {
 
-#ifdef Q_OS_UNIX
-int signalPipe[2] = {-1, -1};
-
-extern "C" void WriteSignalByte(int) {
-    const char byte = 1;
-    // Nothing else is safe in a signal handler; a full pipe means an end is already pending.
-    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
-}
-#endif
-
 // While Qt starts, a platform that cannot connect ends the process through a fatal message;
 // say why in the program's words and end with a failure status instead of aborting.
 QtMessageHandler previousHandler = nullptr;
@@ -89,34 +73,6 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }
 
 }  // namespace
-
-bool QuitOnTerminationSignals(std::function<void()> onSignal) {
-#ifdef Q_OS_UNIX
-    if (signalPipe[0] < 0 &&
-        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
-        return false;
-    }
-    struct sigaction action {};
-    action.sa_handler = WriteSignalByte;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (sigaction(SIGTERM, &action, nullptr) != 0 || sigaction(SIGINT, &action, nullptr) != 0) {
-        return false;
-    }
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [onSignal = std::move(onSignal)] {
-        char bytes[16];
-        while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        onSignal();
-    });
-    return true;
-#else
-    // Windows ends a program through its window; there is no signal to catch.
-    (void)onSignal;
-    return false;
-#endif
-}
 
 int RunBitloom(int argc, char** argv) {
     const std::string tail = CommandTail(argc, argv);

@@ -24,8 +24,6 @@
 #include <set>
 #include <sstream>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace bitloom::testing {
 namespace {
@@ -725,17 +723,19 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
                                                 .pixels = {0}}));
     TempFolder folder;
     const std::string path = folder / "sparse.info";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
+    // The claimed string is a hole in a sparse file: only its ends are written.
     const std::uint64_t afterAt = start.size() + std::uint64_t(c.claimed);
-    ASSERT_EQ(::pwrite(fd, start.data(), start.size(), 0), ssize_t(start.size()));
+    const auto writeAll = [&](const Bytes& bytes, std::ios::openmode mode) {
+        std::ofstream out(path, std::ios::binary | mode);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return out.good();
+    };
+    ASSERT_TRUE(writeAll(start, std::ios::trunc));
     if (!after.empty()) {
-        ASSERT_EQ(::pwrite(fd, after.data(), after.size(), off_t(afterAt)), ssize_t(after.size()));
+        std::filesystem::resize_file(path, afterAt);
+        ASSERT_TRUE(writeAll(after, std::ios::app));
     }
-    if (c.fileSize) {
-        ASSERT_EQ(::ftruncate(fd, off_t(c.fileSize)), 0);
-    }
-    ::close(fd);
+    if (c.fileSize) std::filesystem::resize_file(path, c.fileSize);
 
     RecordingOwner owner;
     Bitmap unselected, selected;

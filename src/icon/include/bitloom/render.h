@@ -10,6 +10,7 @@
 #include <bitloom/palette.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -88,7 +89,7 @@ struct RenderResult {
 // pictures are final, when `shown`. A file that cannot be opened shows nothing.
 RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions& options,
                         MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
-RenderResult RenderIconFile(const std::string& path, const RenderOptions& options,
+RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
                             MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
 RenderResult RenderIconData(std::span<const std::uint8_t> bytes, const RenderOptions& options,
                             MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
