@@ -22,12 +22,14 @@ PACKAGES=(
     python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin libfile-mimeinfo-perl
 )
 # The Windows build: the cross compiler, the tools that build the image libraries from
-# Debian's sources (scripts/mingw_deps.sh), Wine, which runs the Windows tests, and djpeg,
-# which decodes JPEG files whose bytes differ between the two builds.
+# Debian's sources (scripts/mingw_deps.sh), Wine, which runs the Windows tests, djpeg,
+# which decodes JPEG files whose bytes differ between the two builds, and the X server, the
+# X tool and the Xlib headers the window's test drives bitloom.exe with.
 WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev libjpeg-turbo-progs
     libgtest-dev libcli11-dev nlohmann-json3-dev
     wine wine64
+    xvfb xdotool libx11-dev
 )
 
 install_missing() {  # packages... (all of PACKAGES when none are named)

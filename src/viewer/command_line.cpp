@@ -39,6 +39,19 @@ std::string CommandTail(int argc, const char* const* argv) {
     return tail.substr(start);
 }
 
+std::wstring CommandLineTail(std::wstring_view commandLine) {
+    const auto isBlank = [](wchar_t c) { return c >= 1 && c <= 32; };
+    std::size_t at = 0;
+    if (!commandLine.empty() && commandLine[0] == L'"') {
+        const std::size_t closing = commandLine.find(L'"', 1);
+        at = closing == std::wstring_view::npos ? commandLine.size() : closing + 1;
+    } else {
+        while (at < commandLine.size() && commandLine[at] > 32) ++at;
+    }
+    while (at < commandLine.size() && isBlank(commandLine[at])) ++at;
+    return std::wstring(commandLine.substr(at));
+}
+
 bool IsUsageRequest(const std::string& tail) {
     if (tail.size() < 2) return false;
     return (tail[0] == '-' && tail[1] == 'h') || (tail[0] == '/' && tail[1] == '?');

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kIconSuffix = ".info";
 
+#ifndef _WIN32
 // The length of the UTF-8 sequence starting at text[at], or 0 when the bytes there are not
 // one well-formed sequence (overlong forms, surrogates and values past U+10FFFF included).
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
@@ -42,6 +43,7 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
     }
     return length;
 }
+#endif
 
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;

@@ -16,6 +16,34 @@ std::string TailOf(std::vector<const char*> arguments) {
     return CommandTail(static_cast<int>(arguments.size()), arguments.data());
 }
 
+// The Windows program reads its whole command line: the program's name ends at its closing
+// quote or at the first blank, and the rest is the path unchanged.
+TEST(CommandLineTailTest, TakesEverythingAfterTheProgramName) {
+    struct Case {
+        std::wstring line;
+        std::wstring tail;
+    };
+    const std::vector<Case> cases = {
+        {L"bitloom.exe", L""},
+        {L"\"C:\\Program Files\\Bitloom\\bitloom.exe\"", L""},
+        // The registered open command: the program in quotes, the icon's path without.
+        {L"\"C:\\Program Files\\bitloom.exe\" C:\\My Icons\\Disk.info",
+         L"C:\\My Icons\\Disk.info"},
+        {L"\"C:\\a b\\bitloom.exe\"Disk.info", L"Disk.info"},  // no blank after the quote
+        {L"bitloom.exe   \t x.info  ", L"x.info  "},           // trailing blanks stay
+        {L"bitloom.exe \"x y.info\"", L"\"x y.info\""},         // quotes stay part of the name
+        {L"bitloom.exe a.info b.info", L"a.info b.info"},       // one path
+        {L"\"unclosed quote x.info", L""},
+        {L"bitloom.exe -h", L"-h"},
+        {L"bitloom.exe\x01\x1f/?", L"/?"},
+        {L"bitloom.exe \x03F1\x4E16.info", L"\x03F1\x4E16.info"},  // any script
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandLineTail(c.line), c.tail);
+    }
+}
+
 TEST(CommandTailTest, JoinsArgumentsAndDropsLeadingBlanksAndControls) {
     struct Case {
         std::vector<const char*> arguments;

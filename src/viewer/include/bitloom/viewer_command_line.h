@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bitloom {
@@ -11,6 +12,12 @@ namespace bitloom {
 // with every character from code 1 to 32 at its start dropped. Everything else, inner and
 // trailing blanks and quotes included, stays; the bytes are kept as they came.
 std::string CommandTail(int argc, const char* const* argv);
+
+// The tail of a Windows command line as the process got it whole: the program's name ends
+// at its closing quote when it starts with one, else at the first character of code 32 or
+// lower; the characters of code 1 to 32 after it are dropped, and the rest is the tail,
+// inner and trailing blanks and quotes included.
+std::wstring CommandLineTail(std::wstring_view commandLine);
 
 // "-h" or "/?" as the tail's first two characters, compared exactly; nothing else counts.
 bool IsUsageRequest(const std::string& tail);

@@ -1,0 +1,71 @@
+#include "area_pixels.h"
+
+#include <bitloom/alpha.h>
+#include <bitloom/icon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bitloom {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::uint32_t Rgb(unsigned red, unsigned green, unsigned blue) {
+    return kOpaque | (red << 16) | (green << 8) | blue;
+}
+
+std::uint32_t BackgroundAt(Background background, int x, int y) {
+    switch (background) {
+        case Background::White:
+            break;
+        case Background::WorkbenchGrey:
+            return Rgb(StandardPalette[0], StandardPalette[1], StandardPalette[2]);
+        case Background::Checkerboard:
+            if (((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 1) {
+                return Rgb(kCheckerGrey, kCheckerGrey, kCheckerGrey);
+            }
+            break;
+    }
+    return Rgb(0xFF, 0xFF, 0xFF);
+}
+
+std::uint32_t Over(const std::array<std::uint8_t, 4>& rgba, std::uint32_t under) {
+    const unsigned alpha = rgba[3];
+    const auto mix = [&](unsigned top, unsigned shift) {
+        const unsigned bottom = (under >> shift) & 0xFF;
+        return (top * alpha + bottom * (255 - alpha) + 127) / 255;
+    };
+    return Rgb(mix(rgba[0], 16), mix(rgba[1], 8), mix(rgba[2], 0));
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> AreaPixels(const Bitmap& bitmap, double scale, Background background,
+                                      int areaWidth, int areaHeight) {
+    const int width = std::max(areaWidth, 0);
+    const int height = std::max(areaHeight, 0);
+    std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
+    const bool hasPicture = !bitmap.Empty() && scale > 0;
+    const int shownWidth =
+        hasPicture ? std::max(1, int(std::lround(bitmap.Width() * scale))) : 0;
+    const int shownHeight =
+        hasPicture ? std::max(1, int(std::lround(bitmap.Height() * scale))) : 0;
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(width);
+        const int sourceY = std::min(int(y / scale), bitmap.Height() - 1);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t under = BackgroundAt(background, x, y);
+            if (x >= shownWidth || y >= shownHeight) {
+                row[x] = under;
+                continue;
+            }
+            const int sourceX = std::min(int(x / scale), bitmap.Width() - 1);
+            row[x] = Over(StraightRgba(bitmap, sourceX, sourceY), under);
+        }
+    }
+    return pixels;
+}
+
+}  // namespace bitloom

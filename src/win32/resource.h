@@ -1,0 +1,46 @@
+// Identifiers of the Windows program's resources and controls, shared by the resource script
+// and the code.
+#pragma once
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
+#define IDD_ABOUTBOX 100
+#define IDD_VIEWER 103
+#define IDR_ACCELERATORS 104
+#define IDR_HELP_PAGE 105
+#define IDI_APPLICATION_ICON 128
+#define IDI_COMPUTER 136
+#define IDB_DRIVE 137
+// The ".info" document icon: the third icon group, which the registration names by index 2.
+#define IDI_DOCUMENT 140
+
+#define IDC_OPEN 1000
+#define IDC_UNSELECTED_PICTURE 1001
+#define IDC_SELECTED_PICTURE 1002
+#define IDC_SAVE_UNSELECTED 1004
+#define IDC_SAVE_SELECTED 1005
+#define IDC_APPLICATION_ICON 1008
+#define IDC_HELP_BUTTON 57670
+#define IDC_ABOUT_VERSION 1101
+#define IDC_ABOUT_COPYRIGHT 1102
+#define IDC_ABOUT_FORMATS 1103
+
+// Commands of the keyboard and of the window menu. The system keeps the low four bits of
+// a window menu command for itself, so these are multiples of 16.
+#define IDM_ZOOM_IN 0x0200
+#define IDM_ZOOM_OUT 0x0210
+#define IDM_ACTUAL_SIZE 0x0220
+#define IDM_FIT 0x0230
+#define IDM_NEXT_ICON 0x0240
+#define IDM_PREVIOUS_ICON 0x0250
+#define IDM_COPY 0x0260
+#define IDM_COPY_UNSELECTED 0x0270
+#define IDM_COPY_SELECTED 0x0280
+#define IDM_BACKGROUND_FIRST 0x0300  // one command per background choice, 16 apart
+
+// The window menu's last two commands; they differ in bit 0, so they are compared after
+// masking with 0xFFF1.
+#define IDM_ABOUT 16
+#define IDM_REGISTER 17

@@ -1,0 +1,40 @@
+// What the Windows window asks of the system: the open and save dialogs, the clipboard and
+// the help page.
+#pragma once
+
+#include <bitloom/bitmap.h>
+#include <bitloom/export.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace bitloom {
+
+// The open dialog for one icon file; nothing when it is cancelled. A typed name of a file
+// that does not exist, in a folder that does, is handed on like any other.
+std::optional<std::filesystem::path> AskForIconFile(HWND owner);
+
+// The system's save dialog, which asks about replacing the name it reports itself.
+class WindowsSaveDialog final : public SaveDialog {
+public:
+    explicit WindowsSaveDialog(HWND owner) : owner_(owner) {}
+    SaveDialogResult Run(const std::string& title, const std::string& defaultName,
+                         const std::string& filter) override;
+    bool ConfirmReplace(const std::string& path) override;
+
+private:
+    HWND owner_;
+    std::wstring title_;
+};
+
+// Puts the picture on the clipboard with its transparency: as a 32-bit CF_DIBV5 with straight
+// alpha and as a "PNG" file, which programs that know alpha prefer.
+void CopyToClipboard(HWND owner, const Bitmap& bitmap);
+
+// Opens Bitloom.chm beside the program when there is one, else the help page bundled in the
+// program, in the default browser.
+void OpenHelp(HINSTANCE instance, HWND owner);
+
+}  // namespace bitloom

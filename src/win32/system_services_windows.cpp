@@ -1,0 +1,201 @@
+#include "system_services.h"
+
+#include "resource.h"
+#include "wide_text.h"
+
+#include <bitloom/alpha.h>
+#include <bitloom/viewer_files.h>
+#include <bitloom/viewer_texts.h>
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+namespace bitloom {
+
+namespace {
+
+// Long paths: the dialogs write the whole name into this many characters.
+constexpr std::size_t kNameCharacters = 32768;
+
+// "A|a|B|b||" as the dialogs want it: parts ended by zeros, the list by an empty part.
+std::wstring DialogFilter(const std::string& filter) {
+    std::wstring parts = Wide(filter);
+    for (wchar_t& c : parts) {
+        if (c == L'|') c = L'\0';
+    }
+    return parts;
+}
+
+std::wstring ReplacedPlaceholder(ViewerText text, const std::wstring& value) {
+    std::wstring shown = Wide(Text(text));
+    const std::size_t at = shown.find(L"%1");
+    if (at != std::wstring::npos) shown.replace(at, 2, value);
+    return shown;
+}
+
+std::filesystem::path ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return std::filesystem::path(path).parent_path();
+        }
+        if (path.size() >= kNameCharacters) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+// The bundled help page, written out where the browser can read it.
+std::optional<std::filesystem::path> BundledHelpPage(HINSTANCE instance) {
+    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(IDR_HELP_PAGE), MAKEINTRESOURCEW(10));
+    if (resource == nullptr) return std::nullopt;
+    HGLOBAL loaded = LoadResource(instance, resource);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    if (bytes == nullptr) return std::nullopt;
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    temp.resize(GetTempPathW(DWORD(temp.size()), temp.data()));
+    if (temp.empty()) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(temp) / L"Bitloom";
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path page = folder / L"index.html";
+    std::ofstream out(page, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), std::streamsize(SizeofResource(instance, resource)));
+    out.close();
+    if (!out) return std::nullopt;
+    return page;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
+    std::wstring name(kNameCharacters, L'\0');
+    const std::wstring title = Wide(Text(ViewerText::OpenTitle));
+    const std::wstring filter = DialogFilter(std::string(Text(ViewerText::OpenFilter)) +
+                                             "|*.info||");
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = DWORD(name.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&dialog)) return std::nullopt;
+    name.resize(wcsnlen(name.c_str(), name.size()));
+    return std::filesystem::path(name);
+}
+
+SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::string& defaultName,
+                                        const std::string& filter) {
+    title_ = Wide(title);
+    std::wstring name = Wide(defaultName);
+    name.resize(kNameCharacters, L'\0');
+    const std::wstring filters = DialogFilter(filter);
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = owner_;
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = DWORD(name.size());
+    dialog.lpstrTitle = title_.c_str();
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&dialog)) return {};
+    name.resize(wcsnlen(name.c_str(), name.size()));
+
+    SaveDialogResult result;
+    result.confirmed = true;
+    result.path = Utf8(name);
+    result.fileTypeIndex = int(dialog.nFilterIndex);
+    const FileNameExtension extension = ExtensionOfPath(result.path);
+    if (extension.position <= std::numeric_limits<std::uint16_t>::max()) {
+        result.extension = extension.extension;
+        result.extensionPosition = std::uint16_t(extension.position);
+    }
+    return result;
+}
+
+bool WindowsSaveDialog::ConfirmReplace(const std::string& path) {
+    const std::wstring question = ReplacedPlaceholder(ViewerText::ReplaceQuestion, Wide(path));
+    return MessageBoxW(owner_, question.c_str(), title_.c_str(),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void CopyToClipboard(HWND owner, const Bitmap& bitmap) {
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    const std::size_t pixelBytes = std::size_t(width) * std::size_t(height) * 4;
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPV5HEADER) + pixelBytes);
+    if (dib == nullptr) return;
+    auto* header = static_cast<BITMAPV5HEADER*>(GlobalLock(dib));
+    std::memset(header, 0, sizeof(*header));
+    header->bV5Size = sizeof(*header);
+    header->bV5Width = width;
+    header->bV5Height = height;  // bottom row first, as every reader of the format expects
+    header->bV5Planes = 1;
+    header->bV5BitCount = 32;
+    header->bV5Compression = BI_BITFIELDS;
+    header->bV5SizeImage = DWORD(pixelBytes);
+    header->bV5RedMask = 0x00FF0000;
+    header->bV5GreenMask = 0x0000FF00;
+    header->bV5BlueMask = 0x000000FF;
+    header->bV5AlphaMask = 0xFF000000;
+    header->bV5CSType = 0x73524742;  // LCS_sRGB, 'sRGB'
+    header->bV5Intent = LCS_GM_IMAGES;
+    auto* pixels = reinterpret_cast<std::uint8_t*>(header + 1);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels + std::size_t(height - 1 - y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x) {
+            const auto [red, green, blue, alpha] = StraightRgba(bitmap, x, y);
+            row[4 * x] = blue;
+            row[4 * x + 1] = green;
+            row[4 * x + 2] = red;
+            row[4 * x + 3] = alpha;
+        }
+    }
+    GlobalUnlock(dib);
+
+    HGLOBAL png = nullptr;
+    try {
+        const std::vector<std::uint8_t> file =
+            PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).Encode(bitmap);
+        png = GlobalAlloc(GMEM_MOVEABLE, file.size());
+        if (png != nullptr) {
+            std::memcpy(GlobalLock(png), file.data(), file.size());
+            GlobalUnlock(png);
+        }
+    } catch (const std::exception&) {
+        // The DIB alone still carries the picture.
+    }
+
+    if (!OpenClipboard(owner)) {
+        GlobalFree(dib);
+        if (png != nullptr) GlobalFree(png);
+        return;
+    }
+    EmptyClipboard();
+    if (SetClipboardData(CF_DIBV5, dib) == nullptr) GlobalFree(dib);
+    if (png != nullptr && SetClipboardData(RegisterClipboardFormatW(L"PNG"), png) == nullptr) {
+        GlobalFree(png);
+    }
+    CloseClipboard();
+}
+
+void OpenHelp(HINSTANCE instance, HWND owner) {
+    std::optional<std::filesystem::path> page =
+        FindHelpDocument(ProgramFolder(), std::filesystem::path());
+    if (!page) page = BundledHelpPage(instance);
+    if (!page) return;
+    ShellExecuteW(owner, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace bitloom

@@ -1,0 +1,302 @@
+// Drives bitloom.exe from outside, as a test under Wine needs: finds its windows by their
+// titles, sends them commands, reads and closes message boxes by window messages (keys sent
+// to a new Wine window are easily lost), and looks for pictures on the screen.
+//   window_driver wait TITLE                  the full title of a visible window whose title
+//                                             contains TITLE (waits up to 60 s)
+//   window_driver gone TITLE                  waits until no such window is left
+//   window_driver command TITLE ID            posts WM_COMMAND ID to it
+//   window_driver syscommand TITLE ID         posts WM_SYSCOMMAND ID to it
+//   window_driver box CAPTION [BUTTON]        waits for a box with the caption, prints its texts
+//                                             (one line each), then clicks BUTTON (default: the
+//                                             first button)
+//   window_driver texts TITLE                 prints the texts of the window's controls
+//   window_driver find TITLE PICTURE.bmp [N]  succeeds when the window shows the picture,
+//                                             enlarged N times (default 1), pixel for pixel
+//   window_driver shot TITLE FILE.bmp         writes what the window shows
+//   window_driver open TITLE PATH [TYPE]      fills a file dialog's name, picks its file type
+//                                             TYPE (1-based) and presses its OK button
+//   window_driver centre TITLE ID             prints the screen position of a control's centre
+//   window_driver start COMMANDLINE           starts a program with exactly that command line
+// Exit status 0 on success, 1 on failure, with a message on standard error.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Wide(const char* text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(std::size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), size);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(std::size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
+    text.resize(strlen(text.c_str()));
+    return text;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[4096] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, nullptr);
+    return text;
+}
+
+struct Search {
+    std::wstring part;
+    bool exact;
+    HWND found;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (!IsWindowVisible(window)) return TRUE;
+    const std::wstring title = TextOf(window);
+    if (search->exact ? title == search->part : title.find(search->part) != std::wstring::npos) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Find(const std::wstring& part, bool exact = false) {
+    Search search{part, exact, nullptr};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A new Wine prefix starts its desktop with the first window, which takes a while.
+HWND Wait(const std::wstring& part, bool exact = false) {
+    for (int i = 0; i < 600; ++i) {
+        if (HWND window = Find(part, exact)) return window;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> Children(HWND window) {
+    std::vector<HWND> children;
+    EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xRRGGBB, top row first
+};
+
+// Uncompressed 24- and 32-bit BMP files, as bitloom-convert writes them.
+bool ReadBmp(const char* path, Picture& picture) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return false;
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(file[at]) | std::uint32_t(file[at + 1]) << 8 |
+               std::uint32_t(file[at + 2]) << 16 | std::uint32_t(file[at + 3]) << 24;
+    };
+    const std::uint32_t offset = u32(10);
+    const int width = int(u32(18));
+    const int rawHeight = int(u32(22));
+    const int bits = file[28];
+    if ((bits != 24 && bits != 32) || width <= 0 || rawHeight == 0) return false;
+    const int height = rawHeight < 0 ? -rawHeight : rawHeight;
+    const std::size_t stride = (std::size_t(width) * (bits / 8) + 3) & ~std::size_t(3);
+    if (offset + stride * std::size_t(height) > file.size()) return false;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const int row = rawHeight < 0 ? y : height - 1 - y;
+        const unsigned char* p = file.data() + offset + stride * std::size_t(row);
+        for (int x = 0; x < width; ++x, p += bits / 8) {
+            picture.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+                std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+        }
+    }
+    return true;
+}
+
+// What the window shows on the screen.
+Picture Capture(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    Picture picture;
+    picture.width = rect.right - rect.left;
+    picture.height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, picture.width, picture.height, screen, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* source = static_cast<const std::uint32_t*>(bits);
+    picture.pixels.assign(source, source + std::size_t(picture.width) * std::size_t(picture.height));
+    for (std::uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+bool WriteBmp(const char* path, const Picture& picture) {
+    std::ofstream out(path, std::ios::binary);
+    const std::uint32_t size = std::uint32_t(picture.pixels.size() * 4);
+    BITMAPFILEHEADER file{0x4D42, 54 + size, 0, 0, 54};
+    BITMAPINFOHEADER info{sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    out.write(reinterpret_cast<const char*>(picture.pixels.data()), size);
+    return bool(out);
+}
+
+// Whether the screen shows the picture enlarged `factor` times somewhere.
+bool Contains(const Picture& screen, const Picture& picture, int factor) {
+    const int width = picture.width * factor;
+    const int height = picture.height * factor;
+    for (int top = 0; top + height <= screen.height; ++top) {
+        for (int left = 0; left + width <= screen.width; ++left) {
+            bool same = true;
+            for (int y = 0; same && y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t want =
+                        picture.pixels[std::size_t(y / factor) * std::size_t(picture.width) +
+                                       std::size_t(x / factor)];
+                    if (screen.pixels[std::size_t(top + y) * std::size_t(screen.width) +
+                                      std::size_t(left + x)] != want) {
+                        same = false;
+                        break;
+                    }
+                }
+            }
+            if (same) {
+                std::printf("%d %d\n", left, top);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int Fail(const char* what, const char* name) {
+    std::fprintf(stderr, "window_driver: %s: %s\n", what, name);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Fail("usage", "see the comment at the top of window_driver.cpp");
+    const std::string verb = argv[1];
+    const std::wstring title = Wide(argv[2]);
+    if (verb == "start") {
+        // The command line as given: no quotes added, as the shell's registered command has it.
+        std::wstring line = title;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
+            return Fail("cannot start", argv[2]);
+        }
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return 0;
+    }
+    if (verb == "gone") {
+        for (int i = 0; i < 200; ++i) {
+            if (Find(title) == nullptr) return 0;
+            Sleep(100);
+        }
+        return Fail("still there", argv[2]);
+    }
+    HWND window = Wait(title, verb == "box");
+    if (window == nullptr) return Fail("no window", argv[2]);
+    if (verb == "wait") {
+        std::printf("%s\n", Utf8(TextOf(window)).c_str());
+    } else if ((verb == "command" || verb == "syscommand") && argc > 3) {
+        PostMessageW(window, verb == "command" ? WM_COMMAND : WM_SYSCOMMAND,
+                     WPARAM(std::strtoul(argv[3], nullptr, 0)), 0);
+    } else if (verb == "texts" || verb == "box") {
+        HWND button = nullptr;
+        for (HWND child : Children(window)) {
+            const std::wstring text = TextOf(child);
+            const std::wstring kind = ClassOf(child);
+            if (kind == L"Button" && button == nullptr &&
+                (argc < 4 || text == Wide(argv[3]))) {
+                button = child;
+            }
+            if (!text.empty()) std::printf("%s\n", Utf8(text).c_str());
+        }
+        if (verb == "box") {
+            if (button == nullptr) return Fail("no such button", argc > 3 ? argv[3] : "any");
+            PostMessageW(button, BM_CLICK, 0, 0);
+        }
+    } else if (verb == "find" && argc > 3) {
+        Picture picture;
+        if (!ReadBmp(argv[3], picture)) return Fail("cannot read", argv[3]);
+        const int factor = argc > 4 ? std::atoi(argv[4]) : 1;
+        // The window may still be painting: look again for a while.
+        for (int i = 0; i < 30; ++i) {
+            if (Contains(Capture(window), picture, factor)) return 0;
+            Sleep(200);
+        }
+        return Fail("picture not shown", argv[3]);
+    } else if (verb == "shot" && argc > 3) {
+        if (!WriteBmp(argv[3], Capture(window))) return Fail("cannot write", argv[3]);
+    } else if (verb == "open" && argc > 3) {
+        // The name field of the system's open and save dialogs (cmb13, or edt1 in old ones).
+        HWND name = GetDlgItem(window, 0x47C);
+        if (name == nullptr) name = GetDlgItem(window, 0x480);
+        if (name == nullptr) return Fail("no name field in", argv[2]);
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(argv[3]).c_str()));
+        if (argc > 4) {
+            // The file type list (cmb1); the dialog learns of the choice from its notification.
+            HWND types = GetDlgItem(window, 0x470);
+            if (types == nullptr) return Fail("no file type list in", argv[2]);
+            SendMessageW(types, CB_SETCURSEL, WPARAM(std::atoi(argv[4]) - 1), 0);
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(types));
+        }
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+    } else if (verb == "centre" && argc > 3) {
+        HWND control = GetDlgItem(window, int(std::strtol(argv[3], nullptr, 0)));
+        if (control == nullptr) return Fail("no control", argv[3]);
+        RECT rect;
+        GetWindowRect(control, &rect);
+        std::printf("%ld %ld\n", (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    } else {
+        return Fail("unknown command", argv[1]);
+    }
+    return 0;
+}
