@@ -47,6 +47,8 @@ HRESULT ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
 }
 
 // Makes a top-down 32-bit bitmap of picture: blue, green, red and straight alpha per pixel.
+// Fully transparent pixels are black, so a host that blends the bitmap as if its colours
+// were premultiplied draws nothing there either.
 HRESULT MakeArgbBitmap(const Bitmap& picture, HBITMAP* bitmap) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -63,6 +65,7 @@ HRESULT MakeArgbBitmap(const Bitmap& picture, HBITMAP* bitmap) {
     CopyStraightRgba(picture, pixels, rowBytes);
     for (std::size_t i = 0; i < rowBytes * std::size_t(picture.Height()); i += 4) {
         std::swap(pixels[i], pixels[i + 2]);
+        if (pixels[i + 3] == 0) pixels[i] = pixels[i + 1] = pixels[i + 2] = 0;
     }
     *bitmap = made;
     return S_OK;
