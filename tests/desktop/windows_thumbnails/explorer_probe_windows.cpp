@@ -5,6 +5,9 @@
 //   explorer-probe time ICON SIZE COUNT              prints the microseconds one thumbnail
 //                                                    takes, the mean of COUNT, file opened
 //                                                    each time as Explorer does
+//   explorer-probe time-list LIST SIZE               the same over the icons whose Windows
+//                                                    paths LIST holds, one a line (UTF-8);
+//                                                    prints icons and mean microseconds
 #include <windows.h>
 #include <objbase.h>
 #include <propsys.h>
@@ -186,10 +189,43 @@ int Time(const CLSID& handler, const std::wstring& icon, UINT size, int count) {
     return 0;
 }
 
+std::vector<std::wstring> ReadList(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::wstring> paths;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::wstring path(line.size(), L'\0');
+        path.resize(std::size_t(MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()),
+                                                     path.data(), int(path.size()))));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+int TimeList(const CLSID& handler, const std::filesystem::path& list, UINT size) {
+    const std::vector<std::wstring> icons = ReadList(list);
+    int failed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::wstring& icon : icons) {
+        if (FAILED(AskForThumbnail(handler, icon, size, nullptr))) ++failed;
+    }
+    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    std::printf("%zu icons (%d without a thumbnail), %.1f us each\n", icons.size(), failed,
+                icons.empty() ? 0.0 : spent.count() / icons.size());
+    return 0;
+}
+
 int Run(const std::vector<std::wstring>& args) {
+    if (args.size() == 4 && args[1] == L"time-list") {
+        CLSID handler{};
+        if (!RegisteredHandler(handler)) return 1;
+        return TimeList(handler, args[2], UINT(std::stoul(args[3])));
+    }
     if (args.size() != 5 || (args[1] != L"compare" && args[1] != L"time")) {
         std::fprintf(stderr, "usage: explorer-probe compare ICON SIZE EXPECTED.png\n"
-                             "       explorer-probe time ICON SIZE COUNT\n");
+                             "       explorer-probe time ICON SIZE COUNT\n"
+                             "       explorer-probe time-list LIST SIZE\n");
         return 2;
     }
     CLSID handler{};
