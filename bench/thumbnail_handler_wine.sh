@@ -50,12 +50,12 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 handler=() converter=()
 for ((round = 1; round <= rounds; round++)); do
-    handler+=("$(seconds "$wine" "$bin/explorer-probe.exe" time-list "$(winepath -w "$work/list" 2>/dev/null)" "$size")")
+    handler+=("$(seconds "$wine" "$bin/explorer-probe.exe" time-list "$("$wine" winepath -w "$work/list" 2>/dev/null)" "$size")")
     rm -rf "$work/out"
     converter+=("$(seconds "$wine" "$bin/bitloom-convert.exe" -q --sync none --alpha --fit "$size" \
                    -w unselected -o "$work/out" "${icons[@]}")")
 done
-"$wine" "$bin/explorer-probe.exe" time-list "$(winepath -w "$work/list" 2>/dev/null)" "$size"
+"$wine" "$bin/explorer-probe.exe" time-list "$("$wine" winepath -w "$work/list" 2>/dev/null)" "$size"
 
 h=$(printf '%s\n' "${handler[@]}" | median)
 c=$(printf '%s\n' "${converter[@]}" | median)
