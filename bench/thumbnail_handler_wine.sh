@@ -28,12 +28,20 @@ corpus=${CORPUS:-../shared/corpus}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bitloom-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-find $corpus -type f -iname '*.info' | sort | head -n "$limit" > "$work/icons"
-count=$(wc -l < "$work/icons")
-while IFS= read -r icon; do "$wine" winepath -w "$icon" 2>/dev/null; done < "$work/icons" > "$work/list"
-mapfile -t icons < "$work/icons"
+# Copies under numbered names, so no two write the same picture and no name needs quoting.
+mkdir "$work/icons"
+count=0
+while IFS= read -r icon; do
+    count=$((count + 1))
+    cp "$icon" "$work/icons/$count.info"
+done < <(find $corpus -type f -iname '*.info' | sort | head -n "$limit")
+ls "$work"/icons/*.info > "$work/names"
+# Wine's drive Z: is the root folder.
+windows_path() { local p; p=$(realpath "$1"); printf 'Z:%s\n' "${p//\//\\}"; }
+while IFS= read -r icon; do windows_path "$icon"; done < "$work/names" > "$work/list"
+mapfile -t icons < "$work/names"
 
-"$wine" regsvr32 /s "$("$wine" winepath -w "$bin/bitloom-thumbnails.dll" 2>/dev/null)"
+"$wine" regsvr32 /s "$(windows_path "$bin/bitloom-thumbnails.dll")"
 # Windows finds the user's classes through HKEY_CLASSES_ROOT; Wine's COM only the machine's.
 class='Software\Classes\CLSID\{3713DE8B-7EC6-42A6-99C3-7797E97E0405}'
 "$wine" reg copy "HKCU\\$class" "HKLM\\$class" /s /f >/dev/null
@@ -50,12 +58,12 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 handler=() converter=()
 for ((round = 1; round <= rounds; round++)); do
-    handler+=("$(seconds "$wine" "$bin/explorer-probe.exe" time-list "$("$wine" winepath -w "$work/list" 2>/dev/null)" "$size")")
+    handler+=("$(seconds "$wine" "$bin/explorer-probe.exe" time-list "$(windows_path "$work/list")" "$size")")
     rm -rf "$work/out"
     converter+=("$(seconds "$wine" "$bin/bitloom-convert.exe" -q --sync none --alpha --fit "$size" \
                    -w unselected -o "$work/out" "${icons[@]}")")
 done
-"$wine" "$bin/explorer-probe.exe" time-list "$("$wine" winepath -w "$work/list" 2>/dev/null)" "$size"
+"$wine" "$bin/explorer-probe.exe" time-list "$(windows_path "$work/list")" "$size"
 
 h=$(printf '%s\n' "${handler[@]}" | median)
 c=$(printf '%s\n' "${converter[@]}" | median)

@@ -16,11 +16,13 @@ convert=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Wine's drive Z: is the root folder; spelling the name saves starting winepath each time.
+windows_path() { local p; p=$(realpath "$1"); printf 'Z:%s' "${p//\//\\}"; }
 
 clsid='{3713DE8B-7EC6-42A6-99C3-7797E97E0405}'
 class_key="HKCU\\Software\\Classes\\CLSID\\$clsid"
 entry_key='HKCU\Software\Classes\.info\ShellEx\{E357FCCD-A995-4576-B01F-234630154E96}'
-windows_dll=$("$wine" winepath -w "$dll" 2>/dev/null)
+windows_dll=$(windows_path "$dll")
 
 "$wine" regsvr32 /s "$windows_dll" || fail "regsvr32 could not register the handler"
 "$wine" reg query "$class_key\\InprocServer32" /ve 2>/dev/null | tr -d '\r' |
@@ -43,8 +45,8 @@ for icon in "${icons[@]}"; do
         "${convert[@]}" -q --alpha --fit "$size" -w unselected -o "$out" "$icon" ||
             fail "the converter could not write $icon"
         echo -n "$name at $size: "
-        "$wine" "$probe" compare "$("$wine" winepath -w "$icon" 2>/dev/null)" "$size" \
-            "$("$wine" winepath -w "$out/$name.unselected.png" 2>/dev/null)" ||
+        "$wine" "$probe" compare "$(windows_path "$icon")" "$size" \
+            "$(windows_path "$out/$name.unselected.png")" ||
             fail "$icon at $size differs from the converter's picture"
     done
 done
