@@ -23,6 +23,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config, too, reads only the Windows libraries' files (CMake adds CMAKE_PREFIX_PATH).
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${BITLOOM_MINGW_TRIPLE}/lib/pkgconfig)
 # Only static archives: Debian's mingw zlib also ships an import library of zlib1.dll,
 # which the programs must not need.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)

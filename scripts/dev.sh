@@ -20,13 +20,13 @@ PACKAGES=(
     xvfb xauth x11-utils xdotool xdg-utils shared-mime-info desktop-file-utils
     time python3
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev bubblewrap
-    python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin
+    python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin libfile-mimeinfo-perl
 )
 # The Windows build: the cross compiler, the tools that build the image libraries from
-# Debian's sources (scripts/mingw_deps.sh), NSIS for the installer and Wine, which runs the
-# Windows tests.
+# Debian's sources (scripts/mingw_deps.sh), NSIS for the installer, Wine, which runs the
+# Windows tests, and djpeg, which decodes JPEG files whose bytes differ between the two builds.
 WINDOWS_PACKAGES=(
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev libjpeg-turbo-progs
     libgtest-dev libcli11-dev nlohmann-json3-dev
     nsis wine wine64
 )
@@ -53,9 +53,16 @@ configure_and_build() {  # dir, extra cmake args...
 }
 
 run_tests() {  # dir
-    # Qt tests draw without a display.
-    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+    # Qt tests draw without a display. A folder without tests is a failure, not a pass.
+    QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
 }
+
+# Every test and everything the tests drive, whatever an earlier command configured in the
+# same folder (the run command, for one, turns the tests off).
+TEST_OPTIONS=(
+    -DBITLOOM_BUILD_TESTS=ON -DBITLOOM_BUILD_UI=ON -DBITLOOM_BUILD_BENCH=OFF
+    -DBITLOOM_FUZZ=OFF -DBITLOOM_WERROR=ON
+)
 
 # The Windows build, cross-compiled with mingw-w64: an -O2 release build without sanitizers.
 # Extra arguments go to CMake.
@@ -100,15 +107,15 @@ case "$cmd" in
         ;;
     test)
         install_missing
-        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_WERROR=ON -DBITLOOM_BUILD_BENCH=OFF
+        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_SANITIZE=OFF "${TEST_OPTIONS[@]}"
         run_tests build
-        configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBITLOOM_WERROR=ON -DBITLOOM_SANITIZE=ON -DBITLOOM_BUILD_BENCH=OFF
+        configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBITLOOM_SANITIZE=ON "${TEST_OPTIONS[@]}"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             run_tests build-asan
         install_missing "${WINDOWS_PACKAGES[@]}"
-        build_windows -DBITLOOM_WERROR=ON -DBITLOOM_REFERENCE_CONVERT="$PWD/build/bin/bitloom-convert"
+        build_windows -DBITLOOM_WERROR=ON -DBITLOOM_BUILD_TESTS=ON -DBITLOOM_REFERENCE_CONVERT="$PWD/build/bin/bitloom-convert"
         run_windows_tests build-windows
         ;;
     windows)

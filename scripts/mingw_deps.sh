@@ -26,8 +26,8 @@ TOOLCHAIN=$HERE/cmake/mingw-w64-x86_64.cmake
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null ||
                 dpkg-query -W -f='${Version}' libgtest-dev)
 gtest_version=${gtest_version%%-*}
-package_version() { local v; v=$(dpkg-query -W -f='${Version}' "$1"); v=${v%%-*}; echo "${v#*:}"; }
-header_only="cli11$(package_version libcli11-dev)-json$(package_version nlohmann-json3-dev)"
+package_version() { local v; v=$(dpkg-query -W -f='${Version}' "$1"); v=${v#*:}; echo "${v%%[-+~]*}"; }
+header_only="cli11-$(package_version libcli11-dev)-json$(package_version nlohmann-json3-dev)"
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/bitloom
 cache=$cache_root/mingw-deps-png$PNG_VERSION-jpeg$JPEG_VERSION-tiff$TIFF_VERSION-gtest$gtest_version-$header_only
 
@@ -39,7 +39,10 @@ fi
 mkdir -p "$cache_root"
 work=$(mktemp -d "$cache_root/.mingw-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+# Installed with the cache's own path as their prefix (so pkg-config files and the like name
+# it), staged below the temporary folder until complete.
+stage=$work/stage
+prefix=$stage$cache
 jobs=$(nproc)
 
 log() { echo "mingw_deps: $*" >&2; }
@@ -83,10 +86,11 @@ cmake_build() {  # name, source folder, options...
     local name=$1 src=$2; shift 2
     log "building $name"
     cmake -S "$src" -B "$work/build/$name" -G Ninja --toolchain "$TOOLCHAIN" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_PREFIX_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF "$@" >"$work/build-$name.log" 2>&1 ||
         { tail -40 "$work/build-$name.log" >&2; exit 1; }
-    cmake --build "$work/build/$name" -j "$jobs" --target install >>"$work/build-$name.log" 2>&1 ||
+    { cmake --build "$work/build/$name" -j "$jobs" &&
+      DESTDIR=$stage cmake --install "$work/build/$name"; } >>"$work/build-$name.log" 2>&1 ||
         { tail -40 "$work/build-$name.log" >&2; exit 1; }
 }
 

@@ -1,8 +1,9 @@
 #include "converter.h"
 
-#include "fd_output.h"
+#include "output_buffer.h"
 #include "icon_job.h"
 #include "info_json.h"
+#include "input_identities.h"
 #include "inputs.h"
 #include "memory_budget.h"
 #include "options.h"
@@ -10,6 +11,8 @@
 #include "pipeline.h"
 #include "progress.h"
 #include "stop_signals.h"
+
+#include <bitloom/file_names.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +46,7 @@ bool Wanted(Which which, Picture picture) {
 // Decides the output files of one input, claiming them in input order. The output folder is
 // made here so the claim can go by the folder's identity.
 IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
-                OutputClaims& claims) {
+                OutputClaims& claims, const InputIdentities& inputFiles) {
     IconJob job;
     job.input = std::move(input);
     if (!job.input.error.empty()) return job;
@@ -57,9 +60,8 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
         return job;
     }
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
-    const std::size_t slash = job.input.path.rfind('/');
     const std::string baseName = OutputBaseName(
-        slash == std::string::npos ? job.input.path : job.input.path.substr(slash + 1));
+        files::TextFromPath(files::PathFromText(job.input.path).filename()));
     // Every output name of an input follows from its base name, so claiming the base name
     // claims them all.
     const bool claimed = claims.Claim(identity, baseName);
@@ -67,8 +69,13 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
         if (!claimed) {
-            job.planningNotes.push_back("not writing " + target.string() +
+            job.planningNotes.push_back("not writing " + files::TextFromPath(target) +
                                         ": an earlier input in this run writes it");
+            continue;
+        }
+        if (inputFiles.Holds(target)) {
+            job.planningNotes.push_back("not writing " + target.string() +
+                                        ": it is an input of this run");
             continue;
         }
         job.outputs[std::size_t(picture)] = std::move(target);
@@ -79,6 +86,7 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
 struct Totals {
     std::uint64_t icons = 0;  // reported; icons dropped by a stop are not counted
     std::uint64_t troubled = 0;
+    std::uint64_t skipped = 0;  // loaded cleanly, but with nothing of what was asked to write
     std::uint64_t written = 0;
     std::uint64_t kept = 0;
 };
@@ -100,8 +108,10 @@ std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
                " loaded without a message, " + std::to_string(totals.troubled) +
                " with messages or errors";
     } else {
-        line = Count(totals.icons, "icon", "icons") + ": " + std::to_string(clean) +
-               " converted, " + std::to_string(totals.troubled) + " failed; " +
+        line = Count(totals.icons, "icon", "icons") + ": " +
+               std::to_string(clean - totals.skipped) + " converted, ";
+        if (totals.skipped) line += std::to_string(totals.skipped) + " with nothing to write, ";
+        line += std::to_string(totals.troubled) + " failed; " +
                Count(totals.written, "file", "files") + " written";
         if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     }
@@ -120,7 +130,7 @@ public:
         if (flush) out_.flush();
         if (!out_) {
             failed_ = true;
-            if (const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out_.rdbuf()))
+            if (const auto* buffer = dynamic_cast<const OutputBuffer*>(out_.rdbuf()))
                 cause_ = buffer->Error();
         }
         return !failed_;
@@ -159,7 +169,11 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.fit = options.fit;
     settings.quiet = options.quiet;
     settings.exact = options.exact;
-    settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
+    // Where a file system cannot be flushed as a whole, the flush at the end becomes one of
+    // each file as it is written: a file reported written is on disk either way.
+    settings.fileOptions.syncToDisk =
+        options.sync == SyncMode::Each ||
+        (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
@@ -202,6 +216,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         if (!report.err.empty()) err << report.err;
         ++totals.icons;
         totals.troubled += report.clean ? 0 : 1;
+        totals.skipped += report.clean && report.skipped ? 1 : 0;
         totals.written += report.written;
         totals.kept += report.kept;
         if (report.written) {
@@ -222,13 +237,18 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
         std::optional<fs::path> outputRoot;
-        if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
+        if (options.outputFolder) outputRoot = files::PathFromText(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
+        // Only the files named on the command line can be at an output's name: the folders'
+        // walk takes only ".info" names, which no output has.
+        InputIdentities inputFiles;
+        if (!options.info)
+            for (const auto& input : options.inputs) inputFiles.Add(input);
         while (!StopRequested() && !checkedOut.Failed()) {
             auto input = walker.Next();
             if (!input) break;
-            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims));
+            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims, inputFiles));
         }
         pipeline.Finish();
     }

@@ -3,6 +3,7 @@
 #include "info_json.h"
 #include "terminal_text.h"
 
+#include <bitloom/file_names.h>
 #include <bitloom/icon_info.h>
 #include <bitloom/limits.h>
 #include <bitloom/scale.h>
@@ -146,13 +147,32 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         return;
     }
     try {
-        encoder.EncodeEnlargedToFile(target.string(), picture.bitmap, picture.factor,
+        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
                                      settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
         report.err += MessageLine(inputPath, error.what());
         report.clean = false;
     }
+}
+
+// An icon that loaded cleanly but has none of the pictures asked for is not converted: it is
+// skipped, with a note naming what it lacks.
+void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
+                        const ConvertSettings& settings, JobReport& report) {
+    if (!report.clean || report.written > 0 || report.kept > 0) return;
+    std::vector<Picture> missing;
+    for (Picture picture : {Picture::Unselected, Picture::Selected}) {
+        const Bitmap& bitmap = picture == Picture::Unselected ? icon.unselected : icon.selected;
+        if (!job.outputs[std::size_t(picture)].empty() && bitmap.Empty())
+            missing.push_back(picture);
+    }
+    if (missing.empty()) return;
+    report.skipped = true;
+    if (settings.quiet) return;
+    const std::string what = missing.size() == 2 ? std::string("pictures")
+                                                 : std::string(PictureName(missing[0])) + " picture";
+    report.err += MessageLine(job.input.path, "no " + what + "; nothing written");
 }
 
 void AddPlanningNotes(const IconJob& job, JobReport& report) {
@@ -193,7 +213,7 @@ IconFile ReadIconFile(const std::string& path, std::uint64_t limit) {
     // The reader's own open says what the file is and why it cannot be read; a small regular
     // file is then read whole in one go.
     errno = 0;
-    file.source = OpenIconFile(path);
+    file.source = OpenIconFile(files::PathFromText(path));
     if (!file.source) {
         file.openError = errno ? errno : ENOENT;
         return file;
@@ -253,6 +273,7 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
     AddPlanningNotes(job, report);
     // An icon without the layer asked for is no fault of the icon: a note, not trouble.
     if (!icon.result.layerPresent) {
+        report.skipped = report.clean;
         if (!settings.quiet) {
             report.err += MessageLine(job.input.path, std::string("no ") +
                                                           IconLayerName(settings.render.layer) +
@@ -274,6 +295,7 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
         report.err += MessageLine(job.input.path, error.what());
         report.clean = false;
     }
+    NoteNothingToWrite(job, icon, settings, report);
     return report;
 }
 

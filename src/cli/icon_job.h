@@ -51,6 +51,8 @@ struct JobReport {
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
     unsigned kept = 0;     // existing files left alone with -n
+    // Loaded without fault, but none of the pictures asked for is there: nothing to write.
+    bool skipped = false;
     bool dropped = false;  // never started: the run was stopped first
     std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };

@@ -2,6 +2,7 @@
 #include <bitloom/export.h>
 
 #include <algorithm>
+#include <string>
 
 namespace bitloom {
 
@@ -31,8 +32,18 @@ const FileType& FileTypeForFormat(ImageFormat format) {
 }
 
 const char* SaveFilterString() {
-    return "Bitmap files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|"
-           "TIFF files (*.tif)|*.tif||";
+    // Each type's description and pattern, in dialog order, and an empty pair to end.
+    static const std::string filter = [] {
+        std::string pairs;
+        for (const FileType& type : FileTypes()) {
+            pairs += type.description;
+            pairs += '|';
+            pairs += type.pattern;
+            pairs += '|';
+        }
+        return pairs + '|';
+    }();
+    return filter.c_str();
 }
 
 FileNameExtension ExtensionOfPath(const std::string& path) {

@@ -62,9 +62,10 @@ void detail::LoadSequence::AlignWithStructure() {
     } else {
         layout = detail::WalkLoadLayout(*iconFile, false);
     }
-    // Planar images that the picture decoder could not read (a PlanePick of zero) leave the
-    // file position short of their plane data; the default tool and tooltypes are then read
-    // where the walk found them, so the colour icon block after them is reached.
+    // Planar images whose writer stored every plane of the depth while PlanePick names fewer
+    // (or none) leave the file position short of their plane data; the default tool and
+    // tooltypes are then read where the walk found them, so the colour icon block after
+    // them is reached.
     if (layout->colourBlock) iconFile->MoveTo(layout->sections.imagesEnd);
 }
 

@@ -356,6 +356,33 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     EXPECT_EQ(ReadWhole(dir_ / "out/x.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
+// An icon file with an unusual name sits where another input's picture would go: whichever
+// comes first, and however the output folder is spelt, the input is not written over.
+TEST_F(ProgramTest, AnOutputThatIsAnInputOfTheRunIsRefused) {
+    CopySample(kPlanarSample, "Y.info");
+    const fs::path icon = CopySample(kNewIconSample, "Y.unselected.png");
+    fs::create_directory_symlink(".", dir_ / "alink");
+    const Bytes before = ReadWhole(icon);
+    const std::vector<std::vector<std::string>> runs = {
+        {"Y.unselected.png", "Y.info"},
+        {"Y.info", "Y.unselected.png"},
+        {"-o", "alink", "Y.info", "./Y.unselected.png"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> quiet = args;
+        quiet.insert(quiet.begin(), "-q");
+        const RunResult r = Run(quiet);
+        EXPECT_EQ(r.status, 1);
+        const std::string target = args[0] == "-o" ? "alink/Y.unselected.png" : "Y.unselected.png";
+        EXPECT_EQ(r.err, "Y.info: not writing " + target + ": it is an input of this run\n");
+        EXPECT_EQ(ReadWhole(icon), before);
+        EXPECT_TRUE(fs::exists(dir_ / "Y.selected.png"));
+        EXPECT_TRUE(fs::exists(dir_ / "Y.unselected.png.unselected.png"));
+        fs::remove(dir_ / "Y.selected.png");
+    }
+}
+
 // --- --alpha ---------------------------------------------------------------------------
 
 const fs::path kTestData = BITLOOM_TEST_DATA_DIR;
@@ -595,6 +622,28 @@ TEST_F(ProgramTest, AMissingLayerWritesNothingAndSaysSoOnceUnlessQuiet) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(dir_ / "quiet"));
+}
+
+// An icon with none of the pictures asked for is not converted: it gets a note, is counted on
+// its own, and the run still succeeds. A selected planar picture with PlanePick 0 is a picture.
+TEST_F(ProgramTest, AnIconWithNothingOfWhatWasAskedIsNotCountedConverted) {
+    WriteFile(dir_ / "single.info", testing::BuildIcon({}));
+    WriteFile(dir_ / "onoff.info", testing::BuildIcon({.selected = testing::ImageHeader(4, 2, 1, 0, 1)}));
+    RunResult r = Run({"--layer", "classic", "-w", "selected", "-o", "out", "single.info",
+                       "onoff.info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
+                                "single.info: no selected picture; nothing written",
+                                "2 icons: 1 converted, 1 with nothing to write, 0 failed; 1 file "
+                                "written"}));
+    EXPECT_EQ(FilesBelow("out"), (std::set<std::string>{"onoff.selected.png"}));
+
+    r = Run({"-q", "-w", "selected", "-o", "quiet", "single.info"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    r = Run({"--layer", "newicon", "-o", "none", "single.info"});
+    EXPECT_EQ(Lines(r.err).back(), "1 icon: 0 converted, 1 with nothing to write, 0 failed; 0 "
+                                   "files written");
 }
 
 TEST_F(ProgramTest, APaletteFileThatCannotBeUsedIsAUsageError) {

@@ -187,6 +187,7 @@ TEST_F(FreedesktopWriterTest, WritesThroughALinkedMimeappsList) {
 struct FailureCase {
     std::string name;
     std::function<void(EnvironmentOverride&, std::string&)> arrange;
+    // The box's text; "{root}" stands for the temporary root.
     std::string message;
     std::vector<std::string> written;     // files below the temporary root that must exist
     std::vector<std::string> notWritten;  // and files that must not
@@ -220,7 +221,9 @@ TEST_P(FreedesktopFailureTest, ShowsTheBoxReturnsMinusOneAndKeepsTheEarlierParts
     c.arrange(env, programPath);
     EXPECT_EQ(RegisterInfoFileType(boxes, programPath), -1);
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].text, c.message);
+    std::string message = c.message;
+    message.replace(message.find("{root}"), 6, root.Path());
+    EXPECT_EQ(boxes.messages[0].text, message);
     EXPECT_EQ(boxes.messages[0].caption, "Bitloom");
     for (const std::string& file : c.written) {
         EXPECT_TRUE(Exists(root.Path() + "/" + file)) << file;
@@ -239,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                         PlaceFile(blocker);
                         env.Set("XDG_DATA_HOME", blocker + "/data");
                     },
-                    kExtensionBox,
+                    kExtensionBox + "\n{root}/home/file/data/mime/packages/Bitloom.info.xml: Not a directory",
                     {},
                     {"config"}},
         FailureCase{"ConfigFolderUnwritable",
@@ -248,14 +251,14 @@ INSTANTIATE_TEST_SUITE_P(
                         PlaceFile(blocker);
                         env.Set("XDG_CONFIG_HOME", blocker + "/config");
                     },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/home/file/config/mimeapps.list: Not a directory",
                     {kPackage, kEntry},
                     {kMimeapps}},
         FailureCase{"ApplicationsFolderIsAFile",
                     [](EnvironmentOverride&, std::string&) {
                         PlaceFile(std::string(std::getenv("XDG_DATA_HOME")) + "/applications");
                     },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: Not a directory",
                     {kPackage},
                     {kMimeapps}},
         FailureCase{"MimeappsListIsAFolder",
@@ -263,22 +266,22 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directories(std::string(std::getenv("XDG_CONFIG_HOME")) +
                                                "/mimeapps.list");
                     },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/config/mimeapps.list: Is a directory",
                     {kPackage, kEntry},
                     {}},
         FailureCase{"ProgramPathNotUtf8",
                     [](EnvironmentOverride&, std::string& path) { path = "/opt/caf\xe9/bitloom"; },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's path cannot stand in a desktop entry",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"ProgramPathUnknown",
                     [](EnvironmentOverride&, std::string& path) { path = ""; },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's own path is not known",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"ProgramPathRelative",
                     [](EnvironmentOverride&, std::string& path) { path = "bin/bitloom"; },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's path is not absolute",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"MimeDatabaseUpdateFails",
@@ -287,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                         FakeTool(tools, "update-mime-database", "exit 3");
                         env.Set("PATH", tools);
                     },
-                    kExtensionBox,
+                    kExtensionBox + "\n{root}/data/mime: update-mime-database failed",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"DesktopDatabaseUpdateFails",
@@ -296,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                         FakeTool(tools, "update-desktop-database", "exit 1");
                         env.Set("PATH", tools);
                     },
-                    kTypeBox,
+                    kTypeBox + "\n{root}/data/applications: update-desktop-database failed",
                     {kPackage, kEntry, kMimeapps},
                     {}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
@@ -387,12 +390,39 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"Everything", " lead \"$x\" %u \\ `y` ü trail "}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
 
-TEST_F(FreedesktopWriterTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) {
-    for (const char* tool : {"xdg-mime", "update-mime-database", "gio"}) {
+// The desktops xdg-mime tells apart by how they find a file's type: GNOME asks GIO; a
+// desktop it does not know asks the mimetype tool of File::MimeInfo, which reads the same
+// databases by rules of its own.
+struct DesktopCase {
+    const char* name;
+    const char* currentDesktop;  // nothing for a desktop xdg-mime does not know
+    const char* typeTool;        // the program xdg-mime asks
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FreedesktopDesktopTest : public FreedesktopWriterTest,
+                               public ::testing::WithParamInterface<DesktopCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FreedesktopDesktopTest,
+                         ::testing::Values(DesktopCase{"Gnome", "GNOME", "gio"},
+                                           DesktopCase{"Generic", nullptr, "mimetype"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FreedesktopDesktopTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication) {
+    const DesktopCase& desktop = GetParam();
+    for (const char* tool : {"xdg-mime", "update-mime-database", "gio", desktop.typeTool}) {
         if (!ToolInstalled(tool)) GTEST_SKIP() << tool << " is missing";
     }
-    // xdg-mime asks GIO, which reads the shared-mime-info databases, on this desktop.
-    env.Set("XDG_CURRENT_DESKTOP", "GNOME");
+    if (desktop.currentDesktop) {
+        env.Set("XDG_CURRENT_DESKTOP", desktop.currentDesktop);
+    } else {
+        for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                     "GNOME_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.Set(variable, std::nullopt);
+    }
     env.Set("XDG_DATA_DIRS", std::nullopt);
     ASSERT_EQ(RegisterInfoFileType(boxes), 0);
     ASSERT_TRUE(boxes.messages.empty());

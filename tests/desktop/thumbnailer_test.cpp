@@ -3,7 +3,14 @@
 #include "test_support.h"
 #include "thumbnailer.h"
 
+#include <bitloom/export.h>
+#include <bitloom/icon_pictures.h>
+#include <bitloom/scale.h>
+
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
 
 #include <optional>
 #include <string>
@@ -108,6 +115,54 @@ TEST(ThumbnailerRun, AFailedWriteKeepsTheFileThatWasThere) {
     WriteFile(existing, "old");
     EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples", existing}, errors), 1);
     EXPECT_EQ(ReadText(existing), "old");
+}
+
+// A PNG file's pixels as straight RGBA, whatever its layout; empty when it cannot be read.
+std::vector<std::uint8_t> DecodedRgba(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = int(image.width);
+    height = int(image.height);
+    return pixels;
+}
+
+// Thumbnails are compressed, and hold the same pixels as the picture written uncompressed.
+TEST(ThumbnailerRun, ThumbnailsAreCompactWithThePixelsOfThePicture) {
+    TempFolder folder;
+    for (const char* sample : {"NewIcons-new.info", "planar-Eric_Gerard-New.info"}) {
+        for (const int size : {48, 256}) {
+            SCOPED_TRACE(std::string(sample) + " " + std::to_string(size));
+            const std::string input = std::string(BITLOOM_SOURCE_DIR "/samples/") + sample;
+            const std::string output = folder.Path() + "/thumbnail.png";
+            std::string errors;
+            ASSERT_EQ(thumbnailer::Run({"-s", std::to_string(size), input, output}, errors), 0)
+                << errors;
+
+            std::vector<std::uint8_t> bytes;
+            ASSERT_EQ(ReadIconFile(input, bytes), "");
+            HostPictures pictures;
+            ASSERT_EQ(LoadIconPictures(bytes, pictures), "");
+            Bitmap expected;
+            ScaleToFit(pictures.normal, size, expected);
+            const std::string stored = folder.Path() + "/stored.png";
+            PngEncoder(PngAlpha::Keep).EncodeToFile(stored, expected);
+
+            int width = 0, height = 0, storedWidth = 0, storedHeight = 0;
+            const auto pixels = DecodedRgba(output, width, height);
+            ASSERT_FALSE(pixels.empty());
+            EXPECT_EQ(width, expected.Width());
+            EXPECT_EQ(height, expected.Height());
+            EXPECT_TRUE(pixels == DecodedRgba(stored, storedWidth, storedHeight));
+            // A stored 256-pixel thumbnail of the NewIcon sample takes about 208 KB. A reduced
+            // picture (the planar sample at 48) has many colours and compresses less.
+            const std::uintmax_t gain = size == 256 ? 20 : 2;
+            EXPECT_LT(std::filesystem::file_size(output) * gain, std::filesystem::file_size(stored));
+        }
+    }
 }
 
 }  // namespace

@@ -331,8 +331,8 @@ TEST_F(ColourFixture, BlockAfterAnIconWithoutTooltypesIsNotReadAsTooltypes) {
 }
 
 TEST_F(ColourFixture, PlanarImageWithoutPickedPlanesDoesNotHideTheBlock) {
-    // The selected image picks no plane, so the picture decoder refuses it, but its plane data
-    // (one plane by its depth) is in the file; the tooltypes and the block come after it.
+    // The selected image picks no plane, so the picture decoder reads no plane data, but its
+    // writer stored one plane by its depth; the tooltypes and the block come after it.
     IconParts parts{.selected = ImageHeader(16, 2, 1, 0), .toolTypes = {"A=1"}};
     parts.selected.resize(parts.selected.size() + 2 * 2, 0xAA);
     Load(IconWithColourBlock(

@@ -71,7 +71,7 @@ TEST_F(LoadFixture, WrongMagicShowsOneBoxEachTimeTheFileIsLoaded) {
 
 TEST_F(LoadFixture, BrokenFirstImageEndsTheLoadWithBothPicturesEmpty) {
     Bytes bytes = IconHeader({.selectRender = 1});
-    Append(bytes, ImageHeader(16, 16, 2, 0));
+    Append(bytes, ImageHeader(16, 16, 2, 3));  // two planes named, no plane data
     Load(bytes);
     EXPECT_EQ(owner.messages, std::vector<Message>{Error("Icon does not have any bitplanes.")});
     EXPECT_EQ(owner.redraws, 0);

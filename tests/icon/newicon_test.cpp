@@ -325,7 +325,8 @@ TEST_F(NewIconFixture, RunningOutInTheSecondPicturesPixelsShowsOneBox) {
     auto second = NewIconLines("IM2=", Picture(20, 20, 3));
     second.resize(second.size() - 1);
     lines.insert(lines.end(), second.begin(), second.end());
-    Bytes bytes = BuildIcon({.selected = ImageHeader(4, 2, 2, 0), .toolTypes = lines});
+    // A selected image of width 0 with a plane to read fails without reading anything.
+    Bytes bytes = BuildIcon({.selected = ImageHeader(0, 2, 1, 1), .toolTypes = lines});
     Load(bytes);
     EXPECT_EQ(owner.messages, std::vector<Message>{Error("Ran out of tooltype data")});
     EXPECT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);

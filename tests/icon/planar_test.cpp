@@ -131,6 +131,28 @@ TEST_F(PlanarFixture, DepthZeroReadsNothingAndIsGrey) {
     ExpectFollowingPictureRead();
 }
 
+TEST_F(PlanarFixture, NoPlanePickedIsAPictureOfThePlanesMarkedOn) {
+    // PlanePick 0 stores nothing: every pixel takes the index PlaneOnOff makes, as Workbench
+    // draws it. Both pictures of the icon decode, and reading goes on right after the header.
+    for (const std::uint8_t onOff : {0, 1, 2, 3}) {
+        SCOPED_TRACE(int(onOff));
+        Load(BuildIcon({.unselected = ImageHeader(6, 3, 2, 0, onOff),
+                        .selected = ImageHeader(4, 5, 2, 0, std::uint8_t(onOff ^ 3)),
+                        .defaultTool = "Tool",
+                        .hasDefaultTool = true}));
+        ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
+        ASSERT_EQ(bitmap.Width(), 6);
+        ASSERT_EQ(bitmap.Height(), 3);
+        ASSERT_EQ(selected.Width(), 4);
+        ASSERT_EQ(selected.Height(), 5);
+        EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
+        EXPECT_EQ(reader.SelectedSource(), PictureSource::Planar);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(PixelRgb(bitmap, x, y), StandardColour(onOff));
+        EXPECT_EQ(PixelRgb(selected, 3, 4), StandardColour(onOff ^ 3));
+    }
+}
+
 TEST_F(PlanarFixture, PickedPlaneAtOrAboveDepthIsNotRead) {
     // PlanePick 3 with depth 1: only plane 0 is in the file.
     Bytes bytes = ImageRecord(8, 2, 1, 1, [](int, int) { return 1; });
@@ -189,7 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
     DecodePlanarImage, PlanarFailures,
     ::testing::Values(
         FailureCase{"NoImageHeader", {}, "Unable to read icon header."},
-        FailureCase{"NoPlanePicked", ImageHeader(16, 16, 2, 0), "Icon does not have any bitplanes."},
         FailureCase{"WidthZero", ImageHeader(0, 4, 1, 1), "Icon does not have any bitplanes."},
         FailureCase{"NoPlaneData", ImageHeader(16, 16, 2, 3), "Icon does not have any bitplanes."},
         // The last row is missing entirely; one byte of it present would count as read.

@@ -303,6 +303,33 @@ TEST_P(LayerRender, EachLayerOfAnIconThatHoldsAllThree) {
     EXPECT_EQ(owner.redraws, 1);
 }
 
+// A colour icon whose planar selected picture has PlanePick 0 (nothing stored, drawn all in
+// the PlaneOnOff colour), while its writer still left a plane of the depth in the file, as
+// some installers' icons do. The classic layer shows both planar pictures; the colour layer,
+// which the default shows, is found after the stored plane.
+TEST_F(RenderTest, ClassicLayerShowsASelectedPictureWithNoPlanePicked) {
+    Bytes selectedImage = ImageHeader(4, 2, 1, 0, 1);
+    Append(selectedImage, Bytes(2 * 2, 0x00));  // the writer's plane, which PlanePick leaves unread
+    const Bytes form = ColourIconForm(
+        {FaceChunk(4, 2),
+         ImagChunk({.colours = 1, .image = Bytes(8, 0), .palette = {200, 100, 50}})});
+    const Bytes icon = IconWithColourBlock(
+        form, {.unselected = SolidImage(4, 2, 2), .selected = selectedImage, .hasToolTypes = false});
+
+    RenderResult result = Render(icon, {.layer = IconLayer::Classic});
+    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(result.unselectedSource, PictureSource::Planar);
+    EXPECT_EQ(result.selectedSource, PictureSource::Planar);
+    ASSERT_EQ(selected.Width(), 4);
+    ASSERT_EQ(selected.Height(), 2);
+    EXPECT_EQ(At(selected, 3, 1), Opaque(0x000000));  // index 1: black
+
+    result = Render(icon, {});
+    EXPECT_EQ(result.unselectedSource, PictureSource::ColourIcon);
+    EXPECT_EQ(At(unselected, 3, 1), Opaque(0xC86432, 255));
+    EXPECT_TRUE(owner.messages.empty());
+}
+
 TEST_F(RenderTest, AMissingLayerLeavesBothPicturesEmpty) {
     for (IconLayer layer : {IconLayer::NewIcon, IconLayer::Colour}) {
         const RenderResult result =

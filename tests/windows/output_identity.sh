@@ -5,15 +5,17 @@
 #   output_identity.sh LINUX_CONVERT WINDOWS_CONVERT ICON_FOLDER [EMULATOR...]
 # EMULATOR (wine64 on Linux) runs the Windows program. Each program runs in a folder of its
 # own with the same relative names in it, so that their reports can match exactly.
+# KEEP=1 keeps the folder of both programs' files for a look.
 set -euo pipefail
 [ $# -ge 3 ] || { echo "usage: $0 LINUX_CONVERT WINDOWS_CONVERT ICON_FOLDER [EMULATOR...]" >&2; exit 2; }
-linux=$1 windows=$2
-icons=$(cd "$3" && pwd)
+linux=$(realpath "$1") windows=$(realpath "$2")
+icons=$(realpath "$3")
 shift 3
 emulator=("$@")
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+[ -z "${KEEP:-}" ] || echo "files in $work"
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 for side in linux windows; do
     mkdir -p "$work/$side/out" "$work/$side/runs"
     ln -s "$icons" "$work/$side/icons"
@@ -24,14 +26,15 @@ convert() {  # side, run name, arguments...
     local program=("$linux")
     [ "$side" = linux ] || program=("${emulator[@]}" "$windows")
     local status=0
+    [ -x "${program[0]}" ] || { echo "cannot run ${program[0]}" >&2; exit 1; }
     (cd "$work/$side" && "${program[@]}" "$@" >"runs/$name.out" 2>"runs/$name.err") || status=$?
     echo "$status" >"$work/$side/runs/$name.status"
 }
 
 runs=()
 for format in bmp jpg png tif; do
-    runs+=("$format|-q -r -f $format -o out/$format icons")
-    runs+=("$format-exact|-q -r --exact -f $format -o out/$format-exact icons")
+    runs+=("$format|-q -r --sync none -f $format -o out/$format icons")
+    runs+=("$format-exact|-q -r --sync none --exact -f $format -o out/$format-exact icons")
 done
 runs+=("info|-q -r --info icons")
 for entry in "${runs[@]}"; do
@@ -50,21 +53,26 @@ same_jpeg_pixels() {  # relative name
         cmp -s <(djpeg -bmp "$work/linux/$1") <(djpeg -bmp "$work/windows/$1")
 }
 different=() same_pixels=0
-while IFS= read -r -d '' file; do
-    relative=${file#"$work/linux/"}
-    if [ ! -f "$work/windows/$relative" ]; then
-        different+=("$relative (missing in the Windows output)")
-    elif cmp -s "$file" "$work/windows/$relative"; then
-        :
-    elif [[ $relative == *.jpg ]] && same_jpeg_pixels "$relative"; then
-        same_pixels=$((same_pixels + 1))
-    else
-        different+=("$relative")
-    fi
-done < <(find "$work/linux/out" "$work/linux/runs" -type f -print0)
-while IFS= read -r relative; do
-    [ -e "$work/linux/$relative" ] || different+=("$relative (written only by the Windows converter)")
-done < <(cd "$work/windows" && find out runs -type f)
+while IFS= read -r line; do
+    case $line in
+    "Only in $work/linux/"*)
+        relative=${line#"Only in $work/linux/"}
+        different+=("${relative/: //} (missing in the Windows output)") ;;
+    "Only in $work/windows/"*)
+        relative=${line#"Only in $work/windows/"}
+        different+=("${relative/: //} (written only by the Windows converter)") ;;
+    Files*)
+        relative=${line#"Files $work/linux/"}
+        relative=${relative%% and *}
+        if [[ $relative == *.jpg ]] && same_jpeg_pixels "$relative"; then
+            same_pixels=$((same_pixels + 1))
+        else
+            different+=("$relative")
+        fi ;;
+    *) different+=("$line") ;;
+    esac
+done < <(diff -rq "$work/linux/out" "$work/windows/out" || true
+         diff -rq "$work/linux/runs" "$work/windows/runs" || true)
 
 echo "compared $pictures pictures and the reports, messages and exit status of ${#runs[@]} runs"
 ((same_pixels == 0)) ||
@@ -75,7 +83,7 @@ if ((${#different[@]})); then
     for relative in "${different[@]}"; do
         case $relative in
         runs/*) [ -f "$work/windows/$relative" ] &&
-                    diff "$work/linux/$relative" "$work/windows/$relative" | head -10 ;;
+                    diff "$work/linux/$relative" "$work/windows/$relative" | head -10 || true ;;
         esac
     done
     exit 1

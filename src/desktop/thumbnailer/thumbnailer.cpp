@@ -83,7 +83,8 @@ std::string WriteThumbnail(const std::string& inputPath, int size, const std::st
         if (std::string error = ReadIconFile(inputPath, bytes); !error.empty()) return error;
         Bitmap thumbnail;
         if (std::string error = DrawThumbnail(bytes, size, thumbnail); !error.empty()) return error;
-        PngEncoder(PngAlpha::Keep).EncodeToFile(output, thumbnail);
+        // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
+        PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).EncodeToFile(output, thumbnail);
         return {};
     } catch (const std::exception& error) {
         return error.what();

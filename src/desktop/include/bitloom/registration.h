@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,10 +25,11 @@ int RegisterInfoFileType(RegistrationMessages& messages);
 
 // The same with the program path given, for tests and for callers that know better than
 // the running program where Bitloom lives.
-int RegisterInfoFileType(RegistrationMessages& messages, const std::string& programPath);
+int RegisterInfoFileType(RegistrationMessages& messages,
+                         const std::filesystem::path& programPath);
 
 // The running program's own absolute path; empty when the system cannot tell.
-std::string RunningProgramPath();
+std::filesystem::path RunningProgramPath();
 
 // ---------------------------------------------------------------------------------------
 // What is registered, as data
@@ -97,10 +99,14 @@ class FileTypeWriter {
     virtual int WriteExtensionKey(const std::string& extensionKey, const std::string& typeKey) = 0;
     virtual int WriteTypeKey(const std::string& typeKey, const std::string& description,
                              const std::string& iconIndex) = 0;
+    // After a failed write: what could not be written, and why ("PATH: REASON"); empty where
+    // the writer does not tell.
+    virtual std::string FailureDetail() const { return {}; }
 };
 
 // Walks the table group by group through writer and shows the first failure through messages
-// ("<error text> <key name>", caption "Bitloom"). Returns 0 or -1.
+// ("<error text> <key name>", then the writer's failure detail on a line of its own, caption
+// "Bitloom"). Returns 0 or -1.
 int RegisterFileTypeTable(RegistrationMessages& messages, FileTypeWriter& writer,
                           std::span<const char* const> table = fileTypeTable);
 
@@ -150,10 +156,12 @@ class FreedesktopWriter : public FileTypeWriter {
     int WriteExtensionKey(const std::string& extensionKey, const std::string& typeKey) override;
     int WriteTypeKey(const std::string& typeKey, const std::string& description,
                      const std::string& iconIndex) override;
+    std::string FailureDetail() const override { return failure; }
 
   private:
     std::string programPath;
     FreedesktopFolders folders;
+    std::string failure;  // of the last failed write
 };
 #endif
 
