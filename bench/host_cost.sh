@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Cost of tiny icons that claim huge pictures in the programs Bitloom runs inside of: the
-# thumbnailer as its .thumbnailer entry runs it, gdk-pixbuf-thumbnailer through the GdkPixbuf
-# loader, Qt 6 and Qt 5 programs through QImageReader and the image plugins, and, for
+# thumbnailer run as its .thumbnailer entry runs it, gdk-pixbuf-thumbnailer through the
+# GdkPixbuf loader, Qt 6 and Qt 5 programs through QImageReader and the image plugins, and, for
 # comparison, bitloom-convert --alpha. Each file is made here; every host reads it three times
-# under GNU time. Prints the worst wall time and the worst peak resident set size of each file
-# in each host, then the worst per file over all hosts against the goal: 0.5 s and 64 MB.
+# under GNU time. Prints the worst wall time, processor time and peak resident set size of
+# each file in each host, then the worst per file over all hosts against the goal: 0.5 s and
+# 64 MB.
 #   bash bench/host_cost.sh [BUILD_DIR]     # default: build
-# The build needs the thumbnailer, the loader, the plugins, bitloom-convert and the tests'
-# qt6_read_icon / qt5_read_icon (a build with tests). Build in release mode (or RelWithDebInfo)
-# for figures that mean something; a sanitizer build adds its own shadow memory.
+# Everything is taken from the build folder: bin/bitloom-thumbnailer, bin/bitloom-convert, the
+# loader module, plugins/qt6 and plugins/qt5, and the tests' bin/qt6_read_icon and
+# bin/qt5_read_icon; hosts whose parts are missing are left out. Build in release mode (or
+# RelWithDebInfo) for figures that mean something; a sanitizer build adds its own shadow memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,28 +21,34 @@ goal_kb=$((64 * 1024))
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" > /dev/null
 
-# The hosts: label and command line with ICON and OUT standing for the file and an output.
+# The hosts: label and command line, %i standing for the icon's path, %u for its URI and %o
+# for an output.
 declare -a labels commands
 add_host() { labels+=("$1"); commands+=("$2"); }
 
-entry=$prefix/share/thumbnailers/bitloom.thumbnailer
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
-add_host "thumbnailer entry -s 256" "${exec_line//%s/256}"
-cache=$(find "$prefix" -name loaders.cache | head -n 1)
-if [ -n "$cache" ] && command -v gdk-pixbuf-thumbnailer > /dev/null; then
-    add_host "gdk-pixbuf-thumbnailer -s 256" "env GDK_PIXBUF_MODULE_FILE=$cache gdk-pixbuf-thumbnailer -s 256 %i %o"
+# The installed entry's Exec line: bitloom-thumbnailer -s %s %u %o.
+add_host "bitloom-thumbnailer -s 256 %u %o" "$build/bin/bitloom-thumbnailer -s 256 %u %o"
+loader=$(find "$build" -name 'libpixbufloader-bitloom.so' | head -n 1)
+query=$(find /usr/lib -name gdk-pixbuf-query-loaders -type f 2>/dev/null | head -n 1)
+if [ -n "$loader" ] && [ -n "$query" ] && command -v gdk-pixbuf-thumbnailer > /dev/null; then
+    # A cache of the system's loaders and ours, and the icon's MIME type, as the install
+    # makes them: GdkPixbuf picks the loader by the type GIO finds.
+    "$query" $(find "$(dirname "$query")" -path '*loaders/*.so') "$loader" > "$work/loaders.cache"
+    mkdir -p "$work/share/mime/packages"
+    cp src/desktop/Bitloom.info.xml "$work/share/mime/packages/"
+    update-mime-database "$work/share/mime" > /dev/null 2>&1
+    add_host "gdk-pixbuf-thumbnailer -s 256" \
+        "env XDG_DATA_DIRS=$work/share:/usr/share GDK_PIXBUF_MODULE_FILE=$work/loaders.cache gdk-pixbuf-thumbnailer -s 256 %i %o.png"
 fi
 for major in 6 5; do
     reader=$build/bin/qt${major}_read_icon
-    plugins=$(find "$prefix" -path "*qt${major}/plugins" -type d | head -n 1)
-    if [ -x "$reader" ] && [ -n "$plugins" ]; then
-        add_host "Qt $major QImageReader" "env QT_PLUGIN_PATH=$plugins QT_QPA_PLATFORM=offscreen $reader %i %o"
+    if [ -x "$reader" ] && [ -d "$build/plugins/qt$major/imageformats" ]; then
+        add_host "Qt $major QImageReader" \
+            "env QT_PLUGIN_PATH=$build/plugins/qt$major QT_QPA_PLATFORM=offscreen $reader %i %o"
     fi
 done
-add_host "bitloom-convert --alpha" "$build/bin/bitloom-convert -q --alpha -o %o %i"
+add_host "bitloom-convert --alpha" "$build/bin/bitloom-convert -q --sync none --alpha -o %o %i"
 
 mkdir -p "$work/icons"
 python3 - "$work/icons" <<'PY'
@@ -125,15 +133,17 @@ for icon in samples/planar-Eric_Gerard-New.info "${files[@]}"; do
 done
 
 echo
-printf '%-46s %7s %7s %9s %12s %12s\n' "worst over the hosts" "wall s" "cpu s" "peak KB" "wall / 0.5 s" "peak / 64 MB"
+printf '%-46s %7s %7s %9s %12s %12s %12s\n' "worst over the hosts" "wall s" "cpu s" "peak KB" "wall / 0.5 s" "cpu / 0.5 s" "peak / 64 MB"
 over=0
 for icon in samples/planar-Eric_Gerard-New.info "${files[@]}"; do
     name=$(basename "$icon" .info)
-    read -r tr pr < <(awk -v t="${worst_time[$name]}" -v p="${worst_peak[$name]}" -v gt="$goal_seconds" \
-        -v gp="$goal_kb" 'BEGIN {printf "%.2f %.2f\n", t / gt, p / gp}')
-    printf '%-46s %7s %7s %9s %12s %12s\n' "$name" "${worst_time[$name]}" "${worst_cpu[$name]}" \
-        "${worst_peak[$name]}" "$tr" "$pr"
+    read -r tr cr pr < <(awk -v t="${worst_time[$name]}" -v c="${worst_cpu[$name]}" \
+        -v p="${worst_peak[$name]}" -v gt="$goal_seconds" -v gp="$goal_kb" \
+        'BEGIN {printf "%.2f %.2f %.2f\n", t / gt, c / gt, p / gp}')
+    printf '%-46s %7s %7s %9s %12s %12s %12s\n' "$name" "${worst_time[$name]}" "${worst_cpu[$name]}" \
+        "${worst_peak[$name]}" "$tr" "$cr" "$pr"
     awk -v a="$tr" -v b="$pr" 'BEGIN {exit !(a > 1 || b > 1)}' && over=$((over + 1))
 done
+# Wall times above the processor times mean the machine was busy: see the load.
 uptime
 echo "files over the goal in some host: $over of $(( ${#files[@]} + 1 ))"

@@ -26,6 +26,9 @@ rounds=${ROUNDS:-5}
 work=$(mktemp -d "${TMPDIR:-/tmp}/bitloom-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 count=$(find "$corpus" -type f -iname '*.info' | wc -l)
+# Both programs run in the work folder on the same relative names.
+ln -s "$corpus" "$work/icons"
+cd "$work"
 echo "Linux:   $program"
 echo "Windows: $windows (under $("$wine" --version))"
 echo "corpus:  $corpus ($count icons), $rounds rounds, $(nproc) cores"
@@ -41,14 +44,20 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 linux_corpus=() windows_corpus=() linux_start=() windows_start=()
 for ((round = 1; round <= rounds; round++)); do
-    rm -rf "$work/out"
-    linux_corpus+=("$(seconds "$program" -q -r --sync none -f png -o "$work/out" "$corpus")")
-    rm -rf "$work/out"
-    windows_corpus+=("$(seconds "$wine" "$windows" -q -r --sync none -f png -o "$work/out" "$corpus")")
+    rm -rf out
+    linux_corpus+=("$(seconds "$program" -q -r --sync none -f png -o out icons)")
+    linux_files=$(find out -type f | wc -l)
+    rm -rf out
+    windows_corpus+=("$(seconds "$wine" "$windows" -q -r --sync none -f png -o out icons)")
+    windows_files=$(find out -type f | wc -l)
+    if [ "$linux_files" -ne "$windows_files" ]; then
+        echo "the programs wrote $linux_files and $windows_files files" >&2
+        exit 1
+    fi
     linux_start+=("$(seconds "$program" --version)")
     windows_start+=("$(seconds "$wine" "$windows" --version)")
 done
-files=$(find "$work/out" -type f | wc -l)
+files=$linux_files
 
 lc=$(printf '%s\n' "${linux_corpus[@]}" | median)
 wc_=$(printf '%s\n' "${windows_corpus[@]}" | median)

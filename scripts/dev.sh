@@ -4,8 +4,9 @@
 #   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers)
 #   bash scripts/dev.sh build   install what is missing and build
 #   bash scripts/dev.sh bench   build in release mode and run the benchmarks
-#   bash scripts/dev.sh windows cross-build the converter and the tests for 64-bit Windows
-#                               into build-windows/ (the test command also runs them under Wine)
+#   bash scripts/dev.sh windows cross-build the converter, the thumbnail handler, the tests,
+#                               the installer and the portable zip for 64-bit Windows into
+#                               build-windows/ (the test command also runs them under Wine)
 # Packages are installed only when missing, so the script also works offline once they are there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,13 +23,13 @@ PACKAGES=(
     python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin libfile-mimeinfo-perl
 )
 # The Windows build: the cross compiler, the tools that build the image libraries from
-# Debian's sources (scripts/mingw_deps.sh), Wine, which runs the Windows tests, djpeg,
-# which decodes JPEG files whose bytes differ between the two builds, and the X server, the
-# X tool and the Xlib headers the window's test drives bitloom.exe with.
+# Debian's sources (scripts/mingw_deps.sh), NSIS for the installer, Wine, which runs the
+# Windows tests, djpeg, which decodes JPEG files whose bytes differ between the two builds,
+# and the X server, the X tool and the Xlib headers the window's test drives bitloom.exe with.
 WINDOWS_PACKAGES=(
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev libjpeg-turbo-progs
     libgtest-dev libcli11-dev nlohmann-json3-dev
-    wine wine64
+    nsis wine wine64
     xvfb xdotool libx11-dev
 )
 
@@ -74,7 +75,14 @@ build_windows() {
     if command -v ccache >/dev/null; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
-    configure_and_build build-windows --toolchain cmake/mingw-w64-x86_64.cmake \
+    # Libraries found in another cache folder (of other versions) are looked up afresh.
+    local fresh=()
+    if [ -f build-windows/CMakeCache.txt ] &&
+       grep -F "/$(basename "$(dirname "$deps")")/mingw-deps-" build-windows/CMakeCache.txt |
+           grep -qvF "$deps"; then
+        fresh=(--fresh)
+    fi
+    configure_and_build build-windows "${fresh[@]}" --toolchain cmake/mingw-w64-x86_64.cmake \
         -DCMAKE_PREFIX_PATH="$deps" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
@@ -83,7 +91,7 @@ build_windows() {
 
 # The Windows build's tests run under Wine, in a Wine prefix made for the run.
 run_windows_tests() {  # build folder
-    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
 }
 
 SAMPLE=samples/NewIcons-new.info

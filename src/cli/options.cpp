@@ -85,6 +85,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string sync = "end";
 
     CLI::App app(kDescription, "bitloom-convert");
+    // Options are spelled the same on every system: on Windows, "/o" or "/icons/a.info" is a
+    // name (Wine passes Unix paths as they are), not an option as CLI11 would read it there.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
     app.add_option("-f,--format", format, "bmp | jpg | png | tif")
         ->type_name("FMT")

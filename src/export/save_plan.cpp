@@ -1,3 +1,4 @@
+#include <bitloom/file_names.h>
 #include <bitloom/save_plan.h>
 
 #include <bitloom/file_names.h>

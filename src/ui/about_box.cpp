@@ -2,6 +2,8 @@
 
 #include "artwork.h"
 
+#include <bitloom/viewer_texts.h>
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,7 +32,7 @@ AboutBox::AboutBox(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(QString::fromUtf8(kAboutCaption));
+    setWindowTitle(QString::fromUtf8(Text(ViewerText::AboutCaption)));
 
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("aboutIcon"));
@@ -43,9 +45,9 @@ AboutBox::AboutBox(QWidget* parent)
     notices->setMinimumSize(360, 200);
 
     auto* credits = new QVBoxLayout;
-    credits->addWidget(TextLine(kVersionLine, false));
-    credits->addWidget(TextLine(kCopyrightLine, false));
-    credits->addWidget(TextLine(kFormatsLine, true));
+    credits->addWidget(TextLine(Text(ViewerText::VersionLine), false));
+    credits->addWidget(TextLine(Text(ViewerText::CopyrightLine), false));
+    credits->addWidget(TextLine(Text(ViewerText::FormatsLine), true));
     credits->addWidget(notices, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical);

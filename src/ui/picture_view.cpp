@@ -18,27 +18,20 @@ namespace bitloom {
 
 namespace {
 
-// The side of a checkerboard square, in pixels of the screen.
-constexpr int kCheckerSquare = 8;
+QColor Colour(Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
 QBrush BackgroundBrush(Background background) {
-    switch (background) {
-        case Background::White:
-            break;
-        case Background::WorkbenchGrey:
-            // The Workbench's background: colour 0 of its palette.
-            return QColor(StandardPalette[0], StandardPalette[1], StandardPalette[2]);
-        case Background::Checkerboard: {
-            QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
-            tile.fill(Qt::white);
-            QPainter painter(&tile);
-            const QColor grey(0xCC, 0xCC, 0xCC);
-            painter.fillRect(kCheckerSquare, 0, kCheckerSquare, kCheckerSquare, grey);
-            painter.fillRect(0, kCheckerSquare, kCheckerSquare, kCheckerSquare, grey);
-            return QBrush(tile);
-        }
-    }
-    return QBrush(Qt::white);
+    const QColor colour = Colour(BackgroundColour(background));
+    if (background != Background::Checkerboard) return QBrush(colour);
+    QPixmap tile(2 * kCheckerSquare, 2 * kCheckerSquare);
+    tile.fill(colour);
+    QPainter painter(&tile);
+    const QColor dark = Colour(kCheckerDark);
+    painter.fillRect(kCheckerSquare, 0, kCheckerSquare, kCheckerSquare, dark);
+    painter.fillRect(0, kCheckerSquare, kCheckerSquare, kCheckerSquare, dark);
+    return QBrush(tile);
 }
 
 }  // namespace

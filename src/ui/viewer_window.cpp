@@ -128,6 +128,12 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
         ownHelpDesk_ = std::make_unique<DesktopHelpDesk>();
         helpDesk_ = ownHelpDesk_.get();
     }
+    programFolder_ = services.programFolder.empty()
+                         ? LocalPath(QCoreApplication::applicationDirPath())
+                         : services.programFolder;
+    installedHelpFolder_ = services.installedHelpFolder.empty()
+                               ? std::filesystem::path(BITLOOM_INSTALLED_HELP_DIR)
+                               : services.installedHelpFolder;
     registerFileType_ = services.registerFileType ? std::move(services.registerFileType)
                                                   : FileTypeRegistration(RegisterWithDesktop);
 }
@@ -187,6 +193,13 @@ void ViewerWindow::CreateActions() {
     connect(closeAction_, &QAction::triggered, this, &QWidget::close);
     connect(registerAction_, &QAction::triggered, this, &ViewerWindow::RegisterFileType);
     connect(aboutAction_, &QAction::triggered, this, &ViewerWindow::ShowAboutBox);
+
+    // The keys that open a window's context menu on every desktop.
+    windowMenuAction_ = new QAction(this);
+    windowMenuAction_->setShortcuts(
+        {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    addAction(windowMenuAction_);
+    connect(windowMenuAction_, &QAction::triggered, this, &ViewerWindow::ShowWindowMenuAtFocus);
 }
 
 void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
@@ -195,6 +208,12 @@ void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
     connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
     button->setEnabled(action->isEnabled());
     button->setFocusPolicy(Qt::StrongFocus);
+    // The tooltip names the command's key, as a menu entry would show it.
+    if (!action->shortcut().isEmpty()) {
+        button->setToolTip(Shown(ViewerText::ButtonTip)
+                               .arg(action->iconText(),
+                                    action->shortcut().toString(QKeySequence::NativeText)));
+    }
     // A right click on a button offers no menu; the menu key still does.
     button->installEventFilter(this);
 }
@@ -261,6 +280,14 @@ void ViewerWindow::CreateControls() {
     grid->addLayout(decorations, 2, 0, 2, 1);
     grid->addWidget(openButton_, 2, 1);
     grid->addLayout(helpAndExit, 3, 1);
+    // What happened to the last open, under everything else. It never widens the window:
+    // a long line is cut, and shows whole in its tooltip.
+    statusLine_ = new QLabel(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    statusLine_->setTextFormat(Qt::PlainText);
+    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    statusLine_->setMinimumHeight(statusLine_->fontMetrics().height());
+    grid->addWidget(statusLine_, 4, 0, 1, 2);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;
     for (const QLayoutItem* item : {static_cast<QLayoutItem*>(decorations),
@@ -387,6 +414,9 @@ void ViewerWindow::SessionChanged() {
     copySelectedAction_->setEnabled(enabled.copySelected);
     copyAction_->setEnabled(enabled.copy);
     setWindowTitle(QString::fromStdString(session_.Title()));
+    const QString status = QString::fromStdString(session_.Status());
+    statusLine_->setText(status);
+    statusLine_->setToolTip(status);
 }
 
 void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
@@ -464,11 +494,9 @@ void ViewerWindow::CopyPictureUnderMouse() {
     }
 }
 
-// The scale the pictures are shown at: that of the unselected picture, or of the selected
-// one when there is no unselected picture.
 double ViewerWindow::ShownScale() const {
-    const PictureView* view = session_.PictureBitmap(Picture::Unselected).Empty() ? selectedView_ : unselectedView_;
-    return view->Scale();
+    const bool selected = session_.ScaledPicture() == Picture::Selected;
+    return (selected ? selectedView_ : unselectedView_)->Scale();
 }
 
 void ViewerWindow::ZoomIn() {
@@ -510,8 +538,7 @@ void ViewerWindow::ShowAboutBox() {
 }
 
 void ViewerWindow::ShowHelp() {
-    const auto document =
-        FindHelpDocument(LocalPath(QDir::currentPath()), std::filesystem::path());
+    const auto document = FindHelpDocument(programFolder_, installedHelpFolder_);
     if (document && helpDesk_->OpenDocument(QFile::decodeName(document->string().c_str()))) {
         return;
     }
@@ -537,6 +564,11 @@ bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ViewerWindow::ShowWindowMenuAtFocus() {
+    const QWidget* at = focusWidget() != nullptr ? focusWidget() : this;
+    ShowWindowMenu(at->mapToGlobal(at->rect().center()));
 }
 
 void ViewerWindow::ShowWindowMenu(const QPoint& globalPosition) {

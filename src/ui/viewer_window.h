@@ -22,6 +22,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QMenu;
 class QPushButton;
 
@@ -40,6 +41,10 @@ struct ViewerServices {
     SaveDialog* saveDialog = nullptr;
     HelpDesk* helpDesk = nullptr;
     FileTypeRegistration registerFileType;
+    // Where the help document is looked for; empty for the program's own folder and the
+    // folder the documentation is installed to.
+    std::filesystem::path programFolder;
+    std::filesystem::path installedHelpFolder;
 };
 
 class ViewerWindow : public QDialog, public MessageOwner, private SessionView {
@@ -118,6 +123,8 @@ private:
     void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
     void SessionChanged() override;
     void ShowWindowMenu(const QPoint& globalPosition);
+    // The window menu at the control that has the focus, as the keyboard opens it.
+    void ShowWindowMenuAtFocus();
     void CopyPicture(Picture picture);
     double ShownScale() const;
     void AdoptServices(ViewerServices services);
@@ -132,6 +139,7 @@ private:
     PictureView* unselectedView_ = nullptr;
     PictureView* selectedView_ = nullptr;
     QPushButton* openButton_ = nullptr;
+    QLabel* statusLine_ = nullptr;
     QMenu* windowMenu_ = nullptr;
 
     QAction* openAction_ = nullptr;
@@ -153,6 +161,7 @@ private:
     QAction* closeAction_ = nullptr;
     QAction* registerAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* windowMenuAction_ = nullptr;
 
     // The services in use, and the desktop's own where the caller gave none.
     MessageBoxes* messageBoxes_ = nullptr;
@@ -160,6 +169,8 @@ private:
     SaveDialog* saveDialog_ = nullptr;
     HelpDesk* helpDesk_ = nullptr;
     FileTypeRegistration registerFileType_;
+    std::filesystem::path programFolder_;
+    std::filesystem::path installedHelpFolder_;
     std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;
     std::unique_ptr<QtOpenFileDialog> ownOpenFileDialog_;
     std::unique_ptr<QtSaveDialog> ownSaveDialog_;

@@ -45,12 +45,18 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
 }
 #endif
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 }  // namespace
 
 bool HasIconFileName(const fs::path& path) {
     const std::string name = path.filename().string();
     if (name.size() < kIconSuffix.size()) return false;
-    return name.compare(name.size() - kIconSuffix.size(), kIconSuffix.size(), kIconSuffix) == 0;
+    return std::equal(kIconSuffix.begin(), kIconSuffix.end(),
+                      name.end() - std::ptrdiff_t(kIconSuffix.size()),
+                      [](char suffix, char c) { return suffix == AsciiLower(c); });
 }
 
 std::string DisplayName(const fs::path& path) {
@@ -114,6 +120,15 @@ std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
     }
     if (next < 0 || next >= std::ptrdiff_t(names.size())) return std::nullopt;
     return folder / names[std::size_t(next)];
+}
+
+std::string WhyNotOpened(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) return Text(ViewerText::FileMissing);
+    if (fs::is_directory(status)) return Text(ViewerText::IsAFolder);
+    if (!fs::is_regular_file(status)) return Text(ViewerText::NotARegularFile);
+    return Text(ViewerText::CannotOpen);
 }
 
 std::optional<fs::path> FindHelpDocument(const fs::path& programFolder,

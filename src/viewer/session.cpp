@@ -1,6 +1,7 @@
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_session.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace bitloom {
@@ -16,8 +17,13 @@ void ViewerSession::Open(const fs::path& path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     current_ = error ? path : absolute;
+    status_.clear();
+    boxShown_ = false;
+    loadEnded_ = false;
     Clear();
     reader_.LoadIconFile(path.string());
+    // The reader says nothing of a file it could not open; the status line does.
+    if (!boxShown_ && !loadEnded_) ReportFailure(path, WhyNotOpened(path));
     view_.SessionChanged();
 }
 
@@ -31,6 +37,8 @@ void ViewerSession::Drop(const std::vector<fs::path>& names) {
     }
     // A drop always discards the pictures, also when it brings no icon file.
     current_.reset();
+    status_.clear();
+    if (!names.empty()) ReportFailure(names.front(), Text(ViewerText::NotAnIconName));
     Clear();
 }
 
@@ -63,7 +71,7 @@ bool ViewerSession::HasPicture() const {
 }
 
 std::string ViewerSession::Title() const {
-    return WindowTitle(HasPicture() ? current_ : std::nullopt);
+    return WindowTitle(current_);
 }
 
 EnabledCommands ViewerSession::Enabled() const {
@@ -81,6 +89,10 @@ std::optional<Picture> ViewerSession::PictureToCopy(bool mouseOverSelected) cons
     return std::nullopt;
 }
 
+Picture ViewerSession::ScaledPicture() const {
+    return unselected_.Empty() && !selected_.Empty() ? Picture::Selected : Picture::Unselected;
+}
+
 SaveRequest ViewerSession::SaveRequestFor(Picture picture) {
     if (picture == Picture::Selected) {
         return {Text(ViewerText::SaveSelectedTitle), Text(ViewerText::SelectedDefaultName)};
@@ -88,13 +100,27 @@ SaveRequest ViewerSession::SaveRequestFor(Picture picture) {
     return {Text(ViewerText::SaveUnselectedTitle), Text(ViewerText::UnselectedDefaultName)};
 }
 
+void ViewerSession::ReportFailure(const fs::path& file, const std::string& message) {
+    std::string line = Text(ViewerText::StatusLine);
+    std::string oneLine = message;
+    // One line under the pictures: the message's own line breaks become blanks.
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    line.replace(line.find("%2"), 2, oneLine);
+    line.replace(line.find("%1"), 2, DisplayName(file));
+    status_ = line;
+}
+
 void ViewerSession::ShowMessage(const std::string& text, const std::string& caption,
                                 MessageKind kind) {
+    // The first message of a load says what went wrong first.
+    if (!boxShown_ && current_) ReportFailure(*current_, text);
+    boxShown_ = true;
     view_.SessionChanged();
     view_.ShowBox(text, caption, kind);
 }
 
 void ViewerSession::RedrawPictures() {
+    loadEnded_ = true;
     view_.SessionChanged();
 }
 

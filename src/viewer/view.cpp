@@ -1,5 +1,7 @@
 #include <bitloom/viewer_view.h>
 
+#include <bitloom/icon.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +28,13 @@ int ZoomedOut(int zoom, double shownScale) {
     if (zoom != kFitZoom) return std::max(zoom - 1, kMinZoom);
     const int below = int(std::ceil(shownScale)) - 1;
     return below >= kMinZoom ? std::min(below, kMaxZoom) : kFitZoom;
+}
+
+Rgb BackgroundColour(Background background) {
+    if (background == Background::WorkbenchGrey) {
+        return {StandardPalette[0], StandardPalette[1], StandardPalette[2]};
+    }
+    return {0xFF, 0xFF, 0xFF};
 }
 
 ViewSettings LoadViewSettings(const SettingsStore& store) {

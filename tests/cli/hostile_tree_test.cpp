@@ -381,7 +381,7 @@ TEST_F(HostileTreeTest, ExtremePicturesConvertWithEveryOption) {
     };
     std::size_t cases = 0;
     for (const auto& options : optionSets) {
-        std::vector<std::string> args = {"-r", "-o", "out"};
+        std::vector<std::string> args = {"-r", "--sync", "none", "-o", "out"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("in");
         const Result r = Run(args);

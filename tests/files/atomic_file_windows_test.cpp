@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <temp_folder.h>
+#include <windows_junction.h>
 #include <windows.h>
-#include <winioctl.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,44 +117,12 @@ TEST_F(RefusedTargetTest, AFileHeldOpenWithoutDeleteSharingIsSaidToBeInUse) {
     EXPECT_EQ(ReadAll(target_), "new");
 }
 
-// Makes link a junction (a mount point reparse point) to the folder target.
-bool MakeJunction(const fs::path& link, const fs::path& target) {
-    if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
-    const HANDLE handle = CreateFileW(
-        link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    const std::wstring substitute = L"\\??\\" + fs::absolute(target).native();
-    const std::wstring print = fs::absolute(target).native();
-    // REPARSE_DATA_BUFFER for a mount point: a header, four offsets, then both names.
-    std::vector<std::uint8_t> buffer(8 + 8 + (substitute.size() + print.size() + 2) * 2);
-    auto put16 = [&](std::size_t at, std::size_t value) {
-        buffer[at] = std::uint8_t(value);
-        buffer[at + 1] = std::uint8_t(value >> 8);
-    };
-    const std::size_t substituteBytes = substitute.size() * 2;
-    const std::size_t printBytes = print.size() * 2;
-    buffer[0] = 0x03, buffer[1] = 0x00, buffer[2] = 0x00, buffer[3] = 0xA0;  // mount point tag
-    put16(4, buffer.size() - 8);
-    put16(8, 0);
-    put16(10, substituteBytes);
-    put16(12, substituteBytes + 2);
-    put16(14, printBytes);
-    std::memcpy(buffer.data() + 16, substitute.data(), substituteBytes);
-    std::memcpy(buffer.data() + 16 + substituteBytes + 2, print.data(), printBytes);
-    DWORD returned = 0;
-    const bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                      DWORD(buffer.size()), nullptr, 0, &returned, nullptr);
-    CloseHandle(handle);
-    return made;
-}
-
 TEST(AtomicFileWindows, AJunctionAtTheNameIsRefusedAndWhatItPointsToIsUntouched) {
     testing::TempFolder temp;
     const fs::path elsewhere = fs::path(temp.Path()) / L"elsewhere";
     ASSERT_TRUE(fs::create_directory(elsewhere));
     const fs::path junction = fs::path(temp.Path()) / L"planted.png";
-    if (!MakeJunction(junction, elsewhere)) {
+    if (!testing::MakeJunction(junction, elsewhere)) {
         GTEST_SKIP() << "this system makes no junctions: " << GetLastError();
     }
     for (const auto links : {AtomicWriteOptions::Links::Replace,

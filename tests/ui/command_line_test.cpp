@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -111,6 +112,9 @@ TEST(StartTest, UsageOrWindowWithTheWholeTailAsStartPath) {
     const QString second = folder.filePath("b.info");
     ASSERT_TRUE(QFile::copy(sample, first));
     ASSERT_TRUE(QFile::copy(sample, second));
+    // A Latin-1 name, as icons unpacked from old archives have: its bytes reach the open.
+    const std::string latin1 = folder.path().toStdString() + "/Bild\xe4.info";
+    std::filesystem::copy_file(sample.toStdString(), latin1);
     const QString broken = folder.filePath("broken.info");
     {
         QFile file(broken);
@@ -135,6 +139,7 @@ TEST(StartTest, UsageOrWindowWithTheWholeTailAsStartPath) {
         {{" " + blanks.toStdString()}, Outcome::Loads},
         {{first.toStdString(), second.toStdString()}, Outcome::StaysEmpty},  // one path, missing
         {{broken.toStdString()}, Outcome::ErrorBox},
+        {{latin1}, Outcome::Loads},
     };
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder.path()));

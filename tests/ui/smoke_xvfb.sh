@@ -4,6 +4,7 @@
 #   1. a good icon, then a broken file opened from the window: the window shows both
 #      pictures of the icon, the error box "Bitloom Error" appears, and once it is closed the
 #      window's picture areas are empty again (checked on a screenshot of the real window);
+#      before that, Shift+F10 and the menu key open the window menu and Escape closes it alone;
 #   2. a broken file on the command line: the error box appears before the window, and the
 #      window never shows.
 #   smoke_xvfb.sh path/to/bitloom path/to/icon.info path/to/bitloom-convert path/to/window_grab
@@ -147,6 +148,31 @@ if ! grab_until locate_pictures "$work/before.png"; then
 fi
 echo "the unselected picture shows at ${areas[0]% * *}"
 echo "the selected picture shows at ${areas[1]% * *}"
+
+# The keyboard opens the window menu (a popup window of its own), and Escape closes it
+# without ending the program.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+wait_for_count() {
+    for _ in $(seq 1 50); do
+        [ "$(visible_windows)" -eq "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+before=$(visible_windows)
+for keys in shift+F10 Menu; do
+    xdotool windowfocus --sync "$window"
+    xdotool key "$keys"
+    wait_for_count $((before + 1)) || { echo "$keys did not open the window menu" >&2; exit 1; }
+    xdotool key Escape
+    wait_for_count "$before" || { echo "Escape did not close the window menu" >&2; exit 1; }
+    sleep 0.3
+    if ! kill -0 "$pid" 2>/dev/null || [ -z "$(window_of "$main_window")" ]; then
+        echo "Escape in the window menu ended the program" >&2
+        exit 1
+    fi
+    echo "$keys opens the window menu, and Escape closes it"
+done
 
 # Open the broken file: "Open Amiga Icon" has the focus, the file dialog takes a typed name.
 xdotool windowfocus --sync "$window"

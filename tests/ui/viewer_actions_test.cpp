@@ -153,8 +153,8 @@ TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
     ASSERT_EQ(script.StepsRun(), 1);
     EXPECT_EQ(parent, dialog.get());
     EXPECT_TRUE(texts.contains("Bitloom Version 1.0"));
-    EXPECT_TRUE(texts.contains(kCopyrightLine));
-    EXPECT_TRUE(texts.contains(kFormatsLine));
+    EXPECT_TRUE(texts.contains(Text(ViewerText::CopyrightLine)));
+    EXPECT_TRUE(texts.contains(Text(ViewerText::FormatsLine)));
     EXPECT_TRUE(okIsDefault);
     for (const char* required :
          {"This software is based in part on the work of the Independent JPEG Group.", "libpng",
@@ -174,7 +174,8 @@ TEST_F(ViewerActionsTest, ClicksOnTheDecorationsDoNothing) {
     EXPECT_EQ(script.UnexpectedWindows(), 0);
 }
 
-TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
+// ".info" in any case, as the open dialog and browsing take it.
+TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingInInfo) {
     ReferencePictures planar;
     LoadReference(SamplePath(kPlanarIcon), planar);
     ReferencePictures drawer;
@@ -198,8 +199,11 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
           CopySample(kDrawerIcon, "third.info")},
          &planar},
         {"upper and mixed case",
-         {CopySample(kPlanarIcon, "A.INFO"), CopySample(kPlanarIcon, "B.Info")},
-         nullptr},
+         {CopySample(kPlanarIcon, "A.INFO"), CopySample(kDrawerIcon, "B.Info")},
+         &planar},
+        {"mixed case after another name",
+         {WriteFile("readme.txt", "text"), CopySample(kDrawerIcon, "B.Info")},
+         &drawer},
         {"no icon files",
          {WriteFile("picture.png", "png"), WriteFile("notes.info.txt", "x")},
          nullptr},
@@ -221,6 +225,14 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingExactlyInInfo) {
             EXPECT_TRUE(dialog->SelectedBitmap().Empty());
         }
         EXPECT_TRUE(desktop.boxes.messages.empty());
+        // A drop without an icon says so under the pictures, without a box.
+        const QString status = Child<QLabel>(*dialog, "statusLine")->text();
+        if (c.opens == nullptr) {
+            EXPECT_EQ(status, QFileInfo(c.files[0]).fileName() +
+                                  ": Not an icon file: its name does not end in \".info\".");
+        } else {
+            EXPECT_EQ(status, QString());
+        }
     }
 }
 
@@ -452,35 +464,48 @@ TEST_F(ViewerActionsTest, CancelledSaveWritesNothingAndShowsNothing) {
     EXPECT_TRUE(desktop.boxes.messages.empty());
 }
 
-TEST_F(ViewerActionsTest, HelpOpensBitloomChmFromTheCurrentFolderOrShowsTheHelpPage) {
+// Help is found beside the program or where it is installed; a Bitloom.chm in the folder
+// Bitloom was started from is never taken.
+TEST_F(ViewerActionsTest, HelpOpensBitloomChmBesideTheProgramOrShowsTheHelpPage) {
     struct Case {
         const char* name;
-        bool chmPresent;
+        bool chmBesideProgram;
+        bool chmInCurrentFolder;
         bool openSucceeds;
         bool pageShown;
     };
     const Case cases[] = {
-        {"chm present and opened", true, true, false},
-        {"chm present, no handler", true, false, true},
-        {"no chm", false, true, true},
+        {"chm beside the program and opened", true, false, true, false},
+        {"chm beside the program, no handler", true, false, false, true},
+        {"no chm", false, false, true, true},
+        {"chm in the current folder only", false, true, true, true},
+        {"chm in both: the program's", true, true, true, false},
     };
     const QString previous = QDir::currentPath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QTemporaryDir program;
+        QTemporaryDir installed;
         QTemporaryDir current;
         ASSERT_TRUE(QDir::setCurrent(current.path()));
-        if (c.chmPresent) {
-            QFile chm(current.filePath("Bitloom.chm"));
-            ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+        for (const auto& [present, place] :
+             {std::pair{c.chmBesideProgram, &program}, std::pair{c.chmInCurrentFolder, &current}}) {
+            QFile chm(place->filePath("Bitloom.chm"));
+            if (present) {
+                ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+            }
         }
+        ViewerServices services = desktop.Services();
+        services.programFolder = program.path().toStdString();
+        services.installedHelpFolder = installed.path().toStdString();
+        ViewerWindow window(std::string(), services);
         desktop.help = FakeHelpDesk();
         desktop.help.openSucceeds = c.openSucceeds;
-        QTest::mouseClick(Child(*dialog, "helpButton"), Qt::LeftButton);
+        QTest::mouseClick(Child(window, "helpButton"), Qt::LeftButton);
         QDir::setCurrent(previous);
-        ASSERT_EQ(desktop.help.opened.size(), c.chmPresent ? 1u : 0u);
-        if (c.chmPresent) {
-            EXPECT_EQ(desktop.help.opened[0],
-                      QFileInfo(current.filePath("Bitloom.chm")).absoluteFilePath());
+        ASSERT_EQ(desktop.help.opened.size(), c.chmBesideProgram ? 1u : 0u);
+        if (c.chmBesideProgram) {
+            EXPECT_EQ(desktop.help.opened[0], program.filePath("Bitloom.chm"));
         }
         EXPECT_EQ(desktop.help.pagesShown, c.pageShown ? 1 : 0);
         EXPECT_TRUE(desktop.boxes.messages.empty());

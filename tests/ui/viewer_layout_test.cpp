@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace bitloom::test {
 namespace {
@@ -105,7 +106,12 @@ TEST_F(ViewerLayoutTest, ControlsKeepTheOriginalArrangement) {
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow()) controls.push_back(child);
     }
-    ASSERT_EQ(controls.size(), 10u);  // two areas, five buttons, the icon, two decorations
+    // Two areas, five buttons, the icon, two decorations and the status line under them all.
+    ASSERT_EQ(controls.size(), 11u);
+    const QRect status = Place("statusLine");
+    EXPECT_GT(status.top(), exit.bottom());
+    EXPECT_EQ(status.left(), left.left());
+    EXPECT_EQ(status.right(), right.right());
     for (std::size_t i = 0; i < controls.size(); ++i) {
         EXPECT_TRUE(window->rect().contains(controls[i]->geometry()));
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
@@ -153,8 +159,8 @@ QStringList MenuTexts(const QMenu& menu) {
 
 TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
     const QStringList expected = {
-        "Minimize",      "Close",      "-",      "Zoom &In",          "Zoom &Out",
-        "&Actual Size",  "&Fit",       "&Background", "-",         "&Next Icon",
+        "&Minimize",      "C&lose",      "-",      "Zoom &In",          "Zoom &Out",
+        "Ac&tual Size",  "&Fit",       "&Background", "-",         "&Next Icon",
         "&Previous Icon", "-",         "&Copy Unselected Image", "Copy &Selected Image",
         "-",             "&Register .info Filetype", "&About Bitloom...",
     };
@@ -180,7 +186,7 @@ TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
         {"Exit", {QKeySequence("Ctrl+Q")}},
         {"Zoom &In", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}},
         {"Zoom &Out", {QKeySequence("Ctrl+-")}},
-        {"&Actual Size", {QKeySequence("Ctrl+0")}},
+        {"Ac&tual Size", {QKeySequence("Ctrl+0")}},
         {"&Fit", {QKeySequence("F")}},
         {"&Next Icon", {QKeySequence("PgDown")}},
         {"&Previous Icon", {QKeySequence("PgUp")}},
@@ -222,6 +228,52 @@ TEST_F(ViewerLayoutTest, ContextMenuOpensEverywhereButOnButtonsExceptFromTheKeyb
     }
 }
 
+// Every entry of the window menu has a mnemonic of its own, so each is one key away.
+TEST_F(ViewerLayoutTest, EveryMenuEntryHasItsOwnMnemonic) {
+    std::set<QChar> taken;
+    for (const QString& text : MenuTexts(*window->WindowMenu())) {
+        if (text == "-") continue;
+        SCOPED_TRACE(text.toStdString());
+        const qsizetype at = text.indexOf('&');
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at + 1, text.size());
+        EXPECT_TRUE(taken.insert(text[at + 1].toLower()).second);
+    }
+}
+
+// Shift+F10 and the menu key open the window menu at the control with the focus; Escape
+// closes the menu and leaves the window open.
+TEST_F(ViewerLayoutTest, KeyboardOpensAndEscapeClosesTheWindowMenu) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const char* keys : {"Shift+F10", "Menu"}) {
+        SCOPED_TRACE(keys);
+        QTest::keySequence(window.get(), QKeySequence(keys));
+        ASSERT_TRUE(window->WindowMenu()->isVisible());
+        QWidget* focus = window->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus->rect().contains(focus->mapFromGlobal(window->WindowMenu()->pos())));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->WindowMenu()->isVisible());
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+// The buttons name their keys in their tooltips.
+TEST_F(ViewerLayoutTest, ButtonsShowTheirShortcutsInTooltips) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"openButton", "Open Amiga Icon (Ctrl+O)"},
+        {"saveUnselectedButton", "Save Unselected Image (Ctrl+S)"},
+        {"saveSelectedButton", "Save Selected Image (Ctrl+Shift+S)"},
+        {"helpButton", "Help (F1)"},
+        {"exitButton", "Exit (Ctrl+Q)"},
+    };
+    for (const auto& [name, tip] : expected) {
+        EXPECT_EQ(Button(name)->toolTip(), QString(tip)) << name;
+    }
+}
+
 QAction* MenuAction(ViewerWindow& window, const char* text) {
     for (QAction* action : window.WindowMenu()->actions()) {
         if (action->text() == text) return action;
@@ -243,7 +295,7 @@ TEST_F(ViewerLayoutTest, ExitCtrlQEscapeAndCloseEndTheWindow) {
         {"Escape", [](ViewerWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
          QDialog::Rejected},
         {"close box", [](ViewerWindow& w) { w.close(); }, QDialog::Rejected},
-        {"Close command", [](ViewerWindow& w) { MenuAction(w, "Close")->trigger(); },
+        {"Close command", [](ViewerWindow& w) { MenuAction(w, "C&lose")->trigger(); },
          QDialog::Rejected},
     };
     for (const Case& c : cases) {
@@ -261,7 +313,7 @@ TEST_F(ViewerLayoutTest, ExitCtrlQEscapeAndCloseEndTheWindow) {
 TEST_F(ViewerLayoutTest, MinimizeCommandMinimisesTheWindow) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    MenuAction(*window, "Minimize")->trigger();
+    MenuAction(*window, "&Minimize")->trigger();
     EXPECT_TRUE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
 }

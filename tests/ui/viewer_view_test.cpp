@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSettings>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace bitloom::test {
@@ -137,6 +139,31 @@ TEST_F(ViewerViewTest, ZoomKeysStepThroughWholeFactorsAndFit) {
     EXPECT_EQ(window->Zoom(), std::clamp(int(std::ceil(fitted)) - 1, kMinZoom, kMaxZoom));
 }
 
+// After F, Ctrl++ never shows the picture smaller, nor Ctrl+- larger: each goes to the next
+// step from the scale shown, or stays when there is none.
+TEST_F(ViewerViewTest, ZoomFromFitStepsFromTheScaleShown) {
+    ShowActive();
+    // Square pictures fitted above 8x, between the steps, and reduced.
+    for (const int side : {4, 16, 400}) {
+        SCOPED_TRACE(side);
+        FillPositionPattern(window->UnselectedBitmap(), side, side);
+        window->RedrawPictures();
+        QTest::keySequence(window.get(), QKeySequence("F"));
+        const double fitted = unselected->Scale();
+        QTest::keySequence(window.get(), QKeySequence("Ctrl++"));
+        EXPECT_GE(unselected->Scale(), fitted);
+        if (fitted < kMaxZoom) {
+            EXPECT_GT(unselected->Scale(), fitted);
+        }
+        QTest::keySequence(window.get(), QKeySequence("F"));
+        QTest::keySequence(window.get(), QKeySequence("Ctrl+-"));
+        EXPECT_LE(unselected->Scale(), fitted);
+        if (fitted > kMinZoom) {
+            EXPECT_LT(unselected->Scale(), fitted);
+        }
+    }
+}
+
 TEST_F(ViewerViewTest, LargePictureScrollsAndPansAndFitShowsItWhole) {
     FillPositionPattern(window->SelectedBitmap(), 250, 240);
     window->RedrawPictures();
@@ -231,17 +258,42 @@ TEST_F(ViewerViewTest, TitleNamesTheIconTheWindowShows) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(100, 'x'));
     broken.close();
+    const QLabel* status = Child<QLabel>(*window, "statusLine");
+    EXPECT_EQ(status->text(), QString());
+    // A failed open keeps the file's name in the title, and the status line says what
+    // happened to it; the box keeps its own text.
     window->OpenIconFile(broken.fileName());
-    EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
+    EXPECT_EQ(window->windowTitle(), QString("broken.info - Bitloom 1.0"));
+    ASSERT_EQ(desktop.boxes.messages.size(), 1u);
+    const QString boxText = desktop.boxes.messages[0].text;
+    EXPECT_FALSE(boxText.contains("broken.info"));
+    EXPECT_EQ(status->text(), "broken.info: " + QString(boxText).replace('\n', ' '));
     window->OpenIconFile(CopySample(kPlanarIcon, "Other.info"));
     EXPECT_EQ(window->windowTitle(), QString("Other.info - Bitloom 1.0"));
+    EXPECT_EQ(status->text(), QString());
+    // Opens that fail without a box say so in the status line alone.
+    QDir(folder.path()).mkdir("Drawer.info");
+    const struct {
+        QString path;
+        const char* status;
+    } silent[] = {
+        {folder.filePath("gone.info"), "gone.info: The file does not exist."},
+        {folder.filePath("Drawer.info"), "Drawer.info: This is a folder, not an icon file."},
+    };
+    for (const auto& c : silent) {
+        window->OpenIconFile(c.path);
+        EXPECT_EQ(window->windowTitle(), QFileInfo(c.path).fileName() + " - Bitloom 1.0");
+        EXPECT_EQ(status->text(), QString(c.status));
+    }
+    EXPECT_EQ(desktop.boxes.messages.size(), 1u);
     window->DropFiles({folder.filePath("notes.txt")});
     EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
 }
 
 TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
-    // In a file manager's order: A1, b2, b10 (numbers by value, case ignored); other names
-    // are not icons. The order itself is tested with the viewer logic.
+    // In a file manager's order: A1, b2, b10 (numbers by value, case ignored), ".info" in any
+    // case, a Latin-1 name by its bytes; other names are not icons. The order itself is tested
+    // with the viewer logic.
     CopySample(kPlanarIcon, "b10.info");
     CopySample(kDrawerIcon, "b2.info");
     CopySample(kNewIcon, "A1.info");
@@ -251,6 +303,9 @@ TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(100, 'x'));
     broken.close();
+    const std::string latin1 = "Bild\xe4.info";
+    std::filesystem::copy_file(SamplePath(kNewIcon),
+                               std::filesystem::path(folder.path().toStdString()) / latin1);
 
     ShowActive();
     window->OpenIconFile(folder.filePath("A1.info"));
@@ -263,7 +318,11 @@ TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
         {"PgDown", "b2.info", 0},
         {"PgDown", "b3.info", 1},  // a broken file does not stop browsing
         {"PgDown", "b10.info", 1},
-        {"PgDown", "b10.info", 1},  // the last one stays
+        {"PgDown", latin1.c_str(), 1},
+        {"PgDown", "c.INFO", 1},
+        {"PgDown", "c.INFO", 1},  // the last one stays
+        {"PgUp", latin1.c_str(), 1},
+        {"PgUp", "b10.info", 1},
         {"PgUp", "b3.info", 2},
         {"PgUp", "b2.info", 2},
         {"PgUp", "A1.info", 2},
@@ -272,7 +331,12 @@ TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.key) + " to " + step.file);
         QTest::keySequence(window.get(), QKeySequence(step.key));
-        EXPECT_EQ(QFileInfo(window->CurrentFile()).fileName(), QString(step.file));
+        ASSERT_TRUE(window->Session().CurrentFile());
+        EXPECT_EQ(window->Session().CurrentFile()->filename().string(), step.file);
+        // Each icon found opens with its pictures.
+        if (std::string(step.file) != "b3.info") {
+            EXPECT_FALSE(window->UnselectedBitmap().Empty());
+        }
         EXPECT_EQ(desktop.boxes.messages.size(), std::size_t(step.boxes));
     }
     ReferencePictures drawer;

@@ -25,6 +25,16 @@ std::vector<std::string> Names(const std::vector<fs::path>& paths) {
     return names;
 }
 
+TEST(IconNameTest, InfoEndingInAnyCase) {
+    for (const char* name :
+         {"a.info", "A.INFO", "b.Info", ".info", "dir/x.iNfO", "Bild\xe4.info"}) {
+        EXPECT_TRUE(HasIconFileName(name)) << name;
+    }
+    for (const char* name : {"info", "a.info.bak", "a.inf", "a_info", "x.info/", ""}) {
+        EXPECT_FALSE(HasIconFileName(name)) << name;
+    }
+}
+
 TEST(BrowseOrderTest, CaseIgnoredAndNumbersByTheirValue) {
     struct Case {
         const char* a;
@@ -53,22 +63,24 @@ TEST(BrowseOrderTest, CaseIgnoredAndNumbersByTheirValue) {
 TEST(BrowseOrderTest, FolderListsItsIconsInOrderAndFindsNeighbours) {
     testing::TempFolder folder;
     for (const char* name :
-         {"b10.info", "b2.info", "A1.info", "b3.info", "b2.info.bak", "notes.txt"}) {
+         {"b10.info", "b2.info", "A1.info", "b3.info", "b2.info.bak", "notes.txt", "c.INFO"}) {
         WriteFile(fs::path(folder.Path()) / name);
     }
     fs::create_directory(fs::path(folder.Path()) / "drawer.info");  // a folder is no icon
     EXPECT_EQ(Names(IconFilesOf(folder.Path())),
-              (std::vector<std::string>{"A1.info", "b2.info", "b3.info", "b10.info"}));
+              (std::vector<std::string>{"A1.info", "b2.info", "b3.info", "b10.info", "c.INFO"}));
 
     const fs::path base(folder.Path());
     EXPECT_EQ(NeighbourIcon(base / "b2.info", 1), base / "b3.info");
     EXPECT_EQ(NeighbourIcon(base / "b2.info", -1), base / "A1.info");
     EXPECT_EQ(NeighbourIcon(base / "A1.info", -1), std::nullopt);
-    EXPECT_EQ(NeighbourIcon(base / "b10.info", 1), std::nullopt);
+    EXPECT_EQ(NeighbourIcon(base / "b10.info", 1), base / "c.INFO");
+    EXPECT_EQ(NeighbourIcon(base / "c.INFO", 1), std::nullopt);
     // A file that is gone still has its neighbours.
     EXPECT_EQ(NeighbourIcon(base / "b5.info", 1), base / "b10.info");
     EXPECT_EQ(NeighbourIcon(base / "b5.info", -1), base / "b3.info");
     EXPECT_EQ(NeighbourIcon(base / "Z.info", 1), std::nullopt);
+    EXPECT_EQ(NeighbourIcon(base / "Z.info", -1), base / "c.INFO");
     EXPECT_TRUE(IconFilesOf(base / "no such folder").empty());
 }
 

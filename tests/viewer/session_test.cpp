@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -87,10 +88,50 @@ TEST_F(SessionTest, BrokenFileEmptiesThePicturesWithOneBox) {
     EXPECT_FALSE(session.Enabled().copy);
 }
 
+// A failed open keeps the file's name in the title; the status line says what happened to
+// it, also when the open fails without a box.
+TEST_F(SessionTest, FailedOpenKeepsTheNameAndSaysWhatHappened) {
+    const fs::path broken = Broken("broken.info");
+    const fs::path missing = fs::path(folder.Path()) / "gone.info";
+    const fs::path drawer = fs::path(folder.Path()) / "Drawer.info";
+    fs::create_directory(drawer);
+    session.Open(broken);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(session.Title(), "broken.info - Bitloom 1.0");
+    std::string message = view.boxes[0].text;
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    EXPECT_EQ(session.Status(), "broken.info: " + message);
+
+    struct Case {
+        fs::path path;
+        std::string status;
+    };
+    const Case silent[] = {
+        {missing, "gone.info: The file does not exist."},
+        {drawer, "Drawer.info: This is a folder, not an icon file."},
+    };
+    for (const Case& c : silent) {
+        session.Open(c.path);
+        EXPECT_EQ(session.Title(), c.path.filename().string() + " - Bitloom 1.0");
+        EXPECT_EQ(session.Status(), c.status);
+    }
+    EXPECT_EQ(view.boxes.size(), 1u);  // no box for either
+
+    session.Open(Copy(kNewIcon, "Disk.info"));
+    EXPECT_EQ(session.Status(), "");
+    session.Drop({fs::path(folder.Path()) / "notes.txt", fs::path(folder.Path()) / "b.png"});
+    EXPECT_EQ(session.Status(), "notes.txt: Not an icon file: its name does not end in \".info\".");
+    EXPECT_EQ(view.boxes.size(), 1u);
+}
+
 TEST_F(SessionTest, DropOpensTheFirstIconNameAndAnyDropEmptiesThePictures) {
     const fs::path icon = Copy(kNewIcon, "Disk.info");
     session.Drop({fs::path(folder.Path()) / "notes.txt", icon, Copy(kNewIcon, "Other.info")});
     EXPECT_EQ(session.CurrentFile(), icon);
+    // ".info" in any case, as open and browse take it.
+    const fs::path upper = Copy(kNewIcon, "DISK.INFO");
+    session.Drop({upper});
+    EXPECT_EQ(session.CurrentFile(), upper);
     EXPECT_FALSE(session.UnselectedBitmap().Empty());
     session.Drop({fs::path(folder.Path()) / "notes.txt"});
     EXPECT_EQ(session.CurrentFile(), std::nullopt);
@@ -119,11 +160,15 @@ TEST_F(SessionTest, BrowsingGoesThroughTheFolderAndStopsAtItsEnds) {
 TEST_F(SessionTest, CopyTakesThePictureUnderTheMouseOrElseTheOther) {
     EXPECT_EQ(session.PictureToCopy(true), std::nullopt);
     EXPECT_EQ(session.PictureToCopy(false), std::nullopt);
+    EXPECT_EQ(session.ScaledPicture(), Picture::Unselected);
     session.Open(Copy(kNewIcon, "Disk.info"));
     EXPECT_EQ(session.PictureToCopy(true), Picture::Selected);
     EXPECT_EQ(session.PictureToCopy(false), Picture::Unselected);
+    EXPECT_EQ(session.ScaledPicture(), Picture::Unselected);
     session.UnselectedBitmap().Clear();
     EXPECT_EQ(session.PictureToCopy(false), Picture::Selected);
+    // Zoom steps go from the scale of the picture that shows.
+    EXPECT_EQ(session.ScaledPicture(), Picture::Selected);
     session.SelectedBitmap().Clear();
     session.Open(Copy(kNewIcon, "Disk.info"));
     session.SelectedBitmap().Clear();

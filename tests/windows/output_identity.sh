@@ -43,6 +43,16 @@ for entry in "${runs[@]}"; do
     for side in linux windows; do convert "$side" "$name" "${arguments[@]}"; done
 done
 
+# Names the walk of -r makes have the system's separator: "icons\\aros\\x.info" on Windows
+# for "icons/aros/x.info". The report's "path" fields are compared with / in its place.
+awk '{
+    if (match($0, /^\{"path":"[^"]*"/)) {
+        path = substr($0, 1, RLENGTH); gsub(/\\\\/, "/", path)
+        $0 = path substr($0, RLENGTH + 1)
+    }
+    print }' "$work/windows/runs/info.out" >"$work/windows/runs/info.out.slashes"
+mv "$work/windows/runs/info.out.slashes" "$work/windows/runs/info.out"
+
 pictures=$(find "$work/linux/out" -type f | wc -l)
 [ "$pictures" -gt 0 ] || { echo "the Linux converter wrote no pictures" >&2; exit 1; }
 

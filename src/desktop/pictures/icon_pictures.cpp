@@ -5,6 +5,7 @@
 #include <bitloom/icon_info.h>
 #include <bitloom/limits.h>
 #include <bitloom/render.h>
+#include <bitloom/scale.h>
 
 #include <algorithm>
 #include <array>
@@ -54,6 +55,26 @@ std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& 
         return error.what()[0] ? error.what() : "The icon could not be read.";
     } catch (...) {
         return "The icon could not be read.";
+    }
+}
+
+std::string DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept {
+    try {
+        thumbnail.Clear();
+        if (box < 1 || box > kMaxThumbnailSize) return "The thumbnail size is out of range.";
+        HostPictures pictures;
+        if (std::string error = LoadIconPictures(bytes, pictures); !error.empty()) return error;
+        ScaleToFit(pictures.normal, box, thumbnail);
+        return {};
+    } catch (const std::bad_alloc&) {
+        thumbnail.Clear();
+        return "Out of memory drawing the thumbnail.";
+    } catch (const std::exception& error) {
+        thumbnail.Clear();
+        return error.what()[0] ? error.what() : "The thumbnail could not be drawn.";
+    } catch (...) {
+        thumbnail.Clear();
+        return "The thumbnail could not be drawn.";
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <bitloom/export.h>
 #include <bitloom/icon_pictures.h>
-#include <bitloom/scale.h>
 
 #include <charconv>
 #include <exception>
@@ -82,10 +81,8 @@ std::string WriteThumbnail(const std::string& inputPath, int size, const std::st
     try {
         std::vector<std::uint8_t> bytes;
         if (std::string error = ReadIconFile(inputPath, bytes); !error.empty()) return error;
-        HostPictures pictures;
-        if (std::string error = LoadIconPictures(bytes, pictures); !error.empty()) return error;
         Bitmap thumbnail;
-        ScaleToFit(pictures.normal, size, thumbnail);
+        if (std::string error = DrawThumbnail(bytes, size, thumbnail); !error.empty()) return error;
         // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
         PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).EncodeToFile(output, thumbnail);
         return {};

@@ -3,6 +3,8 @@
 // sandbox with a read-only file system apart from the output's folder.
 #pragma once
 
+#include <bitloom/icon_pictures.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +12,7 @@
 
 namespace bitloom::thumbnailer {
 
-// Largest box the thumbnailer draws into; desktops ask for 128 to 1024.
-inline constexpr int kMaxSize = 4096;
+inline constexpr int kMaxSize = kMaxThumbnailSize;
 
 struct Request {
     int size = 0;

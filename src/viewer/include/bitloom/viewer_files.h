@@ -11,7 +11,8 @@
 
 namespace bitloom {
 
-// Whether a file name ends in ".info" exactly: the rule of drop and browse.
+// Whether a file name ends in ".info", compared without regard to case: the rule of open,
+// drop and browse alike, as the Amiga's file systems and Windows take names.
 bool HasIconFileName(const std::filesystem::path& path);
 
 // A path's file name as UTF-8 text for titles and messages; bytes that are not UTF-8 show
@@ -33,6 +34,10 @@ std::vector<std::filesystem::path> IconFilesOf(const std::filesystem::path& fold
 // The icon file after (step 1) or before (step -1) the given one in its folder's order,
 // also when that file is no longer there; nothing at either end.
 std::optional<std::filesystem::path> NeighbourIcon(const std::filesystem::path& icon, int step);
+
+// Why a file could not be opened for reading (it is missing, a folder, or unreadable), in
+// the words of the status line.
+std::string WhyNotOpened(const std::filesystem::path& path);
 
 // The help document: Bitloom.chm beside the program, else in the folder it is installed
 // to; never in the current folder. Nothing when neither holds one.

@@ -53,7 +53,8 @@ public:
     // Every way of opening an icon ends here: both pictures are emptied and reported empty,
     // then the reader loads the file into them.
     void Open(const std::filesystem::path& path);
-    // Opens the first name that is an icon file's; without one the pictures are emptied.
+    // Opens the first name that is an icon file's; without one the pictures are emptied
+    // and the status line says why nothing opened.
     void Drop(const std::vector<std::filesystem::path>& names);
     // The next or previous icon of the current one's folder; nothing at either end.
     void ShowNext();
@@ -70,19 +71,27 @@ public:
     // path; nothing before the first open and after a drop without an icon.
     const std::optional<std::filesystem::path>& CurrentFile() const { return current_; }
 
+    // "NAME.info - Bitloom 1.0" for the file last opened, also when that failed.
     std::string Title() const;
+    // What happened to the last open or drop that failed, as "NAME.info: <the message>" on
+    // one line; empty after an open that succeeded.
+    const std::string& Status() const { return status_; }
     EnabledCommands Enabled() const;
     // The picture Copy takes: the selected one when the mouse is over it and it has pixels,
     // else the unselected one when that has, else the selected one; nothing when neither
     // has pixels.
     std::optional<Picture> PictureToCopy(bool mouseOverSelected) const;
     static SaveRequest SaveRequestFor(Picture picture);
+    // The picture whose scale the zoom steps go from: the unselected one, or the selected one
+    // when only that has pixels.
+    Picture ScaledPicture() const;
 
 private:
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageKind kind) override;
     void RedrawPictures() override;
     bool HasPicture() const;
+    void ReportFailure(const std::filesystem::path& file, const std::string& message);
 
     SessionView& view_;
     // The bitmaps come before the reader, which is bound to them.
@@ -90,6 +99,10 @@ private:
     Bitmap selected_;
     IconReader reader_;
     std::optional<std::filesystem::path> current_;
+    std::string status_;
+    // What the reader did in the load under way: a box, or a load that ran to its end.
+    bool boxShown_ = false;
+    bool loadEnded_ = false;
 };
 
 }  // namespace bitloom

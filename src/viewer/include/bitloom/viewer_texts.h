@@ -39,12 +39,19 @@ enum class ViewerText {
     SelectedDefaultName,
     ReplaceQuestion,  // "%1 already exists...": %1 is the file's name
     MissingFolder,    // the open dialog's box for a typed name in no folder; %1 the name
+    ButtonTip,        // "%1 (%2)": a button's command and its key
     NoPictureTip,     // a picture area's tooltip when it shows nothing
     PictureSizeTip,   // "%1 × %2 pixels"
     StatusLine,       // "%1: %2": the file's name and what happened to it
     FileMissing,      // status: the file to open is not there
     IsAFolder,        // status: the name to open is a folder
+    NotARegularFile,  // status: the name is a pipe, a device or the like
+    CannotOpen,       // status: the file is there but cannot be read
     NotAnIconName,    // status: a drop brought no name ending in ".info"
+    AboutCaption,
+    VersionLine,
+    CopyrightLine,
+    FormatsLine,  // where the decoding comes from
     UsageCaption,
     UsageText,  // two columns parted by tabs
     NoDisplay,  // printed when there is no display to open the window on

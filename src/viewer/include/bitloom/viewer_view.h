@@ -4,6 +4,7 @@
 
 #include <bitloom/viewer_texts.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,18 @@ int ZoomedOut(int zoom, double shownScale);
 
 // What shows through transparent pixels and around the picture.
 enum class Background { White, WorkbenchGrey, Checkerboard };
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+// The colour of a background: white, the Workbench's grey (colour 0 of its palette), or for
+// the checkerboard the colour of its light squares.
+Rgb BackgroundColour(Background background);
+// The checkerboard's dark squares, and the side of every square in pixels of the screen.
+inline constexpr Rgb kCheckerDark{0xCC, 0xCC, 0xCC};
+inline constexpr int kCheckerSquare = 8;
 
 // The choices of background in menu order, with their menu texts.
 struct BackgroundChoice {

@@ -25,6 +25,15 @@ struct HostPictures {
 // a text of our own when it showed none yet left no normal picture.
 std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept;
 
+// Largest box a thumbnail is drawn into; desktops ask for 128 to 1024, Explorer for up to 2560.
+inline constexpr int kMaxThumbnailSize = 4096;
+
+// The thumbnail every desktop shows for the icon in bytes: its normal picture with alpha,
+// enlarged by whole multiples with nearest neighbour while that fits into box by box pixels
+// (1 to kMaxThumbnailSize), or made smaller to fit. Returns an empty text, or what went
+// wrong; then thumbnail is empty.
+std::string DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept;
+
 // Reads a whole icon file into bytes. Returns an empty text, or why it could not: the file
 // cannot be opened, is not a regular file, or is larger than an icon file may be.
 std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& bytes) noexcept;

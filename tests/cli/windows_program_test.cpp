@@ -1,0 +1,216 @@
+// bitloom-convert.exe on Windows, run as a user runs it: names beyond the code page in and
+// out, paths beyond MAX_PATH, a junction in a walked tree, and Ctrl+C in the middle of a run.
+#include <bitloom/file_names.h>
+
+#include <gtest/gtest.h>
+#include <temp_folder.h>
+#include <windows.h>
+#include <windows_junction.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bitloom::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using files::SystemPath;
+
+const fs::path kConverter = BITLOOM_CONVERT;
+const fs::path kIcon = fs::path(BITLOOM_SAMPLES_DIR) / "NewIcons-new.info";
+
+fs::path Utf8Path(const char8_t* text) { return fs::path(std::u8string(text)); }
+
+struct RunResult {
+    DWORD status = 0;
+    std::string out;
+    std::string err;
+};
+
+// Reads a pipe to its end on a thread of its own, so that a full pipe never holds the child.
+class PipeReader {
+public:
+    PipeReader(HANDLE pipe) : thread_([this, pipe] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            text_.append(buffer, got);
+        CloseHandle(pipe);
+    }) {}
+    std::string Finish() {
+        thread_.join();
+        return text_;
+    }
+
+private:
+    std::string text_;
+    std::thread thread_;
+};
+
+std::wstring Quoted(const std::wstring& argument) {
+    // Enough for the arguments here: none has a quote or ends in a backslash.
+    return L"\"" + argument + L"\"";
+}
+
+// Starts the converter with standard output and error on pipes. flags go to CreateProcessW.
+struct Started {
+    PROCESS_INFORMATION process{};
+    std::unique_ptr<PipeReader> out, err;
+};
+Started Start(const std::vector<std::wstring>& arguments, DWORD flags = 0) {
+    std::wstring line = Quoted(kConverter.native());
+    for (const auto& argument : arguments) line += L" " + Quoted(argument);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    EXPECT_TRUE(CreatePipe(&outRead, &outWrite, &inherit, 0));
+    EXPECT_TRUE(CreatePipe(&errRead, &errWrite, &inherit, 0));
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    Started started;
+    EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                               nullptr, &startup, &started.process))
+        << GetLastError();
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    started.out = std::make_unique<PipeReader>(outRead);
+    started.err = std::make_unique<PipeReader>(errRead);
+    return started;
+}
+
+RunResult Finish(Started& started, DWORD timeoutMs = 60000) {
+    RunResult run;
+    EXPECT_EQ(WaitForSingleObject(started.process.hProcess, timeoutMs), WAIT_OBJECT_0);
+    GetExitCodeProcess(started.process.hProcess, &run.status);
+    CloseHandle(started.process.hProcess);
+    CloseHandle(started.process.hThread);
+    run.out = started.out->Finish();
+    run.err = started.err->Finish();
+    return run;
+}
+
+RunResult Convert(const std::vector<std::wstring>& arguments) {
+    Started started = Start(arguments);
+    return Finish(started);
+}
+
+std::vector<std::wstring> NamesIn(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(SystemPath(folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void CopyIcon(const fs::path& to) {
+    ASSERT_TRUE(CopyFileW(SystemPath(kIcon).c_str(), SystemPath(to).c_str(), FALSE))
+        << files::TextFromPath(to) << ": " << GetLastError();
+}
+
+TEST(ConverterOnWindows, UnicodeNamesGoInAndComeOutUnchanged) {
+    testing::TempFolder temp;
+    const fs::path folder = fs::path(temp.Path()) / Utf8Path(u8"アイコン");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const fs::path icon = folder / Utf8Path(u8"ディスク\U0001F600.info");
+    CopyIcon(icon);
+    const fs::path out = fs::path(temp.Path()) / L"out";
+
+    const RunResult run = Convert({L"-q", L"-o", out.native(), icon.native()});
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(NamesIn(out),
+              (std::vector<std::wstring>{Utf8Path(u8"ディスク\U0001F600.selected.png").native(),
+                                         Utf8Path(u8"ディスク\U0001F600.unselected.png").native()}));
+
+    // --info through a pipe: the name as UTF-8 bytes, lines ending in "\n" alone.
+    const RunResult info = Convert({L"--info", icon.native()});
+    EXPECT_EQ(info.status, 0u) << info.err;
+    EXPECT_NE(info.out.find(reinterpret_cast<const char*>(u8"ディスク\U0001F600.info")),
+              std::string::npos)
+        << info.out;
+    EXPECT_EQ(info.out.find('\r'), std::string::npos);
+    EXPECT_EQ(info.out.back(), '\n');
+}
+
+TEST(ConverterOnWindows, PathsLongerThanMaxPathAreReadAndWritten) {
+    testing::TempFolder temp;
+    fs::path deep = fs::path(temp.Path());
+    while (deep.native().size() < 300) {
+        deep /= std::wstring(50, L'f');
+        ASSERT_TRUE(CreateDirectoryW(SystemPath(deep).c_str(), nullptr)) << GetLastError();
+    }
+    CopyIcon(deep / L"Disk.info");
+    const fs::path out = deep / L"out" / L"sub";
+
+    const RunResult run = Convert({L"-q", L"-r", L"-o", out.native(), deep.native()});
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(NamesIn(out),
+              (std::vector<std::wstring>{L"Disk.selected.png", L"Disk.unselected.png"}));
+}
+
+TEST(ConverterOnWindows, AWalkDoesNotEnterAJunctionItWasNotGiven) {
+    testing::TempFolder temp;
+    const fs::path icons = fs::path(temp.Path()) / L"icons";
+    ASSERT_TRUE(fs::create_directories(icons / L"sub"));
+    CopyIcon(icons / L"sub" / L"Disk.info");
+    if (!testing::MakeJunction(icons / L"link", icons / L"sub")) {
+        GTEST_SKIP() << "this system makes no junctions: " << GetLastError();
+    }
+    const fs::path out = fs::path(temp.Path()) / L"out";
+
+    const RunResult run = Convert({L"-q", L"-r", L"-o", out.native(), icons.native()});
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(NamesIn(out), std::vector<std::wstring>{L"sub"});
+    EXPECT_EQ(NamesIn(out / L"sub"),
+              (std::vector<std::wstring>{L"Disk.selected.png", L"Disk.unselected.png"}));
+}
+
+// The console the converter shares with this test, for Ctrl+Break to reach it.
+bool HaveConsole() { return GetConsoleWindow() != nullptr || AllocConsole() || GetConsoleCP() != 0; }
+
+TEST(ConverterOnWindows, CtrlBreakInTheMiddleOfARunLeavesNoTemporaryFile) {
+    ASSERT_TRUE(HaveConsole()) << GetLastError();
+    testing::TempFolder temp;
+    const fs::path icons = fs::path(temp.Path()) / L"icons";
+    ASSERT_TRUE(fs::create_directory(icons));
+    constexpr int kIcons = 400;
+    for (int i = 0; i < kIcons; ++i) CopyIcon(icons / (L"icon" + std::to_wstring(i) + L".info"));
+    const fs::path out = fs::path(temp.Path()) / L"out";
+
+    // A process group of its own, so that the break reaches the converter and not this test;
+    // each file synced and both pictures written, so the run takes a while.
+    Started started = Start({L"-j", L"1", L"--sync", L"each", L"-o", out.native(), icons.native()},
+                            CREATE_NEW_PROCESS_GROUP);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (NamesIn(out).size() < 20 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, started.process.dwProcessId))
+        << GetLastError();
+    const RunResult run = Finish(started);
+
+    EXPECT_EQ(run.status, 130u) << run.err;
+    EXPECT_NE(run.err.find("interrupted by SIGINT"), std::string::npos) << run.err;
+    const std::vector<std::wstring> names = NamesIn(out);
+    EXPECT_LT(names.size(), std::size_t(2 * kIcons)) << "the run ended before the break";
+    for (const auto& name : names) {
+        EXPECT_EQ(name.find(L".bitloom-save-"), std::wstring::npos) << files::TextFromPath(name);
+    }
+}
+
+}  // namespace
+}  // namespace bitloom::cli
