@@ -10,7 +10,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-windows}
 runs=${2:-11}
 icon=${3:-$root/samples/NewIcons-new.info}
-[ -n "${WINEPREFIX:-}" ] || exec bash "$root/scripts/with_wine.sh" bash "$0" "$@"
 
 for tool in Xvfb xev x86_64-w64-mingw32-gcc; do
     command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
@@ -19,6 +18,7 @@ work=$(mktemp -d)
 server=""
 watcher=""
 cleanup() {
+    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
     [ -n "$watcher" ] && kill "$watcher" 2>/dev/null || true
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
     rm -rf "$work"
@@ -35,15 +35,14 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 export DISPLAY=":$(head -n 1 "$work/display")"
+# A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
+# display it first sees, and a prefix booted without one shows new windows late or never.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -p
+wineboot -i >/dev/null 2>&1
 stdbuf -oL xev -root -event substructure >"$work/events" 2>/dev/null &
 watcher=$!
 sleep 0.5
-# Wine's desktop starts with the first window; neither program should pay for that.
-timeout 60 wine "$work/bare_window.exe" >/dev/null 2>&1 &
-sleep 5
-kill %2 2>/dev/null || true
-wineserver -w 2>/dev/null || true
-wineserver -p
 
 now() { date +%s%N; }
 

@@ -5,11 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-windows}
-[ -n "${WINEPREFIX:-}" ] || exec bash "$root/scripts/with_wine.sh" bash "$0" "$@"
-export WINEDEBUG=-all
 work=$(mktemp -d)
 server=""
 cleanup() {
+    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -18,6 +17,11 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 server=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
+# A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
+# display it first sees, and a prefix booted without one shows new windows late or never.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -p
+wineboot -i >/dev/null 2>&1
 
 driver=$build/bin/window_driver.exe
 title="NewIcons-new.info - Bitloom"

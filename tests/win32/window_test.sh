@@ -7,15 +7,14 @@
 #   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC
 # CONVERT is a Linux build's bitloom-convert, whose files the Windows build's are (see
 # output_identity.sh).
-# Runs inside scripts/with_wine.sh (WINEPREFIX is set and its server runs).
+# Makes a Wine prefix of its own, on the display it starts.
 set -euo pipefail
 BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6
-: "${WINEPREFIX:?run inside scripts/with_wine.sh}"
-export WINEDEBUG=-all
 
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
+    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -27,6 +26,11 @@ Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
+# A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
+# display it first sees, and a prefix booted without one shows new windows late or never.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -p
+wineboot -i >/dev/null 2>&1
 
 # The drag source, an X program of the build machine.
 XDND=$work/xdnd_drop
