@@ -20,6 +20,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 # A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
 # display it first sees, and a prefix booted without one shows new windows late or never.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
 
