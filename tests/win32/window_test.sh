@@ -69,6 +69,23 @@ drive find "$title" "$(winpath "$work/expected/planar icon.unselected.bmp")" 2 >
     fail "no 2x picture after zooming in"
 drive command "$title" 0x220  # back to 1x
 
+echo "About box"
+drive syscommand "$title" 16
+about=$(drive box "About Bitloom")
+grep -q "Bitloom Version 1.0" <<<"$about" || fail "About box: $about"
+
+echo "registration under the user's classes, naming the real program"
+drive syscommand "$title" 17
+program=$(winpath "$(readlink -f "$BITLOOM")")
+for _ in $(seq 50); do
+    wine reg query 'HKCU\Software\Classes\Bitloom.info\shell\open\command' >"$work/reg" 2>/dev/null && break
+    sleep 0.2
+done
+grep -qiF "\"$program\" %1" "$work/reg" || fail "command value: $(cat "$work/reg")"
+wine reg query 'HKCU\Software\Classes\.info' | grep -q "Bitloom.info" || fail "no .info key"
+wine reg query 'HKCU\Software\Classes\Bitloom.info\DefaultIcon' | grep -qiF "$program,2" ||
+    fail "no document icon"
+
 echo "save through the dialog in each format, as the converter writes"
 formats=(bmp jpg png tif)
 for index in 1 2 3 4; do
@@ -86,23 +103,6 @@ for extension in "${formats[@]}"; do
     cmp "$work/saved/picture.$extension" "$work/converted-$extension/planar icon.unselected."* ||
         fail "the saved $extension file differs from the converter's"
 done
-
-echo "About box"
-drive syscommand "$title" 16
-about=$(drive box "About Bitloom")
-grep -q "Bitloom Version 1.0" <<<"$about" || fail "About box: $about"
-
-echo "registration under the user's classes, naming the real program"
-drive syscommand "$title" 17
-program=$(winpath "$(readlink -f "$BITLOOM")")
-for _ in $(seq 50); do
-    wine reg query 'HKCU\Software\Classes\Bitloom.info\shell\open\command' >"$work/reg" 2>/dev/null && break
-    sleep 0.2
-done
-grep -qiF "\"$program\" %1" "$work/reg" || fail "command value: $(cat "$work/reg")"
-wine reg query 'HKCU\Software\Classes\.info' | grep -q "Bitloom.info" || fail "no .info key"
-wine reg query 'HKCU\Software\Classes\Bitloom.info\DefaultIcon' | grep -qiF "$program,2" ||
-    fail "no document icon"
 
 echo "a real XDND drop on the selected picture"
 window=$(xdotool search --onlyvisible --name "^$title" | head -n1)
