@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <bitloom/scale.h>
+#include <bitloom/version.h>
 
 #include <CLI/CLI.hpp>
 
@@ -85,7 +86,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string sync = "end";
 
     CLI::App app(kDescription, "bitloom-convert");
-    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
+    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION_FULL);
     app.add_option("-f,--format", format, "bmp | jpg | png | tif")
         ->type_name("FMT")
         ->check(CLI::IsMember({"bmp", "jpg", "png", "tif"}))

@@ -7,10 +7,10 @@ namespace bitloom {
 
 const std::vector<FileType>& FileTypes() {
     static const std::vector<FileType> types = {
-        {1, ImageFormat::Bmp, "Bitmap files (*.bmp)", "*.bmp", "bmp", ".bmp"},
-        {2, ImageFormat::Jpeg, "JPEG files (*.jpg)", "*.jpg", "jpg", ".jpg"},
-        {3, ImageFormat::Png, "PNG files (*.png)", "*.png", "png", ".png"},
-        {4, ImageFormat::Tiff, "TIFF files (*.tif)", "*.tif", "tif", ".tif"},
+        {1, ImageFormat::Bmp, "Bitmap files (*.bmp)", "*.bmp", "bmp", ".bmp", "BMP"},
+        {2, ImageFormat::Jpeg, "JPEG files (*.jpg)", "*.jpg", "jpg", ".jpg", "JPEG"},
+        {3, ImageFormat::Png, "PNG files (*.png)", "*.png", "png", ".png", "PNG"},
+        {4, ImageFormat::Tiff, "TIFF files (*.tif)", "*.tif", "tif", ".tif", "TIFF"},
     };
     return types;
 }
@@ -31,8 +31,13 @@ const FileType& FileTypeForFormat(ImageFormat format) {
 }
 
 const char* SaveFilterString() {
-    return "Bitmap files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|PNG files (*.png)|*.png|"
-           "TIFF files (*.tif)|*.tif||";
+    static const std::string filter = [] {
+        std::string text;
+        for (const FileType& type : FileTypes())
+            text += std::string(type.description) + "|" + type.pattern + "|";
+        return text + "|";
+    }();
+    return filter.c_str();
 }
 
 FileNameExtension ExtensionOfPath(const std::string& path) {

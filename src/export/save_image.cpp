@@ -15,20 +15,6 @@ bool ReplaceableFileExists(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-const char* FormatName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Bmp:
-            return "BMP";
-        case ImageFormat::Jpeg:
-            return "JPEG";
-        case ImageFormat::Png:
-            return "PNG";
-        case ImageFormat::Tiff:
-            return "TIFF";
-    }
-    return "";
-}
-
 }  // namespace
 
 void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& defaultName,
@@ -42,7 +28,7 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
 
     // A BMP file of 0 by 0 pixels can be written, but image programs refuse it; no format
     // gets a picture without pixels from here, and nothing on disk is touched.
-    detail::RefuseEmptyPicture(bitmap, FormatName(type->format));
+    detail::RefuseEmptyPicture(bitmap, type->name);
 
     const std::optional<std::string> path = FixUpExtension(chosen.path, chosen.extensionPosition,
                                                            chosen.extension, chosen.fileTypeIndex);

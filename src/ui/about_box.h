@@ -2,12 +2,14 @@
 // libraries it uses.
 #pragma once
 
+#include <bitloom/version.h>
+
 #include <QDialog>
 
 namespace bitloom {
 
 inline constexpr const char* kAboutCaption = "About Bitloom";
-inline constexpr const char* kVersionLine = "Bitloom Version 1.0";
+inline constexpr const char* kVersionLine = "Bitloom Version " BITLOOM_VERSION_SHORT;
 inline constexpr const char* kCopyrightLine = "Copyright (C) 2026 the Bitloom authors";
 inline constexpr const char* kFormatsLine =
     "Icon pictures are decoded after the published descriptions of the Amiga icon and "

@@ -8,6 +8,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/version.h>
 
 #include <QDialog>
 #include <QStringList>
@@ -38,7 +39,7 @@ struct ViewerServices {
     FileTypeRegistration registerFileType;
 };
 
-inline constexpr const char* kViewerCaption = "Bitloom 1.0";
+inline constexpr const char* kViewerCaption = "Bitloom " BITLOOM_VERSION_SHORT;
 inline constexpr const char* kHelpFileName = "Bitloom.chm";
 inline constexpr const char* kRegisterCommandText = "&Register .info Filetype";
 inline constexpr const char* kAboutCommandText = "&About Bitloom...";
