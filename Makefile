@@ -1,5 +1,5 @@
 # Thin wrapper over scripts/dev.sh.
-.PHONY: run build test bench
+.PHONY: run build test bench windows
 run:
 	bash scripts/dev.sh run
 build:
@@ -8,3 +8,5 @@ test:
 	bash scripts/dev.sh test
 bench:
 	bash scripts/dev.sh bench
+windows:
+	bash scripts/dev.sh windows

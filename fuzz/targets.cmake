@@ -6,7 +6,7 @@
 
 set(BITLOOM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Entry points: the icon reader and the four encoders.
+# Entry points: the icon reader, the render path and the four encoders.
 set(BITLOOM_FUZZ_ENTRIES load_icon)
 set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
@@ -14,6 +14,13 @@ set(BITLOOM_FUZZ_load_icon_DEFINES "")
 # The message owner that records is the tests' own.
 set(BITLOOM_FUZZ_load_icon_INCLUDES ${CMAKE_SOURCE_DIR}/tests/support)
 set(BITLOOM_FUZZ_load_icon_SEEDS "")
+
+# The render path with every option and the converter's scalings.
+list(APPEND BITLOOM_FUZZ_ENTRIES render_icon)
+set(BITLOOM_FUZZ_render_icon_SOURCES ${BITLOOM_FUZZ_DIR}/render_icon_fuzzer.cpp)
+set(BITLOOM_FUZZ_render_icon_LIBS bitloom_icon)
+set(BITLOOM_FUZZ_render_icon_DEFINES "")
+set(BITLOOM_FUZZ_render_icon_SEEDS "")
 
 # The checks decode what the encoders wrote with the same libraries.
 find_package(PNG REQUIRED)

@@ -4,6 +4,8 @@
 #   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers)
 #   bash scripts/dev.sh build   install what is missing and build
 #   bash scripts/dev.sh bench   build in release mode and run the benchmarks
+#   bash scripts/dev.sh windows cross-build the converter and the tests for 64-bit Windows
+#                               into build-windows/ (the test command also runs them under Wine)
 # Packages are installed only when missing, so the script also works offline once they are there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +21,19 @@ PACKAGES=(
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev bubblewrap
     python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin libfile-mimeinfo-perl
 )
+# The Windows build: the cross compiler, the tools that build the image libraries from
+# Debian's sources (scripts/mingw_deps.sh), Wine, which runs the Windows tests, and djpeg,
+# which decodes JPEG files whose bytes differ between the two builds.
+WINDOWS_PACKAGES=(
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev libjpeg-turbo-progs
+    libgtest-dev libcli11-dev nlohmann-json3-dev
+    wine wine64
+)
 
-install_missing() {
-    local missing=()
-    for p in "${PACKAGES[@]}"; do
+install_missing() {  # packages... (all of PACKAGES when none are named)
+    local missing=() wanted=("$@")
+    ((${#wanted[@]})) || wanted=("${PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -51,6 +62,27 @@ TEST_OPTIONS=(
     -DBITLOOM_BUILD_TESTS=ON -DBITLOOM_BUILD_UI=ON -DBITLOOM_BUILD_BENCH=OFF
     -DBITLOOM_FUZZ=OFF -DBITLOOM_WERROR=ON
 )
+
+# The Windows build, cross-compiled with mingw-w64: an -O2 release build without sanitizers.
+# Extra arguments go to CMake.
+build_windows() {
+    local deps
+    deps=$(bash scripts/mingw_deps.sh)
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    configure_and_build build-windows --toolchain cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_PREFIX_PATH="$deps" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DBITLOOM_BUILD_UI=OFF -DBITLOOM_BUILD_BENCH=OFF "${launcher[@]}" "$@"
+}
+
+# The Windows build's tests run under Wine, in a Wine prefix made for the run.
+run_windows_tests() {  # build folder
+    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+}
 
 SAMPLE=samples/NewIcons-new.info
 
@@ -81,6 +113,13 @@ case "$cmd" in
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             run_tests build-asan
+        install_missing "${WINDOWS_PACKAGES[@]}"
+        build_windows -DBITLOOM_WERROR=ON -DBITLOOM_BUILD_TESTS=ON -DBITLOOM_REFERENCE_CONVERT="$PWD/build/bin/bitloom-convert"
+        run_windows_tests build-windows
+        ;;
+    windows)
+        install_missing "${WINDOWS_PACKAGES[@]}"
+        build_windows
         ;;
     bench)
         install_missing
@@ -88,7 +127,7 @@ case "$cmd" in
         for b in build-release/bin/bench_*; do "$b"; done
         ;;
     *)
-        echo "usage: bash scripts/dev.sh run|build|test|bench" >&2
+        echo "usage: bash scripts/dev.sh run|build|test|bench|windows" >&2
         exit 2
         ;;
 esac

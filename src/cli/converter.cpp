@@ -1,6 +1,6 @@
 #include "converter.h"
 
-#include "fd_output.h"
+#include "output_buffer.h"
 #include "icon_job.h"
 #include "info_json.h"
 #include "input_identities.h"
@@ -11,6 +11,8 @@
 #include "pipeline.h"
 #include "progress.h"
 #include "stop_signals.h"
+
+#include <bitloom/file_names.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,9 +60,8 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
         return job;
     }
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
-    const std::size_t slash = job.input.path.rfind('/');
     const std::string baseName = OutputBaseName(
-        slash == std::string::npos ? job.input.path : job.input.path.substr(slash + 1));
+        files::TextFromPath(files::PathFromText(job.input.path).filename()));
     // Every output name of an input follows from its base name, so claiming the base name
     // claims them all.
     const bool claimed = claims.Claim(identity, baseName);
@@ -68,7 +69,7 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
         if (!claimed) {
-            job.planningNotes.push_back("not writing " + target.string() +
+            job.planningNotes.push_back("not writing " + files::TextFromPath(target) +
                                         ": an earlier input in this run writes it");
             continue;
         }
@@ -129,7 +130,7 @@ public:
         if (flush) out_.flush();
         if (!out_) {
             failed_ = true;
-            if (const auto* buffer = dynamic_cast<const FdOutputBuffer*>(out_.rdbuf()))
+            if (const auto* buffer = dynamic_cast<const OutputBuffer*>(out_.rdbuf()))
                 cause_ = buffer->Error();
         }
         return !failed_;
@@ -168,7 +169,11 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.fit = options.fit;
     settings.quiet = options.quiet;
     settings.exact = options.exact;
-    settings.fileOptions.syncToDisk = options.sync == SyncMode::Each;
+    // Where a file system cannot be flushed as a whole, the flush at the end becomes one of
+    // each file as it is written: a file reported written is on disk either way.
+    settings.fileOptions.syncToDisk =
+        options.sync == SyncMode::Each ||
+        (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
@@ -232,7 +237,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         OrderedPipeline<IconJob, JobReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
         std::optional<fs::path> outputRoot;
-        if (options.outputFolder) outputRoot = fs::path(*options.outputFolder);
+        if (options.outputFolder) outputRoot = files::PathFromText(*options.outputFolder);
         InputWalker walker(options.inputs, options.recursive, outputRoot);
         OutputClaims claims;
         // Only the files named on the command line can be at an output's name: the folders'

@@ -1,8 +1,8 @@
 #include "file_systems.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "file_systems_platform.h"
+
+#include <bitloom/file_names.h>
 
 #include <cerrno>
 #include <system_error>
@@ -11,13 +11,11 @@ namespace bitloom::cli {
 
 namespace fs = std::filesystem;
 
-int FlushWithSyncfs(int fd) { return ::syncfs(fd); }
-
 WrittenFileSystems::~WrittenFileSystems() {
     StopWriteBack();
     for (auto& [device, fileSystem] : fileSystems_) {
-        if (fileSystem.fd >= 0) ::close(fileSystem.fd);
-        if (fileSystem.writeBackFd >= 0) ::close(fileSystem.writeBackFd);
+        if (fileSystem.fd != kNoFolder) CloseFolder(fileSystem.fd);
+        if (fileSystem.writeBackFd != kNoFolder) CloseFolder(fileSystem.writeBackFd);
     }
 }
 
@@ -30,24 +28,24 @@ void WrittenFileSystems::Note(const fs::path& folder) {
     fs::path existing = folder.empty() ? fs::path(".") : folder;
     // "out/" names the folder "out".
     if (!existing.has_filename() && existing.has_parent_path()) existing = existing.parent_path();
-    struct stat status {};
-    while (::stat(existing.c_str(), &status) != 0) {
+    std::optional<std::uint64_t> fileSystem;
+    while (!(fileSystem = FileSystemOf(existing))) {
         const fs::path parent = existing.parent_path();
         if (parent.empty() || parent == existing) {
-            if (::stat(".", &status) != 0) return;
+            if (!(fileSystem = FileSystemOf("."))) return;
             existing = ".";
             break;
         }
         existing = parent;
     }
-    if (fileSystems_.count(status.st_dev)) return;
+    if (fileSystems_.count(*fileSystem)) return;
     // Held open from now on, so the flush reaches this file system even if the folder is
     // renamed or removed meanwhile.
-    const int fd = ::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const FolderHandle fd = OpenFolder(existing);
     // Opened anew rather than duplicated: a flush reports a write failure once on each open
     // file, so the one at the end must not share its file with the early ones.
-    const int writeBackFd = ::open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    fileSystems_.emplace(status.st_dev, FileSystem{existing, fd, writeBackFd});
+    const FolderHandle writeBackFd = OpenFolder(existing);
+    fileSystems_.emplace(*fileSystem, FileSystem{existing, fd, writeBackFd});
 }
 
 void WrittenFileSystems::StartWriteBack() {
@@ -55,7 +53,7 @@ void WrittenFileSystems::StartWriteBack() {
     if (writeBackBusy_ || writeBackStop_) return;
     writeBackFds_.clear();
     for (const auto& [device, fileSystem] : fileSystems_)
-        if (fileSystem.writeBackFd >= 0) writeBackFds_.push_back(fileSystem.writeBackFd);
+        if (fileSystem.writeBackFd != kNoFolder) writeBackFds_.push_back(fileSystem.writeBackFd);
     if (writeBackFds_.empty()) return;
     writeBackBusy_ = true;
     if (!writeBack_.joinable()) writeBack_ = std::thread([this] { WriteBackLoop(); });
@@ -68,9 +66,9 @@ void WrittenFileSystems::WriteBackLoop() {
         writeBackWanted_.wait(lock, [&] { return writeBackBusy_ || writeBackStop_; });
         // A write-back asked for is done even when the stop came first.
         if (!writeBackBusy_) return;
-        const std::vector<int> fds = writeBackFds_;
+        const std::vector<FolderHandle> fds = writeBackFds_;
         lock.unlock();
-        for (int fd : fds) ::syncfs(fd);  // failures are the final flush's to report
+        for (FolderHandle fd : fds) FlushWithSyncfs(fd);  // failures are the final flush's to report
         lock.lock();
         writeBackBusy_ = false;
     }
@@ -91,16 +89,17 @@ std::vector<std::string> WrittenFileSystems::FlushAll(const FileSystemFlush& flu
     std::vector<std::string> failures;
     bool syncedAll = false;
     for (const auto& [device, fileSystem] : fileSystems_) {
-        if (fileSystem.fd < 0) {
+        if (fileSystem.fd == kNoFolder) {
             // A folder that can be written but not read cannot be opened to name its file
             // system; flushing every file system covers it, without a result to check.
-            if (!syncedAll) ::sync();
+            if (!syncedAll) FlushEveryFileSystem();
             syncedAll = true;
             continue;
         }
         if (flush(fileSystem.fd) != 0) {
             const int error = errno;
-            failures.push_back("flushing the files written below " + fileSystem.folder.string() +
+            failures.push_back("flushing the files written below " +
+                               files::TextFromPath(fileSystem.folder) +
                                " to disk failed: " + std::generic_category().message(error));
         }
     }

@@ -2,9 +2,8 @@
 // makes everything the run wrote durable at once, far cheaper than syncing file by file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,9 +14,18 @@
 
 namespace bitloom::cli {
 
-// Flushes the file system an open descriptor lies on: 0, or -1 with errno set, as syncfs.
-using FileSystemFlush = std::function<int(int fd)>;
-int FlushWithSyncfs(int fd);
+// A folder held open (a descriptor on POSIX systems), or kNoFolder.
+using FolderHandle = std::intptr_t;
+inline constexpr FolderHandle kNoFolder = -1;
+
+// Whether this system can flush a whole file system without special rights. Where it cannot
+// (Windows), a run asked to flush at the end flushes each file as it is written instead, so
+// that no file is reported written that a crash of the machine could lose.
+bool FileSystemsCanBeFlushed();
+
+// Flushes the file system an open folder lies on: 0, or -1 with errno set, as syncfs.
+using FileSystemFlush = std::function<int(FolderHandle folder)>;
+int FlushWithSyncfs(FolderHandle folder);
 
 class WrittenFileSystems {
 public:
@@ -46,8 +54,8 @@ public:
 private:
     struct FileSystem {
         std::filesystem::path folder;  // a folder on it, as the user will know it
-        int fd = -1;                   // that folder, open; -1 when it could not be opened
-        int writeBackFd = -1;          // the same folder, opened again for StartWriteBack
+        FolderHandle fd = kNoFolder;   // that folder, open; kNoFolder when it could not be
+        FolderHandle writeBackFd = kNoFolder;  // the same folder, opened again for StartWriteBack
     };
 
     void WriteBackLoop();
@@ -55,11 +63,11 @@ private:
 
     std::filesystem::path last_;
     bool noted_ = false;
-    std::map<dev_t, FileSystem> fileSystems_;
+    std::map<std::uint64_t, FileSystem> fileSystems_;  // by the file system's number
 
     std::mutex writeBackMutex_;
     std::condition_variable writeBackWanted_;
-    std::vector<int> writeBackFds_;  // for the thread: a copy made when it is started
+    std::vector<FolderHandle> writeBackFds_;  // for the thread: a copy made when it is started
     bool writeBackBusy_ = false;
     bool writeBackStop_ = false;
     std::thread writeBack_;

@@ -3,6 +3,7 @@
 #include "info_json.h"
 #include "terminal_text.h"
 
+#include <bitloom/file_names.h>
 #include <bitloom/icon_info.h>
 #include <bitloom/limits.h>
 #include <bitloom/scale.h>
@@ -146,7 +147,7 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         return;
     }
     try {
-        encoder.EncodeEnlargedToFile(target.string(), picture.bitmap, picture.factor,
+        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
                                      settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
@@ -212,7 +213,7 @@ IconFile ReadIconFile(const std::string& path, std::uint64_t limit) {
     // The reader's own open says what the file is and why it cannot be read; a small regular
     // file is then read whole in one go.
     errno = 0;
-    file.source = OpenIconFile(path);
+    file.source = OpenIconFile(files::PathFromText(path));
     if (!file.source) {
         file.openError = errno ? errno : ENOENT;
         return file;

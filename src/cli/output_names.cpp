@@ -1,13 +1,13 @@
 #include "output_names.h"
 
+#include "folders.h"
+
+#include <bitloom/file_names.h>
 #include <bitloom/icon_name.h>
 
 #include <algorithm>
 #include <functional>
 #include <unordered_set>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -25,8 +25,8 @@ std::string OutputBaseName(const std::string& iconFileName) {
 
 std::filesystem::path OutputPath(const std::filesystem::path& folder, const std::string& baseName,
                                  Picture picture, ImageFormat format) {
-    return folder /
-           (baseName + "." + PictureName(picture) + "." + FileTypeForFormat(format).extension);
+    return folder / files::PathFromText(baseName + "." + PictureName(picture) + "." +
+                                        FileTypeForFormat(format).extension);
 }
 
 std::uint64_t OutputClaims::DigestOf(const FolderIdentity& folder, std::string_view name) {
@@ -59,22 +59,16 @@ bool OutputClaims::Claim(const FolderIdentity& folder, std::string_view name) {
 
 namespace {
 
-std::optional<FolderIdentity> IdentityOf(const std::filesystem::path& folder) {
-    struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-    return FolderIdentity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
-}
-
 // One spelling for each lexical path, so that made and written folders can be compared:
 // "./out/" and "out" are both "out".
 std::string Normal(const std::filesystem::path& folder) {
     std::filesystem::path normal = (folder.empty() ? "." : folder).lexically_normal();
     if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
-    return normal.string();
+    return files::TextFromPath(normal);
 }
 
 std::string CannotMake(const std::filesystem::path& folder, int error) {
-    return "Cannot create folder " + folder.string() + ": " +
+    return "Cannot create folder " + files::TextFromPath(folder) + ": " +
            std::generic_category().message(error);
 }
 
@@ -94,18 +88,18 @@ std::variant<FolderIdentity, std::string> OutputFolders::Make(
     // "out/" as "out", the way it is shown in messages.
     const std::filesystem::path shown =
         folder.empty() ? "." : folder.has_filename() ? folder : folder.parent_path();
-    if (const auto identity = IdentityOf(shown)) return *identity;
+    if (const auto identity = IdentityOfFolder(shown)) return *identity;
     // Up from the folder to the nearest one that is there, then each missing one made from
     // the top down, noting the ones made here. A link to a folder on the way is followed, as
     // it would be when writing through it.
     std::vector<std::filesystem::path> missing;
     for (std::filesystem::path at = shown;;) {
-        if (mkdir(at.c_str(), 0777) == 0) {
+        const int error = MakeFolder(at);
+        if (error == 0) {
             made_.push_back(Normal(at));
             break;
         }
-        const int error = errno;
-        if (error == EEXIST && IdentityOf(at)) break;
+        if (error == EEXIST && IdentityOfFolder(at)) break;
         const std::filesystem::path parent = at.parent_path();
         if (error != ENOENT || parent.empty() || parent == at)
             return CannotMake(shown, error == EEXIST ? ENOTDIR : error);
@@ -113,15 +107,15 @@ std::variant<FolderIdentity, std::string> OutputFolders::Make(
         at = parent;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (mkdir(it->c_str(), 0777) == 0) {
+        const int error = MakeFolder(*it);
+        if (error == 0) {
             made_.push_back(Normal(*it));
             continue;
         }
-        const int error = errno;
-        if (error == EEXIST && IdentityOf(*it)) continue;
+        if (error == EEXIST && IdentityOfFolder(*it)) continue;
         return CannotMake(shown, error == EEXIST ? ENOTDIR : error);
     }
-    if (const auto identity = IdentityOf(shown)) return *identity;
+    if (const auto identity = IdentityOfFolder(shown)) return *identity;
     return CannotMake(shown, errno ? errno : ENOTDIR);
 }
 
@@ -145,8 +139,9 @@ void OutputFolders::NoteWritten(const std::filesystem::path& folder) {
 void OutputFolders::ForgetFilled() {
     std::unordered_set<std::string> notEmpty;
     for (const auto& folder : filled_) {
-        for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
-            if (!notEmpty.insert(at.string()).second) break;  // and so are those above it
+        for (std::filesystem::path at = files::PathFromText(folder); !at.empty();
+             at = at.parent_path()) {
+            if (!notEmpty.insert(files::TextFromPath(at)).second) break;  // and those above it
             if (at == at.parent_path()) break;
         }
     }
@@ -157,7 +152,7 @@ void OutputFolders::ForgetFilled() {
 void OutputFolders::RemoveEmptyMadeFolders() {
     ForgetFilled();
     // Only empty folders can be removed; the others stay, whatever filled them.
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveFolderIfEmpty(files::PathFromText(*it));
     made_.clear();
     last_.reset();
     lastWritten_.clear();

@@ -82,7 +82,7 @@ private:
 
     std::vector<std::string> made_;    // in the order they were made
     std::vector<std::string> filled_;  // folders written to since the last ForgetFilled
-    std::string lastWritten_;          // the folder last told to NoteWritten, as told
+    std::filesystem::path::string_type lastWritten_;  // the folder last told to NoteWritten
     std::size_t forgetAt_ = 0;
     // The walk delivers the icons of one folder together; their folder is looked up once.
     std::optional<std::pair<std::filesystem::path, FolderIdentity>> last_;

@@ -1,11 +1,15 @@
-// SIGINT and SIGTERM as a request to stop the run cleanly: no new icon is started, the ones
-// being worked on are finished, and the run reports that it was interrupted.
+// Interrupt and terminate requests as a request to stop the run cleanly: no new icon is
+// started, the ones being worked on are finished, and the run reports that it was
+// interrupted. On POSIX systems these are SIGINT and SIGTERM; on Windows, Ctrl+C, Ctrl+Break
+// and closing the console window, which count as SIGINT.
 #pragma once
 
 namespace bitloom::cli {
 
-// Catches SIGINT and SIGTERM while the object lives; the previous handlers come back when it
-// goes. A second signal of either kind ends the program at once, as if nothing caught it.
+// Catches the requests while the object lives; the previous handlers come back when it
+// goes. A second request ends the program at once, as if nothing caught it. On Windows, a
+// console being closed waits (for the few seconds the system allows) until the object goes,
+// so the run can finish the files in hand and remove its temporary files.
 class StopSignals {
 public:
     StopSignals();

@@ -6,11 +6,6 @@
 #include "freedesktop_format.h"
 #include "posix_files.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -20,21 +15,6 @@ namespace bitloom {
 namespace {
 
 using namespace freedesktop;
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    // No usable HOME: the account's home folder.
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (bufferSize <= 0) bufferSize = 16384;
-    std::string buffer(static_cast<std::size_t>(bufferSize), '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir || found->pw_dir[0] != '/') {
-        return {};
-    }
-    return found->pw_dir;
-}
 
 std::string FolderFromEnvironment(const char* variable, const std::string& home,
                                   const char* fallbackBelowHome) {
@@ -80,7 +60,7 @@ int InstallIcons(const std::string& dataHome, std::span<const IconFile> files, c
             return status;
     }
     // Icon theme caches are trusted only while they are newer than the theme's folder.
-    if (!files.empty()) utimensat(AT_FDCWD, theme.c_str(), nullptr, 0);
+    if (!files.empty()) TouchNow(theme);
     return 0;
 }
 

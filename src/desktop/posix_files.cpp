@@ -4,6 +4,7 @@
 #include <bitloom/atomic_file.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,6 +47,23 @@ std::string FindInPath(const std::string& tool) {
 }
 
 }  // namespace
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    // No usable HOME: the account's home folder.
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (bufferSize <= 0) bufferSize = 16384;
+    std::string buffer(static_cast<std::size_t>(bufferSize), '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/') {
+        return {};
+    }
+    return found->pw_dir;
+}
+
+void TouchNow(const std::string& path) { utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }
 
 int MakeDirectories(const std::string& path) {
     if (path.empty()) return ENOENT;

@@ -8,6 +8,13 @@
 
 namespace bitloom::freedesktop {
 
+// The user's home folder: HOME when it is an absolute path, else the account's; empty when
+// there is none.
+std::string HomeFolder();
+
+// Gives the file or folder the current time as its modification time, if it can.
+void TouchNow(const std::string& path);
+
 // Creates the folder and every missing folder above it (mode 0755 before the umask).
 int MakeDirectories(const std::string& path);
 

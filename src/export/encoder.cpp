@@ -41,7 +41,7 @@ namespace {
 // The whole file is made before anything on disk is touched, so a picture that cannot be
 // encoded leaves an existing file as it was.
 template <typename MakeFile>
-void MakeAndWrite(const std::string& path, const files::AtomicWriteOptions& options,
+void MakeAndWrite(const std::filesystem::path& path, const files::AtomicWriteOptions& options,
                   MakeFile makeFile) {
     std::vector<std::uint8_t> bytes;
     try {
@@ -54,12 +54,12 @@ void MakeAndWrite(const std::string& path, const files::AtomicWriteOptions& opti
 
 }  // namespace
 
-void Encoder::EncodeToFile(const std::string& path, const Bitmap& bitmap,
+void Encoder::EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
                            const files::AtomicWriteOptions& options) {
     MakeAndWrite(path, options, [&] { return Encode(bitmap); });
 }
 
-void Encoder::EncodeEnlargedToFile(const std::string& path, const Bitmap& bitmap, int factor,
+void Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap, int factor,
                                    const files::AtomicWriteOptions& options) {
     MakeAndWrite(path, options, [&] { return EncodeEnlarged(bitmap, factor); });
 }

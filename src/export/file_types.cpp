@@ -2,6 +2,7 @@
 #include <bitloom/export.h>
 
 #include <algorithm>
+#include <string>
 
 namespace bitloom {
 
@@ -31,11 +32,16 @@ const FileType& FileTypeForFormat(ImageFormat format) {
 }
 
 const char* SaveFilterString() {
+    // Each type's description and pattern, in dialog order, and an empty pair to end.
     static const std::string filter = [] {
-        std::string text;
-        for (const FileType& type : FileTypes())
-            text += std::string(type.description) + "|" + type.pattern + "|";
-        return text + "|";
+        std::string pairs;
+        for (const FileType& type : FileTypes()) {
+            pairs += type.description;
+            pairs += '|';
+            pairs += type.pattern;
+            pairs += '|';
+        }
+        return pairs + '|';
     }();
     return filter.c_str();
 }

@@ -76,7 +76,7 @@ IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& se
 
 IconReader::~IconReader() = default;
 
-void IconReader::LoadIconFile(std::string path) {
+void IconReader::LoadIconFile(const std::filesystem::path& path) {
     // A file that cannot be opened ends the load at once: no message and no redraw.
     LoadIcon(OpenIconFile(path));
 }
@@ -310,6 +310,12 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     if (!Bitmap::SizeAllowed(std::uint64_t(width), std::uint64_t(height))) {
         throw ImageError(kErrorOutOfMemory, kOutOfMemoryText);
     }
+    if (std::uint64_t(width) * std::uint64_t(height) > maxPicturePixels) {
+        throw ImageError(kErrorOutOfMemory,
+                         "The icon claims a picture of " + std::to_string(width) + " by " +
+                             std::to_string(height) + " pixels, more than the " +
+                             std::to_string(maxPicturePixels) + " read here.");
+    }
 
     std::vector<std::uint8_t> indexArray(std::size_t(width) * std::size_t(height), 0);
     std::vector<std::uint8_t> row(rowBytes);
@@ -332,7 +338,7 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
     layers.latest = {
         width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
-        {},    planes, false};
+        {},    planes, false, true};
     return 0;
 }
 

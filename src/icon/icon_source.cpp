@@ -1,11 +1,9 @@
 #include <bitloom/icon.h>
 
+#include "read_only_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bitloom {
 namespace {
@@ -17,10 +15,8 @@ namespace {
 class FileSource final : public IconSource {
 public:
     // The size is taken once at open: the reader asks for what remains before every picture.
-    FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    explicit FileSource(std::unique_ptr<detail::ReadOnlyFile> file)
+        : file_(std::move(file)), size_(file_->Size()) {}
 
     std::size_t Read(void* buffer, std::size_t n) override {
         auto* out = static_cast<std::uint8_t*>(buffer);
@@ -53,7 +49,7 @@ public:
         if (step <= bufferEnd_ - bufferStart_) {
             bufferStart_ += std::size_t(step);
         } else {
-            if (::lseek(fd_, off_t(position_ + step), SEEK_SET) < 0) return 0;
+            filePosition_ = position_ + step;
             bufferStart_ = bufferEnd_ = 0;
         }
         position_ += step;
@@ -64,32 +60,23 @@ public:
     std::uint64_t Position() const override { return position_; }
 
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
-        auto* out = static_cast<std::uint8_t*>(buffer);
-        std::size_t total = 0;
-        while (total < n) {
-            const ssize_t got = ::pread(fd_, out + total, n - total, off_t(offset + total));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            total += std::size_t(got);
-        }
-        return total;
+        return file_->ReadAt(offset, buffer, n);
     }
 
     bool MoveTo(std::uint64_t offset) override {
-        if (offset > size_ || ::lseek(fd_, off_t(offset), SEEK_SET) < 0) return false;
+        if (offset > size_) return false;
+        filePosition_ = offset;
         bufferStart_ = bufferEnd_ = 0;
         position_ = offset;
         return true;
     }
 
 private:
-    // One read from the descriptor; an input error counts as the end.
+    // One read from the file where the last one ended; an input error counts as the end.
     std::size_t ReadSome(std::uint8_t* out, std::size_t n) {
-        ssize_t got;
-        do {
-            got = ::read(fd_, out, n);
-        } while (got < 0 && errno == EINTR);
-        return got > 0 ? std::size_t(got) : 0;
+        const std::size_t got = file_->ReadSomeAt(filePosition_, out, n);
+        filePosition_ += got;
+        return got;
     }
 
     bool Refill() {
@@ -98,9 +85,10 @@ private:
         return bufferEnd_ > 0;
     }
 
-    int fd_;
+    std::unique_ptr<detail::ReadOnlyFile> file_;
     std::uint64_t size_;
-    std::uint64_t position_ = 0;  // where the reader stands, not where the descriptor does
+    std::uint64_t position_ = 0;      // where the reader stands
+    std::uint64_t filePosition_ = 0;  // where the next read from the file starts
     std::uint8_t buffer_[16 * 1024];
     std::size_t bufferStart_ = 0;
     std::size_t bufferEnd_ = 0;
@@ -143,24 +131,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IconSource> OpenIconFile(const std::string& path) {
+std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path) {
     if (path.empty()) return nullptr;
-    // O_NONBLOCK keeps a named pipe from stalling the open; only regular files are read, so a
-    // folder, pipe or device never reaches the reader, and a regular file reads the same with
-    // the flag set.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int cause = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        errno = cause;
-        return nullptr;
-    }
-    return std::make_unique<FileSource>(fd, std::uint64_t(st.st_size));
+    std::unique_ptr<detail::ReadOnlyFile> file = detail::ReadOnlyFile::Open(path);
+    if (!file) return nullptr;
+    return std::make_unique<FileSource>(std::move(file));
 }
 
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes) {

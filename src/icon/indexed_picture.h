@@ -17,7 +17,9 @@ struct IndexedPicture {
     std::vector<std::uint8_t> palette;   // red, green, blue per entry; empty for planar pictures
     int depth = 0;                       // planar: the image's plane count (at most 8)
     bool transparentZero = false;        // NewIcon: its header marks colour 0 transparent
-    bool Present() const { return !indices.empty(); }
+    // Decoded, whatever its size: a picture with a side of 0 is there but has no pixels.
+    bool present = false;
+    bool Present() const { return present; }
 };
 
 // The classic layers of the last load: [0] the normal picture, [1] the selected one.

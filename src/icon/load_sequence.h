@@ -70,6 +70,9 @@ public:
     std::uint16_t gadgetFlags = 0;
     std::uint32_t userData = 0;
 
+    // Pictures of more pixels are refused before they are made, with a box saying so.
+    std::uint64_t maxPicturePixels = Bitmap::kMaxPixelBytes / 4;
+
     // The planar and NewIcon pictures of the last load as palette indices, whichever picture
     // was shown in the end.
     const DecodedLayers& Layers() const { return layers; }

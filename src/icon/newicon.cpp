@@ -126,7 +126,7 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
         return -2;
     }
     layers.latest = {
-        width, height, std::move(*pixels), std::move(*palette), 0, header.transparentZero};
+        width, height, std::move(*pixels), std::move(*palette), 0, header.transparentZero, true};
     detail::DrawIndexed(layers.latest, layers.latest.palette, false, bitmap);
     return 0;
 }

@@ -32,16 +32,24 @@ bool IsColourSource(PictureSource source) {
 
 // Pixels of colour 0 that reach the picture's border through colour-0 neighbours above, below,
 // left or right: the background around the drawing, as opposed to colour 0 inside it.
+// A picture with a side of 0 has no border and no pixels.
 std::vector<std::uint8_t> ZeroAroundPicture(const detail::IndexedPicture& picture) {
     const int width = picture.width;
     const int height = picture.height;
     std::vector<std::uint8_t> around(picture.indices.size(), 0);
-    std::vector<std::size_t> pending;
+    if (width <= 0 || height <= 0 ||
+        picture.indices.size() != std::size_t(width) * std::size_t(height)) {
+        return around;
+    }
+    // Pixel numbers fit in 32 bits (a bitmap holds at most 16 Mi pixels), which halves what
+    // the stack of pixels still to look at can take when a whole picture is colour 0.
+    static_assert(Bitmap::kMaxPixelBytes / 4 <= 0xFFFFFFFFu);
+    std::vector<std::uint32_t> pending;
     const auto visit = [&](int x, int y) {
         const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
         if (picture.indices[at] != 0 || around[at]) return;
         around[at] = 1;
-        pending.push_back(at);
+        pending.push_back(std::uint32_t(at));
     };
     for (int x = 0; x < width; ++x) {
         visit(x, 0);
@@ -163,6 +171,7 @@ RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions&
     selected.Clear();
     DeferredRedraw deferred(owner);
     detail::LoadSequence reader(deferred, unselected, selected);
+    reader.maxPicturePixels = options.maxPicturePixels;
     reader.Load(std::move(source));
 
     RenderResult result;
@@ -236,7 +245,7 @@ RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions&
     return result;
 }
 
-RenderResult RenderIconFile(const std::string& path, const RenderOptions& options,
+RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
                             MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
     return RenderIcon(OpenIconFile(path), options, owner, unselected, selected);
 }

@@ -2,6 +2,10 @@
 
 #include "artwork.h"
 
+#include <bitloom/save_plan.h>
+#include <bitloom/viewer_command_line.h>
+#include <bitloom/viewer_texts.h>
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,39 +37,13 @@ void QtMessageBoxes::Show(QWidget* owner, const QString& text, const QString& ca
     MakeMessageBox(owner, text, caption, kind)->exec();
 }
 
-QList<QStringList> ColumnRows(const QString& text) {
-    QList<QStringList> rows;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab < 0) {
-            rows.append({line.trimmed()});
-        } else {
-            rows.append({line.left(tab).trimmed(), line.mid(tab).trimmed()});
-        }
-    }
-    return rows;
-}
-
-QString PaddedColumns(const QString& text) {
-    const QList<QStringList> rows = ColumnRows(text);
-    qsizetype width = 0;
-    for (const QStringList& row : rows) {
-        if (row.size() > 1) width = std::max(width, row[0].size());
-    }
-    QStringList lines;
-    for (const QStringList& row : rows) {
-        lines.append(row.size() > 1 ? row[0].leftJustified(width + 3) + row[1] : row[0]);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& caption) {
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
-    for (const QStringList& row : ColumnRows(text)) {
+    for (const std::vector<std::string>& row : ColumnRows(text.toStdString())) {
         table += QStringLiteral("<tr>");
-        for (const QString& cell : row) {
+        for (const std::string& cell : row) {
             table += QStringLiteral("<td style=\"padding-right: 16px\">%1</td>")
-                         .arg(cell.toHtmlEscaped());
+                         .arg(QString::fromStdString(cell).toHtmlEscaped());
         }
         table += QStringLiteral("</tr>");
     }
@@ -85,7 +63,7 @@ void QtMessageBoxes::ShowColumns(const QString& text, const QString& caption) {
 bool AskToReplace(QWidget* parent, const QString& title, const QString& path) {
     const QString name = QDir::toNativeSeparators(path);
     const auto answer = QMessageBox::warning(
-        parent, title, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name),
+        parent, title, QString::fromUtf8(Text(ViewerText::ReplaceQuestion)).arg(name),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }
@@ -109,7 +87,7 @@ void IconOpenDialog::accept() {
         if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
             QMessageBox::warning(
                 this, windowTitle(),
-                QStringLiteral("%1\nPath does not exist.\nCheck the path and try again.")
+                QString::fromUtf8(Text(ViewerText::MissingFolder))
                     .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
             return;
         }
@@ -158,12 +136,11 @@ void ImageSaveDialog::accept() {
         return;
     }
     const int filterPosition = int(nameFilters().indexOf(selectedNameFilter()));
-    const SaveDialogResult typed = SaveResultFor(files.first(), filterPosition);
-    const std::optional<std::string> written = FixUpExtension(
-        typed.path, typed.extensionPosition, typed.extension, typed.fileTypeIndex);
-    finalPath_ = written ? QFile::decodeName(written->c_str()) : files.first();
-    const QFileInfo target(finalPath_);
-    if (target.exists() && !target.isDir() && !AskToReplace(this, windowTitle(), finalPath_)) {
+    // Qt has not asked about the typed name: the plan asks about any file it would replace.
+    const std::optional<SavePlan> plan =
+        PlanSave(SaveResultFor(files.first(), filterPosition), /*chosenNameConfirmed=*/false);
+    finalPath_ = plan ? QFile::decodeName(plan->path.string().c_str()) : files.first();
+    if (plan && plan->askBeforeReplacing && !AskToReplace(this, windowTitle(), finalPath_)) {
         return;
     }
     QFileDialog::accept();
@@ -211,7 +188,7 @@ bool DesktopHelpDesk::OpenDocument(const QString& path) {
 void DesktopHelpDesk::ShowHelpPage() {
     if (!window_) {
         window_ = std::make_unique<QTextBrowser>();
-        window_->setWindowTitle(QStringLiteral("Bitloom Help"));
+        window_->setWindowTitle(QString::fromUtf8(Text(ViewerText::HelpWindowTitle)));
         window_->setWindowIcon(ApplicationIcon());
         window_->setOpenExternalLinks(true);
         window_->setSource(QUrl(HelpPageUrl()));

@@ -33,19 +33,12 @@ public:
     virtual void ShowColumns(const QString& text, const QString& caption) = 0;
 };
 
-// The rows of a text of lines with two columns parted by a run of tabs (and the blanks
-// around it): each row's two cells, trimmed. A line without a tab is one cell.
-QList<QStringList> ColumnRows(const QString& text);
-// The rows with the first column padded with blanks, so the second starts at one place in
-// a fixed-width font (a terminal).
-QString PaddedColumns(const QString& text);
-
 // The box Show displays: the warning icon for MessageKind::Warning, none for Plain, one OK
 // button, the text taken literally.
 std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text,
                                             const QString& caption, MessageKind kind);
 
-// The box ShowColumns displays: the rows as a table.
+// The box ShowColumns displays: the rows of ColumnRows as a table.
 std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& caption);
 
 class QtMessageBoxes : public MessageBoxes {
@@ -96,9 +89,9 @@ QStringList NameFiltersFromFilterString(const std::string& filter);
 void ConfigureSaveDialog(QFileDialog& dialog, const QString& title, const QString& defaultName,
                          const QStringList& nameFilters);
 
-// The save dialog: when accepted, it works out the name that will be written (the typed
-// name with the extension of the selected file type) and, if a file of that name exists,
-// asks once, in front of the dialog, whether to replace it. No keeps the dialog open.
+// The save dialog: when accepted, it plans the save of the typed name and the selected file
+// type (PlanSave) and, when the plan asks before replacing, asks once, in front of the
+// dialog. No keeps the dialog open.
 class ImageSaveDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;

@@ -67,14 +67,6 @@ QStringList LocalFileNames(const QMimeData& mimeData) {
     return names;
 }
 
-double FitScale(QSize picture, QSize area) {
-    if (picture.isEmpty() || area.isEmpty()) return 1.0;
-    const double scale = std::min(double(area.width()) / picture.width(),
-                                  double(area.height()) / picture.height());
-    // Whole multiples keep every picture pixel a square of the same size.
-    return scale >= 1.0 ? std::floor(scale) : scale;
-}
-
 PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent) {
     // A thin border around a sunken edge.
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -112,7 +104,7 @@ void PictureView::PictureChanged() {
 }
 
 void PictureView::SetZoom(int zoom) {
-    zoom_ = zoom == kFitZoom ? kFitZoom : std::clamp(zoom, kMinZoom, kMaxZoom);
+    zoom_ = ValidZoom(zoom);
     // A fitted picture never needs scrolling; the bars would only take room from it.
     const Qt::ScrollBarPolicy bars =
         zoom_ == kFitZoom ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
@@ -131,7 +123,8 @@ double PictureView::Scale() const {
     if (zoom_ != kFitZoom) return zoom_;
     if (bitmap_ == nullptr) return 1.0;
     // Fitting never needs scroll bars, so the whole inside of the frame counts.
-    return FitScale(QSize(bitmap_->Width(), bitmap_->Height()), contentsRect().size());
+    const QSize area = contentsRect().size();
+    return FitScale(bitmap_->Width(), bitmap_->Height(), area.width(), area.height());
 }
 
 QSize PictureView::ScaledSize() const {
@@ -157,9 +150,11 @@ void PictureView::UpdateScrollBars() {
 
 void PictureView::UpdateToolTip() {
     if (bitmap_ == nullptr || bitmap_->Empty()) {
-        setToolTip(QStringLiteral("No picture"));
+        setToolTip(QString::fromUtf8(Text(ViewerText::NoPictureTip)));
     } else {
-        setToolTip(QStringLiteral("%1 × %2 pixels").arg(bitmap_->Width()).arg(bitmap_->Height()));
+        setToolTip(QString::fromUtf8(Text(ViewerText::PictureSizeTip))
+                       .arg(bitmap_->Width())
+                       .arg(bitmap_->Height()));
     }
 }
 

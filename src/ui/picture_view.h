@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/viewer_view.h>
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -13,25 +14,12 @@ class QMimeData;
 
 namespace bitloom {
 
-// Zoom factors: whole multiples from 1 to 8, or kFitZoom to fit the picture into the area.
-inline constexpr int kFitZoom = 0;
-inline constexpr int kMinZoom = 1;
-inline constexpr int kMaxZoom = 8;
-
-// What shows through transparent pixels and around the picture.
-enum class Background { White, WorkbenchGrey, Checkerboard };
-
 // The picture as Qt draws it, a copy of its own: a picture with alpha as straight colours with
 // alpha, any other opaque. A null image for an empty picture.
 QImage PictureImage(const Bitmap& bitmap);
 
 // The local file names a drag carries, in their order.
 QStringList LocalFileNames(const QMimeData& mimeData);
-
-// The scale at which a picture of that size fits an area of that size: the largest whole
-// multiple that fits, or the reduction that fits when the picture is larger than the area;
-// 1 for an empty picture or area.
-double FitScale(QSize picture, QSize area);
 
 class PictureView : public QAbstractScrollArea {
     Q_OBJECT

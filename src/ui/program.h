@@ -4,33 +4,17 @@
 
 #include "viewer_window.h"
 
+#include <bitloom/viewer_command_line.h>
+#include <bitloom/viewer_texts.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace bitloom {
 
-inline constexpr const char* kUsageCaption = "Bitloom Command Line Arguments";
-inline constexpr const char* kUsageText =
-    "Argument \t\t Meaning\n======== \t\t =======\n-h \t\t This help\n<filename> \t Open file";
-// Printed instead of opening the window when there is no display.
-inline constexpr const char* kNoDisplayText =
-    "bitloom: no display to open the window on; use bitloom-convert to convert icons "
-    "without a window";
-
-// The command-line tail: the arguments after the program's name joined by single blanks,
-// with every character from code 1 to 32 at its start dropped. Everything else, inner and
-// trailing blanks and quotes included, stays.
-std::string CommandTail(int argc, const char* const* argv);
-
-// The usage text with its columns lined up with blanks, for a terminal.
-std::string UsageForTerminal();
-
 // The application's name (its window class on X11), version and desktop file name.
 void ConfigureApplication();
-
-// "-h" or "/?" as the tail's first two characters, compared exactly; nothing else counts.
-bool IsUsageRequest(const std::string& tail);
 
 // Whether a window can be opened: a platform named in QT_QPA_PLATFORM, or an X or Wayland
 // display. The lookup is the environment's getenv, passed in so it can be tested.

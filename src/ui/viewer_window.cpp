@@ -6,6 +6,8 @@
 #include "system_menu.h"
 
 #include <bitloom/registration.h>
+#include <bitloom/viewer_files.h>
+#include <bitloom/viewer_texts.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -32,29 +33,13 @@ namespace bitloom {
 
 namespace {
 
-inline constexpr const char* kOpenTitle = "Select Icon";
-inline constexpr const char* kOpenFilter = "Amiga Icon files (*.info)";
-inline constexpr const char* kInfoSuffix = ".info";
 inline constexpr int kIconSize = 32;
-inline constexpr const char* kZoomKey = "view/zoom";
-inline constexpr const char* kBackgroundKey = "view/background";
 
 // A fixed-size top-level window with a title, a window menu, a minimise box and a close box,
 // and no maximise box; a window of its own, so it has a task bar entry.
 constexpr Qt::WindowFlags kViewerWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
-struct BackgroundChoice {
-    Background background;
-    const char* text;
-    const char* key;  // in the settings
-};
-constexpr BackgroundChoice kBackgrounds[] = {
-    {Background::White, "&White", "white"},
-    {Background::WorkbenchGrey, "Workbench &Grey", "workbench"},
-    {Background::Checkerboard, "&Checkerboard", "checkerboard"},
-};
 
 // The registration's failures appear as the window's plain boxes, without an icon.
 class RegistrationBoxes final : public RegistrationMessages {
@@ -73,8 +58,13 @@ int RegisterWithDesktop(MessageOwner& owner) {
     return RegisterInfoFileType(boxes);
 }
 
-std::string LocalPath(const QString& name) {
-    return QFile::encodeName(name).toStdString();
+// A name from Qt in the file system's encoding, the bytes a file of that name has.
+std::filesystem::path LocalPath(const QString& name) {
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+QString Shown(ViewerText text) {
+    return QString::fromUtf8(Text(text));
 }
 
 // The window's font: the desktop's user-interface family at 8 points.
@@ -84,8 +74,8 @@ QFont WindowFont() {
     return font;
 }
 
-QAction* MakeAction(QWidget* owner, const char* text, const QKeySequence& shortcut = {}) {
-    auto* action = new QAction(QString::fromUtf8(text), owner);
+QAction* MakeAction(QWidget* owner, ViewerText text, const QKeySequence& shortcut = {}) {
+    auto* action = new QAction(Shown(text), owner);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     // Shortcuts work wherever the focus is in the window.
     owner->addAction(action);
@@ -94,83 +84,14 @@ QAction* MakeAction(QWidget* owner, const char* text, const QKeySequence& shortc
 
 }  // namespace
 
-QString WindowTitleFor(const QString& iconPath) {
-    const QString caption = QString::fromUtf8(kViewerCaption);
-    if (iconPath.isEmpty()) return caption;
-    return QFileInfo(iconPath).fileName() + QStringLiteral(" - ") + caption;
-}
-
-int CompareNames(const QString& a, const QString& b) {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            // Numbers by their value: leading zeros aside, a longer run is a larger number.
-            qsizetype endA = i;
-            qsizetype endB = j;
-            while (endA < a.size() && a[endA].isDigit()) ++endA;
-            while (endB < b.size() && b[endB].isDigit()) ++endB;
-            qsizetype startA = i;
-            qsizetype startB = j;
-            while (startA + 1 < endA && a[startA] == QLatin1Char('0')) ++startA;
-            while (startB + 1 < endB && b[startB] == QLatin1Char('0')) ++startB;
-            if (endA - startA != endB - startB) return endA - startA < endB - startB ? -1 : 1;
-            const int digits = QStringView(a).sliced(startA, endA - startA)
-                                   .compare(QStringView(b).sliced(startB, endB - startB));
-            if (digits != 0) return digits;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        const int letter = QString::compare(QString(a[i]), QString(b[j]), Qt::CaseInsensitive);
-        if (letter != 0) return letter;
-        ++i;
-        ++j;
-    }
-    if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
-    // Names alike but for case or leading zeros still get one fixed order.
-    return a.compare(b);
-}
-
-QStringList IconFilesOf(const QString& folder) {
-    QStringList names;
-    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (entry.fileName().endsWith(QLatin1String(kInfoSuffix), Qt::CaseSensitive)) {
-            names.append(entry.fileName());
-        }
-    }
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return CompareNames(a, b) < 0; });
-    return names;
-}
-
-QString NeighbourIcon(const QString& iconPath, int step) {
-    const QFileInfo current(iconPath);
-    const QStringList names = IconFilesOf(current.absolutePath());
-    const QString name = current.fileName();
-    const qsizetype at = names.indexOf(name);
-    qsizetype next = -1;
-    if (at >= 0) {
-        next = at + step;
-    } else {
-        // The file is gone: the neighbours are where it would stand.
-        const qsizetype after = std::count_if(names.begin(), names.end(), [&](const QString& n) {
-            return CompareNames(n, name) < 0;
-        });
-        next = step > 0 ? after : after - 1;
-    }
-    if (next < 0 || next >= names.size()) return {};
-    return current.absoluteDir().filePath(names[next]);
-}
-
 ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services,
                            QWidget* parent)
     : QDialog(parent, kViewerWindowFlags),
-      iconReader_(*this, unselectedBitmap_, selectedBitmap_),
+      session_(*this),
       startPath_(startPath) {
     AdoptServices(std::move(services));
     setObjectName(QStringLiteral("viewerWindow"));
-    setWindowTitle(WindowTitleFor({}));
+    setWindowTitle(QString::fromStdString(session_.Title()));
     setWindowIcon(ApplicationIcon());
     setFont(WindowFont());
     CreateActions();
@@ -212,56 +133,56 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
 }
 
 void ViewerWindow::CreateActions() {
-    openAction_ = MakeAction(this, "Open Amiga Icon", QKeySequence(Qt::CTRL | Qt::Key_O));
+    openAction_ = MakeAction(this, ViewerText::OpenCommand, QKeySequence(Qt::CTRL | Qt::Key_O));
     saveUnselectedAction_ =
-        MakeAction(this, "Save Unselected Image", QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveSelectedAction_ = MakeAction(this, "Save Selected Image",
+        MakeAction(this, ViewerText::SaveUnselectedCommand, QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveSelectedAction_ = MakeAction(this, ViewerText::SaveSelectedCommand,
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    exitAction_ = MakeAction(this, "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q));
-    helpAction_ = MakeAction(this, "&Help", QKeySequence(Qt::Key_F1));
+    exitAction_ = MakeAction(this, ViewerText::ExitCommand, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    helpAction_ = MakeAction(this, ViewerText::HelpCommand, QKeySequence(Qt::Key_F1));
     connect(openAction_, &QAction::triggered, this, &ViewerWindow::OpenIcon);
     connect(saveUnselectedAction_, &QAction::triggered, this, &ViewerWindow::SaveUnselected);
     connect(saveSelectedAction_, &QAction::triggered, this, &ViewerWindow::SaveSelected);
     connect(exitAction_, &QAction::triggered, this, &QDialog::accept);
     connect(helpAction_, &QAction::triggered, this, &ViewerWindow::ShowHelp);
 
-    zoomInAction_ = MakeAction(this, "Zoom &In", QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    zoomInAction_ = MakeAction(this, ViewerText::ZoomInCommand, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     // Ctrl+= is where Ctrl++ lies on most keyboards without Shift.
     zoomInAction_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomOutAction_ = MakeAction(this, "Zoom &Out", QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    actualSizeAction_ = MakeAction(this, "&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0));
-    fitAction_ = MakeAction(this, "&Fit", QKeySequence(Qt::Key_F));
+    zoomOutAction_ = MakeAction(this, ViewerText::ZoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actualSizeAction_ = MakeAction(this, ViewerText::ActualSizeCommand, QKeySequence(Qt::CTRL | Qt::Key_0));
+    fitAction_ = MakeAction(this, ViewerText::FitCommand, QKeySequence(Qt::Key_F));
     connect(zoomInAction_, &QAction::triggered, this, &ViewerWindow::ZoomIn);
     connect(zoomOutAction_, &QAction::triggered, this, &ViewerWindow::ZoomOut);
     connect(actualSizeAction_, &QAction::triggered, this, &ViewerWindow::ShowActualSize);
     connect(fitAction_, &QAction::triggered, this, &ViewerWindow::FitPictures);
 
     backgroundGroup_ = new QActionGroup(this);
-    for (const BackgroundChoice& choice : kBackgrounds) {
-        QAction* action = backgroundGroup_->addAction(QString::fromUtf8(choice.text));
+    for (const BackgroundChoice& choice : kBackgroundChoices) {
+        QAction* action = backgroundGroup_->addAction(Shown(choice.text));
         action->setCheckable(true);
         action->setData(int(choice.background));
         connect(action, &QAction::triggered, this,
                 [this, background = choice.background] { SetBackground(background); });
     }
 
-    nextAction_ = MakeAction(this, "&Next Icon", QKeySequence(Qt::Key_PageDown));
-    previousAction_ = MakeAction(this, "&Previous Icon", QKeySequence(Qt::Key_PageUp));
+    nextAction_ = MakeAction(this, ViewerText::NextIconCommand, QKeySequence(Qt::Key_PageDown));
+    previousAction_ = MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
     connect(nextAction_, &QAction::triggered, this, &ViewerWindow::ShowNextIcon);
     connect(previousAction_, &QAction::triggered, this, &ViewerWindow::ShowPreviousIcon);
 
-    copyUnselectedAction_ = MakeAction(this, "&Copy Unselected Image");
-    copySelectedAction_ = MakeAction(this, "Copy &Selected Image");
-    copyAction_ = MakeAction(this, "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    copyUnselectedAction_ = MakeAction(this, ViewerText::CopyUnselectedCommand);
+    copySelectedAction_ = MakeAction(this, ViewerText::CopySelectedCommand);
+    copyAction_ = MakeAction(this, ViewerText::CopyCommand, QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copyUnselectedAction_, &QAction::triggered, this, &ViewerWindow::CopyUnselected);
     connect(copySelectedAction_, &QAction::triggered, this, &ViewerWindow::CopySelected);
     connect(copyAction_, &QAction::triggered, this, &ViewerWindow::CopyPictureUnderMouse);
 
-    minimizeAction_ = new QAction(QStringLiteral("Minimize"), this);
-    closeAction_ = new QAction(QStringLiteral("Close"), this);
-    registerAction_ = new QAction(QString::fromUtf8(kRegisterCommandText), this);
-    aboutAction_ = new QAction(QString::fromUtf8(kAboutCommandText), this);
+    minimizeAction_ = new QAction(Shown(ViewerText::MinimizeCommand), this);
+    closeAction_ = new QAction(Shown(ViewerText::CloseCommand), this);
+    registerAction_ = new QAction(Shown(ViewerText::RegisterCommand), this);
+    aboutAction_ = new QAction(Shown(ViewerText::AboutCommand), this);
     connect(minimizeAction_, &QAction::triggered, this, &QWidget::showMinimized);
     connect(closeAction_, &QAction::triggered, this, &QWidget::close);
     connect(registerAction_, &QAction::triggered, this, &ViewerWindow::RegisterFileType);
@@ -286,8 +207,8 @@ void ViewerWindow::CreateControls() {
     unselectedView_->setObjectName(QStringLiteral("unselectedPicture"));
     selectedView_ = new PictureView(this);
     selectedView_->setObjectName(QStringLiteral("selectedPicture"));
-    unselectedView_->SetBitmap(&unselectedBitmap_);
-    selectedView_->SetBitmap(&selectedBitmap_);
+    unselectedView_->SetBitmap(&session_.PictureBitmap(Picture::Unselected));
+    selectedView_->SetBitmap(&session_.PictureBitmap(Picture::Selected));
     // Direct connections: the whole search and load end before the drop does.
     for (PictureView* view : {unselectedView_, selectedView_}) {
         connect(view, &PictureView::filesDropped, this, &ViewerWindow::DropFiles,
@@ -379,7 +300,7 @@ void ViewerWindow::CreateWindowMenu() {
     windowMenu_->addAction(zoomOutAction_);
     windowMenu_->addAction(actualSizeAction_);
     windowMenu_->addAction(fitAction_);
-    QMenu* backgrounds = windowMenu_->addMenu(QStringLiteral("&Background"));
+    QMenu* backgrounds = windowMenu_->addMenu(Shown(ViewerText::BackgroundMenu));
     backgrounds->addActions(backgroundGroup_->actions());
     windowMenu_->addSeparator();
     windowMenu_->addAction(nextAction_);
@@ -393,17 +314,9 @@ void ViewerWindow::CreateWindowMenu() {
 }
 
 void ViewerWindow::LoadSettings() {
-    const QSettings settings(QString::fromUtf8(kSettingsOrganisation),
-                             QString::fromUtf8(kSettingsApplication));
-    bool valid = false;
-    const int zoom = settings.value(QString::fromUtf8(kZoomKey)).toInt(&valid);
-    zoom_ = valid && (zoom == kFitZoom || (zoom >= kMinZoom && zoom <= kMaxZoom)) ? zoom
-                                                                                  : kMinZoom;
-    const QString background = settings.value(QString::fromUtf8(kBackgroundKey)).toString();
-    background_ = Background::White;
-    for (const BackgroundChoice& choice : kBackgrounds) {
-        if (background == QLatin1String(choice.key)) background_ = choice.background;
-    }
+    const ViewSettings settings = LoadViewSettings(settings_);
+    zoom_ = settings.zoom;
+    background_ = settings.background;
     for (PictureView* view : {unselectedView_, selectedView_}) {
         view->SetZoom(zoom_);
         view->SetBackground(background_);
@@ -413,21 +326,14 @@ void ViewerWindow::LoadSettings() {
     }
 }
 
-void ViewerWindow::SaveSettings() const {
-    QSettings settings(QString::fromUtf8(kSettingsOrganisation),
-                       QString::fromUtf8(kSettingsApplication));
-    settings.setValue(QString::fromUtf8(kZoomKey), zoom_);
-    for (const BackgroundChoice& choice : kBackgrounds) {
-        if (choice.background == background_) {
-            settings.setValue(QString::fromUtf8(kBackgroundKey), QString::fromUtf8(choice.key));
-        }
-    }
+void ViewerWindow::SaveSettings() {
+    SaveViewSettings(settings_, {zoom_, background_});
 }
 
 int ViewerWindow::Run() {
     AddToSystemMenu(*this, *registerAction_, *aboutAction_);
     // The start path loads while the window is still hidden; an error box comes first.
-    if (!startPath_.empty()) OpenIconFile(QFile::decodeName(startPath_.c_str()));
+    if (!startPath_.empty()) OpenIconFile(std::filesystem::path(startPath_));
     if (endRequested_) {
         setResult(QDialog::Rejected);
         return result();
@@ -450,58 +356,71 @@ void ViewerWindow::RequestEnd() {
     }
 }
 
+void ViewerWindow::OpenIconFile(const std::filesystem::path& path) {
+    session_.Open(path);
+}
+
 void ViewerWindow::OpenIconFile(const QString& path) {
-    currentFile_ = QFileInfo(path).absoluteFilePath();
-    ResetBitmaps();
-    iconReader_.LoadIconFile(LocalPath(path));
-    RedrawPictures();
+    OpenIconFile(LocalPath(path));
+}
+
+QString ViewerWindow::CurrentFile() const {
+    const auto& current = session_.CurrentFile();
+    return current ? QFile::decodeName(current->string().c_str()) : QString();
 }
 
 void ViewerWindow::ResetBitmaps() {
-    unselectedBitmap_.Clear();
-    selectedBitmap_.Clear();
-    RedrawPictures();
+    session_.Clear();
 }
 
 void ViewerWindow::RedrawPictures() {
+    session_.PicturesChanged();
+}
+
+void ViewerWindow::SessionChanged() {
     unselectedView_->PictureChanged();
     selectedView_->PictureChanged();
-    const bool unselected = !unselectedBitmap_.Empty();
-    const bool selected = !selectedBitmap_.Empty();
-    saveUnselectedAction_->setEnabled(unselected);
-    saveSelectedAction_->setEnabled(selected);
-    copyUnselectedAction_->setEnabled(unselected);
-    copySelectedAction_->setEnabled(selected);
-    copyAction_->setEnabled(unselected || selected);
-    setWindowTitle(WindowTitleFor(unselected || selected ? currentFile_ : QString()));
+    const EnabledCommands enabled = session_.Enabled();
+    saveUnselectedAction_->setEnabled(enabled.saveUnselected);
+    saveSelectedAction_->setEnabled(enabled.saveSelected);
+    copyUnselectedAction_->setEnabled(enabled.copyUnselected);
+    copySelectedAction_->setEnabled(enabled.copySelected);
+    copyAction_->setEnabled(enabled.copy);
+    setWindowTitle(QString::fromStdString(session_.Title()));
+}
+
+void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
+                           MessageKind kind) {
+    messageBoxes_->Show(this, QString::fromStdString(text), QString::fromStdString(caption), kind);
 }
 
 void ViewerWindow::ShowMessage(const std::string& text, const std::string& caption,
                                MessageKind kind) {
-    // The box runs a loop of its own in which the areas repaint: show the bitmaps as the
-    // load has left them so far.
-    RedrawPictures();
-    messageBoxes_->Show(this, QString::fromStdString(text), QString::fromStdString(caption), kind);
+    // The box runs a loop of its own in which the areas repaint: show the bitmaps as they
+    // are now.
+    SessionChanged();
+    ShowBox(text, caption, kind);
 }
 
 void ViewerWindow::OpenIcon() {
-    const std::optional<QString> path =
-        openFileDialog_->Run(this, QString::fromUtf8(kOpenTitle), QString::fromUtf8(kOpenFilter));
+    const std::optional<QString> path = openFileDialog_->Run(
+        this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter));
     if (path) OpenIconFile(*path);
 }
 
 void ViewerWindow::SaveUnselected() {
-    SaveImage("Save Unselected Image As...", "Unselected", unselectedBitmap_);
+    SaveImage(Picture::Unselected);
 }
 
 void ViewerWindow::SaveSelected() {
-    SaveImage("Save Selected Image As...", "Selected", selectedBitmap_);
+    SaveImage(Picture::Selected);
 }
 
-void ViewerWindow::SaveImage(const std::string& title, const std::string& defaultName,
-                             const Bitmap& bitmap) {
+void ViewerWindow::SaveImage(Picture picture) {
+    const SaveRequest request = ViewerSession::SaveRequestFor(picture);
     try {
-        bitloom::SaveImage(*saveDialog_, title, defaultName, bitmap);
+        bitloom::SaveImage(*saveDialog_, request.title, request.defaultName,
+                           session_.PictureBitmap(picture));
     } catch (const std::exception& error) {
         // ImageError from the writers; anything else unexpected is shown the same way
         // rather than leaving the event loop through an exception.
@@ -511,68 +430,53 @@ void ViewerWindow::SaveImage(const std::string& title, const std::string& defaul
 }
 
 void ViewerWindow::DropFiles(const QStringList& names) {
-    // Names are taken whole: a cut at some length could match or open a different file.
-    for (const QString& name : names) {
-        if (name.endsWith(QLatin1String(kInfoSuffix), Qt::CaseSensitive)) {
-            OpenIconFile(name);
-            return;
-        }
-    }
-    // A drop always discards the pictures, also when it brings no icon file.
-    currentFile_.clear();
-    ResetBitmaps();
+    std::vector<std::filesystem::path> paths;
+    for (const QString& name : names) paths.push_back(LocalPath(name));
+    session_.Drop(paths);
 }
 
 void ViewerWindow::ShowNextIcon() {
-    if (currentFile_.isEmpty()) return;
-    const QString next = NeighbourIcon(currentFile_, 1);
-    if (!next.isEmpty()) OpenIconFile(next);
+    session_.ShowNext();
 }
 
 void ViewerWindow::ShowPreviousIcon() {
-    if (currentFile_.isEmpty()) return;
-    const QString previous = NeighbourIcon(currentFile_, -1);
-    if (!previous.isEmpty()) OpenIconFile(previous);
+    session_.ShowPrevious();
 }
 
-void ViewerWindow::CopyPicture(const Bitmap& bitmap) {
+void ViewerWindow::CopyPicture(Picture picture) {
+    const Bitmap& bitmap = session_.PictureBitmap(picture);
     if (bitmap.Empty()) return;
     QGuiApplication::clipboard()->setImage(PictureImage(bitmap));
 }
 
 void ViewerWindow::CopyUnselected() {
-    CopyPicture(unselectedBitmap_);
+    CopyPicture(Picture::Unselected);
 }
 
 void ViewerWindow::CopySelected() {
-    CopyPicture(selectedBitmap_);
+    CopyPicture(Picture::Selected);
 }
 
 void ViewerWindow::CopyPictureUnderMouse() {
     const QPoint mouse = selectedView_->mapFromGlobal(QCursor::pos());
-    if (selectedView_->rect().contains(mouse) && !selectedBitmap_.Empty()) {
-        CopySelected();
-    } else if (!unselectedBitmap_.Empty()) {
-        CopyUnselected();
-    } else {
-        CopySelected();
+    if (const auto picture = session_.PictureToCopy(selectedView_->rect().contains(mouse))) {
+        CopyPicture(*picture);
     }
 }
 
-// The whole factor one step from the fitted scale of the unselected picture (or of the
-// selected one when there is no unselected picture).
-int ViewerWindow::CurrentFitStep(int step) const {
-    const PictureView* view = unselectedBitmap_.Empty() ? selectedView_ : unselectedView_;
-    const double scale = view->Scale();
-    return step > 0 ? int(std::floor(scale)) + 1 : int(std::ceil(scale)) - 1;
+// The scale the pictures are shown at: that of the unselected picture, or of the selected
+// one when there is no unselected picture.
+double ViewerWindow::ShownScale() const {
+    const PictureView* view = session_.PictureBitmap(Picture::Unselected).Empty() ? selectedView_ : unselectedView_;
+    return view->Scale();
 }
 
 void ViewerWindow::ZoomIn() {
-    SetZoom(std::clamp(zoom_ == kFitZoom ? CurrentFitStep(1) : zoom_ + 1, kMinZoom, kMaxZoom));
+    SetZoom(ZoomedIn(zoom_, ShownScale()));
 }
 
 void ViewerWindow::ZoomOut() {
-    SetZoom(std::clamp(zoom_ == kFitZoom ? CurrentFitStep(-1) : zoom_ - 1, kMinZoom, kMaxZoom));
+    SetZoom(ZoomedOut(zoom_, ShownScale()));
 }
 
 void ViewerWindow::ShowActualSize() {
@@ -584,7 +488,7 @@ void ViewerWindow::FitPictures() {
 }
 
 void ViewerWindow::SetZoom(int zoom) {
-    zoom_ = zoom == kFitZoom ? kFitZoom : std::clamp(zoom, kMinZoom, kMaxZoom);
+    zoom_ = ValidZoom(zoom);
     unselectedView_->SetZoom(zoom_);
     selectedView_->SetZoom(zoom_);
     SaveSettings();
@@ -606,8 +510,11 @@ void ViewerWindow::ShowAboutBox() {
 }
 
 void ViewerWindow::ShowHelp() {
-    const QFileInfo helpFile(QDir::current(), QString::fromUtf8(kHelpFileName));
-    if (helpFile.isFile() && helpDesk_->OpenDocument(helpFile.absoluteFilePath())) return;
+    const auto document =
+        FindHelpDocument(LocalPath(QDir::currentPath()), std::filesystem::path());
+    if (document && helpDesk_->OpenDocument(QFile::decodeName(document->string().c_str()))) {
+        return;
+    }
     helpDesk_->ShowHelpPage();
 }
 

@@ -5,14 +5,17 @@
 
 #include "desktop_services.h"
 #include "picture_view.h"
+#include "settings_store.h"
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
-#include <bitloom/version.h>
+#include <bitloom/viewer_session.h>
+#include <bitloom/viewer_view.h>
 
 #include <QDialog>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,30 +42,7 @@ struct ViewerServices {
     FileTypeRegistration registerFileType;
 };
 
-inline constexpr const char* kViewerCaption = "Bitloom " BITLOOM_VERSION_SHORT;
-inline constexpr const char* kHelpFileName = "Bitloom.chm";
-inline constexpr const char* kRegisterCommandText = "&Register .info Filetype";
-inline constexpr const char* kAboutCommandText = "&About Bitloom...";
-// Where the view settings (zoom, background) are kept between runs.
-inline constexpr const char* kSettingsOrganisation = "Bitloom";
-inline constexpr const char* kSettingsApplication = "Bitloom";
-
-// The caption for the icon the pictures came from: "NAME.info - Bitloom 1.0", or the
-// program's caption alone when there is none.
-QString WindowTitleFor(const QString& iconPath);
-
-// Names in a file manager's order: <0 when a comes before b, >0 after, 0 for the same name.
-// Case is ignored and runs of digits compare by their value.
-int CompareNames(const QString& a, const QString& b);
-
-// The icon files of a folder (names ending in ".info" exactly) in the order a file manager
-// shows them: by name, ignoring case, numbers by their value.
-QStringList IconFilesOf(const QString& folder);
-// The icon file after (step 1) or before (step -1) the given one in its folder's order, also
-// when that file is no longer there; empty at either end.
-QString NeighbourIcon(const QString& iconPath, int step);
-
-class ViewerWindow : public QDialog, public MessageOwner {
+class ViewerWindow : public QDialog, public MessageOwner, private SessionView {
     Q_OBJECT
 
 public:
@@ -78,13 +58,14 @@ public:
     // for the start path is open), it ends the window before it ever shows.
     void RequestEnd();
 
-    // Every way of opening an icon ends here: both pictures are emptied and shown empty,
-    // then the reader loads the file into them.
+    // Opens an icon as the session does; a name from Qt is taken in the file system's
+    // encoding.
+    void OpenIconFile(const std::filesystem::path& path);
     void OpenIconFile(const QString& path);
     void OpenIcon();
     void SaveUnselected();
     void SaveSelected();
-    // Opens the first name ending exactly in ".info"; the pictures are emptied first.
+    // Hands the dropped names to the session.
     void DropFiles(const QStringList& names);
     void ShowNextIcon();
     void ShowPreviousIcon();
@@ -105,22 +86,23 @@ public:
     int RegisterFileType();
 
     void ResetBitmaps();
-    // Shows both pictures as the bitmaps hold them now, and offers saving and copying only
-    // for a picture that has pixels.
+    // Shows both pictures as the bitmaps hold them now, with the session's title and
+    // enabled commands.
     void RedrawPictures() override;
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageKind kind) override;
 
     // The save flow for one picture; its errors appear in the error box.
-    void SaveImage(const std::string& title, const std::string& defaultName, const Bitmap& bitmap);
+    void SaveImage(Picture picture);
 
     // The window menu, offered as the window's context menu.
     QMenu* WindowMenu() const { return windowMenu_; }
-    Bitmap& UnselectedBitmap() { return unselectedBitmap_; }
-    Bitmap& SelectedBitmap() { return selectedBitmap_; }
+    Bitmap& UnselectedBitmap() { return session_.UnselectedBitmap(); }
+    Bitmap& SelectedBitmap() { return session_.SelectedBitmap(); }
+    const ViewerSession& Session() const { return session_; }
     const std::string& StartPath() const { return startPath_; }
     // The file the pictures were last loaded from (also when that failed), else empty.
-    const QString& CurrentFile() const { return currentFile_; }
+    QString CurrentFile() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -132,18 +114,17 @@ private:
     void CreateWindowMenu();
     void ConnectButton(QPushButton* button, QAction* action);
     void LoadSettings();
-    void SaveSettings() const;
+    void SaveSettings();
+    void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
+    void SessionChanged() override;
     void ShowWindowMenu(const QPoint& globalPosition);
-    void CopyPicture(const Bitmap& bitmap);
-    int CurrentFitStep(int step) const;
+    void CopyPicture(Picture picture);
+    double ShownScale() const;
     void AdoptServices(ViewerServices services);
 
-    // The bitmaps come before the reader, which is bound to them.
-    Bitmap unselectedBitmap_;
-    Bitmap selectedBitmap_;
-    IconReader iconReader_;
+    ViewerSession session_;
+    QtSettingsStore settings_;
     std::string startPath_;
-    QString currentFile_;
     int zoom_ = kMinZoom;
     Background background_ = Background::White;
     bool endRequested_ = false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "extreme_shapes.h"
 #include "temp_folder.h"
 
 namespace bitloom {
@@ -347,6 +349,63 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedRunTest,
                          ::testing::Values(StopCase{SIGINT, 130, "SIGINT"},
                                            StopCase{SIGTERM, 143, "SIGTERM"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures of extreme shapes (a side of 0, one pixel, the longest rows and columns) and
+// tiny files claiming huge pictures, converted with every render option and the extreme
+// scalings. Every run ends with its own status, never a signal, reports each icon it could
+// not convert in a line, and every file it wrote is a whole PNG.
+TEST_F(HostileTreeTest, ExtremePicturesConvertWithEveryOption) {
+    std::size_t icons = 0;
+    for (const testing::ShapedIcon& icon : testing::ExtremeShapeIcons()) {
+        WriteText(dir / "in" / (icon.name + ".info"), std::string(icon.bytes.begin(), icon.bytes.end()));
+        ++icons;
+    }
+    const auto writeBytes = [&](const std::string& name, const testing::Bytes& bytes) {
+        WriteText(dir / "in" / name, std::string(bytes.begin(), bytes.end()));
+        ++icons;
+    };
+    writeBytes("zero-height.info", testing::ZeroHeightPictureIcon());
+    writeBytes("claims-16384x1024.info", testing::HugeClaimIcon(16384, 1024));
+    const std::vector<std::vector<std::string>> optionSets = {
+        {},
+        {"--alpha"},
+        {"--layer", "classic", "--alpha"},
+        {"--layer", "newicon"},
+        {"--layer", "colour"},
+        {"--selected", "workbench"},
+        {"--selected", "workbench", "--alpha", "--layer", "classic"},
+        {"--scale", "16", "--alpha"},
+        {"--fit", "1", "--selected", "workbench"},
+        {"--fit", "4096", "--alpha"},
+        {"--fit", "64", "-f", "bmp"},
+    };
+    std::size_t cases = 0;
+    for (const auto& options : optionSets) {
+        std::vector<std::string> args = {"-r", "-o", "out"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back("in");
+        const Result r = Run(args);
+        std::string shown;
+        for (const auto& option : options) shown += option + " ";
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << shown << "status " << r.status << "\n" << r.err;
+        // Every message line names an icon, and the run ends with its summary.
+        for (const std::string& line : Lines(r.err)) {
+            EXPECT_TRUE(line.starts_with("in/") || line.find(" icons: ") != std::string::npos)
+                << shown << line;
+        }
+        if (fs::exists(dir / "out")) {
+            for (const auto& entry : fs::recursive_directory_iterator(dir / "out")) {
+                if (entry.path().extension() == ".png") {
+                    EXPECT_TRUE(IsWholePng(entry.path())) << shown << entry.path();
+                }
+            }
+            fs::remove_all(dir / "out");
+        }
+        cases += icons;
+    }
+    std::printf("[ sweep    ] %zu icons with %zu option sets: %zu conversions\n", icons,
+                optionSets.size(), cases);
+}
 
 }  // namespace
 }  // namespace bitloom

@@ -37,6 +37,29 @@ GNU_INFO = (b"This is x.info, produced by makeinfo version 7.0 from x.texi.\n\n"
 BROKEN = bytes.fromhex("e3100001") + bytes(20)
 
 
+def classic_icon(pictures, select=False):
+    """A classic icon header (a project icon) followed by the image records given."""
+    header = bytearray(78)
+    header[0:4] = bytes.fromhex("e3100001")
+    struct.pack_into(">I", header, 22, 0x1000)
+    struct.pack_into(">I", header, 26, 0x3000 if select else 0)
+    header[48] = 3
+    return bytes(header) + b"".join(pictures)
+
+
+def image_record(width, height, depth, pick, planes=b""):
+    return struct.pack(">HHHHHIBBI", 0, 0, width, height, depth, 0x2000, pick, 0, 0) + planes
+
+
+# Files that took the hosts down or made them slow: a 210-byte icon whose normal picture is
+# 40 by 0 pixels (its selected one 16 by 23), and a 98-byte one claiming a 16384 by 1024
+# picture of depth 0, which stores no plane data. Both are refused with a text of our own.
+ZERO_HEIGHT = classic_icon([image_record(40, 0, 2, 3),
+                            image_record(16, 23, 2, 3, b"\xff" * 46 + bytes(46))], select=True)
+HUGE_CLAIM = classic_icon([image_record(16384, 1024, 0, 1)])
+HOSTILE = (("zero-height.info", ZERO_HEIGHT), ("huge-claim.info", HUGE_CLAIM))
+
+
 class Failure(Exception):
     pass
 
@@ -253,6 +276,14 @@ def case_gdk_pixbuf_thumbnailer(installed):
         check(thumbnail[2], f"{kind}: the thumbnail has no alpha channel")
         expect_same_pixels(thumbnail, installed.thumbnail_reference(installed.icons[kind], 128),
                            kind)
+    for name, data in HOSTILE:
+        path = os.path.join(installed.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        out = path + ".png"
+        result = installed.run(["gdk-pixbuf-thumbnailer", "-s", "256", path, out])
+        check(result.returncode > 0 and not os.path.exists(out),
+              f"{name}: {result.returncode} {result.stderr!r}")
 
 
 PYGOBJECT_CLIENT = r"""
@@ -296,6 +327,14 @@ def case_pygobject(installed):
     # GdkPixbuf puts the file's name in front.
     check(result.returncode == 3 and result.stdout.endswith(": " + message + "\n"),
           f"broken icon: {result.returncode} {result.stdout!r}, expected {message!r}")
+    # The host process lives on and says why.
+    for name, data in HOSTILE:
+        path = os.path.join(installed.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        result = installed.run(client + [path])
+        check(result.returncode == 3 and len(result.stdout.split(": ", 1)[-1].strip()) > 0,
+              f"{name}: {result.returncode} {result.stdout!r} {result.stderr!r}")
 
 
 def qt_case(installed, reader, plugin_dir):
@@ -315,7 +354,7 @@ def qt_case(installed, reader, plugin_dir):
                   f"{' '.join(argv[1:])}: {result.returncode} {result.stdout!r} {result.stderr}")
             for i in range(2):
                 expect_same_pixels(read_png(f"{prefix}{i}.png"), expected[i], f"{kind} image {i}")
-    for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)):
+    for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)) + HOSTILE:
         path = os.path.join(installed.work, name)
         with open(path, "wb") as f:
             f.write(data)
@@ -360,7 +399,7 @@ def run_thumbnailer_entry(installed, sandbox=()):
             expect_same_pixels(read_png(out), installed.thumbnail_reference(icon, size),
                                f"{kind} at {size}")
     # Bad input: non-zero, one line saying what, no file.
-    for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)):
+    for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)) + HOSTILE:
         path = os.path.join(installed.work, name)
         with open(path, "wb") as f:
             f.write(data)

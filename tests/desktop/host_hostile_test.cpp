@@ -1,11 +1,19 @@
-// The GdkPixbuf loader and the Qt image plugin meet hostile input inside other people's
-// programs: real icons cut short and with bits flipped, a file too large to be an icon.
-// Every load must end with a picture or a refusal with a text, print nothing on the host's
-// standard output or error, and give the same result from several threads at once.
+// The thumbnailer, the GdkPixbuf loader and the Qt image plugin meet hostile input inside
+// other people's programs: real icons cut short and with bits flipped, pictures of extreme
+// shapes, tiny files claiming huge pictures, a file too large to be an icon. Every load must
+// end with a picture or a refusal with a text, print nothing on the host's standard output or
+// error, and give the same result from several threads at once. Built once with Qt 6 and all
+// hosts, and once with Qt 5 and only its plugin (BITLOOM_HOST_TESTS_QT_ONLY), since one
+// program cannot hold both Qts.
+#ifndef BITLOOM_HOST_TESTS_QT_ONLY
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include "thumbnailer.h"
+#endif
+
+#include "extreme_shapes.h"
 #include "icon_handler.h"
 #include "read_whole.h"
 
@@ -22,11 +30,15 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <atomic>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <vector>
 
+#ifndef BITLOOM_HOST_TESTS_QT_ONLY
 extern "C" void fill_vtable(GdkPixbufModule* module);
+#endif
 
 namespace {
 
@@ -44,6 +56,7 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+#ifndef BITLOOM_HOST_TESTS_QT_ONLY
 void KeepPicture(GdkPixbuf* pixbuf, GdkPixbufAnimation*, gpointer data) {
     auto* outcome = static_cast<Outcome*>(data);
     outcome->width = gdk_pixbuf_get_width(pixbuf);
@@ -79,6 +92,41 @@ Outcome LoadThroughGdkPixbuf(const Bytes& bytes) {
     }
     return outcome;
 }
+
+// The thumbnailer as the file manager's entry runs it, at 256 pixels, from a file of its own:
+// the thumbnail's size and bytes, or the refusal's text.
+Outcome LoadThroughThumbnailer(const Bytes& bytes) {
+    static std::atomic<int> serial{0};
+    // The thumbnail is synced to disk when written; in memory that costs nothing, so a sweep
+    // of thousands of files takes seconds instead of minutes.
+    static const fs::path folder =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const std::string stem = (folder /
+                              ("bitloom-host-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(serial++)))
+                                 .string();
+    std::ofstream(stem + ".info", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    Outcome outcome;
+    const std::string error =
+        bitloom::thumbnailer::WriteThumbnail(stem + ".info", 256, stem + ".png");
+    outcome.loaded = error.empty();
+    if (outcome.loaded) {
+        const Bytes png = ReadWhole(stem + ".png");
+        // The size from the PNG header; the bytes stand for the pixels.
+        if (png.size() >= 24) {
+            outcome.width = int(png[16]) << 24 | int(png[17]) << 16 | int(png[18]) << 8 | png[19];
+            outcome.height = int(png[20]) << 24 | int(png[21]) << 16 | int(png[22]) << 8 | png[23];
+        }
+        outcome.pixelsOrError.assign(png.begin(), png.end());
+    } else {
+        outcome.pixelsOrError = error;
+    }
+    fs::remove(stem + ".info");
+    fs::remove(stem + ".png");
+    return outcome;
+}
+#endif
 
 // The plugin's handler as QImageReader drives it: every image, in order.
 Outcome LoadThroughQt(const Bytes& bytes) {
@@ -119,6 +167,12 @@ std::vector<Bytes> HostileVariants() {
             variants.back()[bit / 8] ^= std::uint8_t(1u << (bit % 8));
         }
     }
+    for (const bitloom::testing::ShapedIcon& icon : bitloom::testing::ExtremeShapeIcons()) {
+        variants.push_back(icon.bytes);
+    }
+    variants.push_back(bitloom::testing::ZeroHeightPictureIcon());
+    variants.push_back(bitloom::testing::HugeClaimIcon(16384, 1024));
+    variants.push_back(bitloom::testing::HugeClaimIcon(4096, 4096));
     return variants;
 }
 
@@ -158,13 +212,17 @@ void PrintTo(const Host& host, std::ostream* os) {
     *os << host.name;
 }
 
+#ifndef BITLOOM_HOST_TESTS_QT_ONLY
 const Host kGdkPixbuf{"GdkPixbuf", LoadThroughGdkPixbuf};
-const Host kQt{"Qt", LoadThroughQt};
+const Host kThumbnailer{"Thumbnailer", LoadThroughThumbnailer};
+#endif
+const Host kQt{"Qt" QT_STRINGIFY(QT_VERSION_MAJOR), LoadThroughQt};
 
 class HostHostileTest : public testing::TestWithParam<Host> {
 protected:
     static Outcome Load(const Bytes& bytes) { return GetParam().load(bytes); }
-    static bool ReportsErrorTexts() { return GetParam().load == LoadThroughGdkPixbuf; }
+    // QImageReader has no place for the plugin's text.
+    static bool ReportsErrorTexts() { return GetParam().load != LoadThroughQt; }
 };
 
 TEST_P(HostHostileTest, EveryLoadEndsWithAPictureOrATextAndPrintsNothing) {
@@ -174,6 +232,7 @@ TEST_P(HostHostileTest, EveryLoadEndsWithAPictureOrATextAndPrintsNothing) {
         for (const Bytes& bytes : variants) outcomes.push_back(Load(bytes));
     });
     EXPECT_EQ(printed, "");
+    std::printf("[ sweep    ] %s: %zu files\n", GetParam().name, outcomes.size());
     int loaded = 0;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const Outcome& outcome = outcomes[i];
@@ -222,7 +281,30 @@ TEST_P(HostHostileTest, AFileLargerThanAnIconCanBeIsRefused) {
     EXPECT_TRUE(Load(icon).loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest, testing::Values(kGdkPixbuf, kQt),
+// The two files that took hosts down or made them slow: a picture of 40 by 0 pixels, and
+// pictures far larger than any icon claimed by a few bytes. Both are refused with a text;
+// the largest picture the hosts read still loads.
+TEST_P(HostHostileTest, EmptyAndHugePicturesAreRefusedWithATextAndTheLargestReadLoads) {
+    for (const Bytes& bytes :
+         {bitloom::testing::ZeroHeightPictureIcon(), bitloom::testing::HugeClaimIcon(16384, 1024),
+          bitloom::testing::HugeClaimIcon(4096, 4096),
+          bitloom::testing::HugeClaimIcon(1025, 1024)}) {
+        const Outcome outcome = Load(bytes);
+        EXPECT_FALSE(outcome.loaded) << bytes.size() << " bytes";
+        if (ReportsErrorTexts()) {
+            EXPECT_NE(outcome.pixelsOrError, "") << bytes.size() << " bytes";
+        }
+    }
+    const Outcome largest = Load(bitloom::testing::HugeClaimIcon(1024, 1024));
+    EXPECT_TRUE(largest.loaded);
+    EXPECT_GT(largest.width, 0);
+}
+
+#ifndef BITLOOM_HOST_TESTS_QT_ONLY
+INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest, testing::Values(kGdkPixbuf, kThumbnailer, kQt),
+#else
+INSTANTIATE_TEST_SUITE_P(Hosts, HostHostileTest, testing::Values(kQt),
+#endif
                          [](const testing::TestParamInfo<Host>& info) {
                              return std::string(info.param.name);
                          });

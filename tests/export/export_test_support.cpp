@@ -1,8 +1,5 @@
 #include "export_test_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -73,8 +70,10 @@ void WriteFileBytes(const std::string& path, const Bytes& bytes) {
 }
 
 bool PathExists(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0;
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+               std::filesystem::file_type::not_found &&
+           !error;
 }
 
 }  // namespace bitloom::testing

@@ -1,7 +1,9 @@
 // The save flow, driven through a scripted dialog.
 #include <bitloom/export.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -171,8 +173,9 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
     }
 }
 
+#ifndef _WIN32
 // The user may pick a named pipe in the dialog; with nobody reading it the save says so at
-// once rather than hanging the window.
+// once rather than hanging the window. (POSIX only: named pipes are files there.)
 TEST_F(SaveImageTest, APipeWithoutReaderIsReportedNotWaitedFor) {
     ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
     dialog.Choose(folder, "pipe.png", 3);
@@ -185,6 +188,7 @@ TEST_F(SaveImageTest, APipeWithoutReaderIsReportedNotWaitedFor) {
     }
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.png"});
 }
+#endif
 
 }  // namespace
 }  // namespace bitloom

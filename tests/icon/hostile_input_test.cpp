@@ -3,6 +3,7 @@
 // and give the same result when the same bytes are loaded again; in the sanitizer build any
 // read or write outside a buffer fails the test as well.
 #include "byte_cursor.h"
+#include "extreme_shapes.h"
 #include "icon_builder.h"
 #include "load_sequence.h"
 #include "read_whole.h"
@@ -10,16 +11,19 @@
 #include "structure_walk.h"
 #include "temp_folder.h"
 
+#include <bitloom/render.h>
+#include <bitloom/scale.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace bitloom::testing {
 namespace {
@@ -205,22 +209,29 @@ protected:
 INSTANTIATE_TEST_SUITE_P(RealIcons, HostileSweep, ::testing::ValuesIn(SweepIcons()),
                          [](const auto& info) { return info.param.name; });
 
-TEST_P(HostileSweep, EveryTruncationLoadsCleanly) {
-    for (std::size_t length = 0; length < icon.size(); ++length) {
-        Check(Bytes(icon.begin(), icon.begin() + long(length)), "cut to " + std::to_string(length),
-              false);
+// One changed copy of an icon, with what was changed.
+struct Variant {
+    std::string what;
+    Bytes bytes;
+};
+
+// The icon cut to every length below `every` bytes, and to every `stride`th length after.
+std::vector<Variant> Truncations(const Bytes& icon, std::size_t every, std::size_t stride) {
+    std::vector<Variant> variants;
+    for (std::size_t length = 0; length < icon.size(); length += length < every ? 1 : stride) {
+        variants.push_back({"cut to " + std::to_string(length),
+                            Bytes(icon.begin(), icon.begin() + long(length))});
     }
+    return variants;
 }
 
-TEST_P(HostileSweep, EverySingleBitFlipAtTheStartOfEachSectionLoadsCleanly) {
-    // The whole file header and every image header, and the first bytes of every other
-    // section: lengths, counts, prefixes and chunk ids, which decide what is read next.
-    // A flipped count or size changes how far the reader goes, so each variant is also
-    // loaded twice by the same reader.
+// Every single bit flipped at the start of each section: the whole file header and every
+// image header, and the first bytes of every other section: lengths, counts, prefixes and
+// chunk ids, which decide what is read next.
+std::vector<Variant> SectionBitFlips(const Bytes& icon) {
     constexpr std::size_t kBytesPerSection = 8;
-    const std::vector<Section> sections = SectionWalker(icon).Walk();
-    ASSERT_GE(sections.size(), 4u);  // header, first image header and planes, tooltype count
-    for (const Section& section : sections) {
+    std::vector<Variant> variants;
+    for (const Section& section : SectionWalker(icon).Walk()) {
         const bool wholeHeader = section.offset == 0 || section.name.ends_with("image header");
         const std::size_t span = section.offset == 0 ? 78 : wholeHeader ? 20 : kBytesPerSection;
         const std::size_t end = std::min(icon.size(), section.offset + span);
@@ -230,7 +241,220 @@ TEST_P(HostileSweep, EverySingleBitFlipAtTheStartOfEachSectionLoadsCleanly) {
                 variant[at] ^= std::uint8_t(1u << bit);
                 std::ostringstream what;
                 what << section.name << ", byte " << at << " bit " << bit;
-                Check(variant, what.str(), true);
+                variants.push_back({what.str(), std::move(variant)});
+            }
+        }
+    }
+    return variants;
+}
+
+TEST_P(HostileSweep, EveryTruncationLoadsCleanly) {
+    for (const Variant& variant : Truncations(icon, icon.size(), 1)) {
+        Check(variant.bytes, variant.what, false);
+    }
+}
+
+TEST_P(HostileSweep, EverySingleBitFlipAtTheStartOfEachSectionLoadsCleanly) {
+    // A flipped count or size changes how far the reader goes, so each variant is also
+    // loaded twice by the same reader.
+    ASSERT_GE(SectionWalker(icon).Walk().size(), 4u);  // header, image, tooltype count
+    for (const Variant& variant : SectionBitFlips(icon)) Check(variant.bytes, variant.what, true);
+}
+
+// --- The render path: the converter's and the hosts' options over the same inputs ----------
+
+// Every combination of the options that change what is drawn: colour 0 transparent, the
+// layer, and the selected picture as Workbench highlights it.
+std::vector<RenderOptions> EveryRenderOption() {
+    std::vector<RenderOptions> all;
+    for (bool alpha : {false, true}) {
+        for (IconLayer layer :
+             {IconLayer::Best, IconLayer::Classic, IconLayer::NewIcon, IconLayer::Colour}) {
+            for (SelectedMode selected : {SelectedMode::Stored, SelectedMode::Workbench}) {
+                RenderOptions options;
+                options.classicTransparency = alpha;
+                options.layer = layer;
+                options.selected = selected;
+                all.push_back(options);
+            }
+        }
+    }
+    return all;
+}
+
+std::string OptionsText(const RenderOptions& options) {
+    return std::string(options.classicTransparency ? "--alpha " : "") + "--layer " +
+           IconLayerName(options.layer) + " --selected " + SelectedModeName(options.selected);
+}
+
+// What is wrong with one scaling of a picture, or nothing. A result larger than a bitmap may
+// be is refused with ImageError, as the converter reports it.
+template <typename Scale>
+std::string ScaleProblem(const Bitmap& picture, const std::string& how, Scale scale) {
+    Bitmap out;
+    try {
+        scale(picture, out);
+    } catch (const ImageError&) {
+        return {};
+    }
+    if (out.Empty() || out.Bits() == nullptr) return how + " gave an empty picture";
+    if (out.HasAlpha() != picture.HasAlpha()) return how + " lost or added alpha";
+    return {};
+}
+
+// The scalings the converter applies (--scale 2 and --fit 64), and with `extremes` the
+// largest enlargement, the smallest box and the largest box.
+std::string ScalingProblem(const Bitmap& picture, bool extremes) {
+    std::vector<int> factors = {2};
+    std::vector<int> boxes = {64};
+    if (extremes) {
+        factors.push_back(kMaxScaleFactor);
+        boxes.insert(boxes.end(), {1, 4096});
+    }
+    for (int factor : factors) {
+        std::string problem = ScaleProblem(picture, "--scale " + std::to_string(factor),
+                                           [factor](const Bitmap& in, Bitmap& out) {
+                                               ScaleNearest(in, factor, out);
+                                           });
+        if (!problem.empty()) return problem;
+    }
+    for (int box : boxes) {
+        std::string problem = ScaleProblem(picture, "--fit " + std::to_string(box),
+                                           [box](const Bitmap& in, Bitmap& out) {
+                                               ScaleToFit(in, box, out);
+                                               if (out.Width() > box || out.Height() > box)
+                                                   out.Clear();
+                                           });
+        if (!problem.empty()) return problem;
+    }
+    return {};
+}
+
+// Renders bytes with every option; returns what is wrong, or nothing. Pictures are scaled
+// the first time their size turns up in `scaled`.
+std::string RenderProblem(const Bytes& bytes, std::set<std::pair<int, int>>& scaled,
+                          bool extremes, std::size_t& renders) {
+    for (const RenderOptions& options : EveryRenderOption()) {
+        ++renders;
+        RecordingOwner owner;
+        Bitmap pictures[2];
+        const RenderResult result =
+            RenderIconData(bytes, options, owner, pictures[0], pictures[1]);
+        const std::string with = " with " + OptionsText(options);
+        for (const Message& m : owner.messages) {
+            if (m.text.empty()) return "a box without text" + with;
+        }
+        if (owner.redraws > 1) return "more than one redraw" + with;
+        if (!result.layerPresent && !(pictures[0].Empty() && pictures[1].Empty())) {
+            return "pictures of a layer the icon does not have" + with;
+        }
+        for (const Bitmap& picture : pictures) {
+            if (picture.Width() < 0 || picture.Height() < 0) return "a negative size" + with;
+            for (int y = 0; y < picture.Height(); ++y) {
+                if (picture.Line(y) != picture.Bits() + picture.BytesPerLine() * std::size_t(y)) {
+                    return "the line array does not match the picture" + with;
+                }
+            }
+            if (picture.Empty() || !scaled.insert({picture.Width(), picture.Height()}).second) {
+                continue;
+            }
+            if (std::string problem = ScalingProblem(picture, extremes); !problem.empty()) {
+                return problem + " of a " + std::to_string(picture.Width()) + "x" +
+                       std::to_string(picture.Height()) + " picture" + with;
+            }
+        }
+    }
+    return {};
+}
+
+// Every truncation and bit flip rendered with every option and scaled as the converter does.
+// The sweep over plain loading cannot reach the drawing that only options ask for.
+TEST_P(HostileSweep, EveryVariantRendersCleanlyWithEveryOption) {
+    std::vector<Variant> variants = Truncations(icon, 200, 13);
+    for (Variant& flipped : SectionBitFlips(icon)) variants.push_back(std::move(flipped));
+    std::set<std::pair<int, int>> scaled;
+    std::size_t renders = 0;
+    for (const Variant& variant : variants) {
+        const std::string problem = RenderProblem(variant.bytes, scaled, false, renders);
+        if (!problem.empty()) {
+            ADD_FAILURE() << GetParam().path << ", " << variant.what << ": " << problem;
+            break;
+        }
+    }
+    RecordProperty("renders", int(renders));
+    std::printf("[ sweep    ] %zu variants, %zu renders, %zu scaled sizes\n", variants.size(),
+                renders, scaled.size());
+}
+
+// Pictures with a side of 0, a single pixel, the longest rows and columns and the largest
+// pictures the hosts read, as normal, selected and highlighted pictures, through every
+// option and the extreme scalings.
+TEST(RenderSweep, ExtremePictureShapesRenderCleanlyWithEveryOption) {
+    std::set<std::pair<int, int>> scaled;
+    std::size_t renders = 0;
+    for (const ShapedIcon& icon : ExtremeShapeIcons()) {
+        EXPECT_EQ(RenderProblem(icon.bytes, scaled, true, renders), "") << icon.name;
+    }
+    std::printf("[ sweep    ] %zu icons, %zu renders, %zu scaled sizes\n",
+                ExtremeShapeIcons().size(), renders, scaled.size());
+}
+
+// A classic picture of 40 by 0 pixels, the smallest of its kind, drawn with colour 0
+// transparent and highlighted as Workbench does: both pictures keep the header's size and
+// have no pixels.
+TEST(RenderSweep, APictureWithASideOf0IsDrawnEmptyWithEveryOption) {
+    Bytes bytes = HeaderWithHighlight({}, 1);
+    Append(bytes, ImageRecord(40, 0, 2, 3, [](int, int) { return 0; }));
+    for (const RenderOptions& options : EveryRenderOption()) {
+        RecordingOwner owner;
+        Bitmap unselected, selected;
+        const RenderResult result = RenderIconData(bytes, options, owner, unselected, selected);
+        EXPECT_EQ(owner.Texts(), std::vector<std::string>{}) << OptionsText(options);
+        const bool classic = options.layer == IconLayer::Best || options.layer == IconLayer::Classic;
+        EXPECT_EQ(result.layerPresent, classic) << OptionsText(options);
+        EXPECT_EQ(result.unselectedSource, classic ? PictureSource::Planar : PictureSource::None)
+            << OptionsText(options);
+        EXPECT_EQ(unselected.Width(), classic ? 40 : 0) << OptionsText(options);
+        EXPECT_EQ(unselected.Height(), 0);
+        const bool highlighted = classic && options.selected == SelectedMode::Workbench;
+        EXPECT_EQ(result.selectedHighlighted, highlighted) << OptionsText(options);
+        EXPECT_EQ(selected.Width(), highlighted ? 40 : 0) << OptionsText(options);
+        EXPECT_EQ(selected.Height(), 0);
+    }
+}
+
+// The desktop's hosts read pictures up to their own limit and refuse larger ones before
+// making them, with a text that says why; the window and the converter read both.
+TEST(RenderSweep, HostsRefusePicturesBeyondTheirLimit) {
+    struct Case {
+        int width;
+        int height;
+        bool hostReads;
+    };
+    for (const Case& c : {Case{1024, 1024, true}, Case{65535, 16, true}, Case{1025, 1024, false},
+                          Case{16384, 1024, false}, Case{4096, 4096, false}}) {
+        Bytes bytes = IconHeader({});
+        Append(bytes, ImageHeader(std::uint16_t(c.width), std::uint16_t(c.height), 0, 1));
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        for (bool host : {false, true}) {
+            // The window and the converter read the largest of these too, at a cost.
+            if (!host && std::uint64_t(c.width) * std::uint64_t(c.height) > 2 * kMaxHostPicturePixels)
+                continue;
+            RenderOptions options;
+            options.classicTransparency = true;
+            if (host) options.maxPicturePixels = kMaxHostPicturePixels;
+            RecordingOwner owner;
+            Bitmap unselected, selected;
+            RenderIconData(bytes, options, owner, unselected, selected);
+            const bool reads = !host || c.hostReads;
+            EXPECT_EQ(unselected.Width(), reads ? c.width : 0) << what << (host ? " host" : "");
+            if (reads) {
+                EXPECT_EQ(owner.Texts(), std::vector<std::string>{}) << what;
+            } else {
+                ASSERT_EQ(owner.Texts().size(), 1u) << what;
+                EXPECT_NE(owner.Texts()[0].find(std::to_string(kMaxHostPicturePixels)),
+                          std::string::npos)
+                    << owner.Texts()[0];
             }
         }
     }
@@ -499,17 +723,19 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
                                                 .pixels = {0}}));
     TempFolder folder;
     const std::string path = folder / "sparse.info";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
+    // The claimed string is a hole in a sparse file: only its ends are written.
     const std::uint64_t afterAt = start.size() + std::uint64_t(c.claimed);
-    ASSERT_EQ(::pwrite(fd, start.data(), start.size(), 0), ssize_t(start.size()));
+    const auto writeAll = [&](const Bytes& bytes, std::ios::openmode mode) {
+        std::ofstream out(path, std::ios::binary | mode);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return out.good();
+    };
+    ASSERT_TRUE(writeAll(start, std::ios::trunc));
     if (!after.empty()) {
-        ASSERT_EQ(::pwrite(fd, after.data(), after.size(), off_t(afterAt)), ssize_t(after.size()));
+        std::filesystem::resize_file(path, afterAt);
+        ASSERT_TRUE(writeAll(after, std::ios::app));
     }
-    if (c.fileSize) {
-        ASSERT_EQ(::ftruncate(fd, off_t(c.fileSize)), 0);
-    }
-    ::close(fd);
+    if (c.fileSize) std::filesystem::resize_file(path, c.fileSize);
 
     RecordingOwner owner;
     Bitmap unselected, selected;

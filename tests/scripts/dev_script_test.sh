@@ -50,6 +50,9 @@ fi
 echo "$dir: tests ui=$(value BITLOOM_BUILD_UI) sanitize=$(value BITLOOM_SANITIZE)" >> "$LOG"
 STUB
 chmod +x "$work/bin/"*
+# The Windows leg's library cache and Wine prefix: a folder name, and the command run as it is.
+printf '#!/usr/bin/env bash\necho "$PWD/mingw-deps"\n' > "$work/tree/scripts/mingw_deps.sh"
+printf '#!/usr/bin/env bash\nexec "$@"\n' > "$work/tree/scripts/with_wine.sh"
 
 run() {
     (cd "$work/tree" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" LOG="$log" \
@@ -62,12 +65,14 @@ fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; exit 1; }
 run run || fail "dev.sh run"
 run test || fail "dev.sh test after dev.sh run"
 expected="build: tests ui=ON sanitize=OFF
-build-asan: tests ui=ON sanitize=ON"
+build-asan: tests ui=ON sanitize=ON
+build-windows: tests ui=OFF sanitize="
 [ "$(cat "$log")" = "$expected" ] || fail "dev.sh test after dev.sh run ran other tests"
 
 : > "$log"
 printf 'BITLOOM_BUILD_UI=OFF\nBITLOOM_SANITIZE=ON\nBITLOOM_BUILD_TESTS=OFF\n' > "$work/tree/build/cache"
 printf 'BITLOOM_BUILD_UI=OFF\nBITLOOM_BUILD_TESTS=OFF\n' > "$work/tree/build-asan/cache"
+printf 'BITLOOM_BUILD_TESTS=OFF\n' > "$work/tree/build-windows/cache"
 run test || fail "dev.sh test after other options"
 [ "$(cat "$log")" = "$expected" ] || fail "dev.sh test after other options ran other tests"
 echo "dev.sh: 2 passed, 0 failed"

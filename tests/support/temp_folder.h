@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <random>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,10 +16,22 @@ namespace bitloom::testing {
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        // No mkdtemp: a random name, made only if nothing has it.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() /
+                                   ("bitloom-test-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate.string();
+        }
+        if (path_.empty()) throw std::runtime_error("cannot make a temp folder");
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "bitloom-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp folder");
         path_ = pattern;
+#endif
     }
     ~TempFolder() {
         namespace fs = std::filesystem;

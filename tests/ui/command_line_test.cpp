@@ -1,5 +1,4 @@
-// The program's start: the command-line tail, the usage decision, the start path and the
-// behaviour without a display.
+// The program's start: the usage box, the start path and the behaviour without a display.
 #include "ui_test_support.h"
 #include "program.h"
 
@@ -19,53 +18,12 @@
 namespace bitloom::test {
 namespace {
 
-std::string TailOf(std::vector<const char*> arguments) {
-    arguments.insert(arguments.begin(), "bitloom");
-    return CommandTail(static_cast<int>(arguments.size()), arguments.data());
-}
-
-TEST(CommandTailTest, JoinsArgumentsAndDropsLeadingBlanksAndControls) {
-    struct Case {
-        std::vector<const char*> arguments;
-        std::string tail;
-    };
-    const std::vector<Case> cases = {
-        {{}, ""},
-        {{"-h"}, "-h"},
-        {{"  -h"}, "-h"},
-        {{"", "-h"}, "-h"},  // the blank that joins them is dropped too
-        {{"\t\n\x01x.info"}, "x.info"},
-        {{"my icons/New Icon.info"}, "my icons/New Icon.info"},
-        {{"a.info", "b.info"}, "a.info b.info"},
-        {{"x.info "}, "x.info "},        // trailing blanks stay
-        {{"\"q.info\""}, "\"q.info\""},  // quotes stay
-        {{"a", "", "b"}, "a  b"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TailOf(c.arguments), c.tail) << c.tail;
-    }
-}
-
-TEST(CommandTailTest, OnlyMinusHAndSlashQuestionMarkAskForUsage) {
-    const std::map<std::string, bool> cases = {
-        {"-h", true},  {"-help", true}, {"-hello.info", true}, {"/?", true},      {"/?x", true},
-        {"-H", false}, {"/h", false},   {"-?", false},         {"--help", false}, {"-", false},
-        {"/", false},  {"", false},     {"h", false},          {"x -h", false},
-    };
-    for (const auto& [tail, usage] : cases) {
-        EXPECT_EQ(IsUsageRequest(tail), usage) << "'" << tail << "'";
-    }
-}
-
-TEST(UsageTest, ColumnsLineUpInTheTerminalAndInTheBox) {
-    EXPECT_EQ(UsageForTerminal(),
-              "Argument     Meaning\n"
-              "========     =======\n"
-              "-h           This help\n"
-              "<filename>   Open file");
-    // The box shows the same rows as a table, its cells taken literally.
-    const auto box = MakeColumnsBox(kUsageText, kUsageCaption);
-    EXPECT_EQ(box->windowTitle(), QString(kUsageCaption));
+// The terminal's columns and the rows themselves are tested with the viewer logic.
+TEST(UsageTest, BoxShowsTheColumnsAsATable) {
+    // The box shows the usage rows as a table, its cells taken literally.
+    const QString caption = QString::fromUtf8(Text(ViewerText::UsageCaption));
+    const auto box = MakeColumnsBox(QString::fromUtf8(Text(ViewerText::UsageText)), caption);
+    EXPECT_EQ(box->windowTitle(), caption);
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
     EXPECT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->textFormat(), Qt::RichText);
@@ -73,8 +31,6 @@ TEST(UsageTest, ColumnsLineUpInTheTerminalAndInTheBox) {
     EXPECT_TRUE(box->text().contains("<td style=\"padding-right: 16px\">&lt;filename&gt;</td>"))
         << box->text().toStdString();
     EXPECT_FALSE(box->text().contains('\t'));
-    EXPECT_EQ(ColumnRows("a\t\t b\nno tab\n c \t d"),
-              (QList<QStringList>{{"a", "b"}, {"no tab"}, {"c", "d"}}));
 }
 
 // The desktop entry installed for the program names the window class Qt gives the

@@ -3,6 +3,7 @@
 #include <bitloom/alpha.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/limits.h>
 #include <bitloom/render.h>
 
 #include <algorithm>
@@ -30,10 +31,11 @@ public:
 namespace {
 
 // The pictures as `bitloom-convert --alpha` writes them, so every desktop program shows the
-// same pixels as the converter.
+// same pixels as the converter, within the cost a file may have in another program.
 RenderOptions HostRenderOptions() {
     RenderOptions options;
     options.classicTransparency = true;
+    options.maxPicturePixels = kMaxHostPicturePixels;
     return options;
 }
 

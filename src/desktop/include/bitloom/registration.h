@@ -4,6 +4,7 @@
 #include <bitloom/mime_type.h>
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,10 +27,11 @@ int RegisterInfoFileType(RegistrationMessages& messages);
 
 // The same with the program path given, for tests and for callers that know better than
 // the running program where Bitloom lives.
-int RegisterInfoFileType(RegistrationMessages& messages, const std::string& programPath);
+int RegisterInfoFileType(RegistrationMessages& messages,
+                         const std::filesystem::path& programPath);
 
 // The running program's own absolute path; empty when the system cannot tell.
-std::string RunningProgramPath();
+std::filesystem::path RunningProgramPath();
 
 // ---------------------------------------------------------------------------------------
 // What is registered, as data

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,8 @@ struct FileNameExtension {
 };
 FileNameExtension ExtensionOfPath(const std::string& path);
 
-// What a confirmed save dialog reports.
+// What a confirmed save dialog reports. Names are text: UTF-8 on Windows, the system's bytes
+// elsewhere (see bitloom/file_names.h).
 struct SaveDialogResult {
     bool confirmed = false;
     std::string path;                     // full path of the chosen file
@@ -85,10 +87,10 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
 class Encoder {
   public:
     virtual ~Encoder() = default;
-    void EncodeToFile(const std::string& path, const Bitmap& bitmap,
+    void EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
                       const files::AtomicWriteOptions& options = {});
     // The same for the picture enlarged `factor` times as EnlargeNearest makes it.
-    void EncodeEnlargedToFile(const std::string& path, const Bitmap& bitmap, int factor,
+    void EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap, int factor,
                               const files::AtomicWriteOptions& options = {});
     virtual std::vector<std::uint8_t> Encode(const Bitmap& bitmap) = 0;
     // The file Encode makes of the picture enlarged `factor` times (at least 1) as
@@ -153,7 +155,7 @@ std::unique_ptr<Encoder> MakeEncoder(ImageFormat format);
 // Writes bytes to path through a temporary file in the same folder and a rename.
 // Raises ImageError "Opening <path> failed: <cause>" (code -1) when the file cannot be
 // created or replaced.
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
+void WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                          const files::AtomicWriteOptions& options = {});
 
 }  // namespace bitloom

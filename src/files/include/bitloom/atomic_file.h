@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,8 @@ enum class WriteError {
     NoReader = 1,     // "no reader"
     ReaderStalled,    // "the reader takes nothing"
     NotARegularFile,  // "not a regular file"
+    InUse,            // "the file is in use by another program" (Windows: held open
+                      // without sharing, so it cannot be replaced)
 };
 const std::error_category& WriteErrorCategory();
 std::error_code make_error_code(WriteError error);
@@ -74,15 +77,23 @@ std::error_code make_error_code(WriteError error);
 // - Every write is checked; a write that takes nothing means the disk is full (ENOSPC).
 // Returns no error, or the first system error (std::system_category); on error no
 // temporary file is left behind and an existing target is untouched.
-std::error_code WriteAtomically(const std::string& path, std::span<const std::byte> bytes,
+//
+// On Windows the new file is a temporary file in the target's folder, marked to be deleted
+// when closed until it is complete (so a killed program leaves nothing behind), flushed
+// (FlushFileBuffers) when syncToDisk asks, then moved over the target with
+// MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH. Any reparse point at the path
+// (symbolic link, junction) is refused as WriteError::NotARegularFile whatever `links` says,
+// a read-only file with ERROR_ACCESS_DENIED, and a file another program holds open without
+// sharing as WriteError::InUse. Permission bits do not exist there; newFileMode is ignored.
+std::error_code WriteAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
                                 const AtomicWriteOptions& options = {});
 
-inline std::error_code WriteAtomically(const std::string& path, std::string_view text,
+inline std::error_code WriteAtomically(const std::filesystem::path& path, std::string_view text,
                                        const AtomicWriteOptions& options = {}) {
     return WriteAtomically(path, std::as_bytes(std::span(text.data(), text.size())), options);
 }
 
-inline std::error_code WriteAtomically(const std::string& path,
+inline std::error_code WriteAtomically(const std::filesystem::path& path,
                                        const std::vector<std::uint8_t>& bytes,
                                        const AtomicWriteOptions& options = {}) {
     return WriteAtomically(path, std::as_bytes(std::span(bytes.data(), bytes.size())), options);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,8 +54,10 @@ public:
     virtual bool MoveTo(std::uint64_t offset) = 0;
 };
 
-// Opens a file read-only; null when it cannot be opened.
-std::unique_ptr<IconSource> OpenIconFile(const std::string& path);
+// Opens a regular file read-only, letting other programs go on using it; null with errno
+// set when it cannot be opened (EISDIR for a folder, EINVAL for a pipe, device or other file
+// that is not a regular one).
+std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path);
 // Reads from a buffer that must outlive the source.
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
 
@@ -81,7 +84,7 @@ public:
 
     // The loading sequence: reads the file front to back and leaves the pictures in the
     // two bitmaps, which the caller has emptied. Reports its failures itself.
-    void LoadIconFile(std::string path);
+    void LoadIconFile(const std::filesystem::path& path);
     // The same sequence over bytes in memory (tests, fuzzing, the converter).
     void LoadIconData(std::span<const std::uint8_t> bytes);
     // The same sequence over any source; the source is released when the load ends.

@@ -6,9 +6,11 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/limits.h>
 #include <bitloom/palette.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -58,6 +60,10 @@ struct RenderOptions {
     // their alpha.
     bool classicTransparency = false;
     SelectedMode selected = SelectedMode::Stored;
+    // Pictures of more pixels are refused before they are made: the load ends with a box
+    // saying so. Hosts that run for other programs pass kMaxHostPicturePixels; the default
+    // is what a bitmap may hold.
+    std::uint64_t maxPicturePixels = Bitmap::kMaxPixelBytes / 4;
 };
 
 struct RenderResult {
@@ -82,7 +88,7 @@ struct RenderResult {
 // pictures are final, when `shown`. A file that cannot be opened shows nothing.
 RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions& options,
                         MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
-RenderResult RenderIconFile(const std::string& path, const RenderOptions& options,
+RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
                             MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
 RenderResult RenderIconData(std::span<const std::uint8_t> bytes, const RenderOptions& options,
                             MessageOwner& owner, Bitmap& unselected, Bitmap& selected);

@@ -16,6 +16,18 @@ namespace bitloom {
 // planes), so this limit alone keeps a file of a hundred bytes from costing a gigabyte.
 inline constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
 
+// Pixels of one picture read for another program: the thumbnailer, the GdkPixbuf loader, the
+// Qt image plugins and the Windows thumbnail handler. File managers thumbnail every file of a
+// folder that is opened and image programs load whatever they are pointed at, without anyone
+// asking Bitloom, so what one file may cost there is bounded by the picture it can claim: a
+// classic header can claim 65535 by 65535 pixels that take no room in the file. 1024 by 1024
+// is sixteen times the largest real icon we know (256 by 256 colour icons; classic ones stay
+// below 100 by 100) and as large as a PNG icon may be; a picture that size costs a host a few
+// MiB and a few tens of milliseconds, one of 4096 by 4096 hundreds of MiB and seconds. Larger
+// claims are refused before their pixels are made. The window and the converter, which read
+// a file because someone asked for it, keep kMaxPictureBytes.
+inline constexpr std::uint64_t kMaxHostPicturePixels = std::uint64_t{1} << 20;
+
 // --- icon files ---
 
 // An icon file read whole (the colour icon stage, the structure walk, --info, the desktop
@@ -32,6 +44,8 @@ inline constexpr std::size_t kMaxKeptStringBytes = 64 * 1024;
 // Side of a PNG icon's picture. Icons are at most a few hundred pixels wide; this keeps a damaged
 // header from asking for gigabytes while leaving room for any real icon.
 inline constexpr std::uint32_t kMaxPngIconSide = 1024;
+// Only classic pictures can claim more than the hosts read; every other kind stays within it.
+static_assert(std::uint64_t{kMaxPngIconSide} * kMaxPngIconSide <= kMaxHostPicturePixels);
 
 // Side of a NewIcon picture: the largest the NewIcon tools make.
 inline constexpr int kMaxNewIconSide = 95;

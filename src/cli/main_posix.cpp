@@ -1,10 +1,11 @@
-// bitloom-convert: converts Amiga icon pictures to image files, or describes icons as JSON.
+// bitloom-convert on POSIX systems: converts Amiga icon pictures to image files, or describes
+// icons as JSON.
+#include "console.h"
 #include "converter.h"
-#include "fd_output.h"
+#include "output_buffer.h"
 #include "stop_signals.h"
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <iostream>
 
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const bitloom::cli::StopSignals stopSignals;
     // Standard output through a buffer that keeps the cause of a failed write.
-    bitloom::cli::FdOutputBuffer outBuffer(STDOUT_FILENO);
+    bitloom::cli::OutputBuffer outBuffer(bitloom::cli::StandardStream::Output);
     std::ostream out(&outBuffer);
-    return bitloom::cli::RunConverter(arguments, out, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    return bitloom::cli::RunConverter(
+        arguments, out, std::cerr,
+        bitloom::cli::StandardStreamIsTerminal(bitloom::cli::StandardStream::Error));
 }

@@ -1,0 +1,84 @@
+// Fuzz entry point: the render path the converter and the desktop's hosts take, over bytes
+// in memory, with every combination of the options that change what is drawn (colour 0
+// transparent, the layer, the selected picture as Workbench highlights it) and the
+// converter's scalings of each picture. Besides the sanitizers' checks it stops on a picture
+// whose line array does not match its size, pictures of a layer the icon does not have, and
+// a scaling that gives an empty picture or one larger than its box.
+#include <bitloom/render.h>
+#include <bitloom/scale.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_render_icon: %s\n", what);
+    std::abort();
+}
+
+class SilentOwner : public bitloom::MessageOwner {
+public:
+    void ShowMessage(const std::string& text, const std::string&, bitloom::MessageKind) override {
+        if (text.empty()) Fail("a box without text");
+    }
+    void RedrawPictures() override {}
+};
+
+void CheckLines(const bitloom::Bitmap& bitmap) {
+    if (bitmap.Width() < 0 || bitmap.Height() < 0) Fail("negative picture size");
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        if (bitmap.Line(y) != bitmap.Bits() + bitmap.BytesPerLine() * std::size_t(y)) {
+            Fail("line array does not match the picture size");
+        }
+    }
+}
+
+// --scale 2 and --fit with a small and a large box; results too large for a bitmap are
+// refused with ImageError, as the converter reports them.
+void CheckScalings(const bitloom::Bitmap& picture) {
+    if (picture.Empty()) return;
+    bitloom::Bitmap out;
+    try {
+        bitloom::ScaleNearest(picture, 2, out);
+        if (out.Width() != 2 * picture.Width()) Fail("--scale 2 gave another width");
+    } catch (const bitloom::ImageError&) {
+    }
+    for (int box : {1, 64}) {
+        bitloom::ScaleToFit(picture, box, out);
+        if (out.Empty() || out.Width() > box || out.Height() > box) Fail("--fit outside its box");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    for (bool alpha : {false, true}) {
+        for (bitloom::IconLayer layer : {bitloom::IconLayer::Best, bitloom::IconLayer::Classic,
+                                         bitloom::IconLayer::NewIcon, bitloom::IconLayer::Colour}) {
+            for (bitloom::SelectedMode selected :
+                 {bitloom::SelectedMode::Stored, bitloom::SelectedMode::Workbench}) {
+                bitloom::RenderOptions options;
+                options.classicTransparency = alpha;
+                options.layer = layer;
+                options.selected = selected;
+                SilentOwner owner;
+                bitloom::Bitmap unselected, chosen;
+                const bitloom::RenderResult result =
+                    bitloom::RenderIconData(bytes, options, owner, unselected, chosen);
+                if (!result.layerPresent && !(unselected.Empty() && chosen.Empty())) {
+                    Fail("pictures of a layer the icon does not have");
+                }
+                for (const bitloom::Bitmap* picture : {&unselected, &chosen}) {
+                    CheckLines(*picture);
+                    CheckScalings(*picture);
+                }
+            }
+        }
+    }
+    return 0;
+}

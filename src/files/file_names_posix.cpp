@@ -1,0 +1,8 @@
+// File names on POSIX systems are bytes; their text is those bytes.
+#include <bitloom/file_names.h>
+
+namespace bitloom::files {
+
+std::string TextFromPath(const std::filesystem::path& path) { return path.native(); }
+
+}  // namespace bitloom::files

@@ -1,0 +1,33 @@
+// File names as text. Messages, command lines and JSON carry file names as UTF-8 text on
+// Windows and as the bytes the system knows on POSIX systems; these turn such text into a
+// path and back without going through the process's code page.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace bitloom::files {
+
+inline std::filesystem::path PathFromText(std::string_view text) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
+// A name that is not valid UTF-16 (a lone surrogate) reads with U+FFFD in its place.
+std::string TextFromPath(const std::filesystem::path& path);
+
+#ifdef _WIN32
+// The path as Windows' wide functions take it: a path of MAX_PATH characters or more is made
+// absolute and given the "\\?\" prefix, which lifts that limit.
+std::wstring SystemPath(const std::filesystem::path& path);
+
+// The errno value nearest to a Windows error code, for messages in the POSIX words the
+// rest of the program uses.
+int ErrnoForSystemError(unsigned long error);
+#endif
+
+}  // namespace bitloom::files

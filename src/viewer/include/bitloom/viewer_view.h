@@ -1,0 +1,73 @@
+// How the viewer shows its pictures: the zoom steps and fitting, the background behind
+// transparent pixels, and the view settings kept between runs in a small store.
+#pragma once
+
+#include <bitloom/viewer_texts.h>
+
+#include <optional>
+#include <string>
+
+namespace bitloom {
+
+// Zoom factors: whole multiples from 1 to 8, or kFitZoom to fit the picture into the area.
+inline constexpr int kFitZoom = 0;
+inline constexpr int kMinZoom = 1;
+inline constexpr int kMaxZoom = 8;
+
+// A zoom factor or kFitZoom as given, anything else brought into 1 to 8.
+int ValidZoom(int zoom);
+
+// The scale at which a picture of width by height fits an area: the largest whole multiple
+// that fits, or the reduction that fits when the picture is larger than the area; 1 for an
+// empty picture or area.
+double FitScale(int width, int height, int areaWidth, int areaHeight);
+
+// The zoom after Zoom In or Zoom Out, from the zoom in force and the scale the pictures are
+// shown at (which differs from the zoom when they are fitted): the next whole step above
+// (below) the scale shown, or the zoom in force when there is none.
+int ZoomedIn(int zoom, double shownScale);
+int ZoomedOut(int zoom, double shownScale);
+
+// What shows through transparent pixels and around the picture.
+enum class Background { White, WorkbenchGrey, Checkerboard };
+
+// The choices of background in menu order, with their menu texts.
+struct BackgroundChoice {
+    Background background;
+    ViewerText text;
+    const char* key;  // how the settings keep it
+};
+inline constexpr BackgroundChoice kBackgroundChoices[] = {
+    {Background::White, ViewerText::WhiteBackground, "white"},
+    {Background::WorkbenchGrey, ViewerText::WorkbenchGreyBackground, "workbench"},
+    {Background::Checkerboard, ViewerText::CheckerboardBackground, "checkerboard"},
+};
+
+// Where settings are kept between runs: QSettings on Linux, the registry on Windows.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // A value as a whole number, nothing when it is missing or not a number.
+    virtual std::optional<int> ReadNumber(const std::string& key) const = 0;
+    // A value as text, nothing when it is missing.
+    virtual std::optional<std::string> ReadText(const std::string& key) const = 0;
+    virtual void WriteNumber(const std::string& key, int value) = 0;
+    virtual void WriteText(const std::string& key, const std::string& value) = 0;
+};
+
+// Where the store keeps the view settings.
+inline constexpr const char* kSettingsOrganisation = "Bitloom";
+inline constexpr const char* kSettingsApplication = "Bitloom";
+inline constexpr const char* kZoomKey = "view/zoom";
+inline constexpr const char* kBackgroundKey = "view/background";
+
+struct ViewSettings {
+    int zoom = kMinZoom;
+    Background background = Background::White;
+};
+
+// The stored view settings; a value that is missing or makes no sense gives the default.
+ViewSettings LoadViewSettings(const SettingsStore& store);
+void SaveViewSettings(SettingsStore& store, const ViewSettings& settings);
+
+}  // namespace bitloom

@@ -1,0 +1,80 @@
+#include <bitloom/version.h>
+#include <bitloom/viewer_texts.h>
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+namespace bitloom {
+
+namespace {
+
+using Entry = std::pair<ViewerText, const char*>;
+
+// In the order of the enumeration; the check below keeps it so.
+constexpr std::array kTexts = {
+    Entry{ViewerText::Caption, "Bitloom " BITLOOM_VERSION_SHORT},
+    Entry{ViewerText::HelpFileName, "Bitloom.chm"},
+    Entry{ViewerText::HelpWindowTitle, "Bitloom Help"},
+    Entry{ViewerText::OpenCommand, "Open Amiga Icon"},
+    Entry{ViewerText::SaveUnselectedCommand, "Save Unselected Image"},
+    Entry{ViewerText::SaveSelectedCommand, "Save Selected Image"},
+    Entry{ViewerText::ExitCommand, "Exit"},
+    Entry{ViewerText::HelpCommand, "&Help"},
+    Entry{ViewerText::ZoomInCommand, "Zoom &In"},
+    Entry{ViewerText::ZoomOutCommand, "Zoom &Out"},
+    Entry{ViewerText::ActualSizeCommand, "&Actual Size"},
+    Entry{ViewerText::FitCommand, "&Fit"},
+    Entry{ViewerText::BackgroundMenu, "&Background"},
+    Entry{ViewerText::WhiteBackground, "&White"},
+    Entry{ViewerText::WorkbenchGreyBackground, "Workbench &Grey"},
+    Entry{ViewerText::CheckerboardBackground, "&Checkerboard"},
+    Entry{ViewerText::NextIconCommand, "&Next Icon"},
+    Entry{ViewerText::PreviousIconCommand, "&Previous Icon"},
+    Entry{ViewerText::CopyUnselectedCommand, "&Copy Unselected Image"},
+    Entry{ViewerText::CopySelectedCommand, "Copy &Selected Image"},
+    Entry{ViewerText::CopyCommand, "Copy"},
+    Entry{ViewerText::MinimizeCommand, "Minimize"},
+    Entry{ViewerText::CloseCommand, "Close"},
+    Entry{ViewerText::RegisterCommand, "&Register .info Filetype"},
+    Entry{ViewerText::AboutCommand, "&About Bitloom..."},
+    Entry{ViewerText::OpenTitle, "Select Icon"},
+    Entry{ViewerText::OpenFilter, "Amiga Icon files (*.info)"},
+    Entry{ViewerText::SaveUnselectedTitle, "Save Unselected Image As..."},
+    Entry{ViewerText::SaveSelectedTitle, "Save Selected Image As..."},
+    Entry{ViewerText::UnselectedDefaultName, "Unselected"},
+    Entry{ViewerText::SelectedDefaultName, "Selected"},
+    Entry{ViewerText::ReplaceQuestion, "%1 already exists.\nDo you want to replace it?"},
+    Entry{ViewerText::MissingFolder, "%1\nPath does not exist.\nCheck the path and try again."},
+    Entry{ViewerText::NoPictureTip, "No picture"},
+    Entry{ViewerText::PictureSizeTip, "%1 \u00d7 %2 pixels"},
+    Entry{ViewerText::StatusLine, "%1: %2"},
+    Entry{ViewerText::FileMissing, "The file does not exist."},
+    Entry{ViewerText::IsAFolder, "This is a folder, not an icon file."},
+    Entry{ViewerText::NotAnIconName, "Not an icon file: its name does not end in \".info\"."},
+    Entry{ViewerText::UsageCaption, "Bitloom Command Line Arguments"},
+    Entry{ViewerText::UsageText,
+          "Argument \t\t Meaning\n======== \t\t =======\n-h \t\t This help\n<filename> \t Open "
+          "file"},
+    Entry{ViewerText::NoDisplay,
+          "bitloom: no display to open the window on; use bitloom-convert to convert icons "
+          "without a window"},
+};
+
+constexpr bool InEnumerationOrder() {
+    if (kTexts.size() != std::size_t(ViewerText::Count)) return false;
+    for (std::size_t i = 0; i < kTexts.size(); ++i) {
+        if (kTexts[i].first != ViewerText(i)) return false;
+    }
+    return true;
+}
+static_assert(InEnumerationOrder(), "every text once, in the enumeration's order");
+
+}  // namespace
+
+const char* Text(ViewerText text) {
+    const auto index = std::size_t(text);
+    return index < kTexts.size() ? kTexts[index].second : "";
+}
+
+}  // namespace bitloom

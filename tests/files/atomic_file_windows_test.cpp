@@ -1,0 +1,187 @@
+// Replacing files on Windows: names beyond the code page and beyond MAX_PATH, and the files
+// that must not be replaced (read-only, held open by another program, a junction), each of
+// which keeps its content and leaves no temporary file behind.
+#include <bitloom/atomic_file.h>
+#include <bitloom/file_names.h>
+
+#include <gtest/gtest.h>
+#include <temp_folder.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bitloom::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Utf8Path(const char8_t* text) { return fs::path(std::u8string(text)); }
+
+std::string ReadAll(const fs::path& path) {
+    const HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return "<cannot open>";
+    std::string content(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(handle, content.data(), DWORD(content.size()), &got, nullptr);
+    CloseHandle(handle);
+    content.resize(got);
+    return content;
+}
+
+// The names in a folder, through the wide functions.
+std::vector<std::wstring> NamesIn(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(SystemPath(folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+TEST(AtomicFileWindows, UnicodeNamesAreWrittenAndReplacedUnderTheirOwnName) {
+    testing::TempFolder temp;
+    const fs::path folder = Utf8Path(u8"アイコン");
+    const fs::path inside = fs::path(temp.Path()) / folder;
+    ASSERT_TRUE(fs::create_directory(inside));
+    for (const char8_t* name : {u8"ディスク.png", u8"\U0001F600 smile.png", u8"Ärger.png"}) {
+        const fs::path target = inside / Utf8Path(name);
+        ASSERT_FALSE(WriteAtomically(target, std::string_view("first"))) << TextFromPath(target);
+        ASSERT_FALSE(WriteAtomically(target, std::string_view("second")));
+        EXPECT_EQ(ReadAll(target), "second");
+        // The text form goes back to the same name.
+        EXPECT_EQ(PathFromText(TextFromPath(target)), target);
+    }
+    EXPECT_EQ(NamesIn(inside).size(), 3u);
+}
+
+TEST(AtomicFileWindows, PathsLongerThanMaxPathAreWritten) {
+    testing::TempFolder temp;
+    fs::path deep = fs::path(temp.Path());
+    // Folders of 60 characters until the path is well past 260.
+    while (deep.native().size() < 300) {
+        deep /= std::wstring(60, L'd');
+        ASSERT_TRUE(CreateDirectoryW(SystemPath(deep).c_str(), nullptr)) << GetLastError();
+    }
+    const fs::path target = deep / L"picture.png";
+    ASSERT_GT(target.native().size(), std::size_t(MAX_PATH));
+    ASSERT_FALSE(WriteAtomically(target, std::string_view("old")));
+    ASSERT_FALSE(WriteAtomically(target, std::string_view("new")));
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(NamesIn(deep), std::vector<std::wstring>{L"picture.png"});
+}
+
+class RefusedTargetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target_ = fs::path(temp_.Path()) / L"picture.png";
+        ASSERT_FALSE(WriteAtomically(target_, std::string_view("kept")));
+    }
+    // The target still holds its content and is the only file in the folder.
+    void ExpectUntouched() {
+        EXPECT_EQ(ReadAll(target_), "kept");
+        EXPECT_EQ(NamesIn(temp_.Path()), std::vector<std::wstring>{L"picture.png"});
+    }
+
+    testing::TempFolder temp_;
+    fs::path target_;
+};
+
+TEST_F(RefusedTargetTest, AReadOnlyFileIsRefused) {
+    ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::error_code error = WriteAtomically(target_, std::string_view("new"));
+    EXPECT_EQ(error, std::errc::permission_denied) << error.message();
+    ExpectUntouched();
+    SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(RefusedTargetTest, AFileHeldOpenWithoutDeleteSharingIsSaidToBeInUse) {
+    // What an image viewer that locks its file does.
+    const HANDLE held = CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const std::error_code error = WriteAtomically(target_, std::string_view("new"));
+    CloseHandle(held);
+    EXPECT_EQ(error, WriteError::InUse) << error.message();
+    EXPECT_EQ(error.message(), "the file is in use by another program");
+    ExpectUntouched();
+    // Once let go, it is replaced.
+    ASSERT_FALSE(WriteAtomically(target_, std::string_view("new")));
+    EXPECT_EQ(ReadAll(target_), "new");
+}
+
+// Makes link a junction (a mount point reparse point) to the folder target.
+bool MakeJunction(const fs::path& link, const fs::path& target) {
+    if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+    const HANDLE handle = CreateFileW(
+        link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const std::wstring substitute = L"\\??\\" + fs::absolute(target).native();
+    const std::wstring print = fs::absolute(target).native();
+    // REPARSE_DATA_BUFFER for a mount point: a header, four offsets, then both names.
+    std::vector<std::uint8_t> buffer(8 + 8 + (substitute.size() + print.size() + 2) * 2);
+    auto put16 = [&](std::size_t at, std::size_t value) {
+        buffer[at] = std::uint8_t(value);
+        buffer[at + 1] = std::uint8_t(value >> 8);
+    };
+    const std::size_t substituteBytes = substitute.size() * 2;
+    const std::size_t printBytes = print.size() * 2;
+    buffer[0] = 0x03, buffer[1] = 0x00, buffer[2] = 0x00, buffer[3] = 0xA0;  // mount point tag
+    put16(4, buffer.size() - 8);
+    put16(8, 0);
+    put16(10, substituteBytes);
+    put16(12, substituteBytes + 2);
+    put16(14, printBytes);
+    std::memcpy(buffer.data() + 16, substitute.data(), substituteBytes);
+    std::memcpy(buffer.data() + 16 + substituteBytes + 2, print.data(), printBytes);
+    DWORD returned = 0;
+    const bool made = DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                      DWORD(buffer.size()), nullptr, 0, &returned, nullptr);
+    CloseHandle(handle);
+    return made;
+}
+
+TEST(AtomicFileWindows, AJunctionAtTheNameIsRefusedAndWhatItPointsToIsUntouched) {
+    testing::TempFolder temp;
+    const fs::path elsewhere = fs::path(temp.Path()) / L"elsewhere";
+    ASSERT_TRUE(fs::create_directory(elsewhere));
+    const fs::path junction = fs::path(temp.Path()) / L"planted.png";
+    if (!MakeJunction(junction, elsewhere)) {
+        GTEST_SKIP() << "this system makes no junctions: " << GetLastError();
+    }
+    for (const auto links : {AtomicWriteOptions::Links::Replace,
+                             AtomicWriteOptions::Links::WriteThrough}) {
+        AtomicWriteOptions options;
+        options.links = links;
+        const std::error_code error =
+            WriteAtomically(junction, std::string_view("picture"), options);
+        EXPECT_EQ(error, WriteError::NotARegularFile) << error.message();
+    }
+    const DWORD attributes = GetFileAttributesW(junction.c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES &&
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT));
+    EXPECT_TRUE(NamesIn(elsewhere).empty());
+    EXPECT_EQ(NamesIn(temp.Path()).size(), 2u);  // elsewhere and the junction, no temporary
+    RemoveDirectoryW(junction.c_str());
+}
+
+TEST(AtomicFileWindows, AFolderAndAMissingFolderGiveTheirPosixErrors) {
+    testing::TempFolder temp;
+    EXPECT_EQ(WriteAtomically(fs::path(temp.Path()), std::string_view("x")),
+              std::errc::is_a_directory);
+    EXPECT_EQ(WriteAtomically(fs::path(temp.Path()) / L"missing" / L"a.png", std::string_view("x")),
+              std::errc::no_such_file_or_directory);
+    EXPECT_TRUE(NamesIn(temp.Path()).empty());
+}
+
+}  // namespace
+}  // namespace bitloom::files

@@ -1,0 +1,113 @@
+// The viewer's file rules: icon names, shown names and titles, the browse order, the folder
+// listing and the next and previous icon, and where help is found.
+#include <bitloom/viewer_files.h>
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace bitloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& bytes = "x") {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Names(const std::vector<fs::path>& paths) {
+    std::vector<std::string> names;
+    for (const fs::path& path : paths) names.push_back(path.string());
+    return names;
+}
+
+TEST(BrowseOrderTest, CaseIgnoredAndNumbersByTheirValue) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"A1.info", "b2.info", -1},
+        {"b2.info", "b10.info", -1},           // 2 before 10
+        {"b010.info", "b9.info", 1},           // leading zeros do not make a number larger
+        {"apple", "Banana", -1},               // case ignored
+        {"\xc3\x84pfel", "\xc3\xa4pfel", -1},  // Ä and ä alike but for case: still one order
+        {"\xc3\xa4x", "\xc3\x84y", -1},        // ä and Ä alike when case is ignored
+        {"ab", "abc", -1},
+        {"same", "same", 0},
+        {"Bild\xe4.info", "Bild\xe4.info", 0},  // a name that is not UTF-8 has its place
+        {"Bild\xe4.info", "Bild\xe5.info", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(CompareFileNames(c.a, c.b), c.order);
+        EXPECT_EQ(CompareFileNames(c.b, c.a), -c.order);
+    }
+}
+
+TEST(BrowseOrderTest, FolderListsItsIconsInOrderAndFindsNeighbours) {
+    testing::TempFolder folder;
+    for (const char* name :
+         {"b10.info", "b2.info", "A1.info", "b3.info", "b2.info.bak", "notes.txt"}) {
+        WriteFile(fs::path(folder.Path()) / name);
+    }
+    fs::create_directory(fs::path(folder.Path()) / "drawer.info");  // a folder is no icon
+    EXPECT_EQ(Names(IconFilesOf(folder.Path())),
+              (std::vector<std::string>{"A1.info", "b2.info", "b3.info", "b10.info"}));
+
+    const fs::path base(folder.Path());
+    EXPECT_EQ(NeighbourIcon(base / "b2.info", 1), base / "b3.info");
+    EXPECT_EQ(NeighbourIcon(base / "b2.info", -1), base / "A1.info");
+    EXPECT_EQ(NeighbourIcon(base / "A1.info", -1), std::nullopt);
+    EXPECT_EQ(NeighbourIcon(base / "b10.info", 1), std::nullopt);
+    // A file that is gone still has its neighbours.
+    EXPECT_EQ(NeighbourIcon(base / "b5.info", 1), base / "b10.info");
+    EXPECT_EQ(NeighbourIcon(base / "b5.info", -1), base / "b3.info");
+    EXPECT_EQ(NeighbourIcon(base / "Z.info", 1), std::nullopt);
+    EXPECT_TRUE(IconFilesOf(base / "no such folder").empty());
+}
+
+// A Latin-1 name, as icons unpacked from old archives have: listed and reached by its bytes.
+TEST(BrowseOrderTest, NameThatIsNotUtf8IsListedAndReached) {
+    testing::TempFolder folder;
+    const fs::path base(folder.Path());
+    const fs::path latin1 = base / "Bild\xe4.info";
+    WriteFile(base / "A.info");
+    WriteFile(latin1);
+    WriteFile(base / "C.info");
+    EXPECT_EQ(Names(IconFilesOf(base)),
+              (std::vector<std::string>{"A.info", "Bild\xe4.info", "C.info"}));
+    EXPECT_EQ(NeighbourIcon(base / "A.info", 1), latin1);
+    EXPECT_EQ(NeighbourIcon(latin1, 1), base / "C.info");
+}
+
+TEST(TitleTest, NamesTheIconShownOrTheProgram) {
+    EXPECT_EQ(WindowTitle(std::nullopt), "Bitloom 1.0");
+    EXPECT_EQ(WindowTitle(fs::path("/icons/Disk.info")), "Disk.info - Bitloom 1.0");
+    // Bytes that are not UTF-8 show as U+FFFD; the rest of the name stays.
+    EXPECT_EQ(WindowTitle(fs::path("/icons/Bild\xe4.info")), "Bild\xef\xbf\xbd.info - Bitloom 1.0");
+    EXPECT_EQ(DisplayName("/x/\xc3\xa4\xed\xa0\x80\xc3"),
+              "\xc3\xa4\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+TEST(HelpTest, FoundBesideTheProgramOrWhereInstalled) {
+    testing::TempFolder program;
+    testing::TempFolder installed;
+    const fs::path beside = fs::path(program.Path()) / "Bitloom.chm";
+    const fs::path elsewhere = fs::path(installed.Path()) / "Bitloom.chm";
+    EXPECT_EQ(FindHelpDocument(program.Path(), installed.Path()), std::nullopt);
+    WriteFile(elsewhere);
+    EXPECT_EQ(FindHelpDocument(program.Path(), installed.Path()), elsewhere);
+    WriteFile(beside);
+    EXPECT_EQ(FindHelpDocument(program.Path(), installed.Path()), beside);
+    // A relative folder would be looked up in the current folder: never.
+    EXPECT_EQ(FindHelpDocument(".", ""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace bitloom
