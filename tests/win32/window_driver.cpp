@@ -138,10 +138,12 @@ bool ReadBmp(const char* path, Picture& picture) {
     return true;
 }
 
-// What the window shows on the screen.
+// What the window's client area shows on the screen (without a window manager, Wine draws
+// no frame around it).
 Picture Capture(HWND window) {
     RECT rect;
-    GetWindowRect(window, &rect);
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
     Picture picture;
     picture.width = rect.right - rect.left;
     picture.height = rect.bottom - rect.top;
@@ -278,15 +280,16 @@ int main(int argc, char** argv) {
         HWND name = GetDlgItem(window, 0x47C);
         if (name == nullptr) name = GetDlgItem(window, 0x480);
         if (name == nullptr) return Fail("no name field in", argv[2]);
-        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(argv[3]).c_str()));
         if (argc > 4) {
-            // The file type list (cmb1); the dialog learns of the choice from its notification.
+            // The file type list (cmb1) first: the dialog may touch the name when the type
+            // changes. It learns of the choice from its notification.
             HWND types = GetDlgItem(window, 0x470);
             if (types == nullptr) return Fail("no file type list in", argv[2]);
             SendMessageW(types, CB_SETCURSEL, WPARAM(std::atoi(argv[4]) - 1), 0);
             SendMessageW(window, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(types));
         }
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(argv[3]).c_str()));
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
     } else if (verb == "centre" && argc > 3) {
