@@ -14,7 +14,10 @@ if(BITLOOM_BUILD_UI)
           FILES_MATCHING PATTERN "*.html" PATTERN "*.png" PATTERN "*.css")
 endif()
 
+# The man pages name the version as the window shows it, put in from the project's version.
 foreach(program IN LISTS bitloom_programs)
   bitloom_require_files(${CMAKE_SOURCE_DIR}/man/${program}.1)
-  install(FILES ${CMAKE_SOURCE_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(BITLOOM_VERSION_SHORT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+  configure_file(${CMAKE_SOURCE_DIR}/man/${program}.1 ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

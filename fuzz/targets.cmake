@@ -43,7 +43,7 @@ if(TARGET pixbufloader-bitloom)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SOURCES
       ${BITLOOM_FUZZ_DIR}/gdk_pixbuf_loader_fuzzer.cpp
       ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp)
-  set(BITLOOM_FUZZ_gdk_pixbuf_loader_LIBS bitloom_icon_pictures PkgConfig::GDK_PIXBUF)
+  set(BITLOOM_FUZZ_gdk_pixbuf_loader_LIBS bitloom_icon_pictures bitloom_mime_type PkgConfig::GDK_PIXBUF)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_DEFINES "")
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SEEDS "")
 endif()

@@ -4,6 +4,7 @@
 #include "stop_signals.h"
 
 #include <bitloom/file_names.h>
+#include <bitloom/icon_name.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,14 +13,6 @@
 namespace bitloom::cli {
 
 namespace fs = std::filesystem;
-
-bool IsIconFileName(const std::string& name) {
-    static constexpr std::string_view kSuffix = ".info";
-    if (name.size() < kSuffix.size()) return false;
-    return std::equal(
-        kSuffix.begin(), kSuffix.end(), name.end() - long(kSuffix.size()),
-        [](char want, char c) { return std::tolower(static_cast<unsigned char>(c)) == want; });
-}
 
 InputWalker::InputWalker(std::vector<std::string> inputs, bool recursive,
                          std::optional<fs::path> outputRoot)

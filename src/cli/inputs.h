@@ -17,9 +17,6 @@ struct InputEntry {
     std::string error;                   // why it cannot be read, when it cannot
 };
 
-// Whether a file name ends in ".info", in any case.
-bool IsIconFileName(const std::string& name);
-
 class InputWalker {
 public:
     // outputRoot: the -o folder, or none to write beside each input. With recursive, a

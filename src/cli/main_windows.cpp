@@ -18,7 +18,8 @@
 int wmain(int argc, wchar_t** argv) {
     // Every file the C runtime opens is opened in binary mode, standard streams included: in
     // text mode a read ends at the first 0x1A byte and a write turns "\n" into "\r\n".
-    _set_fmode(_O_BINARY);
+    // (_set_fmode is missing from mingw-w64's msvcrt import library; the variable is there.)
+    _fmode = _O_BINARY;
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> arguments;

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <bitloom/scale.h>
+#include <bitloom/version.h>
 
 #include <CLI/CLI.hpp>
 
@@ -88,7 +89,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     // Options are spelled the same on every system: on Windows, "/o" or "/icons/a.info" is a
     // name (Wine passes Unix paths as they are), not an option as CLI11 would read it there.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION);
+    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION_FULL);
     app.add_option("-f,--format", format, "bmp | jpg | png | tif")
         ->type_name("FMT")
         ->check(CLI::IsMember({"bmp", "jpg", "png", "tif"}))

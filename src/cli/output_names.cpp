@@ -3,9 +3,9 @@
 #include "folders.h"
 
 #include <bitloom/file_names.h>
+#include <bitloom/icon_name.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <unordered_set>
 
@@ -19,14 +19,8 @@ const char* PictureName(Picture picture) {
 }
 
 std::string OutputBaseName(const std::string& iconFileName) {
-    static constexpr std::string_view kSuffix = ".info";
-    if (iconFileName.size() <= kSuffix.size()) return iconFileName;
-    const std::string_view tail(iconFileName.data() + iconFileName.size() - kSuffix.size(),
-                                kSuffix.size());
-    const bool isInfo = std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    return isInfo ? iconFileName.substr(0, iconFileName.size() - kSuffix.size()) : iconFileName;
+    const std::string_view stem = IconFileStem(iconFileName);
+    return std::string(stem.empty() ? iconFileName : stem);
 }
 
 std::filesystem::path OutputPath(const std::filesystem::path& folder, const std::string& baseName,

@@ -8,5 +8,7 @@ namespace bitloom::freedesktop {
 
 // The shared-mime-info package of the ".info" type (Bitloom.info.xml).
 std::string_view MimePackageSource();
+// The desktop entry as installed, starting the program found in PATH (Bitloom.info.desktop).
+std::string_view DesktopEntrySource();
 
 }  // namespace bitloom::freedesktop

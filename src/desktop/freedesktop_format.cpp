@@ -5,6 +5,7 @@
 
 #include <bitloom/registration.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -76,10 +77,6 @@ bool IsReservedInExec(char c) {
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view text) {
-    return ForEachCodePoint(text, [](std::uint32_t) { return true; });
-}
 
 std::optional<std::string> XmlEscape(std::string_view text) {
     if (!ForEachCodePoint(text, IsXmlCharacter)) return std::nullopt;
@@ -206,30 +203,17 @@ std::optional<std::string> MimePackage(std::string_view extension) {
 
 std::optional<std::string> DesktopEntry(std::string_view program) {
     const std::optional<std::string> exec = ExecValue(program);
-    const std::optional<std::string> openName = DesktopEntryString(WithoutMnemonic(kOpenVerbText));
-    if (!exec || !openName) return std::nullopt;
-    return std::string(
-               "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Bitloom\n"
-               "GenericName=Amiga Icon Viewer\n"
-               "Comment=Show and convert the pictures of Amiga icon files\n"
-               "Icon=") +
-           kApplicationIconName + "\nExec=" + *exec +
-           "\n"
-           "Terminal=false\n"
-           "MimeType=" +
-           kAmigaIconMimeType +
-           ";\n"
-           "Categories=Graphics;Viewer;\n"
-           "StartupWMClass=" +
-           kWindowClass +
-           "\n"
-           "Actions=open;\n"
-           "\n"
-           "[Desktop Action open]\n"
-           "Name=" +
-           *openName + "\nExec=" + *exec + "\n";
+    if (!exec) return std::nullopt;
+    // The installed entry with every Exec line starting this program instead.
+    constexpr std::string_view kExecKey = "\nExec=";
+    std::string entry(DesktopEntrySource());
+    for (std::size_t at = entry.find(kExecKey); at != std::string::npos;
+         at = entry.find(kExecKey, at + 1)) {
+        const std::size_t valueAt = at + kExecKey.size();
+        const std::size_t end = std::min(entry.find('\n', valueAt), entry.size());
+        entry.replace(valueAt, end - valueAt, *exec);
+    }
+    return entry;
 }
 
 namespace {

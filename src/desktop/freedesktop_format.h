@@ -8,8 +8,6 @@
 
 namespace bitloom::freedesktop {
 
-bool IsValidUtf8(std::string_view text);
-
 // Text or attribute value for an XML file: & < > " ' become entities. Nothing when the
 // text is not UTF-8 or holds a character XML 1.0 cannot carry (control characters other
 // than tab, line feed and carriage return).

@@ -8,10 +8,10 @@ namespace bitloom {
 
 const std::vector<FileType>& FileTypes() {
     static const std::vector<FileType> types = {
-        {1, ImageFormat::Bmp, "Bitmap files (*.bmp)", "*.bmp", "bmp", ".bmp"},
-        {2, ImageFormat::Jpeg, "JPEG files (*.jpg)", "*.jpg", "jpg", ".jpg"},
-        {3, ImageFormat::Png, "PNG files (*.png)", "*.png", "png", ".png"},
-        {4, ImageFormat::Tiff, "TIFF files (*.tif)", "*.tif", "tif", ".tif"},
+        {1, ImageFormat::Bmp, "Bitmap files (*.bmp)", "*.bmp", "bmp", ".bmp", "BMP"},
+        {2, ImageFormat::Jpeg, "JPEG files (*.jpg)", "*.jpg", "jpg", ".jpg", "JPEG"},
+        {3, ImageFormat::Png, "PNG files (*.png)", "*.png", "png", ".png", "PNG"},
+        {4, ImageFormat::Tiff, "TIFF files (*.tif)", "*.tif", "tif", ".tif", "TIFF"},
     };
     return types;
 }

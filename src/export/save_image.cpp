@@ -6,23 +6,6 @@
 #include "encoder_support.h"
 
 namespace bitloom {
-namespace {
-
-const char* FormatName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Bmp:
-            return "BMP";
-        case ImageFormat::Jpeg:
-            return "JPEG";
-        case ImageFormat::Png:
-            return "PNG";
-        case ImageFormat::Tiff:
-            return "TIFF";
-    }
-    return "";
-}
-
-}  // namespace
 
 void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& defaultName,
                const Bitmap& bitmap) {
@@ -34,7 +17,7 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
 
     // A BMP file of 0 by 0 pixels can be written, but image programs refuse it; no format
     // gets a picture without pixels from here, and nothing on disk is touched.
-    detail::RefuseEmptyPicture(bitmap, FormatName(plan->type->format));
+    detail::RefuseEmptyPicture(bitmap, plan->type->name);
 
     if (plan->askBeforeReplacing && !dialog.ConfirmReplace(files::TextFromPath(plan->path))) return;
 

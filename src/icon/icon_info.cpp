@@ -130,7 +130,7 @@ const char* IconTypeName(std::uint8_t type) {
     return type < std::size(kNames) ? kNames[type] : "unknown";
 }
 
-bool LooksLikeIconFile(std::span<const std::uint8_t> head) {
+bool LooksLikeIconFile(std::span<const std::uint8_t> head) noexcept {
     if (head.size() >= disk_object::kMagicAt + sizeof(std::uint16_t) &&
         BigEndian16(head.data() + disk_object::kMagicAt) == disk_object::kMagic)
         return true;

@@ -360,7 +360,7 @@ void detail::LoadSequence::ExpandIndexedImage(const std::uint8_t* indexArray, in
             if (++entry == colourCount) entry = 0;
         }
     }
-    bitmap.Create(width, height, 32, false, false, 0, 0);
+    bitmap.Create(width, height);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = indexArray + std::size_t(y) * std::size_t(width);
         std::uint8_t* out = bitmap.Line(y);

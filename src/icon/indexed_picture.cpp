@@ -23,7 +23,7 @@ void DrawIndexed(const IndexedPicture& picture, std::span<const std::uint8_t> pa
         if (colour0Transparent && i == 0) pixel[3] = 0;
         std::memcpy(&colours[i], pixel, sizeof pixel);
     }
-    bitmap.Create(picture.width, picture.height, 32, colour0Transparent);
+    bitmap.Create(picture.width, picture.height, colour0Transparent);
     for (int y = 0; y < picture.height; ++y) {
         const std::uint16_t* in =
             picture.indices.data() + std::size_t(y) * std::size_t(picture.width);

@@ -7,7 +7,7 @@
 namespace bitloom {
 
 void FillBitmap(const RgbaPicture& picture, Bitmap& bitmap) {
-    bitmap.Create(picture.width, picture.height, 32, picture.marksTransparency);
+    bitmap.Create(picture.width, picture.height, picture.marksTransparency);
     for (int y = 0; y < picture.height; ++y) {
         const std::uint8_t* in =
             picture.rgba.data() + std::size_t(y) * std::size_t(picture.width) * 4;
@@ -29,7 +29,7 @@ RgbaPicture Complemented(const RgbaPicture& picture) {
 }
 
 void CopyPicture(const Bitmap& from, Bitmap& to) {
-    to.Create(from.Width(), from.Height(), 32, from.HasAlpha());
+    to.Create(from.Width(), from.Height(), from.HasAlpha());
     for (int y = 0; y < from.Height(); ++y)
         std::memcpy(to.Line(y), from.Line(y), from.BytesPerLine());
 }

@@ -138,10 +138,6 @@ std::optional<IconLayer> ParseIconLayer(std::string_view text) {
     return std::nullopt;
 }
 
-const char* SelectedModeName(SelectedMode mode) {
-    return mode == SelectedMode::Workbench ? "workbench" : "stored";
-}
-
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text) {
     if (text == "stored") return SelectedMode::Stored;
     if (text == "workbench") return SelectedMode::Workbench;

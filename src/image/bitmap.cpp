@@ -10,8 +10,7 @@ bool Bitmap::SizeAllowed(std::uint64_t width, std::uint64_t height) {
     return width * height * 4 <= kMaxPixelBytes;
 }
 
-void Bitmap::Create(int width, int height, int /*bitsPerPixel*/, bool alpha, bool /*greyscale*/,
-                    int /*xResolution*/, int /*yResolution*/) {
+void Bitmap::Create(int width, int height, bool alpha) {
     if (width < 0 || height < 0 || !SizeAllowed(std::uint64_t(width), std::uint64_t(height))) {
         throw ImageError(kErrorOutOfMemory, "Out of memory creating bitmap.");
     }

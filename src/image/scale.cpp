@@ -13,7 +13,7 @@ namespace {
 // the bitmap's own size limit are still refused.
 void Enlarge(const Bitmap& in, int factor, Bitmap& out) {
     RequireEnlargementAllowed(in, factor);
-    out.Create(in.Width() * factor, in.Height() * factor, 32, in.HasAlpha());
+    out.Create(in.Width() * factor, in.Height() * factor, in.HasAlpha());
     for (int y = 0; y < in.Height(); ++y) {
         const std::uint8_t* source = in.Line(y);
         std::uint8_t* first = out.Line(y * factor);
@@ -68,7 +68,7 @@ void Reduce(const Bitmap& in, int width, int height, Bitmap& out) {
             }
         }
     }
-    out.Create(width, height, 32, in.HasAlpha());
+    out.Create(width, height, in.HasAlpha());
     const std::uint64_t area = std::uint64_t(in.Width()) * std::uint64_t(in.Height());
     for (int o = 0; o < height; ++o) {
         std::uint8_t* target = out.Line(o);
@@ -130,7 +130,7 @@ void ScaleToFit(const Bitmap& in, int box, Bitmap& out) {
     if (box < 1) throw std::invalid_argument("box size must be at least 1");
     const FitSize size = FitIntoBox(in.Width(), in.Height(), box);
     if (size.width == 0) {
-        out.Create(0, 0, 32, in.HasAlpha());
+        out.Create(0, 0, in.HasAlpha());
     } else if (size.factor > 0) {
         Enlarge(in, size.factor, out);
     } else {

@@ -47,10 +47,6 @@ QPixmap DrivePicture() {
     return QPixmap(QStringLiteral(":/bitloom/drive.png"));
 }
 
-QIcon DocumentIcon() {
-    return IconFromSizes("document", {16, 22, 24, 32, 48, 64, 128, 256});
-}
-
 QString HelpPageUrl() {
     EnsureResources();
     return QStringLiteral("qrc:/bitloom/help/index.html");

@@ -14,8 +14,6 @@ QIcon ApplicationIcon();
 QIcon ComputerIcon();
 // Decoration: a grey bevelled panel with a dark slot like the front of a disk drive.
 QPixmap DrivePicture();
-// A document page labelled ".info", the icon of icon files.
-QIcon DocumentIcon();
 
 // The bundled help page and the library notices of the About box, as resource URLs.
 QString HelpPageUrl();

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <bitloom/registration.h>
+#include <bitloom/version.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -14,7 +15,7 @@ namespace bitloom {
 
 void ConfigureApplication() {
     QApplication::setApplicationName(QString::fromUtf8(kWindowClass));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(BITLOOM_VERSION_SHORT));
     // The desktop entry's name without ".desktop": Wayland shells match windows to their
     // launcher by it.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(fileTypeTable[1]));

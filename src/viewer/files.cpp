@@ -1,6 +1,9 @@
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
 
+#include <bitloom/file_names.h>
+#include <bitloom/icon_name.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
@@ -10,8 +13,6 @@ namespace bitloom {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kIconSuffix = ".info";
 
 #ifndef _WIN32
 // The length of the UTF-8 sequence starting at text[at], or 0 when the bytes there are not
@@ -45,18 +46,10 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
 }
 #endif
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 bool HasIconFileName(const fs::path& path) {
-    const std::string name = path.filename().string();
-    if (name.size() < kIconSuffix.size()) return false;
-    return std::equal(kIconSuffix.begin(), kIconSuffix.end(),
-                      name.end() - std::ptrdiff_t(kIconSuffix.size()),
-                      [](char suffix, char c) { return suffix == AsciiLower(c); });
+    return IsIconFileName(files::TextFromPath(path.filename()));
 }
 
 std::string DisplayName(const fs::path& path) {

@@ -21,7 +21,7 @@ void ViewerSession::Open(const fs::path& path) {
     boxShown_ = false;
     loadEnded_ = false;
     Clear();
-    reader_.LoadIconFile(path.string());
+    reader_.LoadIconFile(path);
     // The reader says nothing of a file it could not open; the status line does.
     if (!boxShown_ && !loadEnded_) ReportFailure(path, WhyNotOpened(path));
     view_.SessionChanged();

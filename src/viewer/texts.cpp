@@ -1,3 +1,4 @@
+#include <bitloom/version.h>
 #include <bitloom/viewer_texts.h>
 
 #include <array>
@@ -12,7 +13,7 @@ using Entry = std::pair<ViewerText, const char*>;
 
 // In the order of the enumeration; the check below keeps it so.
 constexpr std::array kTexts = {
-    Entry{ViewerText::Caption, "Bitloom 1.0"},
+    Entry{ViewerText::Caption, "Bitloom " BITLOOM_VERSION_SHORT},
     Entry{ViewerText::HelpFileName, "Bitloom.chm"},
     Entry{ViewerText::HelpWindowTitle, "Bitloom Help"},
     Entry{ViewerText::OpenCommand, "Open Amiga Icon"},
@@ -55,7 +56,7 @@ constexpr std::array kTexts = {
     Entry{ViewerText::CannotOpen, "The file cannot be opened."},
     Entry{ViewerText::NotAnIconName, "Not an icon file: its name does not end in \".info\"."},
     Entry{ViewerText::AboutCaption, "About Bitloom"},
-    Entry{ViewerText::VersionLine, "Bitloom Version 1.0"},
+    Entry{ViewerText::VersionLine, "Bitloom Version " BITLOOM_VERSION_SHORT},
     Entry{ViewerText::CopyrightLine, "Copyright (C) 2026 the Bitloom authors"},
     Entry{ViewerText::FormatsLine,
           "Icon pictures are decoded after the published descriptions of the Amiga icon and "
@@ -68,7 +69,7 @@ constexpr std::array kTexts = {
           "bitloom: no display to open the window on; use bitloom-convert to convert icons "
           "without a window"},
     Entry{ViewerText::AboutCaption, "About Bitloom"},
-    Entry{ViewerText::AboutVersionLine, "Bitloom Version 1.0"},
+    Entry{ViewerText::AboutVersionLine, "Bitloom Version " BITLOOM_VERSION_SHORT},
     Entry{ViewerText::AboutCopyrightLine, "Copyright (C) 2026 the Bitloom authors"},
     Entry{ViewerText::AboutFormatsLine,
           "Icon pictures are decoded after the published descriptions of the Amiga icon and "

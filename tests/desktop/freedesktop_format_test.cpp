@@ -180,16 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "# mine\r\n[Default Applications]\ntext/plain=vim.desktop;\n" + kOurs}),
     [](const ::testing::TestParamInfo<MimeappsCase>& info) { return info.param.name; });
 
-std::string ReadSource(const std::string& relativePath) {
-    std::ifstream file(BITLOOM_SOURCE_DIR "/" + relativePath);
+// A file `cmake --install` installs, as the build made it from its template.
+std::string ReadInstalled(const std::string& name) {
+    std::ifstream file(BITLOOM_DESKTOP_FILES_DIR "/" + name);
     return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 // The registration writes the package `cmake --install` installs; another extension in the
 // table takes the place of ".info" in both patterns, escaped for XML.
 TEST(MimePackage, IsTheInstalledPackageWithTheTablesExtension) {
-    const std::string installed = ReadSource("src/desktop/Bitloom.info.xml");
+    const std::string installed = ReadInstalled("Bitloom.info.xml");
     ASSERT_NE(installed.find("<comment>Amiga icon</comment>"), std::string::npos);
+    EXPECT_NE(installed.find("<mime-type type=\"application/x-amiga-icon\">"), std::string::npos);
     EXPECT_EQ(MimePackage(".info"), installed);
 
     std::string expected = installed;
@@ -231,7 +233,19 @@ TEST(DesktopEntry, StartsTheProgramWithTheFileAndOffersTheOpenVerb) {
 // The desktop entry installed system-wide is the registration's own, with the program
 // found in PATH.
 TEST(InstalledFiles, TheDesktopEntryIsTheOneTheRegistrationWrites) {
-    EXPECT_EQ(ReadSource("src/desktop/Bitloom.info.desktop"), DesktopEntry("bitloom"));
+    EXPECT_EQ(ReadInstalled("Bitloom.info.desktop"), DesktopEntry("bitloom"));
+}
+
+// The entry names the type, the icon, the window class and the open verb as the rest of the
+// program does.
+TEST(DesktopEntry, NamesWhatTheRestOfTheProgramNames) {
+    const std::string entry = DesktopEntry("bitloom").value_or("");
+    for (const std::string& line :
+         {"MimeType=" + std::string(kAmigaIconMimeType) + ";", "Icon=" + std::string(kApplicationIconName),
+          "StartupWMClass=" + std::string(kWindowClass),
+          "Name=" + WithoutMnemonic(kOpenVerbText)}) {
+        EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

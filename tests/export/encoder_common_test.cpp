@@ -53,7 +53,7 @@ TEST_P(EveryFormatTest, AlphaFlagChangesNothing) {
         return testing::Bgrx{std::uint8_t(x * 5), std::uint8_t(y * 5), std::uint8_t(x + y),
                              std::uint8_t(x * 37 + y * 91)};
     });
-    flagged.Create(46, 46, 32, true);
+    flagged.Create(46, 46, true);
     std::copy(plain.Bits(), plain.Bits() + plain.BytesPerLine() * 46, flagged.Bits());
     ASSERT_TRUE(flagged.HasAlpha());
     const auto encoder = MakeEncoder(GetParam().format);

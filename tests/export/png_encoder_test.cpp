@@ -153,7 +153,7 @@ Rgba StraightAt(int x, int y) {
 // A picture with alpha as the icon decoders make one: each colour drawn over white, the
 // alpha in byte 3, the alpha flag set.
 void PaintWithAlpha(Bitmap& bitmap, int width, int height) {
-    bitmap.Create(width, height, 32, true);
+    bitmap.Create(width, height, true);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const Rgba c = StraightAt(x, y);
@@ -273,7 +273,7 @@ TEST(PngAlphaTest, WithoutTheOptionAlphaIsDroppedAndTheColoursShownOverWhiteAreW
 
 TEST(PngAlphaTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
     Bitmap tooWide;
-    tooWide.Create(1000001, 1, 32, true);
+    tooWide.Create(1000001, 1, true);
     ::testing::internal::CaptureStderr();
     try {
         PngEncoder(PngAlpha::Keep).Encode(tooWide);
@@ -285,7 +285,7 @@ TEST(PngAlphaTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     Bitmap empty;
-    empty.Create(0, 0, 32, true);
+    empty.Create(0, 0, true);
     try {
         PngEncoder(PngAlpha::Keep).Encode(empty);
         ADD_FAILURE() << "an empty picture was encoded";
@@ -300,7 +300,7 @@ TEST(PngAlphaTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
 // changes along rows and between rows, so packing and row order errors show.
 void PaintColours(Bitmap& bitmap, int width, int height, int colours, bool alphaFlag = false,
                   std::uint8_t opaqueFrom = 0) {
-    bitmap.Create(width, height, 32, alphaFlag);
+    bitmap.Create(width, height, alphaFlag);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int n = (x + y * width) % colours;

@@ -13,7 +13,7 @@ namespace {
 
 // A picture whose every pixel is unique: blue = x, green = y, red = x ^ y, byte 3 = 200.
 void MakeGradient(int width, int height, Bitmap& bitmap, bool alpha = false) {
-    bitmap.Create(width, height, 32, alpha);
+    bitmap.Create(width, height, alpha);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             std::uint8_t* p = bitmap.Line(y) + 4 * x;
@@ -171,7 +171,7 @@ TEST(ScaleToFit, ReducesByAveragingTheCoveredArea) {
 TEST(ScaleToFit, ReductionOfAUniformPictureIsExact) {
     // Whole-number sums: a single colour and alpha come out unchanged, with the alpha flag.
     Bitmap in, out;
-    in.Create(300, 150, 32, true);
+    in.Create(300, 150, true);
     for (int y = 0; y < 150; ++y) {
         for (int x = 0; x < 300; ++x) StoreOverWhite(in.Line(y) + 4 * x, 10, 120, 250, 77);
     }
@@ -189,7 +189,7 @@ TEST(ScaleToFit, TransparentHalfAveragesTowardsWhiteNotBlack) {
     // half a red pixel and the transparent one, so it is red at a third of full alpha; its
     // colour does not drift towards the transparent pixel's.
     Bitmap in, out;
-    in.Create(3, 1, 32, true);
+    in.Create(3, 1, true);
     StoreOverWhite(in.Line(0) + 0, 255, 0, 0, 255);
     StoreOverWhite(in.Line(0) + 4, 255, 0, 0, 255);
     StoreOverWhite(in.Line(0) + 8, 0, 0, 0, 0);

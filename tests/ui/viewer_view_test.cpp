@@ -70,7 +70,7 @@ protected:
 
     // A picture with alpha: the left half transparent, the right half opaque red.
     void PaintHalfTransparent(Bitmap& bitmap, int width, int height) {
-        bitmap.Create(width, height, 32, true);
+        bitmap.Create(width, height, true);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 StoreOverWhite(bitmap.Line(y) + 4 * x, 255, 0, 0, x < width / 2 ? 0 : 255);

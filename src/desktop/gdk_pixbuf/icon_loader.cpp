@@ -7,6 +7,7 @@
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
 #include <bitloom/icon_pictures.h>
+#include <bitloom/mime_type.h>
 #include <bitloom/scale.h>
 
 #include <algorithm>
@@ -171,7 +172,7 @@ G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
         {const_cast<gchar*>("\xe3\x10"), nullptr, 100},
         {nullptr, nullptr, 0},
     };
-    static gchar* mimeTypes[] = {const_cast<gchar*>("application/x-amiga-icon"), nullptr};
+    static gchar* mimeTypes[] = {const_cast<gchar*>(bitloom::kAmigaIconMimeType), nullptr};
     static gchar* extensions[] = {const_cast<gchar*>("info"), nullptr};
     info->name = const_cast<gchar*>("amiga-icon");
     info->signature = signature;

@@ -108,10 +108,6 @@ std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& byt
     }
 }
 
-bool LooksLikeIcon(std::span<const std::uint8_t> head) noexcept {
-    return LooksLikeIconFile(head);
-}
-
 void CopyStraightRgba(const Bitmap& picture, std::uint8_t* rgba, std::size_t rowStride) noexcept {
     for (int y = 0; y < picture.Height(); ++y) {
         std::uint8_t* out = rgba + std::size_t(y) * rowStride;

@@ -1,5 +1,6 @@
 #include "icon_handler.h"
 
+#include <bitloom/icon_info.h>
 #include <bitloom/icon_pictures.h>
 
 #include <QIODevice>
@@ -44,7 +45,7 @@ bool ReadWhole(QIODevice& device, QByteArray& bytes) {
 bool IconHandler::CanRead(QIODevice* device) {
     if (!device || !device->isReadable()) return false;
     const QByteArray head = device->peek(kSniffBytes);
-    return LooksLikeIcon(std::span(reinterpret_cast<const std::uint8_t*>(head.constData()),
+    return LooksLikeIconFile(std::span(reinterpret_cast<const std::uint8_t*>(head.constData()),
                                    std::size_t(head.size())));
 }
 

@@ -1,6 +1,8 @@
 // Registering the ".info" file type with the desktop, so icon files open in Bitloom.
 #pragma once
 
+#include <bitloom/mime_type.h>
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -136,10 +138,8 @@ struct FreedesktopFolders {
     static FreedesktopFolders FromEnvironment();
 };
 
-inline constexpr const char* kAmigaIconMimeType = "application/x-amiga-icon";
-// Icon names in the hicolor theme: the document icon under the type's icon name and the
-// application icon under the program's name.
-inline constexpr const char* kDocumentIconName = "application-x-amiga-icon";
+// Icon names in the hicolor theme: the document icon under the type's icon name
+// (kDocumentIconName) and the application icon under the program's name.
 inline constexpr const char* kApplicationIconName = "bitloom";
 
 // The file type in the desktop's own terms. Statuses are errno values.

@@ -24,6 +24,7 @@ struct FileType {
     const char* pattern;      // "*.bmp"
     const char* extension;    // "bmp": the extension a name must have
     const char* suffix;       // ".bmp": appended when it has another
+    const char* name;         // "BMP": the format as messages name it
 };
 
 // The four file types in dialog order; BMP first.
@@ -31,7 +32,7 @@ const std::vector<FileType>& FileTypes();
 // The file type of a dialog index, or null for any index outside 1 to 4.
 const FileType* FileTypeForIndex(int index);
 const FileType& FileTypeForFormat(ImageFormat format);
-// The dialog's filter: "Bitmap files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|...||".
+// The dialog's filter, from the table: "Bitmap files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|...||".
 const char* SaveFilterString();
 
 // Makes the chosen name's extension match the file type: extension is what follows the

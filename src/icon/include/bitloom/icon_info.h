@@ -82,6 +82,6 @@ IconInfo InspectIcon(std::span<const std::uint8_t> bytes);
 
 // Whether the first bytes of a file are those of an icon: the DiskObject magic number, or a PNG
 // signature with the PNG icon's attribute chunk somewhere in `head`.
-bool LooksLikeIconFile(std::span<const std::uint8_t> head);
+bool LooksLikeIconFile(std::span<const std::uint8_t> head) noexcept;
 
 }  // namespace bitloom

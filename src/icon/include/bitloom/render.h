@@ -35,8 +35,7 @@ enum class SelectedMode {
     Stored,     // the selected picture the icon holds, or none
     Workbench,  // a classic icon without one gets the picture Workbench highlights it with
 };
-// "stored", "workbench".
-const char* SelectedModeName(SelectedMode mode);
+// From "stored" or "workbench".
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text);
 
 // How Workbench highlights a selected icon, from the low two bits of its gadget flags.

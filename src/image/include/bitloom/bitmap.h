@@ -42,12 +42,13 @@ public:
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
-    // Discards the current picture and makes a new one of the given size. Only 32 bits
-    // per pixel without alpha is supported; the other arguments are kept for the record.
-    // New pixels are all zero. Raises ImageError "Out of memory creating bitmap." when the
-    // memory cannot be had.
-    void Create(int width, int height, int bitsPerPixel = 32, bool alpha = false,
-                bool greyscale = false, int xResolution = 0, int yResolution = 0);
+    // Discards the current picture and makes a new one of the given size, 32 bits a pixel,
+    // whose fourth byte is alpha when alpha is set. New pixels are all zero. Raises
+    // ImageError "Out of memory creating bitmap." when the memory cannot be had.
+    void Create(int width, int height, bool alpha = false);
+    // Only a bool says whether there is alpha; a number there would silently mean "alpha".
+    template <typename T>
+    void Create(int width, int height, T alpha) = delete;
     // Makes the picture empty: 0 by 0 pixels.
     void Clear() { Create(0, 0); }
 

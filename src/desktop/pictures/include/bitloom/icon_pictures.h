@@ -43,10 +43,6 @@ bool IconFileSizeAllowed(std::uint64_t size) noexcept;
 // The text for a file larger than IconFileSizeAllowed takes.
 std::string IconFileTooLargeText();
 
-// Whether the first bytes of a file make it an icon: the magic number of classic, NewIcon and
-// colour icons, or a PNG signature with the icon chunk "icOn" among the bytes given.
-bool LooksLikeIcon(std::span<const std::uint8_t> head) noexcept;
-
 // Writes picture as rows of straight red, green, blue and alpha bytes, rowStride bytes from
 // one row's start to the next (at least 4 x width); pictures without alpha get 255.
 void CopyStraightRgba(const Bitmap& picture, std::uint8_t* rgba, std::size_t rowStride) noexcept;
