@@ -68,12 +68,6 @@ constexpr std::array kTexts = {
     Entry{ViewerText::NoDisplay,
           "bitloom: no display to open the window on; use bitloom-convert to convert icons "
           "without a window"},
-    Entry{ViewerText::AboutCaption, "About Bitloom"},
-    Entry{ViewerText::AboutVersionLine, "Bitloom Version " BITLOOM_VERSION_SHORT},
-    Entry{ViewerText::AboutCopyrightLine, "Copyright (C) 2026 the Bitloom authors"},
-    Entry{ViewerText::AboutFormatsLine,
-          "Icon pictures are decoded after the published descriptions of the Amiga icon and "
-          "NewIcon formats."},
 };
 
 constexpr bool InEnumerationOrder() {

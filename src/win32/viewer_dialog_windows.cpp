@@ -51,10 +51,10 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::AboutVersionLine).c_str());
+            SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
             SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT,
-                            Shown(ViewerText::AboutCopyrightLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::AboutFormatsLine).c_str());
+                            Shown(ViewerText::CopyrightLine).c_str());
+            SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

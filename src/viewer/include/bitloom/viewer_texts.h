@@ -55,10 +55,6 @@ enum class ViewerText {
     UsageCaption,
     UsageText,  // two columns parted by tabs
     NoDisplay,  // printed when there is no display to open the window on
-    AboutCaption,
-    AboutVersionLine,
-    AboutCopyrightLine,
-    AboutFormatsLine,
     Count
 };
 
