@@ -12,23 +12,15 @@ namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
-std::uint32_t Rgb(unsigned red, unsigned green, unsigned blue) {
-    return kOpaque | (red << 16) | (green << 8) | blue;
+std::uint32_t Opaque(Rgb colour) {
+    return kOpaque | (std::uint32_t{colour.red} << 16) | (std::uint32_t{colour.green} << 8) |
+           colour.blue;
 }
 
 std::uint32_t BackgroundAt(Background background, int x, int y) {
-    switch (background) {
-        case Background::White:
-            break;
-        case Background::WorkbenchGrey:
-            return Rgb(StandardPalette[0], StandardPalette[1], StandardPalette[2]);
-        case Background::Checkerboard:
-            if (((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 1) {
-                return Rgb(kCheckerGrey, kCheckerGrey, kCheckerGrey);
-            }
-            break;
-    }
-    return Rgb(0xFF, 0xFF, 0xFF);
+    const bool darkSquare = background == Background::Checkerboard &&
+                            ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 1;
+    return Opaque(darkSquare ? kCheckerDark : BackgroundColour(background));
 }
 
 std::uint32_t Over(const std::array<std::uint8_t, 4>& rgba, std::uint32_t under) {
@@ -37,7 +29,8 @@ std::uint32_t Over(const std::array<std::uint8_t, 4>& rgba, std::uint32_t under)
         const unsigned bottom = (under >> shift) & 0xFF;
         return (top * alpha + bottom * (255 - alpha) + 127) / 255;
     };
-    return Rgb(mix(rgba[0], 16), mix(rgba[1], 8), mix(rgba[2], 0));
+    return Opaque(Rgb{std::uint8_t(mix(rgba[0], 16)), std::uint8_t(mix(rgba[1], 8)),
+                      std::uint8_t(mix(rgba[2], 0))});
 }
 
 }  // namespace

@@ -284,7 +284,8 @@ std::vector<RenderOptions> EveryRenderOption() {
 
 std::string OptionsText(const RenderOptions& options) {
     return std::string(options.classicTransparency ? "--alpha " : "") + "--layer " +
-           IconLayerName(options.layer) + " --selected " + SelectedModeName(options.selected);
+           IconLayerName(options.layer) +
+           (options.selected == SelectedMode::Workbench ? " --selected workbench" : "");
 }
 
 // What is wrong with one scaling of a picture, or nothing. A result larger than a bitmap may

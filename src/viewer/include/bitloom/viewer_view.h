@@ -56,10 +56,6 @@ inline constexpr BackgroundChoice kBackgroundChoices[] = {
     {Background::Checkerboard, ViewerText::CheckerboardBackground, "checkerboard"},
 };
 
-// The checkerboard: squares of this many screen pixels, white and this grey.
-inline constexpr int kCheckerSquare = 8;
-inline constexpr unsigned kCheckerGrey = 0xCC;
-
 // Where settings are kept between runs: QSettings on Linux, the registry on Windows.
 class SettingsStore {
 public:
