@@ -88,7 +88,8 @@ def write_png(width, height, rgba):
 
 
 def read_png(path):
-    """(width, height, has_alpha, RGBA bytes) of an 8-bit, non-interlaced PNG file."""
+    """(width, height, has_alpha, RGBA bytes) of a non-interlaced PNG file: 8-bit samples, or
+    grey and palette pixels of 1, 2 or 4 bits, as the compact writer makes them."""
     with open(path, "rb") as f:
         data = f.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
@@ -107,18 +108,22 @@ def read_png(path):
         at += 12 + length
         if kind == b"IEND":
             break
-    check(depth == 8 and interlace == 0, f"{path}: depth {depth}, interlace {interlace}")
+    packed = depth < 8 and colour in (0, 3)
+    check((depth == 8 or packed) and interlace == 0, f"{path}: depth {depth}, interlace {interlace}")
     channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
-    stride = width * channels
+    # Filters work on whole bytes: a packed row is (width * depth + 7) // 8 bytes, and the
+    # byte to the left is one byte back.
+    stride = (width * depth + 7) // 8 if packed else width * channels
+    step = 1 if packed else channels
     raw = zlib.decompress(idat)
     rows, previous = [], bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = row[i - channels] if i >= channels else 0
+            a = row[i - step] if i >= step else 0
             b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
+            c = previous[i - step] if i >= step else 0
             if kind == 1:
                 row[i] = (row[i] + a) & 0xFF
             elif kind == 2:
@@ -129,8 +134,14 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(bytes(row))
         previous = row
+        if packed:
+            per_byte = 8 // depth
+            row = bytearray((row[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
+                            for x in range(width))
+            if colour == 0:
+                row = bytearray(v * 255 // ((1 << depth) - 1) for v in row)
+        rows.append(bytes(row))
     rgba = bytearray()
     for row in rows:
         for x in range(width):

@@ -34,7 +34,7 @@ TEST(UsageTest, BoxShowsTheColumnsAsATable) {
     EXPECT_FALSE(box->text().contains('\t'));
 }
 
-// The desktop entry installed for the program names the window class Qt gives the
+// The desktop entry installed for the program (as the build makes it from its template) names the window class Qt gives the
 // program's windows, and its file name is the desktop file name Wayland shells match.
 TEST(DesktopEntryTest, NamesTheWindowClassAndTheDesktopFileName) {
     const QString previousName = QApplication::applicationName();
@@ -42,7 +42,7 @@ TEST(DesktopEntryTest, NamesTheWindowClassAndTheDesktopFileName) {
     const QString desktopFileName = QGuiApplication::desktopFileName();
     const QString windowClass = QApplication::applicationName();
     QApplication::setApplicationName(previousName);
-    QFile entry(QString(BITLOOM_SOURCE_DIR) + "/src/desktop/" + desktopFileName + ".desktop");
+    QFile entry(QString(BITLOOM_DESKTOP_ENTRY_DIR) + "/" + desktopFileName + ".desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
     const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
     EXPECT_TRUE(lines.contains("StartupWMClass=" + windowClass)) << windowClass.toStdString();
