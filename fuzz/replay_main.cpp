@@ -29,7 +29,7 @@ bool CollectInputs(const fs::path& path, std::vector<fs::path>& inputs) {
         return true;
     }
     if (!fs::is_directory(path, error)) {
-        std::fprintf(stderr, "replay: %s is neither a file nor a folder\n", path.c_str());
+        std::fprintf(stderr, "replay: %s is neither a file nor a folder\n", path.string().c_str());
         return false;
     }
     std::vector<fs::path> found;
@@ -38,7 +38,7 @@ bool CollectInputs(const fs::path& path, std::vector<fs::path>& inputs) {
         if (it->is_regular_file(error)) found.push_back(it->path());
     }
     if (error) {
-        std::fprintf(stderr, "replay: cannot walk %s: %s\n", path.c_str(), error.message().c_str());
+        std::fprintf(stderr, "replay: cannot walk %s: %s\n", path.string().c_str(), error.message().c_str());
         return false;
     }
     std::sort(found.begin(), found.end());
@@ -50,7 +50,7 @@ bool ReadInput(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path, error);
     if (error || size > kMaxInputBytes) {
-        std::fprintf(stderr, "replay: cannot use %s\n", path.c_str());
+        std::fprintf(stderr, "replay: cannot use %s\n", path.string().c_str());
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     for (const fs::path& input : inputs) {
         if (!ReadInput(input, bytes)) return 2;
         // Printed before the run, so the last line names the input when a sanitizer aborts.
-        std::fprintf(stderr, "replay: %s (%zu bytes)\n", input.c_str(), bytes.size());
+        std::fprintf(stderr, "replay: %s (%zu bytes)\n", input.string().c_str(), bytes.size());
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());
