@@ -184,7 +184,8 @@ TEST(ConverterOnWindows, AWalkDoesNotEnterAJunctionItWasNotGiven) {
 bool HaveConsole() { return GetConsoleWindow() != nullptr || AllocConsole() || GetConsoleCP() != 0; }
 
 TEST(ConverterOnWindows, CtrlBreakInTheMiddleOfARunLeavesNoTemporaryFile) {
-    ASSERT_TRUE(HaveConsole()) << GetLastError();
+    // Ctrl+Break travels through a console; Wine without a display has none to give.
+    if (!HaveConsole()) GTEST_SKIP() << "no console to send Ctrl+Break through: " << GetLastError();
     testing::TempFolder temp;
     const fs::path icons = fs::path(temp.Path()) / L"icons";
     ASSERT_TRUE(fs::create_directory(icons));

@@ -2,6 +2,8 @@
 // listing and the next and previous icon, and where help is found.
 #include <bitloom/viewer_files.h>
 
+#include <bitloom/file_names.h>
+
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -50,13 +52,18 @@ TEST(BrowseOrderTest, CaseIgnoredAndNumbersByTheirValue) {
         {"\xc3\xa4x", "\xc3\x84y", -1},        // ä and Ä alike when case is ignored
         {"ab", "abc", -1},
         {"same", "same", 0},
-        {"Bild\xe4.info", "Bild\xe4.info", 0},  // a name that is not UTF-8 has its place
+#ifndef _WIN32
+        // On POSIX systems a name is bytes: one that is not UTF-8 has its place too.
+        {"Bild\xe4.info", "Bild\xe4.info", 0},
         {"Bild\xe4.info", "Bild\xe5.info", -1},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-        EXPECT_EQ(CompareFileNames(c.a, c.b), c.order);
-        EXPECT_EQ(CompareFileNames(c.b, c.a), -c.order);
+        const fs::path a = files::PathFromText(c.a);
+        const fs::path b = files::PathFromText(c.b);
+        EXPECT_EQ(CompareFileNames(a, b), c.order);
+        EXPECT_EQ(CompareFileNames(b, a), -c.order);
     }
 }
 
@@ -84,7 +91,9 @@ TEST(BrowseOrderTest, FolderListsItsIconsInOrderAndFindsNeighbours) {
     EXPECT_TRUE(IconFilesOf(base / "no such folder").empty());
 }
 
+#ifndef _WIN32
 // A Latin-1 name, as icons unpacked from old archives have: listed and reached by its bytes.
+// (Windows names are UTF-16, which every name in any script is.)
 TEST(BrowseOrderTest, NameThatIsNotUtf8IsListedAndReached) {
     testing::TempFolder folder;
     const fs::path base(folder.Path());
@@ -97,14 +106,19 @@ TEST(BrowseOrderTest, NameThatIsNotUtf8IsListedAndReached) {
     EXPECT_EQ(NeighbourIcon(base / "A.info", 1), latin1);
     EXPECT_EQ(NeighbourIcon(latin1, 1), base / "C.info");
 }
+#endif
 
 TEST(TitleTest, NamesTheIconShownOrTheProgram) {
     EXPECT_EQ(WindowTitle(std::nullopt), "Bitloom 1.0");
     EXPECT_EQ(WindowTitle(fs::path("/icons/Disk.info")), "Disk.info - Bitloom 1.0");
+    EXPECT_EQ(WindowTitle(files::PathFromText("/icons/\xc3\x84pfel.info")),
+              "\xc3\x84pfel.info - Bitloom 1.0");
+#ifndef _WIN32
     // Bytes that are not UTF-8 show as U+FFFD; the rest of the name stays.
     EXPECT_EQ(WindowTitle(fs::path("/icons/Bild\xe4.info")), "Bild\xef\xbf\xbd.info - Bitloom 1.0");
     EXPECT_EQ(DisplayName("/x/\xc3\xa4\xed\xa0\x80\xc3"),
               "\xc3\xa4\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");
+#endif
 }
 
 TEST(HelpTest, FoundBesideTheProgramOrWhereInstalled) {

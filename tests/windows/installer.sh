@@ -35,7 +35,6 @@ done
 [ "$(grep -vc '/$' <<<"$listing")" -eq "${#files[@]}" ] || fail "the zip holds other files: $listing"
 
 "$wine" "$setup" /S || fail "the installer failed"
-wineserver -w
 for file in "${files[@]}" uninstall.exe; do
     [ -f "$unix_install_dir/$file" ] || fail "not installed: $file"
 done
@@ -50,9 +49,14 @@ done
     fail "no silent uninstall entry"
 echo "installed: files, keys, thumbnail handler, shortcut and uninstall entry"
 
-# The uninstaller copies itself away to remove its own file; the server waits for it.
+# The uninstaller copies itself away (Au_.exe) to remove its own file and returns at once;
+# the copy is waited for here. (The run's Wine server is persistent, so "wineserver -w" would
+# wait for ever.)
 "$wine" "$unix_install_dir/uninstall.exe" /S || fail "the uninstaller failed"
-wineserver -w
+for _ in $(seq 1200); do
+    [ -e "$unix_install_dir" ] || pgrep -f 'Au_[.]exe' >/dev/null || break
+    sleep 0.1
+done
 [ ! -e "$unix_install_dir" ] || fail "left behind: $(find "$unix_install_dir")"
 [ ! -e "$shortcut" ] || fail "the shortcut is left"
 "$wine" "$keys_check" absent || fail "the .info type's keys are left"
