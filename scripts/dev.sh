@@ -48,9 +48,21 @@ install_missing() {  # packages... (all of PACKAGES when none are named)
     fi
 }
 
+# ccache, where the machine has it, makes a build of a fresh clone reuse what earlier builds of
+# any clone compiled: paths under the checkout count relative to it.
+export CCACHE_BASEDIR=$PWD
+compiler_launcher() {
+    if command -v ccache >/dev/null; then
+        echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    fi
+}
+
 configure_and_build() {  # dir, extra cmake args...
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    local launcher
+    launcher=$(compiler_launcher)
+    # shellcheck disable=SC2086 # two options or none
+    cmake -S . -B "$dir" -G Ninja $launcher "$@"
     cmake --build "$dir"
 }
 
@@ -71,10 +83,6 @@ TEST_OPTIONS=(
 build_windows() {
     local deps
     deps=$(bash scripts/mingw_deps.sh)
-    local launcher=()
-    if command -v ccache >/dev/null; then
-        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
     # Libraries found in another cache folder (of other versions) are looked up afresh.
     local fresh=()
     if [ -f build-windows/CMakeCache.txt ] &&
@@ -86,7 +94,7 @@ build_windows() {
         -DCMAKE_PREFIX_PATH="$deps" -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-        -DBITLOOM_BUILD_UI=OFF -DBITLOOM_BUILD_BENCH=OFF "${launcher[@]}" "$@"
+        -DBITLOOM_BUILD_UI=OFF -DBITLOOM_BUILD_BENCH=OFF "$@"
 }
 
 # The Windows build's tests run under Wine, in a Wine prefix made for the run.

@@ -282,12 +282,16 @@ int main(int argc, char** argv) {
         if (name == nullptr) return Fail("no name field in", argv[2]);
         if (argc > 4) {
             // The file type list (cmb1) first: the dialog may touch the name when the type
-            // changes. It learns of the choice from its notification.
+            // changes. It learns of the choice from its notifications.
             HWND types = GetDlgItem(window, 0x470);
             if (types == nullptr) return Fail("no file type list in", argv[2]);
             SendMessageW(types, CB_SETCURSEL, WPARAM(std::atoi(argv[4]) - 1), 0);
-            SendMessageW(window, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE),
-                         reinterpret_cast<LPARAM>(types));
+            // A user's pick sends both notifications, in this order; Wine's dialog acts on
+            // the first, Windows' on either.
+            for (const WORD notification : {WORD(CBN_SELENDOK), WORD(CBN_SELCHANGE)}) {
+                SendMessageW(window, WM_COMMAND, MAKEWPARAM(0x470, notification),
+                             reinterpret_cast<LPARAM>(types));
+            }
         }
         SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(argv[3]).c_str()));
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),

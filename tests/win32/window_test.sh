@@ -93,7 +93,7 @@ for index in 1 2 3 4; do
     drive command "$title" 1004
     drive open "Save Unselected Image As..." "$(winpath "$work/saved/picture")" "$index"
     for _ in $(seq 300); do [ -s "$work/saved/picture.$extension" ] && break; sleep 0.1; done
-    [ -s "$work/saved/picture.$extension" ] || fail "no picture.$extension saved"
+    [ -s "$work/saved/picture.$extension" ] || fail "no picture.$extension saved; saved: $(ls "$work/saved")"
 done
 convert_format() { case $1 in jpg) echo jpeg;; tif) echo tiff;; *) echo "$1";; esac; }
 for extension in "${formats[@]}"; do
