@@ -95,10 +95,9 @@ for index in 1 2 3 4; do
     for _ in $(seq 300); do [ -s "$work/saved/picture.$extension" ] && break; sleep 0.1; done
     [ -s "$work/saved/picture.$extension" ] || fail "no picture.$extension saved; saved: $(ls "$work/saved")"
 done
-convert_format() { case $1 in jpg) echo jpeg;; tif) echo tiff;; *) echo "$1";; esac; }
 for extension in "${formats[@]}"; do
     mkdir -p "$work/converted-$extension"
-    "$CONVERT" -q --exact -w unselected -f "$(convert_format "$extension")" \
+    "$CONVERT" -q --exact -w unselected -f "$extension" \
         -o "$work/converted-$extension" "$icon"
     cmp "$work/saved/picture.$extension" "$work/converted-$extension/planar icon.unselected."* ||
         fail "the saved $extension file differs from the converter's"
@@ -117,7 +116,9 @@ drive open "Select Icon" "$(winpath "$work/broken.info")"
 box=$(drive box "Bitloom Error")
 [ -n "$box" ] || fail "no error text"
 echo "$box"
-drive wait "Bitloom 1.0" | grep -qx "Bitloom 1.0" || fail "the title still names an icon"
-drive command "Bitloom 1.0" 1  # Exit
-drive gone "Bitloom 1.0" || fail "Exit left the window open"
+# A failed open keeps the name of the file it tried, so the user knows which one failed.
+drive wait "broken.info - Bitloom" | grep -qx "broken.info - Bitloom 1.0" ||
+    fail "the title does not name the icon that failed"
+drive command "broken.info - Bitloom" 1  # Exit
+drive gone "broken.info - Bitloom" || fail "Exit left the window open"
 echo "all passed"
