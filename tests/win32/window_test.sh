@@ -117,8 +117,9 @@ box=$(drive box "Bitloom Error")
 [ -n "$box" ] || fail "no error text"
 echo "$box"
 # A failed open keeps the name of the file it tried, so the user knows which one failed.
-drive wait "broken.info - Bitloom" | grep -qx "broken.info - Bitloom 1.0" ||
-    fail "the title does not name the icon that failed"
+title_shown=$(drive wait "broken.info - Bitloom" | tr -d '\r')
+[ "$title_shown" = "broken.info - Bitloom 1.0" ] ||
+    fail "the title does not name the icon that failed: $title_shown"
 drive command "broken.info - Bitloom" 1  # Exit
 drive gone "broken.info - Bitloom" || fail "Exit left the window open"
 echo "all passed"
