@@ -8,20 +8,12 @@
 
 #include <bitloom/file_names.h>
 
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
 int wmain(int argc, wchar_t** argv) {
-    // Every file the C runtime opens is opened in binary mode, standard streams included: in
-    // text mode a read ends at the first 0x1A byte and a write turns "\n" into "\r\n".
-    // (_set_fmode is missing from mingw-w64's msvcrt import library; the variable is there.)
-    _fmode = _O_BINARY;
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    // Nothing goes through the C runtime's text mode (which ends a read at the first 0x1A byte
+    // and turns "\n" into "\r\n"): files are read and written through the system's handles, and
+    // both standard streams through the buffers below, which write the handles too.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(bitloom::files::TextFromPath(std::filesystem::path(argv[i])));
