@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <temp_folder.h>
 #include <windows.h>
-#include <windows_junction.h>
+#include <windows_folders.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +17,8 @@
 
 namespace bitloom::cli {
 namespace {
+
+using testing::NamesIn;
 
 namespace fs = std::filesystem;
 using files::SystemPath;
@@ -102,20 +104,6 @@ RunResult Finish(Started& started, DWORD timeoutMs = 60000) {
 RunResult Convert(const std::vector<std::wstring>& arguments) {
     Started started = Start(arguments);
     return Finish(started);
-}
-
-std::vector<std::wstring> NamesIn(const fs::path& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(SystemPath(folder / L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void CopyIcon(const fs::path& to) {

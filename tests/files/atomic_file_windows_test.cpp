@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <temp_folder.h>
-#include <windows_junction.h>
+#include <windows_folders.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -15,6 +15,8 @@
 
 namespace bitloom::files {
 namespace {
+
+using testing::NamesIn;
 
 namespace fs = std::filesystem;
 
@@ -30,20 +32,6 @@ std::string ReadAll(const fs::path& path) {
     CloseHandle(handle);
     content.resize(got);
     return content;
-}
-
-// The names in a folder, through the wide functions.
-std::vector<std::wstring> NamesIn(const fs::path& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(SystemPath(folder / L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
 }
 
 TEST(AtomicFileWindows, UnicodeNamesAreWrittenAndReplacedUnderTheirOwnName) {

@@ -1,9 +1,13 @@
-// Junctions for Windows tests: a folder that is a mount point reparse point to another.
+// Folders in Windows tests: junctions (a folder that is a mount point reparse point to
+// another), and the names a folder holds, read through the wide functions.
 #pragma once
 
 #include <windows.h>
 #include <winioctl.h>
 
+#include <bitloom/file_names.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +17,21 @@
 namespace bitloom::testing {
 
 namespace fs = std::filesystem;
+
+// The names in a folder, through the wide functions (long paths too), in sorted order.
+inline std::vector<std::wstring> NamesIn(const fs::path& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(files::SystemPath(folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Makes link a junction (a mount point reparse point) to the folder target.
 inline bool MakeJunction(const fs::path& link, const fs::path& target) {
