@@ -73,13 +73,10 @@ std::optional<std::filesystem::path> BundledHelpPage(HINSTANCE instance) {
     return page;
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
-    std::wstring name(kNameCharacters, L'\0');
-    const std::wstring title = Wide(Text(ViewerText::OpenTitle));
-    const std::wstring filter = DialogFilter(std::string(Text(ViewerText::OpenFilter)) +
-                                             "|*.info||");
+// The settings the open and the save dialog share: the first file type chosen, the name
+// field backed by name, and an existing folder required. The strings must outlive the dialog.
+OPENFILENAMEW FileDialog(HWND owner, const std::wstring& filter, std::wstring& name,
+                         const std::wstring& title, DWORD moreFlags) {
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
@@ -88,7 +85,18 @@ std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = DWORD(name.size());
     dialog.lpstrTitle = title.c_str();
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | moreFlags;
+    return dialog;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
+    std::wstring name(kNameCharacters, L'\0');
+    const std::wstring title = Wide(Text(ViewerText::OpenTitle));
+    const std::wstring filter = DialogFilter(std::string(Text(ViewerText::OpenFilter)) +
+                                             "|*.info||");
+    OPENFILENAMEW dialog = FileDialog(owner, filter, name, title, 0);
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     name.resize(wcsnlen(name.c_str(), name.size()));
     return std::filesystem::path(name);
@@ -100,15 +108,7 @@ SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::str
     std::wstring name = Wide(defaultName);
     name.resize(kNameCharacters, L'\0');
     const std::wstring filters = DialogFilter(filter);
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = owner_;
-    dialog.lpstrFilter = filters.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = name.data();
-    dialog.nMaxFile = DWORD(name.size());
-    dialog.lpstrTitle = title_.c_str();
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_EXPLORER;
+    OPENFILENAMEW dialog = FileDialog(owner_, filters, name, title_, OFN_OVERWRITEPROMPT);
     if (!GetSaveFileNameW(&dialog)) return {};
     name.resize(wcsnlen(name.c_str(), name.size()));
 
