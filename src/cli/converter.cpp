@@ -2,7 +2,6 @@
 
 #include "output_buffer.h"
 #include "icon_job.h"
-#include "info_json.h"
 #include "input_identities.h"
 #include "inputs.h"
 #include "memory_budget.h"
@@ -13,6 +12,7 @@
 #include "stop_signals.h"
 
 #include <bitloom/file_names.h>
+#include <bitloom/icon_report.h>
 
 #include <algorithm>
 #include <cerrno>

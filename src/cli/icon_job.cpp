@@ -1,9 +1,9 @@
 #include "icon_job.h"
 
-#include "info_json.h"
 #include "terminal_text.h"
 
 #include <bitloom/file_names.h>
+#include <bitloom/icon_report.h>
 #include <bitloom/icon_info.h>
 #include <bitloom/limits.h>
 #include <bitloom/scale.h>
@@ -106,11 +106,7 @@ IconFile& ReadForJob(IconJob& job) {
 // Looks at the whole file, when it could be read whole.
 IconInfo Inspect(const IconFile& file) {
     if (!file.whole) {
-        IconInfo info;
-        info.fileSize = file.source->Remaining().value_or(0);
-        info.problems.push_back("file is larger than " + std::to_string(kMaxIconFileBytes >> 20) +
-                                " MiB; not inspected");
-        return info;
+        return NotInspected(file.source->Remaining().value_or(0));
     }
     return InspectIcon(file.bytes);
 }

@@ -10,6 +10,7 @@
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/icon_report.h>
 #include <bitloom/render.h>
 
 #include <array>
@@ -81,12 +82,6 @@ struct ConvertSettings {
     int scale = 1;  // whole-number enlargement
     int fit = 0;    // box to fit into, 0 for none
     bool quiet = false;
-};
-
-// A message box as the window would show it.
-struct ShownMessage {
-    std::string caption;
-    std::string text;
 };
 
 // Collects the boxes a load shows instead of showing them.

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <bitloom/file_names.h>
 #include <bitloom/scale.h>
 #include <bitloom/version.h>
 
@@ -177,7 +178,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
             options.render.palette = *name;
         } else {
             std::string error;
-            options.render.paletteColours = ReadGimpPaletteFile(palette, error);
+            options.render.paletteColours = ReadGimpPaletteFile(files::PathFromText(palette), error);
             if (!options.render.paletteColours) {
                 throw CLI::ValidationError("--palette", palette + ": " + error);
             }

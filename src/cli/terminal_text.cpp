@@ -1,38 +1,12 @@
 #include "terminal_text.h"
 
+#include <bitloom/utf8.h>
+
 #include <cstdint>
 #include <optional>
 
 namespace bitloom::cli {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at text[at] and its code point, or nothing.
-std::optional<std::pair<std::size_t, char32_t>> DecodeUtf8(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0x80) return std::pair<std::size_t, char32_t>{1, lead};
-    std::size_t length;
-    char32_t point;
-    char32_t smallest;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2, point = lead & 0x1f, smallest = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3, point = lead & 0x0f, smallest = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4, point = lead & 0x07, smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - at < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xc0) != 0x80) return std::nullopt;
-        point = (point << 6) | (byte(at + i) & 0x3f);
-    }
-    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
-    if (point < smallest || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff)
-        return std::nullopt;
-    return std::pair<std::size_t, char32_t>{length, point};
-}
 
 bool IsControl(char32_t point) {
     return point < 0x20 || (point >= 0x7f && point <= 0x9f);
@@ -78,16 +52,6 @@ std::string EscapeForTerminal(std::string_view text) {
         at += length;
     }
     return out;
-}
-
-bool IsUtf8(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto decoded = DecodeUtf8(text, at);
-        if (!decoded) return false;
-        at += decoded->first;
-    }
-    return true;
 }
 
 }  // namespace bitloom::cli

@@ -12,7 +12,4 @@ namespace bitloom::cli {
 // shown as "\\" so the escapes cannot be forged. Printable UTF-8 passes unchanged.
 std::string EscapeForTerminal(std::string_view text);
 
-// Whether text is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
-
 }  // namespace bitloom::cli

@@ -2,7 +2,6 @@
 #include <bitloom/palette.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -143,25 +142,21 @@ std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes,
     return palette;
 }
 
-std::optional<Palette> ReadGimpPaletteFile(const std::string& path, std::string& errorText) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
+std::optional<Palette> ReadGimpPaletteFile(const std::filesystem::path& path,
+                                           std::string& errorText) {
+    // Read as icons are: through the system's own calls, so any name of the platform opens.
+    const std::unique_ptr<IconSource> file = OpenIconFile(path);
     if (!file) {
         errorText = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[4096];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > kMaxPaletteFileBytes) {
-            errorText = "the file is too large for a palette (over 1 MiB)";
-            return std::nullopt;
-        }
-        if (got < sizeof buffer) break;
+    const std::uint64_t size = file->Size();
+    if (size > kMaxPaletteFileBytes) {
+        errorText = "the file is too large for a palette (over 1 MiB)";
+        return std::nullopt;
     }
-    if (std::ferror(file.get())) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) {
         errorText = "the file could not be read";
         return std::nullopt;
     }

@@ -354,7 +354,11 @@ void ViewerWindow::LoadSettings() {
 }
 
 void ViewerWindow::SaveSettings() {
-    SaveViewSettings(settings_, {zoom_, background_});
+    ViewSettings settings;
+    settings.zoom = zoom_;
+    settings.background = background_;
+    settings.rendering = session_.CurrentRendering();
+    SaveViewSettings(settings_, settings);
 }
 
 int ViewerWindow::Run() {

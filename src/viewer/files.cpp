@@ -1,3 +1,4 @@
+#include <bitloom/utf8.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
 
@@ -5,48 +6,11 @@
 #include <bitloom/icon_name.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <system_error>
 
 namespace bitloom {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-#ifndef _WIN32
-// The length of the UTF-8 sequence starting at text[at], or 0 when the bytes there are not
-// one well-formed sequence (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return std::uint8_t(text[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    }
-    return length;
-}
-#endif
-
-}  // namespace
 
 bool HasIconFileName(const fs::path& path) {
     return IsIconFileName(files::TextFromPath(path.filename()));
@@ -58,26 +22,19 @@ std::string DisplayName(const fs::path& path) {
     const std::u8string utf8 = path.filename().u8string();
     return std::string(utf8.begin(), utf8.end());
 #else
-    const std::string name = path.filename().string();
-    std::string shown;
-    for (std::size_t at = 0; at < name.size();) {
-        const std::size_t length = Utf8SequenceLength(name, at);
-        if (length == 0) {
-            shown += "\xEF\xBF\xBD";  // U+FFFD
-            ++at;
-        } else {
-            shown.append(name, at, length);
-            at += length;
-        }
-    }
-    return shown;
+    return ReplaceInvalidUtf8(path.filename().string());
 #endif
 }
 
-std::string WindowTitle(const std::optional<fs::path>& icon) {
+std::string WindowTitle(const std::optional<fs::path>& icon,
+                        const std::optional<BrowsePosition>& position) {
     const std::string caption = Text(ViewerText::Caption);
     if (!icon || icon->filename().empty()) return caption;
-    return DisplayName(*icon) + " - " + caption;
+    if (!position) return DisplayName(*icon) + " - " + caption;
+    return Filled(Text(ViewerText::TitlePosition),
+                  {DisplayName(*icon), std::to_string(position->number),
+                   std::to_string(position->count)}) +
+           " - " + caption;
 }
 
 std::vector<fs::path> IconFilesOf(const fs::path& folder) {
@@ -96,23 +53,38 @@ std::vector<fs::path> IconFilesOf(const fs::path& folder) {
     return names;
 }
 
-std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
-    const fs::path folder = icon.parent_path();
-    const fs::path name = icon.filename();
-    const std::vector<fs::path> names = IconFilesOf(folder.empty() ? fs::path(".") : folder);
+std::optional<std::size_t> BrowseIndex(const std::vector<fs::path>& names, const fs::path& name,
+                                       BrowseStep step) {
+    if (names.empty()) return std::nullopt;
+    if (step == BrowseStep::First) return 0;
+    if (step == BrowseStep::Last) return names.size() - 1;
+    const std::ptrdiff_t direction = step == BrowseStep::Next ? 1 : -1;
     const auto at = std::find(names.begin(), names.end(), name);
     std::ptrdiff_t next = 0;
     if (at != names.end()) {
-        next = (at - names.begin()) + step;
+        next = (at - names.begin()) + direction;
     } else {
         // The file is gone: the neighbours are where it would stand.
         const std::ptrdiff_t after =
             std::count_if(names.begin(), names.end(),
                           [&](const fs::path& n) { return CompareFileNames(n, name) < 0; });
-        next = step > 0 ? after : after - 1;
+        next = direction > 0 ? after : after - 1;
     }
     if (next < 0 || next >= std::ptrdiff_t(names.size())) return std::nullopt;
-    return folder / names[std::size_t(next)];
+    return std::size_t(next);
+}
+
+fs::path ListedFolder(const fs::path& icon) {
+    const fs::path folder = icon.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
+    const std::vector<fs::path> names = IconFilesOf(ListedFolder(icon));
+    const auto index =
+        BrowseIndex(names, icon.filename(), step > 0 ? BrowseStep::Next : BrowseStep::Previous);
+    if (!index) return std::nullopt;
+    return icon.parent_path() / names[*index];
 }
 
 std::string WhyNotOpened(const fs::path& path) {

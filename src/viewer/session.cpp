@@ -1,6 +1,9 @@
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_session.h>
 
+#include <bitloom/file_names.h>
+#include <bitloom/limits.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -8,23 +11,85 @@ namespace bitloom {
 
 namespace fs = std::filesystem;
 
-ViewerSession::ViewerSession(SessionView& view)
-    : view_(view), reader_(*this, unselected_, selected_) {}
+ViewerSession::ViewerSession(SessionView& view) : view_(view) {}
 
 ViewerSession::~ViewerSession() = default;
 
 void ViewerSession::Open(const fs::path& path) {
+    position_.reset();
+    Load(path);
+}
+
+namespace {
+
+// The whole file when it is small enough to be looked at, as the converter reads it; else
+// nothing, and the load reads the open file.
+std::optional<std::vector<std::uint8_t>> ReadWhole(IconSource& file) {
+    const std::uint64_t size = file.Size();
+    if (size > kMaxIconFileBytes) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    // A short read leaves what was read: the load then reports the file as it found it.
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+}  // namespace
+
+void ViewerSession::Load(const fs::path& path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     current_ = error ? path : absolute;
     status_.clear();
     boxShown_ = false;
-    loadEnded_ = false;
+    description_.emplace();
+    description_->path = files::TextFromPath(*current_);
     Clear();
-    reader_.LoadIconFile(path);
-    // The reader says nothing of a file it could not open; the status line does.
-    if (!boxShown_ && !loadEnded_) ReportFailure(path, WhyNotOpened(path));
+    std::unique_ptr<IconSource> file = OpenIconFile(path);
+    if (!file) {
+        // Nothing to load, and no box: the status line says why.
+        description_->error = WhyNotOpened(path);
+        ReportFailure(path, description_->error);
+        view_.SessionChanged();
+        return;
+    }
+    const auto bytes = ReadWhole(*file);
+    description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
+    const RenderResult result =
+        RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_, *this,
+                   unselected_, selected_);
+    description_->revision = result.revision;
+    description_->gadgetFlags = result.gadgetFlags;
+    description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
+    description_->selected = {selected_.Width(), selected_.Height(), result.selectedSource};
+    if (!result.layerPresent && !boxShown_) {
+        ReportFailure(path, Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
+    }
     view_.SessionChanged();
+}
+
+bool ViewerSession::SetRendering(const Rendering& rendering) {
+    RenderOptions options;
+    options.palette = rendering.palette;
+    if (!rendering.paletteFile.empty()) {
+        std::string why;
+        options.paletteColours = ReadGimpPaletteFile(rendering.paletteFile, why);
+        if (!options.paletteColours) {
+            view_.ShowBox(Filled(Text(ViewerText::PaletteFileFailed),
+                                 {DisplayName(rendering.paletteFile), why}),
+                          kErrorCaption, MessageKind::Warning);
+            return false;
+        }
+    }
+    options.layer = rendering.layer;
+    options.selected = rendering.selected;
+    rendering_ = rendering;
+    options_ = std::move(options);
+    if (current_) Load(*current_);
+    return true;
+}
+
+std::string ViewerSession::DetailsText() const {
+    return description_ ? DescriptionText(*description_) : std::string();
 }
 
 void ViewerSession::Drop(const std::vector<fs::path>& names) {
@@ -37,19 +102,37 @@ void ViewerSession::Drop(const std::vector<fs::path>& names) {
     }
     // A drop always discards the pictures, also when it brings no icon file.
     current_.reset();
+    position_.reset();
+    description_.reset();
     status_.clear();
     if (!names.empty()) ReportFailure(names.front(), Text(ViewerText::NotAnIconName));
     Clear();
 }
 
-void ViewerSession::ShowNext() {
+void ViewerSession::Browse(BrowseStep step) {
     if (!current_) return;
-    if (const auto next = NeighbourIcon(*current_, 1)) Open(*next);
+    const fs::path folder = ListedFolder(*current_);
+    const std::vector<fs::path> names = IconFilesOf(folder);
+    const auto index = BrowseIndex(names, current_->filename(), step);
+    if (!index) return;
+    position_ = BrowsePosition{*index + 1, names.size()};
+    Load(current_->parent_path() / names[*index]);
+}
+
+void ViewerSession::ShowNext() {
+    Browse(BrowseStep::Next);
 }
 
 void ViewerSession::ShowPrevious() {
-    if (!current_) return;
-    if (const auto previous = NeighbourIcon(*current_, -1)) Open(*previous);
+    Browse(BrowseStep::Previous);
+}
+
+void ViewerSession::ShowFirst() {
+    Browse(BrowseStep::First);
+}
+
+void ViewerSession::ShowLast() {
+    Browse(BrowseStep::Last);
 }
 
 void ViewerSession::Clear() {
@@ -71,7 +154,7 @@ bool ViewerSession::HasPicture() const {
 }
 
 std::string ViewerSession::Title() const {
-    return WindowTitle(current_);
+    return WindowTitle(current_, position_);
 }
 
 EnabledCommands ViewerSession::Enabled() const {
@@ -101,26 +184,23 @@ SaveRequest ViewerSession::SaveRequestFor(Picture picture) {
 }
 
 void ViewerSession::ReportFailure(const fs::path& file, const std::string& message) {
-    std::string line = Text(ViewerText::StatusLine);
     std::string oneLine = message;
     // One line under the pictures: the message's own line breaks become blanks.
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
-    line.replace(line.find("%2"), 2, oneLine);
-    line.replace(line.find("%1"), 2, DisplayName(file));
-    status_ = line;
+    status_ = Filled(Text(ViewerText::StatusLine), {DisplayName(file), oneLine});
 }
 
 void ViewerSession::ShowMessage(const std::string& text, const std::string& caption,
                                 MessageKind kind) {
     // The first message of a load says what went wrong first.
     if (!boxShown_ && current_) ReportFailure(*current_, text);
+    if (description_) description_->messages.push_back({caption, text});
     boxShown_ = true;
     view_.SessionChanged();
     view_.ShowBox(text, caption, kind);
 }
 
 void ViewerSession::RedrawPictures() {
-    loadEnded_ = true;
     view_.SessionChanged();
 }
 

@@ -38,6 +38,28 @@ constexpr std::array kTexts = {
     Entry{ViewerText::CloseCommand, "C&lose"},
     Entry{ViewerText::RegisterCommand, "&Register .info Filetype"},
     Entry{ViewerText::AboutCommand, "&About Bitloom..."},
+    Entry{ViewerText::DetailsCommand, "Icon &Details"},
+    Entry{ViewerText::PaletteMenu, "Pal&ette"},
+    Entry{ViewerText::AutoPalette, "&Automatic"},
+    Entry{ViewerText::MagicWBPalette, "&MagicWB"},
+    Entry{ViewerText::Os1Palette, "OS &1.x"},
+    Entry{ViewerText::Os2Palette, "OS &2/3"},
+    Entry{ViewerText::PaletteFileCommand, "&GIMP Palette File..."},
+    Entry{ViewerText::LayerMenu, "La&yer"},
+    Entry{ViewerText::BestLayer, "&Best"},
+    Entry{ViewerText::ClassicLayer, "&Classic"},
+    Entry{ViewerText::NewIconLayer, "&NewIcon"},
+    Entry{ViewerText::ColourLayer, "C&olour"},
+    Entry{ViewerText::WorkbenchSelectedCommand, "Selected as &Workbench Draws It"},
+    Entry{ViewerText::GoMenu, "&Go"},
+    Entry{ViewerText::FirstIconCommand, "&First Icon"},
+    Entry{ViewerText::LastIconCommand, "&Last Icon"},
+    Entry{ViewerText::PaletteOpenTitle, "Select Palette"},
+    Entry{ViewerText::PaletteFilter, "GIMP palette files (*.gpl)"},
+    Entry{ViewerText::PaletteFileFailed, "%1: %2"},
+    Entry{ViewerText::TitlePosition, "%1 (%2 of %3)"},
+    Entry{ViewerText::ZoomShown, "%1\u00d7"},
+    Entry{ViewerText::FitZoomShown, "Fit, %1\u00d7"},
     Entry{ViewerText::OpenTitle, "Select Icon"},
     Entry{ViewerText::OpenFilter, "Amiga Icon files (*.info)"},
     Entry{ViewerText::SaveUnselectedTitle, "Save Unselected Image As..."},
@@ -55,6 +77,7 @@ constexpr std::array kTexts = {
     Entry{ViewerText::NotARegularFile, "This is not a regular file."},
     Entry{ViewerText::CannotOpen, "The file cannot be opened."},
     Entry{ViewerText::NotAnIconName, "Not an icon file: its name does not end in \".info\"."},
+    Entry{ViewerText::LayerMissing, "This icon has no %1 pictures."},
     Entry{ViewerText::AboutCaption, "About Bitloom"},
     Entry{ViewerText::VersionLine, "Bitloom Version " BITLOOM_VERSION_SHORT},
     Entry{ViewerText::CopyrightLine, "Copyright (C) 2026 the Bitloom authors"},
@@ -80,6 +103,22 @@ constexpr bool InEnumerationOrder() {
 static_assert(InEnumerationOrder(), "every text once, in the enumeration's order");
 
 }  // namespace
+
+std::string Filled(std::string_view text, std::initializer_list<std::string> values) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '%' && at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9') {
+            const auto index = std::size_t(text[at + 1] - '1');
+            if (index < values.size()) {
+                out += *(values.begin() + index);
+                ++at;
+                continue;
+            }
+        }
+        out += text[at];
+    }
+    return out;
+}
 
 const char* Text(ViewerText text) {
     const auto index = std::size_t(text);

@@ -1,9 +1,11 @@
 #include <bitloom/viewer_view.h>
 
+#include <bitloom/file_names.h>
 #include <bitloom/icon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace bitloom {
 
@@ -37,6 +39,48 @@ Rgb BackgroundColour(Background background) {
     return {0xFF, 0xFF, 0xFF};
 }
 
+std::string ZoomDisplay(int zoom, double shownScale) {
+    if (zoom != kFitZoom) return Filled(Text(ViewerText::ZoomShown), {std::to_string(zoom)});
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", shownScale);
+    std::string shown = number;
+    // "2.50" reads "2.5", "3.00" reads "3".
+    while (shown.back() == '0') shown.pop_back();
+    if (shown.back() == '.') shown.pop_back();
+    return Filled(Text(ViewerText::FitZoomShown), {shown});
+}
+
+namespace {
+
+Rendering LoadRendering(const SettingsStore& store) {
+    Rendering rendering;
+    const std::optional<std::string> palette = store.ReadText(kPaletteKey);
+    const std::optional<std::string> paletteFile = store.ReadText(kPaletteFileKey);
+    if (palette == "file" && paletteFile && !paletteFile->empty()) {
+        rendering.paletteFile = files::PathFromText(*paletteFile);
+    } else if (palette) {
+        if (const auto name = ParsePaletteName(*palette)) rendering.palette = *name;
+    }
+    if (const std::optional<std::string> layer = store.ReadText(kLayerKey)) {
+        if (const auto parsed = ParseIconLayer(*layer)) rendering.layer = *parsed;
+    }
+    if (store.ReadNumber(kWorkbenchSelectedKey) == 1) rendering.selected = SelectedMode::Workbench;
+    return rendering;
+}
+
+void SaveRendering(SettingsStore& store, const Rendering& rendering) {
+    if (rendering.paletteFile.empty()) {
+        store.WriteText(kPaletteKey, PaletteNameText(rendering.palette));
+    } else {
+        store.WriteText(kPaletteKey, "file");
+        store.WriteText(kPaletteFileKey, files::TextFromPath(rendering.paletteFile));
+    }
+    store.WriteText(kLayerKey, IconLayerName(rendering.layer));
+    store.WriteNumber(kWorkbenchSelectedKey, rendering.selected == SelectedMode::Workbench);
+}
+
+}  // namespace
+
 ViewSettings LoadViewSettings(const SettingsStore& store) {
     ViewSettings settings;
     const std::optional<int> zoom = store.ReadNumber(kZoomKey);
@@ -45,6 +89,8 @@ ViewSettings LoadViewSettings(const SettingsStore& store) {
     for (const BackgroundChoice& choice : kBackgroundChoices) {
         if (background == choice.key) settings.background = choice.background;
     }
+    settings.detailsShown = store.ReadNumber(kDetailsKey) == 1;
+    settings.rendering = LoadRendering(store);
     return settings;
 }
 
@@ -53,6 +99,8 @@ void SaveViewSettings(SettingsStore& store, const ViewSettings& settings) {
     for (const BackgroundChoice& choice : kBackgroundChoices) {
         if (choice.background == settings.background) store.WriteText(kBackgroundKey, choice.key);
     }
+    store.WriteNumber(kDetailsKey, settings.detailsShown);
+    SaveRendering(store, settings.rendering);
 }
 
 }  // namespace bitloom

@@ -7,6 +7,8 @@
 #include "temp_folder.h"
 #include "terminal_text.h"
 
+#include <bitloom/utf8.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>

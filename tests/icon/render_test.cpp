@@ -220,9 +220,9 @@ TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
     const TempFolder temp;
     const std::filesystem::path folder = temp.Path();
     std::string error;
-    EXPECT_FALSE(ReadGimpPaletteFile((folder / "missing.gpl").string(), error));
+    EXPECT_FALSE(ReadGimpPaletteFile(folder / "missing.gpl", error));
     EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(ReadGimpPaletteFile(folder.string(), error));
+    EXPECT_FALSE(ReadGimpPaletteFile(folder, error));
     EXPECT_FALSE(error.empty());
 
     const auto large = folder / "large.gpl";
@@ -231,12 +231,12 @@ TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
         out << "GIMP Palette\n";
         out << std::string(std::size_t(kMaxPaletteFileBytes), '#');
     }
-    EXPECT_FALSE(ReadGimpPaletteFile(large.string(), error));
+    EXPECT_FALSE(ReadGimpPaletteFile(large, error));
     EXPECT_EQ(error, "the file is too large for a palette (over 1 MiB)");
 
     const auto good = folder / "good.gpl";
     { std::ofstream(good, std::ios::binary) << "GIMP Palette\n7 8 9\n"; }
-    const auto palette = ReadGimpPaletteFile(good.string(), error);
+    const auto palette = ReadGimpPaletteFile(good, error);
     ASSERT_TRUE(palette) << error;
     EXPECT_EQ(palette->rgb, (std::vector<std::uint8_t>{7, 8, 9}));
 }

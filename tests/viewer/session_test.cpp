@@ -2,11 +2,14 @@
 // and a save take, and what the window is told.
 #include <bitloom/viewer_session.h>
 
+#include "icon_builder.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -155,6 +158,136 @@ TEST_F(SessionTest, BrowsingGoesThroughTheFolderAndStopsAtItsEnds) {
         EXPECT_EQ(session.CurrentFile(), expected);
     }
     EXPECT_EQ(view.boxes.size(), 2u);  // b twice; a broken file does not stop browsing
+}
+
+TEST_F(SessionTest, BrowsingShowsThePlaceInTheTitleAndHomeAndEndGoToTheEnds) {
+    const fs::path a = Copy(kNewIcon, "a.info");
+    Copy(kNewIcon, "b.info");
+    const fs::path c = Copy(kNewIcon, "c.info");
+    session.Open(a);
+    EXPECT_EQ(session.Title(), "a.info - Bitloom 1.0");  // not browsing yet
+    session.ShowNext();
+    EXPECT_EQ(session.Title(), "b.info (2 of 3) - Bitloom 1.0");
+    session.ShowLast();
+    EXPECT_EQ(session.CurrentFile(), c);
+    EXPECT_EQ(session.Title(), "c.info (3 of 3) - Bitloom 1.0");
+    session.ShowFirst();
+    EXPECT_EQ(session.CurrentFile(), a);
+    EXPECT_EQ(session.Title(), "a.info (1 of 3) - Bitloom 1.0");
+    // A change of rendering draws the same icon again and keeps its place.
+    Rendering rendering;
+    rendering.palette = PaletteName::Wb2;
+    ASSERT_TRUE(session.SetRendering(rendering));
+    EXPECT_EQ(session.Title(), "a.info (1 of 3) - Bitloom 1.0");
+    // Opening another way ends browsing.
+    session.Open(c);
+    EXPECT_EQ(session.Title(), "c.info - Bitloom 1.0");
+}
+
+// The details are the converter's report of the icon shown: its tooltypes, where each
+// picture came from, and the messages of its load.
+TEST_F(SessionTest, DetailsReportTheIconShown) {
+    EXPECT_EQ(session.Description(), std::nullopt);
+    EXPECT_EQ(session.DetailsText(), "");
+    session.Open(Copy(kNewIcon, "Disk.info"));
+    ASSERT_TRUE(session.Description());
+    EXPECT_EQ(session.Description()->unselected.source, PictureSource::NewIcon);
+    EXPECT_EQ(session.Description()->unselected.width, 36);
+    const std::string text = session.DetailsText();
+    EXPECT_NE(text.find("/Disk.info\n"), std::string::npos);
+    EXPECT_NE(text.find("\nicon type: project\n"), std::string::npos);
+    EXPECT_NE(text.find("\ntooltypes:\n  - \xc2\xbb\xc2\xbb Icon by Psyco7 \xc2\xab\xc2\xab\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nunselected: width 36, height 40, source newicon\n"), std::string::npos);
+    EXPECT_NE(text.find("\nauto palette: magicwb\n"), std::string::npos);
+
+    session.Open(Broken("Broken.info"));
+    ASSERT_EQ(session.Description()->messages.size(), 1u);
+    EXPECT_EQ(session.Description()->messages[0].text, view.boxes.back().text);
+    session.Open(fs::path(folder.Path()) / "missing.info");
+    EXPECT_EQ(session.Description()->error, "The file does not exist.");
+    session.Drop({fs::path(folder.Path()) / "notes.txt"});
+    EXPECT_EQ(session.Description(), std::nullopt);
+}
+
+// The pixels of a classic picture in each palette, and what the layers show.
+TEST_F(SessionTest, RenderingChoicesRedrawTheIconAndAMissingLayerSaysSo) {
+    const fs::path os1 = fs::path(folder.Path()) / "Install.info";
+    fs::copy_file(fs::path(BITLOOM_TEST_DATA_DIR) / "viewer/os1-cdvdfs-install.info", os1);
+    session.Open(os1);
+    EXPECT_EQ(session.Description()->unselected.source, PictureSource::NewIcon);
+    const int newIconWidth = session.UnselectedBitmap().Width();
+
+    Rendering classic;
+    classic.layer = IconLayer::Classic;
+    ASSERT_TRUE(session.SetRendering(classic));
+    EXPECT_EQ(session.CurrentRendering(), classic);
+    EXPECT_EQ(session.Description()->unselected.source, PictureSource::Planar);
+    EXPECT_NE(session.UnselectedBitmap().Width(), newIconWidth);
+    const auto pixel = [&](int x = 0, int y = 0) {
+        const std::uint8_t* at = session.UnselectedBitmap().Line(y) + 4 * x;
+        return std::array<int, 3>{at[0], at[1], at[2]};
+    };
+    const auto magicWb = pixel();
+
+    Rendering automatic = classic;
+    automatic.palette = PaletteName::Auto;  // an OS 1.x icon of two planes: the OS 1.x colours
+    ASSERT_TRUE(session.SetRendering(automatic));
+    const auto os1Colours = pixel();
+    EXPECT_NE(os1Colours, magicWb);
+    Rendering wb13 = classic;
+    wb13.palette = PaletteName::Wb13;
+    ASSERT_TRUE(session.SetRendering(wb13));
+    EXPECT_EQ(pixel(), os1Colours);
+
+    // A palette file's colours; a file that cannot be used changes nothing and says why.
+    const fs::path gpl = fs::path(folder.Path()) / "red.gpl";
+    std::ofstream(gpl, std::ios::binary) << "GIMP Palette\n255 0 0\n";
+    Rendering fromFile = classic;
+    fromFile.paletteFile = gpl;
+    ASSERT_TRUE(session.SetRendering(fromFile));
+    // One colour: every index takes it; it is pure red in the bitmap's byte order.
+    const std::array<int, 3> red = pixel();
+    EXPECT_EQ(red[0] + red[1] + red[2], 255);
+    EXPECT_EQ(std::max({red[0], red[1], red[2]}), 255);
+    for (int y = 0; y < session.UnselectedBitmap().Height(); ++y) {
+        for (int x = 0; x < session.UnselectedBitmap().Width(); ++x) ASSERT_EQ(pixel(x, y), red);
+    }
+    const std::size_t boxes = view.boxes.size();
+    Rendering broken = classic;
+    broken.paletteFile = fs::path(folder.Path()) / "gone.gpl";
+    EXPECT_FALSE(session.SetRendering(broken));
+    ASSERT_EQ(view.boxes.size(), boxes + 1);
+    EXPECT_EQ(view.boxes.back().text, "gone.gpl: No such file or directory");
+    EXPECT_EQ(session.CurrentRendering(), fromFile);
+
+    Rendering colour;
+    colour.layer = IconLayer::Colour;
+    ASSERT_TRUE(session.SetRendering(colour));
+    EXPECT_TRUE(session.UnselectedBitmap().Empty());
+    EXPECT_EQ(session.Status(), "Install.info: This icon has no colour pictures.");
+    EXPECT_EQ(view.boxes.size(), boxes + 1);  // a missing layer is no error box
+}
+
+TEST_F(SessionTest, AClassicIconWithoutASelectedPictureGetsWorkbenchsOnRequest) {
+    const fs::path icon = fs::path(folder.Path()) / "Plain.info";
+    const testing::Bytes bytes = testing::BuildIcon({});
+    std::ofstream(icon, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    session.Open(icon);
+    EXPECT_TRUE(session.SelectedBitmap().Empty());
+    Rendering workbench;
+    workbench.selected = SelectedMode::Workbench;
+    ASSERT_TRUE(session.SetRendering(workbench));
+    EXPECT_EQ(session.SelectedBitmap().Width(), session.UnselectedBitmap().Width());
+    EXPECT_EQ(session.Description()->selected.source, PictureSource::Planar);
+    EXPECT_TRUE(session.Enabled().saveSelected);
+    // Complemented: no pixel keeps its colour.
+    for (int x = 0; x < session.UnselectedBitmap().Width(); ++x) {
+        EXPECT_NE(std::memcmp(session.SelectedBitmap().Line(0) + 4 * x,
+                              session.UnselectedBitmap().Line(0) + 4 * x, 3),
+                  0);
+    }
 }
 
 TEST_F(SessionTest, CopyTakesThePictureUnderTheMouseOrElseTheOther) {

@@ -1,4 +1,5 @@
 // Zoom steps and fitting, and the view settings over a store.
+#include <bitloom/file_names.h>
 #include <bitloom/viewer_view.h>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ public:
 
 TEST(ViewSettingsTest, KeptUnderTheirKeysAndCheckedWhenRead) {
     MapStore store;
-    SaveViewSettings(store, {3, Background::Checkerboard});
+    SaveViewSettings(store, {3, Background::Checkerboard, false, {}});
     EXPECT_EQ(store.numbers.at("view/zoom"), 3);
     EXPECT_EQ(store.texts.at("view/background"), "checkerboard");
     const ViewSettings read = LoadViewSettings(store);
@@ -85,6 +86,50 @@ TEST(ViewSettingsTest, KeptUnderTheirKeysAndCheckedWhenRead) {
     const MapStore empty;
     EXPECT_EQ(LoadViewSettings(empty).zoom, kMinZoom);
     EXPECT_EQ(LoadViewSettings(empty).background, Background::White);
+}
+
+TEST(ViewSettingsTest, TheDetailsPanelAndTheRenderingChoicesAreKept) {
+    MapStore store;
+    ViewSettings settings;
+    settings.detailsShown = true;
+    settings.rendering = {PaletteName::Wb13, {}, IconLayer::NewIcon, SelectedMode::Workbench};
+    SaveViewSettings(store, settings);
+    EXPECT_EQ(store.texts.at("render/palette"), "wb13");
+    EXPECT_EQ(store.texts.at("render/layer"), "newicon");
+    ViewSettings read = LoadViewSettings(store);
+    EXPECT_TRUE(read.detailsShown);
+    EXPECT_EQ(read.rendering, settings.rendering);
+
+    // A palette file is kept by its name, which need not be UTF-8 on Linux.
+    settings.rendering.paletteFile = files::PathFromText("/palettes/Farben\xe4.gpl");
+    SaveViewSettings(store, settings);
+    EXPECT_EQ(store.texts.at("render/palette"), "file");
+    EXPECT_EQ(LoadViewSettings(store).rendering.paletteFile, settings.rendering.paletteFile);
+
+    // Nonsense gives the defaults, which draw the pictures as they always were drawn.
+    store.texts["render/palette"] = "sepia";
+    store.texts["render/layer"] = "top";
+    store.numbers["render/workbench_selected"] = 7;
+    store.numbers["view/details"] = 2;
+    read = LoadViewSettings(store);
+    EXPECT_EQ(read.rendering, Rendering{});
+    EXPECT_FALSE(read.detailsShown);
+    store.texts["render/palette"] = "file";
+    store.texts["render/palette_file"] = "";
+    EXPECT_EQ(LoadViewSettings(store).rendering, Rendering{});
+}
+
+TEST(ZoomDisplayTest, ShowsTheZoomOrTheFittedScale) {
+    EXPECT_EQ(ZoomDisplay(3, 3.0), "3\u00d7");
+    EXPECT_EQ(ZoomDisplay(kFitZoom, 2.0), "Fit, 2\u00d7");
+    EXPECT_EQ(ZoomDisplay(kFitZoom, 0.5), "Fit, 0.5\u00d7");
+    EXPECT_EQ(ZoomDisplay(kFitZoom, 1.0 / 3), "Fit, 0.33\u00d7");
+}
+
+TEST(FilledTest, FillsEachPlaceOnceWhateverTheValuesHold) {
+    EXPECT_EQ(Filled("%1 (%2 of %3)", {"a%2.info", "1", "2"}), "a%2.info (1 of 2)");
+    EXPECT_EQ(Filled("%2: %1", {"x", "y"}), "y: x");
+    EXPECT_EQ(Filled("100% %4", {"x"}), "100% %4");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,7 @@ PaletteName ChoosePalette(PaletteName name, std::uint8_t revision, int depth);
 // when the text is not such a file or holds no colour or more than 256.
 std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> text, std::string& errorText);
 // The same for a file; errorText also says when the file cannot be read or is too large.
-std::optional<Palette> ReadGimpPaletteFile(const std::string& path, std::string& errorText);
+std::optional<Palette> ReadGimpPaletteFile(const std::filesystem::path& path,
+                                           std::string& errorText);
 
 }  // namespace bitloom

@@ -4,6 +4,7 @@
 // bytes from the command line or the folder listing to the open.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +20,16 @@ bool HasIconFileName(const std::filesystem::path& path);
 // as U+FFFD (the name itself is never changed).
 std::string DisplayName(const std::filesystem::path& path);
 
-// "NAME.info - Bitloom 1.0" for the icon the window shows, the caption alone without one.
-std::string WindowTitle(const std::optional<std::filesystem::path>& icon);
+// Where the icon shown stands among its folder's icons while the user browses them.
+struct BrowsePosition {
+    std::size_t number;  // from 1
+    std::size_t count;
+};
+
+// "NAME.info - Bitloom 1.0" for the icon the window shows, the caption alone without one;
+// "NAME.info (2 of 5) - Bitloom 1.0" while browsing.
+std::string WindowTitle(const std::optional<std::filesystem::path>& icon,
+                        const std::optional<BrowsePosition>& position = std::nullopt);
 
 // Two file names in the order a file manager of this platform lists them: <0 when a comes
 // before b, >0 after, 0 only for the same name. On Linux case is ignored and runs of digits
@@ -30,6 +39,17 @@ int CompareFileNames(const std::filesystem::path& a, const std::filesystem::path
 // The icon files of a folder (HasIconFileName, files or links to files, hidden ones too)
 // in CompareFileNames order, as file names. An unreadable folder has none.
 std::vector<std::filesystem::path> IconFilesOf(const std::filesystem::path& folder);
+
+enum class BrowseStep { First, Previous, Next, Last };
+
+// The index in names (a folder's IconFilesOf) of the icon a browse step from the named one
+// goes to; Next and Previous also work when that file is no longer there. Nothing at either
+// end and in a folder without icons.
+std::optional<std::size_t> BrowseIndex(const std::vector<std::filesystem::path>& names,
+                                       const std::filesystem::path& name, BrowseStep step);
+
+// The folder whose icons are browsed from an icon: its parent, or "." for a bare name.
+std::filesystem::path ListedFolder(const std::filesystem::path& icon);
 
 // The icon file after (step 1) or before (step -1) the given one in its folder's order,
 // also when that file is no longer there; nothing at either end.

@@ -6,7 +6,11 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/icon_report.h>
+#include <bitloom/render.h>
+#include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
+#include <bitloom/viewer_view.h>
 
 #include <filesystem>
 #include <optional>
@@ -51,7 +55,7 @@ public:
     ViewerSession& operator=(const ViewerSession&) = delete;
 
     // Every way of opening an icon ends here: both pictures are emptied and reported empty,
-    // then the reader loads the file into them.
+    // then the file is loaded into them with the rendering in force.
     void Open(const std::filesystem::path& path);
     // Opens the first name that is an icon file's; without one the pictures are emptied
     // and the status line says why nothing opened.
@@ -59,6 +63,21 @@ public:
     // The next or previous icon of the current one's folder; nothing at either end.
     void ShowNext();
     void ShowPrevious();
+    // The first or last icon of the current one's folder. Browsing puts the icon's place in
+    // the folder into the title until an icon is opened another way.
+    void ShowFirst();
+    void ShowLast();
+
+    // The palette, layer and selected picture the icons are drawn with; a change draws the
+    // current icon again. A palette file that cannot be used leaves the rendering as it was,
+    // says why in a box, and returns false.
+    bool SetRendering(const Rendering& rendering);
+    const Rendering& CurrentRendering() const { return rendering_; }
+    // What the current icon holds and how it loaded: the converter's --info report. Nothing
+    // before the first open and after a drop without an icon.
+    const std::optional<IconDescription>& Description() const { return description_; }
+    // The same report as text, empty when there is none.
+    std::string DetailsText() const;
     // Empties both pictures.
     void Clear();
     // To be called after the pictures were changed from outside (tests).
@@ -92,17 +111,20 @@ private:
     void RedrawPictures() override;
     bool HasPicture() const;
     void ReportFailure(const std::filesystem::path& file, const std::string& message);
+    void Load(const std::filesystem::path& path);
+    void Browse(BrowseStep step);
 
     SessionView& view_;
-    // The bitmaps come before the reader, which is bound to them.
     Bitmap unselected_;
     Bitmap selected_;
-    IconReader reader_;
+    Rendering rendering_;
+    RenderOptions options_;
     std::optional<std::filesystem::path> current_;
+    std::optional<BrowsePosition> position_;
+    std::optional<IconDescription> description_;
     std::string status_;
-    // What the reader did in the load under way: a box, or a load that ran to its end.
+    // The load under way has shown a box.
     bool boxShown_ = false;
-    bool loadEnded_ = false;
 };
 
 }  // namespace bitloom

@@ -3,6 +3,10 @@
 // their texts from here.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 namespace bitloom {
 
 enum class ViewerText {
@@ -31,6 +35,28 @@ enum class ViewerText {
     CloseCommand,
     RegisterCommand,
     AboutCommand,
+    DetailsCommand,  // shows and hides the icon's details
+    PaletteMenu,
+    AutoPalette,
+    MagicWBPalette,
+    Os1Palette,
+    Os2Palette,
+    PaletteFileCommand,  // a GIMP palette file's colours
+    LayerMenu,
+    BestLayer,
+    ClassicLayer,
+    NewIconLayer,
+    ColourLayer,
+    WorkbenchSelectedCommand,  // the selected picture drawn as Workbench highlights
+    GoMenu,
+    FirstIconCommand,
+    LastIconCommand,
+    PaletteOpenTitle,   // the palette file dialog's title
+    PaletteFilter,      // its one filter
+    PaletteFileFailed,  // "%1: %2": the palette file's name and why it cannot be used
+    TitlePosition,      // "%1 (%2 of %3)": the icon's name, its place and the folder's count
+    ZoomShown,          // "%1×": the scale the pictures are shown at
+    FitZoomShown,       // "Fit, %1×"
     OpenTitle,   // the open dialog's title
     OpenFilter,  // the open dialog's one filter
     SaveUnselectedTitle,
@@ -48,6 +74,7 @@ enum class ViewerText {
     NotARegularFile,  // status: the name is a pipe, a device or the like
     CannotOpen,       // status: the file is there but cannot be read
     NotAnIconName,    // status: a drop brought no name ending in ".info"
+    LayerMissing,     // status: "%1" is the layer asked for, which the icon does not have
     AboutCaption,
     VersionLine,
     CopyrightLine,
@@ -58,7 +85,11 @@ enum class ViewerText {
     Count
 };
 
-// The text of an entry; "%1" and "%2" stand for what the caller fills in.
+// The text of an entry; "%1", "%2" and "%3" stand for what the caller fills in.
 const char* Text(ViewerText text);
+
+// The text with "%1" replaced by the first value, "%2" by the second and so on, in one pass:
+// a value that itself holds "%2" (a file name can) stays as it is.
+std::string Filled(std::string_view text, std::initializer_list<std::string> values);
 
 }  // namespace bitloom

@@ -2,9 +2,12 @@
 // transparent pixels, and the view settings kept between runs in a small store.
 #pragma once
 
+#include <bitloom/palette.h>
+#include <bitloom/render.h>
 #include <bitloom/viewer_texts.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -56,6 +59,43 @@ inline constexpr BackgroundChoice kBackgroundChoices[] = {
     {Background::Checkerboard, ViewerText::CheckerboardBackground, "checkerboard"},
 };
 
+// What the zoom display shows: "3×" for a zoom, "Fit, 2.5×" for a fitted picture at the
+// scale it is shown at (at most two decimals).
+std::string ZoomDisplay(int zoom, double shownScale);
+
+// How classic pictures are coloured, which layer of the icon is shown, and whether a classic
+// icon without a selected picture gets the one Workbench draws: the converter's choices.
+struct Rendering {
+    PaletteName palette = PaletteName::MagicWB;
+    // When not empty, this GIMP palette file's colours replace the named palette.
+    std::filesystem::path paletteFile;
+    IconLayer layer = IconLayer::Best;
+    SelectedMode selected = SelectedMode::Stored;
+    bool operator==(const Rendering&) const = default;
+};
+
+// The named palettes and the layers in menu order, with their menu texts.
+struct PaletteChoice {
+    PaletteName palette;
+    ViewerText text;
+};
+inline constexpr PaletteChoice kPaletteChoices[] = {
+    {PaletteName::Auto, ViewerText::AutoPalette},
+    {PaletteName::MagicWB, ViewerText::MagicWBPalette},
+    {PaletteName::Wb13, ViewerText::Os1Palette},
+    {PaletteName::Wb2, ViewerText::Os2Palette},
+};
+struct LayerChoice {
+    IconLayer layer;
+    ViewerText text;
+};
+inline constexpr LayerChoice kLayerChoices[] = {
+    {IconLayer::Best, ViewerText::BestLayer},
+    {IconLayer::Classic, ViewerText::ClassicLayer},
+    {IconLayer::NewIcon, ViewerText::NewIconLayer},
+    {IconLayer::Colour, ViewerText::ColourLayer},
+};
+
 // Where settings are kept between runs: QSettings on Linux, the registry on Windows.
 class SettingsStore {
 public:
@@ -73,10 +113,17 @@ inline constexpr const char* kSettingsOrganisation = "Bitloom";
 inline constexpr const char* kSettingsApplication = "Bitloom";
 inline constexpr const char* kZoomKey = "view/zoom";
 inline constexpr const char* kBackgroundKey = "view/background";
+inline constexpr const char* kDetailsKey = "view/details";
+inline constexpr const char* kPaletteKey = "render/palette";  // a palette's name, or "file"
+inline constexpr const char* kPaletteFileKey = "render/palette_file";
+inline constexpr const char* kLayerKey = "render/layer";
+inline constexpr const char* kWorkbenchSelectedKey = "render/workbench_selected";
 
 struct ViewSettings {
     int zoom = kMinZoom;
     Background background = Background::White;
+    bool detailsShown = false;
+    Rendering rendering;
 };
 
 // The stored view settings; a value that is missing or makes no sense gives the default.

@@ -1,12 +1,11 @@
-#include "info_json.h"
+#include <bitloom/icon_report.h>
 
 #include <bitloom/render.h>
+#include <bitloom/utf8.h>
 
 #include <algorithm>
 
-#include "terminal_text.h"
-
-namespace bitloom::cli {
+namespace bitloom {
 
 using json = nlohmann::ordered_json;
 
@@ -175,23 +174,6 @@ json NewIconJson(const IconInfo& info, const char* prefix) {
     return nullptr;
 }
 
-}  // namespace
-
-std::string Latin1ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-namespace {
 
 // The default tool and the tooltypes, which DiskObjects and PNG icons both carry.
 void AddToolJson(const IconInfo& info, json& out) {
@@ -272,4 +254,4 @@ std::string DescriptionJsonLine(const IconDescription& description) {
            "\n";
 }
 
-}  // namespace bitloom::cli
+}  // namespace bitloom

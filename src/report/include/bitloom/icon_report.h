@@ -1,19 +1,25 @@
-// The one line of JSON that --info prints for each icon.
+// What an icon holds and how it loaded, as one report: the one line of JSON that
+// `bitloom-convert --info` prints for each icon, and the same report as text for the
+// window's details panel.
 #pragma once
-
-#include "icon_job.h"
 
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-namespace bitloom::cli {
+namespace bitloom {
+
+// A message box as the window shows it.
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+};
 
 struct PictureSummary {
     int width = 0;
@@ -33,8 +39,8 @@ struct IconDescription {
     std::uint16_t gadgetFlags = 0;
 };
 
-// Amiga text is ISO 8859-1; JSON wants UTF-8.
-std::string Latin1ToUtf8(std::string_view text);
+// The inspection of a file too large to be read whole: its size and why it was not looked at.
+IconInfo NotInspected(std::uint64_t fileSize);
 
 nlohmann::ordered_json StructureJson(const IconInfo& info);
 nlohmann::ordered_json DescriptionJson(const IconDescription& description);
@@ -44,4 +50,10 @@ nlohmann::ordered_json DescriptionJson(const IconDescription& description);
 // safe on a terminal.
 std::string DescriptionJsonLine(const IconDescription& description);
 
-}  // namespace bitloom::cli
+// The same report for people to read: one "name: value" line for each value, the members of
+// a group indented under its name, every entry of a list on a line of its own. Text from the
+// file is shown as it reads, not quoted or escaped, except that control characters show as
+// "\xHH" so each value stays on its line.
+std::string DescriptionText(const IconDescription& description);
+
+}  // namespace bitloom

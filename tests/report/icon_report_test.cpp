@@ -1,11 +1,13 @@
-// The JSON line of --info: its fixed keys, the inspection's keys, and text that is not UTF-8.
-#include "info_json.h"
+// The report of an icon: the JSON line of --info (its fixed keys, the inspection's keys, text
+// that is not UTF-8) and the same report as text for people.
+#include <bitloom/icon_report.h>
+#include <bitloom/utf8.h>
 
 #include <gtest/gtest.h>
 #include <colour_icon_builder.h>
 #include <icon_builder.h>
 
-namespace bitloom::cli {
+namespace bitloom {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -103,5 +105,61 @@ TEST(InfoJson, APngIconReportsItsDefaultToolAndTooltypes) {
     EXPECT_TRUE(j["problems"].empty());
 }
 
+// The text form walks the same JSON: each value once, tooltypes one to a line, groups
+// indented, and nothing from the file can break a line or hide as a quoted escape.
+TEST(ReportText, ShowsTheSameReportOneValueToALine) {
+    testing::IconParts parts;
+    parts.header.type = 4;
+    parts.hasDefaultTool = true;
+    parts.defaultTool = "SYS:Utilities/More";
+    parts.toolTypes = {"\xbb\xbb Icon by Someone \xab\xab", "EVIL=a\nb\x1b[2J"};
+    IconDescription d;
+    d.path = "dir/Bild\xe4.info";
+    d.messages = {{"Bitloom Error", "Two\nlines"}};
+    d.unselected = {36, 40, PictureSource::Planar};
+    d.structure = InspectIcon(testing::BuildIcon(parts));
+    const std::string text = DescriptionText(d);
+
+    EXPECT_EQ(text.substr(0, text.find('\n')), "path: dir/Bild\xef\xbf\xbd.info");
+    EXPECT_NE(text.find("\npath bytes: 6469722f42696c64e42e696e666f\n"), std::string::npos);
+    EXPECT_NE(text.find("\nmessages:\n  - caption Bitloom Error, text Two\\x0alines\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nunselected: width 36, height 40, source planar\n"), std::string::npos);
+    EXPECT_NE(text.find("\nicon type: project\n"), std::string::npos);
+    EXPECT_NE(text.find("\ndefault tool: SYS:Utilities/More\n"), std::string::npos);
+    EXPECT_NE(text.find("\ntooltypes:\n  - \xc2\xbb\xc2\xbb Icon by Someone \xc2\xab\xc2\xab\n"
+                        "  - EVIL=a\\x0ab\\x1b[2J\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nimages:\n  unselected:\n    left: 0\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  selected: none\n"), std::string::npos);
+    EXPECT_NE(text.find("\nproblems: none\n"), std::string::npos);
+    // Every line but the first is a value of the JSON report, and there is one for each.
+    for (const char* key : {"file_size", "stack_size", "tooltype_count", "trailing_bytes"}) {
+        EXPECT_NE(text.find(std::string(key).replace(std::string(key).find('_'), 1, " ") + ": "),
+                  std::string::npos)
+            << key;
+    }
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(ReportText, AFileThatCouldNotBeReadSaysWhy) {
+    IconDescription d;
+    d.path = "gone.info";
+    d.error = "The file does not exist.";
+    EXPECT_EQ(DescriptionText(d),
+              "path: gone.info\nerror: The file does not exist.\nmessages: none\n"
+              "unselected: width 0, height 0, source none\n"
+              "selected: width 0, height 0, source none\n");
+}
+
+TEST(ReportText, ATooLargeFileIsNotInspected) {
+    IconDescription d;
+    d.structure = NotInspected(std::uint64_t{20} << 20);
+    const std::string text = DescriptionText(d);
+    EXPECT_NE(text.find("file size: 20971520\n"), std::string::npos);
+    EXPECT_NE(text.find("problems:\n  - file is larger than 16 MiB; not inspected\n"),
+              std::string::npos);
+}
+
 }  // namespace
-}  // namespace bitloom::cli
+}  // namespace bitloom
