@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace bitloom {
@@ -30,6 +31,24 @@ int ZoomedOut(int zoom, double shownScale) {
     if (zoom != kFitZoom) return std::max(zoom - 1, kMinZoom);
     const int below = int(std::ceil(shownScale)) - 1;
     return below >= kMinZoom ? std::min(below, kMaxZoom) : kFitZoom;
+}
+
+PanOffset PanLimit(int shownWidth, int shownHeight, int areaWidth, int areaHeight) {
+    return {std::max(0, shownWidth - std::max(areaWidth, 0)),
+            std::max(0, shownHeight - std::max(areaHeight, 0))};
+}
+
+PanOffset Panned(PanOffset offset, int stepRight, int stepDown, PanOffset limit) {
+    // In a wider type: an offset and a step near the ends of int would overflow.
+    const auto moved = [](int from, int step, int most) {
+        return int(std::clamp(std::int64_t{from} + step, std::int64_t{0},
+                              std::int64_t{std::max(most, 0)}));
+    };
+    return {moved(offset.x, stepRight, limit.x), moved(offset.y, stepDown, limit.y)};
+}
+
+PanOffset LargerLimit(PanOffset first, PanOffset second) {
+    return {std::max(first.x, second.x), std::max(first.y, second.y)};
 }
 
 Rgb BackgroundColour(Background background) {

@@ -35,26 +35,32 @@ std::uint32_t Over(const std::array<std::uint8_t, 4>& rgba, std::uint32_t under)
 
 }  // namespace
 
+int ShownSide(int side, double scale) {
+    return side > 0 && scale > 0 ? std::max(1, int(std::lround(side * scale))) : 0;
+}
+
 std::vector<std::uint32_t> AreaPixels(const Bitmap& bitmap, double scale, Background background,
-                                      int areaWidth, int areaHeight) {
+                                      int areaWidth, int areaHeight, PanOffset offset) {
     const int width = std::max(areaWidth, 0);
     const int height = std::max(areaHeight, 0);
     std::vector<std::uint32_t> pixels(std::size_t(width) * std::size_t(height));
     const bool hasPicture = !bitmap.Empty() && scale > 0;
-    const int shownWidth =
-        hasPicture ? std::max(1, int(std::lround(bitmap.Width() * scale))) : 0;
-    const int shownHeight =
-        hasPicture ? std::max(1, int(std::lround(bitmap.Height() * scale))) : 0;
+    const int shownWidth = hasPicture ? ShownSide(bitmap.Width(), scale) : 0;
+    const int shownHeight = hasPicture ? ShownSide(bitmap.Height(), scale) : 0;
+    // Never past the picture's far edges, whatever offset is asked.
+    offset = Panned(offset, 0, 0, PanLimit(shownWidth, shownHeight, width, height));
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = pixels.data() + std::size_t(y) * std::size_t(width);
-        const int sourceY = std::min(int(y / scale), bitmap.Height() - 1);
+        const int shownY = y + offset.y;
+        const int sourceY = std::min(int(shownY / scale), bitmap.Height() - 1);
         for (int x = 0; x < width; ++x) {
             const std::uint32_t under = BackgroundAt(background, x, y);
-            if (x >= shownWidth || y >= shownHeight) {
+            const int shownX = x + offset.x;
+            if (shownX >= shownWidth || shownY >= shownHeight) {
                 row[x] = under;
                 continue;
             }
-            const int sourceX = std::min(int(x / scale), bitmap.Width() - 1);
+            const int sourceX = std::min(int(shownX / scale), bitmap.Width() - 1);
             row[x] = Over(StraightRgba(bitmap, sourceX, sourceY), under);
         }
     }

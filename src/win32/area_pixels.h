@@ -1,6 +1,6 @@
 // What a picture area shows, as pixels: the picture at a scale, nearest neighbour so every
-// picture pixel stays a sharp square, over the background in its top left corner, the
-// background around it. No Windows calls, so it is checked anywhere.
+// picture pixel stays a sharp square, over the background in its top left corner (moved by
+// the pan offset), the background around it. No Windows calls, so it is checked anywhere.
 #pragma once
 
 #include <bitloom/bitmap.h>
@@ -14,6 +14,9 @@ namespace bitloom {
 // Rows top first, each pixel 0xAARRGGBB with AA = 0xFF: a 32-bit DIB that a system drawing
 // by the fourth byte (Wine does) shows opaque.
 std::vector<std::uint32_t> AreaPixels(const Bitmap& bitmap, double scale, Background background,
-                                      int areaWidth, int areaHeight);
+                                      int areaWidth, int areaHeight, PanOffset offset);
+
+// The size of the picture at a scale in pixels of the screen; nothing for an empty picture.
+int ShownSide(int side, double scale);
 
 }  // namespace bitloom

@@ -22,6 +22,8 @@
 #define IDC_SAVE_UNSELECTED 1004
 #define IDC_SAVE_SELECTED 1005
 #define IDC_APPLICATION_ICON 1008
+#define IDC_DETAILS 1009
+#define IDC_ZOOM_SHOWN 1010
 #define IDC_HELP_BUTTON 57670
 #define IDC_ABOUT_VERSION 1101
 #define IDC_ABOUT_COPYRIGHT 1102
@@ -38,7 +40,19 @@
 #define IDM_COPY 0x0260
 #define IDM_COPY_UNSELECTED 0x0270
 #define IDM_COPY_SELECTED 0x0280
+#define IDM_DETAILS 0x0290
+#define IDM_FIRST_ICON 0x02A0
+#define IDM_LAST_ICON 0x02B0
+#define IDM_WORKBENCH_SELECTED 0x02C0
+#define IDM_PALETTE_FILE 0x02D0
 #define IDM_BACKGROUND_FIRST 0x0300  // one command per background choice, 16 apart
+#define IDM_PALETTE_FIRST 0x0400     // one per named palette, 16 apart
+#define IDM_LAYER_FIRST 0x0500       // one per layer, 16 apart
+// The arrow keys, which move a zoomed picture.
+#define IDM_PAN_LEFT 0x0600
+#define IDM_PAN_RIGHT 0x0610
+#define IDM_PAN_UP 0x0620
+#define IDM_PAN_DOWN 0x0630
 
 // The window menu's last two commands; they differ in bit 0, so they are compared after
 // masking with 0xFFF1.

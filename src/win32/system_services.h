@@ -15,6 +15,8 @@ namespace bitloom {
 // The open dialog for one icon file; nothing when it is cancelled. A typed name of a file
 // that does not exist, in a folder that does, is handed on like any other.
 std::optional<std::filesystem::path> AskForIconFile(HWND owner);
+// The open dialog for a GIMP palette file; nothing when it is cancelled.
+std::optional<std::filesystem::path> AskForPaletteFile(HWND owner);
 
 // The system's save dialog, which asks about replacing the name it reports itself.
 class WindowsSaveDialog final : public SaveDialog {

@@ -91,15 +91,29 @@ OPENFILENAMEW FileDialog(HWND owner, const std::wstring& filter, std::wstring& n
 
 }  // namespace
 
-std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
+namespace {
+
+// The open dialog with one file type: its description, then the pattern.
+std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
+                                                ViewerText description, const char* pattern) {
     std::wstring name(kNameCharacters, L'\0');
-    const std::wstring title = Wide(Text(ViewerText::OpenTitle));
-    const std::wstring filter = DialogFilter(std::string(Text(ViewerText::OpenFilter)) +
-                                             "|*.info||");
-    OPENFILENAMEW dialog = FileDialog(owner, filter, name, title, 0);
+    const std::wstring shownTitle = Wide(Text(title));
+    const std::wstring filter =
+        DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
+    OPENFILENAMEW dialog = FileDialog(owner, filter, name, shownTitle, 0);
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     name.resize(wcsnlen(name.c_str(), name.size()));
     return std::filesystem::path(name);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
+    return AskForFile(owner, ViewerText::OpenTitle, ViewerText::OpenFilter, "*.info");
+}
+
+std::optional<std::filesystem::path> AskForPaletteFile(HWND owner) {
+    return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl");
 }
 
 SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::string& defaultName,

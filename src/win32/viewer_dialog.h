@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace bitloom {
 
@@ -35,8 +36,13 @@ private:
     static LRESULT CALLBACK AreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR data);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Messages the window takes before the accelerators and the dialog see them.
+    bool Intercepted(const MSG& message);
     void InitDialog();
+    void CreateWindowMenu();
+    void RememberLayout();
     void Command(int id);
+    bool ChoiceCommand(int id);
     void SystemMenuCommand(WPARAM id);
     void PaintArea(HWND area, HDC dc);
     void DropFiles(HDROP drop);
@@ -46,6 +52,20 @@ private:
     void CopyPicture(std::optional<Picture> picture);
     void SetZoom(int zoom);
     void SetBackground(Background background);
+    void SetRendering(const Rendering& rendering);
+    void ChoosePaletteFile();
+    void ShowRenderingChecks();
+    void SetDetailsShown(bool shown);
+    bool DetailsShown() const;
+    void SaveSettings();
+    // Places the controls for the window's size: the pictures take the room beyond the
+    // opening size, the controls under them move along, the details panel stays at the right.
+    void Layout();
+    void LimitSize(MINMAXINFO& limits) const;
+    void ZoomByWheel(int delta);
+    void Pan(int stepsRight, int stepsDown);
+    PanOffset PanLimits() const;
+    void ShowZoom();
     double ShownScale() const;
     double AreaScale(HWND area, const Bitmap& bitmap) const;
     void ShowAboutBox();
@@ -58,6 +78,25 @@ private:
     HWND areas_[2] = {nullptr, nullptr};
     HACCEL accelerators_ = nullptr;
     HMENU viewMenu_ = nullptr;
+    HMENU paletteMenu_ = nullptr;
+    HMENU layerMenu_ = nullptr;
+    HWND details_ = nullptr;
+    // Where each control stands at the opening size, in the client area; the details panel
+    // is placed on its own.
+    struct ControlPlace {
+        HWND control;
+        RECT rect;
+    };
+    std::vector<ControlPlace> places_;
+    SIZE openingClient_{};
+    SIZE openingWindow_{};
+    // The room the details panel takes at the right: its width and a margin.
+    int detailsRoom_ = 0;
+    int detailsMargin_ = 0;
+    // One offset for both pictures, so they move together.
+    PanOffset pan_;
+    // What is left of a Ctrl+wheel turn short of one step (touchpads send small ones).
+    int wheelRest_ = 0;
     ViewerSession session_;
     RegistrySettingsStore settings_;
     ViewSettings view_;

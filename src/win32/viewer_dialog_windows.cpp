@@ -25,6 +25,16 @@ namespace {
 
 constexpr int kAreaIds[2] = {IDC_UNSELECTED_PICTURE, IDC_SELECTED_PICTURE};
 constexpr UINT_PTR kAreaSubclass = 1;
+// Commands of a choice in a menu stand this far apart.
+constexpr UINT kChoiceStep = 16;
+// How far an arrow key moves the pictures, in pixels of the screen.
+constexpr int kPanStep = 16;
+// One step of a mouse wheel.
+constexpr int kWheelNotch = WHEEL_DELTA;
+// The details panel's width and the margins, in dialog units (a quarter of an average
+// character across): room for most tooltypes.
+constexpr int kDetailsWidthUnits = 176;
+constexpr int kMarginUnits = 7;
 
 std::wstring Shown(ViewerText text) {
     return Wide(Text(text));
@@ -70,6 +80,54 @@ void AppendItem(HMENU menu, UINT id, ViewerText text) {
     AppendMenuW(menu, MF_STRING, id, Shown(text).c_str());
 }
 
+HMENU AppendSubmenu(HMENU menu, ViewerText text) {
+    HMENU submenu = CreatePopupMenu();
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), Shown(text).c_str());
+    return submenu;
+}
+
+// The index of a choice's command among count commands from first; nothing for another id.
+std::optional<std::size_t> ChoiceIndex(int id, UINT first, std::size_t count) {
+    if (id < int(first) || (id - int(first)) % int(kChoiceStep) != 0) return std::nullopt;
+    const auto index = std::size_t((id - int(first)) / int(kChoiceStep));
+    return index < count ? std::optional(index) : std::nullopt;
+}
+
+// The report for the edit control, whose lines end in CR LF.
+std::wstring PanelText(const std::string& text) {
+    std::wstring shown;
+    for (const wchar_t c : Wide(text)) {
+        if (c == L'\n') shown += L'\r';
+        shown += c;
+    }
+    return shown;
+}
+
+// Keys the details panel uses itself while it has the focus: moving and selecting, copying
+// the text and selecting all of it.
+bool IsPanelKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN) return false;
+    switch (message.wParam) {
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+        case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+            return true;
+        case 'A': case 'C': case VK_INSERT:
+            return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    }
+    return false;
+}
+
+BOOL CALLBACK CollectControl(HWND control, LPARAM data) {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(control);
+    return TRUE;
+}
+
+int DialogUnitsAcross(HWND dialog, int units) {
+    RECT rect{0, 0, units, 0};
+    MapDialogRect(dialog, &rect);
+    return rect.right;
+}
+
 }  // namespace
 
 ViewerDialog::ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath)
@@ -86,12 +144,30 @@ int ViewerDialog::Run() {
     ShowWindow(window_, SW_SHOW);
     MSG message;
     while (window_ != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (TranslateAcceleratorW(window_, accelerators_, &message)) continue;
+        if (Intercepted(message)) continue;
+        // The details panel keeps its own keys while it has the focus.
+        const bool panelKey = GetFocus() == details_ && IsPanelKey(message);
+        if (!panelKey && TranslateAcceleratorW(window_, accelerators_, &message)) continue;
         if (IsDialogMessageW(window_, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     return 0;
+}
+
+bool ViewerDialog::Intercepted(const MSG& message) {
+    if (message.message == WM_MOUSEWHEEL &&
+        (GET_KEYSTATE_WPARAM(message.wParam) & MK_CONTROL) != 0 &&
+        (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+        ZoomByWheel(GET_WHEEL_DELTA_WPARAM(message.wParam));
+        return true;
+    }
+    if (message.hwnd == details_ && message.message == WM_KEYDOWN && message.wParam == 'A' &&
+        (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        SendMessageW(details_, EM_SETSEL, 0, -1);
+        return true;
+    }
+    return false;
 }
 
 INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
@@ -127,36 +203,86 @@ void ViewerDialog::InitDialog() {
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 
-    // The window menu: the system's commands, the viewer's, and the registration and the
-    // About box last.
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendItem(menu, IDM_ZOOM_IN, ViewerText::ZoomInCommand);
-        AppendItem(menu, IDM_ZOOM_OUT, ViewerText::ZoomOutCommand);
-        AppendItem(menu, IDM_ACTUAL_SIZE, ViewerText::ActualSizeCommand);
-        AppendItem(menu, IDM_FIT, ViewerText::FitCommand);
-        viewMenu_ = CreatePopupMenu();
-        UINT id = IDM_BACKGROUND_FIRST;
-        for (const BackgroundChoice& choice : kBackgroundChoices) {
-            AppendItem(viewMenu_, id, choice.text);
-            id += 16;
-        }
-        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(viewMenu_),
-                    Shown(ViewerText::BackgroundMenu).c_str());
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendItem(menu, IDM_NEXT_ICON, ViewerText::NextIconCommand);
-        AppendItem(menu, IDM_PREVIOUS_ICON, ViewerText::PreviousIconCommand);
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendItem(menu, IDM_COPY_UNSELECTED, ViewerText::CopyUnselectedCommand);
-        AppendItem(menu, IDM_COPY_SELECTED, ViewerText::CopySelectedCommand);
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendItem(menu, IDM_REGISTER, ViewerText::RegisterCommand);
-        AppendItem(menu, IDM_ABOUT, ViewerText::AboutCommand);
-    }
+    details_ = GetDlgItem(window_, IDC_DETAILS);
+    CreateWindowMenu();
+    RememberLayout();
 
+    // The remembered rendering is in force before the first icon loads, and before anything
+    // saves the settings. A palette file that has gone since is said once; the pictures are
+    // then drawn as they always were.
     view_ = LoadViewSettings(settings_);
+    session_.SetRendering(view_.rendering);
+    ShowRenderingChecks();
+    SetDetailsShown(view_.detailsShown);
     SetBackground(view_.background);
-    SessionChanged();
+}
+
+// The window menu: the system's commands, the viewer's, and the registration and the About
+// box last.
+void ViewerDialog::CreateWindowMenu() {
+    HMENU menu = GetSystemMenu(window_, FALSE);
+    if (menu == nullptr) return;
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendItem(menu, IDM_ZOOM_IN, ViewerText::ZoomInCommand);
+    AppendItem(menu, IDM_ZOOM_OUT, ViewerText::ZoomOutCommand);
+    AppendItem(menu, IDM_ACTUAL_SIZE, ViewerText::ActualSizeCommand);
+    AppendItem(menu, IDM_FIT, ViewerText::FitCommand);
+    viewMenu_ = AppendSubmenu(menu, ViewerText::BackgroundMenu);
+    UINT id = IDM_BACKGROUND_FIRST;
+    for (const BackgroundChoice& choice : kBackgroundChoices) {
+        AppendItem(viewMenu_, id, choice.text);
+        id += kChoiceStep;
+    }
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    paletteMenu_ = AppendSubmenu(menu, ViewerText::PaletteMenu);
+    id = IDM_PALETTE_FIRST;
+    for (const PaletteChoice& choice : kPaletteChoices) {
+        AppendItem(paletteMenu_, id, choice.text);
+        id += kChoiceStep;
+    }
+    AppendItem(paletteMenu_, IDM_PALETTE_FILE, ViewerText::PaletteFileCommand);
+    layerMenu_ = AppendSubmenu(menu, ViewerText::LayerMenu);
+    id = IDM_LAYER_FIRST;
+    for (const LayerChoice& choice : kLayerChoices) {
+        AppendItem(layerMenu_, id, choice.text);
+        id += kChoiceStep;
+    }
+    AppendItem(menu, IDM_WORKBENCH_SELECTED, ViewerText::WorkbenchSelectedCommand);
+    AppendItem(menu, IDM_DETAILS, ViewerText::DetailsCommand);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    HMENU go = AppendSubmenu(menu, ViewerText::GoMenu);
+    AppendItem(go, IDM_NEXT_ICON, ViewerText::NextIconCommand);
+    AppendItem(go, IDM_PREVIOUS_ICON, ViewerText::PreviousIconCommand);
+    AppendItem(go, IDM_FIRST_ICON, ViewerText::FirstIconCommand);
+    AppendItem(go, IDM_LAST_ICON, ViewerText::LastIconCommand);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendItem(menu, IDM_COPY_UNSELECTED, ViewerText::CopyUnselectedCommand);
+    AppendItem(menu, IDM_COPY_SELECTED, ViewerText::CopySelectedCommand);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendItem(menu, IDM_REGISTER, ViewerText::RegisterCommand);
+    AppendItem(menu, IDM_ABOUT, ViewerText::AboutCommand);
+}
+
+// The opening size is the smallest the window takes, and the layout every larger size
+// grows from.
+void ViewerDialog::RememberLayout() {
+    RECT client;
+    GetClientRect(window_, &client);
+    openingClient_ = {client.right, client.bottom};
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    openingWindow_ = {frame.right - frame.left, frame.bottom - frame.top};
+    detailsMargin_ = DialogUnitsAcross(window_, kMarginUnits);
+    detailsRoom_ = DialogUnitsAcross(window_, kDetailsWidthUnits) + detailsMargin_;
+    std::vector<HWND> controls;
+    EnumChildWindows(window_, CollectControl, reinterpret_cast<LPARAM>(&controls));
+    for (HWND control : controls) {
+        if (control == details_ || GetParent(control) != window_) continue;
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+        places_.push_back({control, rect});
+    }
 }
 
 INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -183,6 +309,12 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             InvalidateRect(window_, nullptr, TRUE);
             return FALSE;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) Layout();
+            return TRUE;
+        case WM_GETMINMAXINFO:
+            LimitSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+            return TRUE;
         case WM_CLOSE:
             EndWindow();
             return TRUE;
@@ -205,6 +337,22 @@ void ViewerDialog::Command(int id) {
         case IDM_FIT: SetZoom(kFitZoom); break;
         case IDM_NEXT_ICON: session_.ShowNext(); break;
         case IDM_PREVIOUS_ICON: session_.ShowPrevious(); break;
+        case IDM_FIRST_ICON: session_.ShowFirst(); break;
+        case IDM_LAST_ICON: session_.ShowLast(); break;
+        case IDM_DETAILS: SetDetailsShown(!DetailsShown()); break;
+        case IDM_PALETTE_FILE: ChoosePaletteFile(); break;
+        case IDM_WORKBENCH_SELECTED: {
+            Rendering rendering = session_.CurrentRendering();
+            rendering.selected = rendering.selected == SelectedMode::Workbench
+                                     ? SelectedMode::Stored
+                                     : SelectedMode::Workbench;
+            SetRendering(rendering);
+            break;
+        }
+        case IDM_PAN_LEFT: Pan(-1, 0); break;
+        case IDM_PAN_RIGHT: Pan(1, 0); break;
+        case IDM_PAN_UP: Pan(0, -1); break;
+        case IDM_PAN_DOWN: Pan(0, 1); break;
         case IDM_COPY: {
             POINT mouse;
             RECT area;
@@ -217,14 +365,27 @@ void ViewerDialog::Command(int id) {
         case IDM_COPY_SELECTED: CopyPicture(Picture::Selected); break;
         case IDM_ABOUT: ShowAboutBox(); break;
         case IDM_REGISTER: RegisterFileType(); break;
-        default: {
-            const int choice = (id - IDM_BACKGROUND_FIRST) / 16;
-            if (id >= IDM_BACKGROUND_FIRST && (id - IDM_BACKGROUND_FIRST) % 16 == 0 &&
-                choice < int(std::size(kBackgroundChoices))) {
-                SetBackground(kBackgroundChoices[choice].background);
-            }
-        }
+        default: ChoiceCommand(id);
     }
+}
+
+// A background, palette or layer picked from its submenu.
+bool ViewerDialog::ChoiceCommand(int id) {
+    if (const auto index = ChoiceIndex(id, IDM_BACKGROUND_FIRST, std::size(kBackgroundChoices))) {
+        SetBackground(kBackgroundChoices[*index].background);
+        return true;
+    }
+    Rendering rendering = session_.CurrentRendering();
+    if (const auto index = ChoiceIndex(id, IDM_PALETTE_FIRST, std::size(kPaletteChoices))) {
+        rendering.palette = kPaletteChoices[*index].palette;
+        rendering.paletteFile.clear();
+    } else if (const auto layer = ChoiceIndex(id, IDM_LAYER_FIRST, std::size(kLayerChoices))) {
+        rendering.layer = kLayerChoices[*layer].layer;
+    } else {
+        return false;
+    }
+    SetRendering(rendering);
+    return true;
 }
 
 void ViewerDialog::SystemMenuCommand(WPARAM id) {
@@ -246,6 +407,10 @@ void ViewerDialog::SessionChanged() {
         EnableMenuItem(menu, IDM_COPY_UNSELECTED, enabled.copyUnselected ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
     }
+    if (details_ != nullptr) SetWindowTextW(details_, PanelText(session_.DetailsText()).c_str());
+    // A new picture may reach less far past its area.
+    pan_ = Panned(pan_, 0, 0, PanLimits());
+    ShowZoom();
     for (HWND area : areas_) {
         if (area != nullptr) InvalidateRect(area, nullptr, FALSE);
     }
@@ -296,9 +461,8 @@ double ViewerDialog::AreaScale(HWND area, const Bitmap& bitmap) const {
 }
 
 double ViewerDialog::ShownScale() const {
-    const bool unselectedEmpty = session_.PictureBitmap(Picture::Unselected).Empty();
-    const Picture picture = unselectedEmpty ? Picture::Selected : Picture::Unselected;
-    return AreaScale(areas_[unselectedEmpty ? 1 : 0], session_.PictureBitmap(picture));
+    const Picture picture = session_.ScaledPicture();
+    return AreaScale(areas_[picture == Picture::Selected ? 1 : 0], session_.PictureBitmap(picture));
 }
 
 void ViewerDialog::PaintArea(HWND area, HDC dc) {
@@ -308,7 +472,7 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
     GetClientRect(area, &client);
     const double scale = AreaScale(area, bitmap) * DpiFactor(window_);
     const std::vector<std::uint32_t> pixels =
-        AreaPixels(bitmap, scale, view_.background, client.right, client.bottom);
+        AreaPixels(bitmap, scale, view_.background, client.right, client.bottom, pan_);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = client.right;
@@ -354,7 +518,7 @@ void ViewerDialog::CopyPicture(std::optional<Picture> picture) {
 
 void ViewerDialog::SetZoom(int zoom) {
     view_.zoom = ValidZoom(zoom);
-    SaveViewSettings(settings_, view_);
+    SaveSettings();
     SessionChanged();
 }
 
@@ -369,8 +533,169 @@ void ViewerDialog::SetBackground(Background background) {
         }
         CheckMenuRadioItem(viewMenu_, first, last, chosen, MF_BYCOMMAND);
     }
-    SaveViewSettings(settings_, view_);
+    SaveSettings();
     SessionChanged();
+}
+
+void ViewerDialog::SetRendering(const Rendering& rendering) {
+    const bool drawn = session_.SetRendering(rendering);
+    ShowRenderingChecks();
+    if (drawn) SaveSettings();
+}
+
+void ViewerDialog::ChoosePaletteFile() {
+    if (const auto file = AskForPaletteFile(window_)) {
+        Rendering rendering = session_.CurrentRendering();
+        rendering.paletteFile = *file;
+        SetRendering(rendering);
+    }
+}
+
+void ViewerDialog::ShowRenderingChecks() {
+    const Rendering& rendering = session_.CurrentRendering();
+    if (paletteMenu_ != nullptr) {
+        // The file's entry follows the named palettes.
+        UINT chosen = UINT(std::size(kPaletteChoices));
+        for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
+            if (rendering.paletteFile.empty() && kPaletteChoices[i].palette == rendering.palette) {
+                chosen = UINT(i);
+            }
+        }
+        CheckMenuRadioItem(paletteMenu_, 0, UINT(std::size(kPaletteChoices)), chosen,
+                           MF_BYPOSITION);
+    }
+    if (layerMenu_ != nullptr) {
+        UINT chosen = 0;
+        for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
+            if (kLayerChoices[i].layer == rendering.layer) chosen = UINT(i);
+        }
+        CheckMenuRadioItem(layerMenu_, 0, UINT(std::size(kLayerChoices) - 1), chosen,
+                           MF_BYPOSITION);
+    }
+    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
+        const bool workbench = rendering.selected == SelectedMode::Workbench;
+        CheckMenuItem(menu, IDM_WORKBENCH_SELECTED, workbench ? MF_CHECKED : MF_UNCHECKED);
+    }
+}
+
+void ViewerDialog::SetDetailsShown(bool shown) {
+    const bool changes = DetailsShown() != shown;
+    if (!shown && GetFocus() == details_) {
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)),
+                     TRUE);
+    }
+    ShowWindow(details_, shown ? SW_SHOWNA : SW_HIDE);
+    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
+        CheckMenuItem(menu, IDM_DETAILS, shown ? MF_CHECKED : MF_UNCHECKED);
+    }
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    if (changes && !IsZoomed(window_)) {
+        // The panel takes room of its own rather than from the pictures, and gives it back.
+        const int width = frame.right - frame.left + (shown ? detailsRoom_ : -detailsRoom_);
+        SetWindowPos(window_, nullptr, 0, 0, width, frame.bottom - frame.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Layout();
+    SaveSettings();
+}
+
+bool ViewerDialog::DetailsShown() const {
+    return details_ != nullptr && (GetWindowLongPtrW(details_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void ViewerDialog::SaveSettings() {
+    view_.detailsShown = DetailsShown();
+    view_.rendering = session_.CurrentRendering();
+    SaveViewSettings(settings_, view_);
+}
+
+void ViewerDialog::Layout() {
+    if (places_.empty()) return;
+    RECT client;
+    GetClientRect(window_, &client);
+    const int room = DetailsShown() ? detailsRoom_ : 0;
+    const int extraWidth = std::max(0, int(client.right) - room - int(openingClient_.cx));
+    const int extraHeight = std::max(0, int(client.bottom) - int(openingClient_.cy));
+    // The pictures share the extra width equally; what stands under the second moves with it.
+    const int firstShare = extraWidth / 2;
+    RECT second{};
+    for (const ControlPlace& place : places_) {
+        if (place.control == areas_[1]) second = place.rect;
+    }
+    HDWP moves = BeginDeferWindowPos(int(places_.size()) + 1);
+    const auto place = [&moves](HWND control, const RECT& rect) {
+        if (moves != nullptr) {
+            moves = DeferWindowPos(moves, control, nullptr, rect.left, rect.top,
+                                   rect.right - rect.left, rect.bottom - rect.top,
+                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        }
+    };
+    for (const ControlPlace& control : places_) {
+        RECT rect = control.rect;
+        if (control.control == areas_[0]) {
+            rect.right += firstShare;
+            rect.bottom += extraHeight;
+        } else if (control.control == areas_[1]) {
+            rect.left += firstShare;
+            rect.right += extraWidth;
+            rect.bottom += extraHeight;
+        } else {
+            OffsetRect(&rect, rect.left >= second.left ? firstShare : 0, extraHeight);
+        }
+        place(control.control, rect);
+    }
+    if (details_ != nullptr) {
+        const int left = client.right - detailsRoom_;
+        place(details_, RECT{left, detailsMargin_, client.right - detailsMargin_,
+                             std::max(client.bottom - detailsMargin_, LONG(detailsMargin_))});
+    }
+    if (moves != nullptr) EndDeferWindowPos(moves);
+    // Every control afresh: bits copied from where a control stood would stay behind.
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // Larger areas leave less of the pictures to move to, and a fitted picture grows.
+    pan_ = Panned(pan_, 0, 0, PanLimits());
+    ShowZoom();
+}
+
+void ViewerDialog::LimitSize(MINMAXINFO& limits) const {
+    if (places_.empty()) return;
+    limits.ptMinTrackSize.x = openingWindow_.cx + (DetailsShown() ? detailsRoom_ : 0);
+    limits.ptMinTrackSize.y = openingWindow_.cy;
+}
+
+void ViewerDialog::ZoomByWheel(int delta) {
+    wheelRest_ += delta;
+    for (; wheelRest_ >= kWheelNotch; wheelRest_ -= kWheelNotch) Command(IDM_ZOOM_IN);
+    for (; wheelRest_ <= -kWheelNotch; wheelRest_ += kWheelNotch) Command(IDM_ZOOM_OUT);
+}
+
+PanOffset ViewerDialog::PanLimits() const {
+    PanOffset limit;
+    for (const Picture picture : {Picture::Unselected, Picture::Selected}) {
+        HWND area = areas_[picture == Picture::Selected ? 1 : 0];
+        if (area == nullptr) continue;
+        const Bitmap& bitmap = session_.PictureBitmap(picture);
+        const double scale = AreaScale(area, bitmap) * DpiFactor(window_);
+        RECT client;
+        GetClientRect(area, &client);
+        limit = LargerLimit(limit, PanLimit(ShownSide(bitmap.Width(), scale),
+                                            ShownSide(bitmap.Height(), scale), client.right,
+                                            client.bottom));
+    }
+    return limit;
+}
+
+void ViewerDialog::Pan(int stepsRight, int stepsDown) {
+    const PanOffset moved = Panned(pan_, stepsRight * kPanStep, stepsDown * kPanStep, PanLimits());
+    if (moved == pan_) return;
+    pan_ = moved;
+    for (HWND area : areas_) InvalidateRect(area, nullptr, FALSE);
+}
+
+void ViewerDialog::ShowZoom() {
+    if (areas_[0] == nullptr) return;
+    SetDlgItemTextW(window_, IDC_ZOOM_SHOWN, Wide(ZoomDisplay(view_.zoom, ShownScale())).c_str());
 }
 
 void ViewerDialog::ShowAboutBox() {
@@ -390,7 +715,9 @@ void ViewerDialog::EndWindow() {
     if (window_ == nullptr) return;
     HWND window = window_;
     window_ = nullptr;
-    viewMenu_ = nullptr;  // goes with the window menu
+    // They go with the window menu.
+    viewMenu_ = paletteMenu_ = layerMenu_ = nullptr;
+    details_ = nullptr;
     DestroyWindow(window);
     PostQuitMessage(0);
 }

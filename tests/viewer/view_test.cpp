@@ -119,6 +119,36 @@ TEST(ViewSettingsTest, TheDetailsPanelAndTheRenderingChoicesAreKept) {
     EXPECT_EQ(LoadViewSettings(store).rendering, Rendering{});
 }
 
+TEST(PanTest, ThePicturesMoveOnlyAsFarAsTheyReachPastTheirArea) {
+    EXPECT_EQ(PanLimit(504, 176, 160, 158), (PanOffset{344, 18}));
+    EXPECT_EQ(PanLimit(63, 22, 160, 158), (PanOffset{0, 0}));
+    EXPECT_EQ(PanLimit(100, 100, -5, 0), (PanOffset{100, 100}));
+    // Both areas share one offset, as far as the picture that reaches further.
+    EXPECT_EQ(LargerLimit({344, 0}, {10, 18}), (PanOffset{344, 18}));
+
+    struct Case {
+        const char* why;
+        PanOffset from;
+        int right;
+        int down;
+        PanOffset limit;
+        PanOffset to;
+    };
+    const Case cases[] = {
+        {"a step inside", {16, 0}, 16, 16, {344, 18}, {32, 16}},
+        {"stops at the far end", {336, 16}, 16, 16, {344, 18}, {344, 18}},
+        {"stops at the near end", {8, 0}, -16, -16, {344, 18}, {0, 0}},
+        {"a picture that fits stays", {0, 0}, 16, 16, {0, 0}, {0, 0}},
+        {"a smaller limit pulls the offset back", {300, 18}, 0, 0, {100, 0}, {100, 0}},
+        {"no overflow near the ends of int", {2147483600, 0}, 2147483600, -2147483600,
+         {2147483647, 10}, {2147483647, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(Panned(c.from, c.right, c.down, c.limit), c.to);
+    }
+}
+
 TEST(ZoomDisplayTest, ShowsTheZoomOrTheFittedScale) {
     EXPECT_EQ(ZoomDisplay(3, 3.0), "3\u00d7");
     EXPECT_EQ(ZoomDisplay(kFitZoom, 2.0), "Fit, 2\u00d7");

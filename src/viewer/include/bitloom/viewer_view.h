@@ -32,6 +32,23 @@ double FitScale(int width, int height, int areaWidth, int areaHeight);
 int ZoomedIn(int zoom, double shownScale);
 int ZoomedOut(int zoom, double shownScale);
 
+// How far the pictures are moved to show a part of a zoomed picture larger than its area, in
+// pixels of the screen: the picture's pixel shown at the area's top left corner.
+struct PanOffset {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PanOffset&) const = default;
+};
+
+// How far a picture of shownWidth by shownHeight screen pixels can move in an area: the part
+// that does not fit, nothing along a side where it fits.
+PanOffset PanLimit(int shownWidth, int shownHeight, int areaWidth, int areaHeight);
+// The offset moved by a step (stepRight, stepDown) and kept between none and the limit.
+PanOffset Panned(PanOffset offset, int stepRight, int stepDown, PanOffset limit);
+// The larger limit along each side: both pictures move together, as far as the one that can
+// move further.
+PanOffset LargerLimit(PanOffset first, PanOffset second);
+
 // What shows through transparent pixels and around the picture.
 enum class Background { White, WorkbenchGrey, Checkerboard };
 
