@@ -12,7 +12,15 @@
 //   window_driver texts TITLE                 prints the texts of the window's controls
 //   window_driver find TITLE PICTURE.bmp [N]  succeeds when the window shows the picture,
 //                                             enlarged N times (default 1), pixel for pixel
-//   window_driver shot TITLE FILE.bmp         writes what the window shows
+//   window_driver shot TITLE FILE.bmp [ID]    writes what the window (or its control ID) shows
+//   window_driver moved BEFORE.bmp AFTER.bmp DX DY
+//                                             succeeds when AFTER shows BEFORE moved DX pixels
+//                                             left and DY up, and differs from it
+//   window_driver key TITLE VK                posts the key's press and release to it
+//   window_driver wheel TITLE DELTA           posts a turn of the mouse wheel with Ctrl held
+//   window_driver control TITLE ID            prints "shown" or "hidden" and the control's
+//                                             client size, then its text
+//   window_driver resize TITLE WIDTH HEIGHT   asks the window for that outer size
 //   window_driver open TITLE PATH [TYPE]      fills a file dialog's name, picks its file type
 //                                             TYPE (1-based) and presses its OK button
 //   window_driver centre TITLE ID             prints the screen position of a control's centre
@@ -23,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,9 +55,12 @@ std::string Utf8(const std::wstring& wide) {
 }
 
 std::wstring TextOf(HWND window) {
-    wchar_t text[4096] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, nullptr);
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    SendMessageTimeoutW(window, WM_GETTEXT, WPARAM(text.size()),
+                        reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000, nullptr);
+    text.resize(wcslen(text.c_str()));
     return text;
 }
 
@@ -209,6 +221,22 @@ bool Contains(const Picture& screen, const Picture& picture, int factor) {
     return false;
 }
 
+// Whether after shows before moved by (dx, dy), where both overlap, and is not the same.
+bool Moved(const Picture& before, const Picture& after, int dx, int dy) {
+    if (before.width != after.width || before.height != after.height) return false;
+    if (before.pixels == after.pixels) return false;
+    for (int y = 0; y + dy < after.height; ++y) {
+        for (int x = 0; x + dx < after.width; ++x) {
+            if (after.pixels[std::size_t(y) * std::size_t(after.width) + std::size_t(x)] !=
+                before.pixels[std::size_t(y + dy) * std::size_t(before.width) +
+                              std::size_t(x + dx)]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 int Fail(const char* what, const char* name) {
     std::fprintf(stderr, "window_driver: %s: %s\n", what, name);
     return 1;
@@ -233,6 +261,15 @@ int main(int argc, char** argv) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         return 0;
+    }
+    if (verb == "moved" && argc > 5) {
+        Picture before;
+        Picture after;
+        if (!ReadBmp(argv[2], before)) return Fail("cannot read", argv[2]);
+        if (!ReadBmp(argv[3], after)) return Fail("cannot read", argv[3]);
+        return Moved(before, after, std::atoi(argv[4]), std::atoi(argv[5]))
+                   ? 0
+                   : Fail("not moved as asked", argv[3]);
     }
     if (verb == "gone") {
         for (int i = 0; i < 200; ++i) {
@@ -274,7 +311,30 @@ int main(int argc, char** argv) {
         }
         return Fail("picture not shown", argv[3]);
     } else if (verb == "shot" && argc > 3) {
-        if (!WriteBmp(argv[3], Capture(window))) return Fail("cannot write", argv[3]);
+        HWND shown = argc > 4 ? GetDlgItem(window, int(std::strtol(argv[4], nullptr, 0))) : window;
+        if (shown == nullptr) return Fail("no control", argv[4]);
+        if (!WriteBmp(argv[3], Capture(shown))) return Fail("cannot write", argv[3]);
+    } else if (verb == "key" && argc > 3) {
+        // Through the program's message loop, as a key typed in the window arrives.
+        const auto key = WPARAM(std::strtoul(argv[3], nullptr, 0));
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostMessageW(window, WM_KEYUP, key, LPARAM(0xC0000001));
+    } else if (verb == "wheel" && argc > 3) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        const int delta = std::atoi(argv[3]);
+        PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(short(delta))),
+                     MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    } else if (verb == "control" && argc > 3) {
+        HWND control = GetDlgItem(window, int(std::strtol(argv[3], nullptr, 0)));
+        if (control == nullptr) return Fail("no control", argv[3]);
+        RECT rect;
+        GetClientRect(control, &rect);
+        std::printf("%s %ld %ld\n%s\n", IsWindowVisible(control) ? "shown" : "hidden", rect.right,
+                    rect.bottom, Utf8(TextOf(control)).c_str());
+    } else if (verb == "resize" && argc > 4) {
+        SetWindowPos(window, nullptr, 0, 0, std::atoi(argv[3]), std::atoi(argv[4]),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (verb == "open" && argc > 3) {
         // The name field of the system's open and save dialogs (cmb13, or edt1 in old ones).
         HWND name = GetDlgItem(window, 0x47C);

@@ -2,14 +2,16 @@
 # bitloom.exe under Wine on an X display of its own: started from a command line with a path
 # with blanks, its pictures found on the screen pixel for pixel (also at 2x), a broken icon
 # opened through the open dialog, every save format through the save dialog against the
-# converter's files, the About and usage boxes, the registration read back with reg, and a
-# real XDND drop from X.
-#   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC
+# converter's files, the About and usage boxes, the registration read back with reg, a
+# real XDND drop from X, the details panel, zooming with Ctrl+wheel and panning with the arrow
+# keys, the layer and palette choices against the converter's pictures, resizing, browsing
+# with Home and End, and the choices remembered by the next start.
+#   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC TEST_DATA_DIR
 # CONVERT is a Linux build's bitloom-convert, whose files the Windows build's are (see
 # output_identity.sh).
 # Makes a Wine prefix of its own, on the display it starts.
 set -euo pipefail
-BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6
+BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -110,6 +112,47 @@ cp "$SAMPLES/NewIcons-new.info" "$work/dropped.info"
 "$XDND" "$window" "$x" "$y" "file://$work/dropped.info"
 drive wait "dropped.info - Bitloom" >/dev/null || fail "the drop did not open the icon"
 
+echo "the details panel shows with I and holds the icon's report"
+dropped="dropped.info - Bitloom"
+[ "$(drive control "$dropped" 1009 | head -n1 | cut -d' ' -f1)" = hidden ] ||
+    fail "the details panel shows before I"
+drive key "$dropped" 0x49  # I
+for _ in $(seq 50); do
+    panel=$(drive control "$dropped" 1009)
+    [ "${panel%% *}" = shown ] && break
+    sleep 0.1
+done
+[ "${panel%% *}" = shown ] || fail "I did not show the details panel"
+grep -q "Icon by Psyco7" <<<"$panel" || fail "the panel lacks the tooltypes: $panel"
+
+echo "Ctrl+wheel zooms; the arrow keys move both zoomed pictures together"
+zoom_shown() {  # expected text of the zoom display
+    for _ in $(seq 50); do
+        [ "$(drive control "$dropped" 1010 | sed -n 2p | tr -d '\r')" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "the zoom display does not show $1: $(drive control "$dropped" 1010)"
+}
+zoom_shown "1×"
+drive wheel "$dropped" 840  # seven notches in one turn: up to 8x
+zoom_shown "8×"
+for id in 1001 1002; do drive shot "$dropped" "$(winpath "$work/before-$id.bmp")" "$id"; done
+drive key "$dropped" 0x27  # Right
+drive key "$dropped" 0x28  # Down
+for id in 1001 1002; do
+    for _ in $(seq 30); do
+        drive shot "$dropped" "$(winpath "$work/after-$id.bmp")" "$id"
+        drive moved "$(winpath "$work/before-$id.bmp")" "$(winpath "$work/after-$id.bmp")" \
+            16 16 2>/dev/null && continue 2
+        sleep 0.2
+    done
+    fail "picture area $id did not move 16 pixels right and down with the keys"
+done
+drive wheel "$dropped" -120
+zoom_shown "7×"
+drive command "$dropped" 0x220
+zoom_shown "1×"
+
 echo "a broken icon through the open dialog: an error box, then empty pictures"
 drive command "dropped.info - Bitloom" 1000
 drive open "Select Icon" "$(winpath "$work/broken.info")"
@@ -122,4 +165,76 @@ title_shown=$(drive wait "broken.info - Bitloom" | tr -d '\r')
     fail "the title does not name the icon that failed: $title_shown"
 drive command "broken.info - Bitloom" 1  # Exit
 drive gone "broken.info - Bitloom" || fail "Exit left the window open"
+
+echo "the layer and palette choices change the pictures shown, as the converter draws them"
+mkdir -p "$work/browse"
+cp "$SAMPLES/NewIcons-new.info" "$work/browse/a.info"
+cp "$TEST_DATA/viewer/os1-cdvdfs-install.info" "$work/browse/b.info"
+cp "$SAMPLES/planar-Eric_Gerard-New.info" "$work/browse/c.info"
+printf 'GIMP Palette\n0 0 0\n255 0 0\n0 255 0\n0 0 255\n' > "$work/rgb.gpl"
+for palette in magicwb auto "$work/rgb.gpl"; do
+    "$CONVERT" -q --layer classic --palette "$palette" --selected workbench -f bmp \
+        -o "$work/classic-$(basename "$palette")" "$work/browse/b.info"
+done
+classic=$work/classic-magicwb/b.unselected.bmp automatic=$work/classic-auto/b.unselected.bmp
+cmp -s "$classic" "$automatic" && fail "the automatic palette draws this icon as MagicWB does"
+drive start "$(winpath "$BITLOOM") $(winpath "$work/browse/b.info")"
+browsed="b.info - Bitloom"
+drive wait "$browsed" >/dev/null || fail "no window for b.info"
+drive syscommand "$browsed" $((0x510))  # Layer: Classic
+drive find "$browsed" "$(winpath "$classic")" >/dev/null ||
+    fail "Layer Classic does not show the planar 63x22 picture"
+drive syscommand "$browsed" $((0x400))  # Palette: Automatic
+drive find "$browsed" "$(winpath "$automatic")" >/dev/null ||
+    fail "Palette Automatic does not show the picture in the palette the icon asks for"
+drive syscommand "$browsed" $((0x2C0))  # Selected as Workbench Draws It
+drive find "$browsed" "$(winpath "$work/classic-auto/b.selected.bmp")" >/dev/null ||
+    fail "no selected picture drawn as Workbench draws it"
+drive syscommand "$browsed" $((0x2D0))  # GIMP Palette File...
+drive open "Select Palette" "$(winpath "$work/rgb.gpl")"
+drive find "$browsed" "$(winpath "$work/classic-rgb.gpl/b.unselected.bmp")" >/dev/null ||
+    fail "the palette file's colours are not shown"
+drive syscommand "$browsed" $((0x400))  # back to Automatic
+drive find "$browsed" "$(winpath "$automatic")" >/dev/null || fail "Automatic after a palette file"
+
+echo "a larger window has larger picture areas; the opening size is the smallest"
+size_of() { drive control "$browsed" "$1" | head -n1 | cut -d' ' -f2,3 | tr -d '\r'; }
+read -r width height <<<"$(size_of 1001)"
+read -r selected_width selected_height <<<"$(size_of 1002)"
+drive resize "$browsed" 900 700
+for _ in $(seq 50); do
+    read -r grown_width grown_height <<<"$(size_of 1001)"
+    [ "$grown_width" -gt "$width" ] && break
+    sleep 0.1
+done
+read -r grown_selected_width grown_selected_height <<<"$(size_of 1002)"
+[ "$grown_width" -gt "$width" ] && [ "$grown_height" -gt "$height" ] &&
+    [ "$grown_selected_width" -gt "$selected_width" ] &&
+    [ "$grown_selected_height" -gt "$selected_height" ] ||
+    fail "the areas did not grow: ${width}x$height to ${grown_width}x$grown_height," \
+        "${selected_width}x$selected_height to ${grown_selected_width}x$grown_selected_height"
+drive find "$browsed" "$(winpath "$automatic")" >/dev/null || fail "no picture after growing"
+drive resize "$browsed" 50 50
+for _ in $(seq 50); do [ "$(size_of 1001)" = "$width $height" ] && break; sleep 0.1; done
+[ "$(size_of 1001)" = "$width $height" ] ||
+    fail "the window went below its opening size: area $(size_of 1001), opened at $width $height"
+
+echo "End and Home go to the folder's last and first icon, with the place in the title"
+drive key "$browsed" 0x23  # End
+title_shown=$(drive wait "(3 of 3)" | tr -d '\r')
+[ "$title_shown" = "c.info (3 of 3) - Bitloom 1.0" ] || fail "after End: $title_shown"
+drive key "c.info (3 of 3)" 0x24  # Home
+title_shown=$(drive wait "(1 of 3)" | tr -d '\r')
+[ "$title_shown" = "a.info (1 of 3) - Bitloom 1.0" ] || fail "after Home: $title_shown"
+drive command "a.info (1 of 3)" 1
+drive gone "a.info (1 of 3)" || fail "Exit left the window open"
+
+echo "the next start draws with the choices and shows the panel"
+drive start "$(winpath "$BITLOOM") $(winpath "$work/browse/b.info")"
+drive find "$browsed" "$(winpath "$automatic")" >/dev/null ||
+    fail "the remembered layer and palette are not in force at the start"
+[ "$(drive control "$browsed" 1009 | head -n1 | cut -d' ' -f1)" = shown ] ||
+    fail "the details panel is not shown again"
+drive command "$browsed" 1
+drive gone "$browsed" || fail "Exit left the window open"
 echo "all passed"
