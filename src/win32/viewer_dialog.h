@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace bitloom {
@@ -42,7 +43,7 @@ private:
     void CreateWindowMenu();
     void RememberLayout();
     void Command(int id);
-    bool ChoiceCommand(int id);
+    void ChoiceCommand(int id);
     void SystemMenuCommand(WPARAM id);
     void PaintArea(HWND area, HDC dc);
     void DropFiles(HDROP drop);
@@ -81,6 +82,7 @@ private:
     HMENU paletteMenu_ = nullptr;
     HMENU layerMenu_ = nullptr;
     HWND details_ = nullptr;
+    std::string report_;  // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel
     // is placed on its own.
     struct ControlPlace {

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace bitloom {
@@ -101,6 +104,13 @@ std::wstring PanelText(const std::string& text) {
         shown += c;
     }
     return shown;
+}
+
+// Puts the radio mark on the chosen one of a submenu's first count entries.
+void MarkChoice(HMENU menu, std::size_t count, std::size_t chosen) {
+    if (menu != nullptr) {
+        CheckMenuRadioItem(menu, 0, UINT(count - 1), UINT(chosen), MF_BYPOSITION);
+    }
 }
 
 // Keys the details panel uses itself while it has the focus: moving and selecting, copying
@@ -370,10 +380,10 @@ void ViewerDialog::Command(int id) {
 }
 
 // A background, palette or layer picked from its submenu.
-bool ViewerDialog::ChoiceCommand(int id) {
+void ViewerDialog::ChoiceCommand(int id) {
     if (const auto index = ChoiceIndex(id, IDM_BACKGROUND_FIRST, std::size(kBackgroundChoices))) {
         SetBackground(kBackgroundChoices[*index].background);
-        return true;
+        return;
     }
     Rendering rendering = session_.CurrentRendering();
     if (const auto index = ChoiceIndex(id, IDM_PALETTE_FIRST, std::size(kPaletteChoices))) {
@@ -382,10 +392,9 @@ bool ViewerDialog::ChoiceCommand(int id) {
     } else if (const auto layer = ChoiceIndex(id, IDM_LAYER_FIRST, std::size(kLayerChoices))) {
         rendering.layer = kLayerChoices[*layer].layer;
     } else {
-        return false;
+        return;
     }
     SetRendering(rendering);
-    return true;
 }
 
 void ViewerDialog::SystemMenuCommand(WPARAM id) {
@@ -407,7 +416,11 @@ void ViewerDialog::SessionChanged() {
         EnableMenuItem(menu, IDM_COPY_UNSELECTED, enabled.copyUnselected ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
     }
-    if (details_ != nullptr) SetWindowTextW(details_, PanelText(session_.DetailsText()).c_str());
+    // Only a new report replaces the panel's text, which keeps its scroll and selection.
+    if (std::string report = session_.DetailsText(); details_ != nullptr && report != report_) {
+        report_ = std::move(report);
+        SetWindowTextW(details_, PanelText(report_).c_str());
+    }
     // A new picture may reach less far past its area.
     pan_ = Panned(pan_, 0, 0, PanLimits());
     ShowZoom();
@@ -524,15 +537,11 @@ void ViewerDialog::SetZoom(int zoom) {
 
 void ViewerDialog::SetBackground(Background background) {
     view_.background = background;
-    if (viewMenu_ != nullptr) {
-        const UINT first = IDM_BACKGROUND_FIRST;
-        const UINT last = first + 16 * UINT(std::size(kBackgroundChoices) - 1);
-        UINT chosen = first;
-        for (std::size_t i = 0; i < std::size(kBackgroundChoices); ++i) {
-            if (kBackgroundChoices[i].background == background) chosen = first + 16 * UINT(i);
-        }
-        CheckMenuRadioItem(viewMenu_, first, last, chosen, MF_BYCOMMAND);
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < std::size(kBackgroundChoices); ++i) {
+        if (kBackgroundChoices[i].background == background) chosen = i;
     }
+    MarkChoice(viewMenu_, std::size(kBackgroundChoices), chosen);
     SaveSettings();
     SessionChanged();
 }
@@ -553,25 +562,19 @@ void ViewerDialog::ChoosePaletteFile() {
 
 void ViewerDialog::ShowRenderingChecks() {
     const Rendering& rendering = session_.CurrentRendering();
-    if (paletteMenu_ != nullptr) {
-        // The file's entry follows the named palettes.
-        UINT chosen = UINT(std::size(kPaletteChoices));
-        for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
-            if (rendering.paletteFile.empty() && kPaletteChoices[i].palette == rendering.palette) {
-                chosen = UINT(i);
-            }
+    // The file's entry follows the named palettes.
+    std::size_t palette = std::size(kPaletteChoices);
+    for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
+        if (rendering.paletteFile.empty() && kPaletteChoices[i].palette == rendering.palette) {
+            palette = i;
         }
-        CheckMenuRadioItem(paletteMenu_, 0, UINT(std::size(kPaletteChoices)), chosen,
-                           MF_BYPOSITION);
     }
-    if (layerMenu_ != nullptr) {
-        UINT chosen = 0;
-        for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
-            if (kLayerChoices[i].layer == rendering.layer) chosen = UINT(i);
-        }
-        CheckMenuRadioItem(layerMenu_, 0, UINT(std::size(kLayerChoices) - 1), chosen,
-                           MF_BYPOSITION);
+    MarkChoice(paletteMenu_, std::size(kPaletteChoices) + 1, palette);
+    std::size_t layer = 0;
+    for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
+        if (kLayerChoices[i].layer == rendering.layer) layer = i;
     }
+    MarkChoice(layerMenu_, std::size(kLayerChoices), layer);
     if (HMENU menu = GetSystemMenu(window_, FALSE)) {
         const bool workbench = rendering.selected == SelectedMode::Workbench;
         CheckMenuItem(menu, IDM_WORKBENCH_SELECTED, workbench ? MF_CHECKED : MF_UNCHECKED);
