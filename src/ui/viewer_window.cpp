@@ -687,6 +687,11 @@ void ViewerWindow::CopySelected() {
 }
 
 void ViewerWindow::CopyPictureUnderMouse() {
+    // In the details panel, Ctrl+C copies the text selected there.
+    if (details_->hasFocus() && details_->textCursor().hasSelection()) {
+        details_->copy();
+        return;
+    }
     const QPoint mouse = selectedView_->mapFromGlobal(QCursor::pos());
     if (const auto picture = session_.PictureToCopy(selectedView_->rect().contains(mouse))) {
         CopyPicture(*picture);
