@@ -48,7 +48,7 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
 // How far an arrow key moves the pictures, in pixels of the screen.
 constexpr int kPanStep = 16;
 // The details panel's width in average characters: room for most tooltypes.
-constexpr int kDetailsColumns = 44;
+constexpr int kDetailsColumns = 52;
 
 // The registration's failures appear as the window's plain boxes, without an icon.
 class RegistrationBoxes final : public RegistrationMessages {
@@ -388,6 +388,8 @@ void ViewerWindow::CreateControls() {
     details_->setReadOnly(true);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
+    // One value to a line; a longer one scrolls rather than breaking.
+    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Icons are dropped on the pictures; the panel only shows text.
     details_->setAcceptDrops(false);
     details_->hide();
