@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +72,14 @@ PictureView::PictureView(QWidget* parent) : QAbstractScrollArea(parent) {
     // The background covers every pixel. Declaring that also keeps Qt from painting the area
     // onto a transparent surface, where the unused fourth byte would be taken for alpha.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    // The areas take their column's width and their own height.
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The areas open at their own size and grow with the window, never below that size.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(sizeHint());
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!followingPan_) emit panned(PanOffset());
+        });
+    }
     UpdateToolTip();
 }
 
@@ -118,6 +125,17 @@ double PictureView::Scale() const {
     // Fitting never needs scroll bars, so the whole inside of the frame counts.
     const QSize area = contentsRect().size();
     return FitScale(bitmap_->Width(), bitmap_->Height(), area.width(), area.height());
+}
+
+QPoint PictureView::PanOffset() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void PictureView::SetPanOffset(const QPoint& offset) {
+    followingPan_ = true;
+    horizontalScrollBar()->setValue(offset.x());
+    verticalScrollBar()->setValue(offset.y());
+    followingPan_ = false;
 }
 
 QSize PictureView::ScaledSize() const {
@@ -208,6 +226,20 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PictureView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // One step for each notch of a wheel (120 eighths of a degree).
+    constexpr int kNotch = 120;
+    wheelRest_ += event->angleDelta().y();
+    const int steps = wheelRest_ / kNotch;
+    wheelRest_ -= steps * kNotch;
+    if (steps != 0) emit zoomWheeled(steps);
+    event->accept();
 }
 
 void PictureView::dragEnterEvent(QDragEnterEvent* event) {

@@ -38,6 +38,10 @@ public:
     void SetBackground(Background background);
     // The scale the picture is drawn at now.
     double Scale() const;
+    // How far the picture is scrolled, and a scroll to a place (kept within the picture)
+    // that does not report itself as panned.
+    QPoint PanOffset() const;
+    void SetPanOffset(const QPoint& offset);
 
     QSize sizeHint() const override;
 
@@ -45,6 +49,10 @@ signals:
     // A drop of files; emitted while the drop is handled, so a direct connection runs the
     // receiver before the drop ends.
     void filesDropped(const QStringList& names);
+    // The user scrolled the picture (mouse, scroll bars or keys); the offset is PanOffset().
+    void panned(const QPoint& offset);
+    // The wheel turned with Ctrl held: steps up (positive) or down.
+    void zoomWheeled(int steps);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -71,6 +80,10 @@ private:
     QPoint panStart_;
     QPoint scrollAtPanStart_;
     bool panning_ = false;
+    // Set while SetPanOffset moves the bars, so a pan passed on is not passed back.
+    bool followingPan_ = false;
+    // What is left of a Ctrl+wheel turn short of one step (touchpads send small ones).
+    int wheelRest_ = 0;
 };
 
 }  // namespace bitloom

@@ -18,12 +18,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +38,17 @@ namespace {
 
 inline constexpr int kIconSize = 32;
 
-// A fixed-size top-level window with a title, a window menu, a minimise box and a close box,
-// and no maximise box; a window of its own, so it has a task bar entry.
+// A top-level window with a title, a window menu, minimise, maximise and close boxes; a
+// window of its own, so it has a task bar entry. It opens at the size of its contents and
+// can grow from there.
 constexpr Qt::WindowFlags kViewerWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+
+// How far an arrow key moves the pictures, in pixels of the screen.
+constexpr int kPanStep = 16;
+// The details panel's width in average characters: room for most tooltypes.
+constexpr int kDetailsColumns = 44;
 
 // The registration's failures appear as the window's plain boxes, without an icon.
 class RegistrationBoxes final : public RegistrationMessages {
@@ -58,9 +67,18 @@ int RegisterWithDesktop(MessageOwner& owner) {
     return RegisterInfoFileType(boxes);
 }
 
+
 // A name from Qt in the file system's encoding, the bytes a file of that name has.
 std::filesystem::path LocalPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+std::optional<std::filesystem::path> AskForPaletteFile(QWidget* owner) {
+    const QString name = QFileDialog::getOpenFileName(
+        owner, QString::fromUtf8(Text(ViewerText::PaletteOpenTitle)), QString(),
+        QString::fromUtf8(Text(ViewerText::PaletteFilter)));
+    if (name.isEmpty()) return std::nullopt;
+    return LocalPath(name);
 }
 
 QString Shown(ViewerText text) {
@@ -136,6 +154,8 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
                                : services.installedHelpFolder;
     registerFileType_ = services.registerFileType ? std::move(services.registerFileType)
                                                   : FileTypeRegistration(RegisterWithDesktop);
+    choosePaletteFile_ = services.choosePaletteFile ? std::move(services.choosePaletteFile)
+                                                    : PaletteFileChooser(AskForPaletteFile);
 }
 
 void ViewerWindow::CreateActions() {
@@ -175,8 +195,31 @@ void ViewerWindow::CreateActions() {
 
     nextAction_ = MakeAction(this, ViewerText::NextIconCommand, QKeySequence(Qt::Key_PageDown));
     previousAction_ = MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
+    firstAction_ = MakeAction(this, ViewerText::FirstIconCommand, QKeySequence(Qt::Key_Home));
+    lastAction_ = MakeAction(this, ViewerText::LastIconCommand, QKeySequence(Qt::Key_End));
     connect(nextAction_, &QAction::triggered, this, &ViewerWindow::ShowNextIcon);
     connect(previousAction_, &QAction::triggered, this, &ViewerWindow::ShowPreviousIcon);
+    connect(firstAction_, &QAction::triggered, this, &ViewerWindow::ShowFirstIcon);
+    connect(lastAction_, &QAction::triggered, this, &ViewerWindow::ShowLastIcon);
+
+    // The arrow keys move both pictures; they are in no menu.
+    const struct {
+        Qt::Key key;
+        int right;
+        int down;
+    } arrows[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    for (const auto& arrow : arrows) {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(arrow.key));
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, right = arrow.right, down = arrow.down] { Pan(right, down); });
+    }
+
+    detailsAction_ = MakeAction(this, ViewerText::DetailsCommand, QKeySequence(Qt::Key_I));
+    detailsAction_->setCheckable(true);
+    connect(detailsAction_, &QAction::toggled, this, &ViewerWindow::SetDetailsShown);
+    CreateRenderingActions();
 
     copyUnselectedAction_ = MakeAction(this, ViewerText::CopyUnselectedCommand);
     copySelectedAction_ = MakeAction(this, ViewerText::CopySelectedCommand);
@@ -200,6 +243,43 @@ void ViewerWindow::CreateActions() {
         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
     addAction(windowMenuAction_);
     connect(windowMenuAction_, &QAction::triggered, this, &ViewerWindow::ShowWindowMenuAtFocus);
+}
+
+// The converter's rendering choices: the palette, the layer and the selected picture.
+void ViewerWindow::CreateRenderingActions() {
+    paletteGroup_ = new QActionGroup(this);
+    for (const PaletteChoice& choice : kPaletteChoices) {
+        QAction* action = paletteGroup_->addAction(Shown(choice.text));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, palette = choice.palette] {
+            Rendering rendering = session_.CurrentRendering();
+            rendering.palette = palette;
+            rendering.paletteFile.clear();
+            SetRendering(rendering);
+        });
+    }
+    paletteFileAction_ = paletteGroup_->addAction(Shown(ViewerText::PaletteFileCommand));
+    paletteFileAction_->setCheckable(true);
+    connect(paletteFileAction_, &QAction::triggered, this, &ViewerWindow::ChoosePaletteFile);
+
+    layerGroup_ = new QActionGroup(this);
+    for (const LayerChoice& choice : kLayerChoices) {
+        QAction* action = layerGroup_->addAction(Shown(choice.text));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, layer = choice.layer] {
+            Rendering rendering = session_.CurrentRendering();
+            rendering.layer = layer;
+            SetRendering(rendering);
+        });
+    }
+
+    workbenchSelectedAction_ = new QAction(Shown(ViewerText::WorkbenchSelectedCommand), this);
+    workbenchSelectedAction_->setCheckable(true);
+    connect(workbenchSelectedAction_, &QAction::triggered, this, [this](bool checked) {
+        Rendering rendering = session_.CurrentRendering();
+        rendering.selected = checked ? SelectedMode::Workbench : SelectedMode::Stored;
+        SetRendering(rendering);
+    });
 }
 
 void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
@@ -232,7 +312,13 @@ void ViewerWindow::CreateControls() {
     for (PictureView* view : {unselectedView_, selectedView_}) {
         connect(view, &PictureView::filesDropped, this, &ViewerWindow::DropFiles,
                 Qt::DirectConnection);
+        connect(view, &PictureView::zoomWheeled, this, &ViewerWindow::ZoomByWheel);
+        // A fitted picture's scale follows the area's size.
+        view->installEventFilter(this);
     }
+    // Both pictures pan together.
+    connect(unselectedView_, &PictureView::panned, selectedView_, &PictureView::SetPanOffset);
+    connect(selectedView_, &PictureView::panned, unselectedView_, &PictureView::SetPanOffset);
 
     auto* saveUnselected = new QPushButton(saveUnselectedAction_->text(), this);
     auto* saveSelected = new QPushButton(saveSelectedAction_->text(), this);
@@ -280,14 +366,32 @@ void ViewerWindow::CreateControls() {
     grid->addLayout(decorations, 2, 0, 2, 1);
     grid->addWidget(openButton_, 2, 1);
     grid->addLayout(helpAndExit, 3, 1);
-    // What happened to the last open, under everything else. It never widens the window:
-    // a long line is cut, and shows whole in its tooltip.
+    // What happened to the last open, under everything else, with the zoom at its right
+    // end. It never widens the window: a long line is cut, and shows whole in its tooltip.
     statusLine_ = new QLabel(this);
     statusLine_->setObjectName(QStringLiteral("statusLine"));
     statusLine_->setTextFormat(Qt::PlainText);
     statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     statusLine_->setMinimumHeight(statusLine_->fontMetrics().height());
-    grid->addWidget(statusLine_, 4, 0, 1, 2);
+    zoomLabel_ = new QLabel(this);
+    zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
+    zoomLabel_->setTextFormat(Qt::PlainText);
+    zoomLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(statusLine_, 1);
+    statusRow->addWidget(zoomLabel_);
+    grid->addLayout(statusRow, 4, 0, 1, 2);
+
+    // The icon's details to the right of everything, shown on request.
+    details_ = new QPlainTextEdit(this);
+    details_->setObjectName(QStringLiteral("detailsPanel"));
+    details_->setReadOnly(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
+    // Icons are dropped on the pictures; the panel only shows text.
+    details_->setAcceptDrops(false);
+    details_->hide();
+    grid->addWidget(details_, 0, 2, 5, 1);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;
     for (const QLayoutItem* item : {static_cast<QLayoutItem*>(decorations),
@@ -303,9 +407,14 @@ void ViewerWindow::CreateControls() {
     grid->setColumnMinimumWidth(0, column);
     grid->setColumnMinimumWidth(1, column);
     grid->setRowMinimumHeight(2, openButton_->sizeHint().height());
-    // The window keeps the size its contents ask for, as a dialog does; the controls take
-    // their places now, before the window first shows.
-    grid->setSizeConstraint(QLayout::SetFixedSize);
+    // A larger window goes to the pictures, shared equally.
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    // The window opens at the size its contents ask for and never gets smaller; the
+    // controls take their places now, before it first shows.
+    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(grid->sizeHint());
     grid->activate();
 
     // The order of the original window: open, the two saves, exit, help.
@@ -330,8 +439,18 @@ void ViewerWindow::CreateWindowMenu() {
     QMenu* backgrounds = windowMenu_->addMenu(Shown(ViewerText::BackgroundMenu));
     backgrounds->addActions(backgroundGroup_->actions());
     windowMenu_->addSeparator();
-    windowMenu_->addAction(nextAction_);
-    windowMenu_->addAction(previousAction_);
+    QMenu* palettes = windowMenu_->addMenu(Shown(ViewerText::PaletteMenu));
+    palettes->addActions(paletteGroup_->actions());
+    QMenu* layers = windowMenu_->addMenu(Shown(ViewerText::LayerMenu));
+    layers->addActions(layerGroup_->actions());
+    windowMenu_->addAction(workbenchSelectedAction_);
+    windowMenu_->addAction(detailsAction_);
+    windowMenu_->addSeparator();
+    QMenu* go = windowMenu_->addMenu(Shown(ViewerText::GoMenu));
+    go->addAction(nextAction_);
+    go->addAction(previousAction_);
+    go->addAction(firstAction_);
+    go->addAction(lastAction_);
     windowMenu_->addSeparator();
     windowMenu_->addAction(copyUnselectedAction_);
     windowMenu_->addAction(copySelectedAction_);
@@ -351,12 +470,18 @@ void ViewerWindow::LoadSettings() {
     for (QAction* action : backgroundGroup_->actions()) {
         action->setChecked(action->data().toInt() == int(background_));
     }
+    // A palette file that has gone since is said once; the pictures are then drawn as
+    // they always were.
+    if (!session_.SetRendering(settings.rendering)) SaveSettings();
+    ShowRenderingChecks();
+    SetDetailsShown(settings.detailsShown);
 }
 
 void ViewerWindow::SaveSettings() {
     ViewSettings settings;
     settings.zoom = zoom_;
     settings.background = background_;
+    settings.detailsShown = DetailsShown();
     settings.rendering = session_.CurrentRendering();
     SaveViewSettings(settings_, settings);
 }
@@ -421,6 +546,8 @@ void ViewerWindow::SessionChanged() {
     const QString status = QString::fromStdString(session_.Status());
     statusLine_->setText(status);
     statusLine_->setToolTip(status);
+    details_->setPlainText(QString::fromStdString(session_.DetailsText()));
+    ShowZoom();
 }
 
 void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
@@ -480,6 +607,74 @@ void ViewerWindow::ShowPreviousIcon() {
     session_.ShowPrevious();
 }
 
+void ViewerWindow::ShowFirstIcon() {
+    session_.ShowFirst();
+}
+
+void ViewerWindow::ShowLastIcon() {
+    session_.ShowLast();
+}
+
+bool ViewerWindow::SetRendering(const Rendering& rendering) {
+    const bool drawn = session_.SetRendering(rendering);
+    ShowRenderingChecks();
+    if (drawn) SaveSettings();
+    return drawn;
+}
+
+void ViewerWindow::ChoosePaletteFile() {
+    if (const auto file = choosePaletteFile_(this)) {
+        Rendering rendering = session_.CurrentRendering();
+        rendering.paletteFile = *file;
+        SetRendering(rendering);
+    }
+    // A cancelled or refused choice leaves the checks on what is in force.
+    ShowRenderingChecks();
+}
+
+void ViewerWindow::ShowRenderingChecks() {
+    const Rendering& rendering = session_.CurrentRendering();
+    const QList<QAction*> palettes = paletteGroup_->actions();
+    for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
+        palettes[qsizetype(i)]->setChecked(rendering.paletteFile.empty() &&
+                                           kPaletteChoices[i].palette == rendering.palette);
+    }
+    paletteFileAction_->setChecked(!rendering.paletteFile.empty());
+    const QList<QAction*> layers = layerGroup_->actions();
+    for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
+        layers[qsizetype(i)]->setChecked(kLayerChoices[i].layer == rendering.layer);
+    }
+    workbenchSelectedAction_->setChecked(rendering.selected == SelectedMode::Workbench);
+}
+
+void ViewerWindow::SetDetailsShown(bool shown) {
+    const bool changes = details_->isHidden() == shown;
+    const int before = width();
+    details_->setVisible(shown);
+    // The window's smallest size follows at once, so the resize below is not held to the
+    // old one.
+    layout()->activate();
+    if (changes && isVisible() && !isMaximized() && !isFullScreen()) {
+        // The panel takes room of its own rather than from the pictures, and gives it back.
+        const int room = details_->width() + layout()->spacing();
+        resize(std::max(minimumWidth(), before + (shown ? room : -room)), height());
+    }
+    detailsAction_->setChecked(shown);
+    SaveSettings();
+}
+
+bool ViewerWindow::DetailsShown() const {
+    return detailsAction_->isChecked();
+}
+
+void ViewerWindow::Pan(int stepsRight, int stepsDown) {
+    // The pictures move together; the one that scrolls further takes the lead.
+    const QPoint step(stepsRight * kPanStep, stepsDown * kPanStep);
+    for (PictureView* view : {unselectedView_, selectedView_}) {
+        view->SetPanOffset(view->PanOffset() + step);
+    }
+}
+
 void ViewerWindow::CopyPicture(Picture picture) {
     const Bitmap& bitmap = session_.PictureBitmap(picture);
     if (bitmap.Empty()) return;
@@ -506,6 +701,15 @@ double ViewerWindow::ShownScale() const {
     return (selected ? selectedView_ : unselectedView_)->Scale();
 }
 
+void ViewerWindow::ZoomByWheel(int steps) {
+    for (; steps > 0; --steps) ZoomIn();
+    for (; steps < 0; ++steps) ZoomOut();
+}
+
+void ViewerWindow::ShowZoom() {
+    zoomLabel_->setText(QString::fromStdString(ZoomDisplay(zoom_, ShownScale())));
+}
+
 void ViewerWindow::ZoomIn() {
     SetZoom(ZoomedIn(zoom_, ShownScale()));
 }
@@ -526,6 +730,7 @@ void ViewerWindow::SetZoom(int zoom) {
     zoom_ = ValidZoom(zoom);
     unselectedView_->SetZoom(zoom_);
     selectedView_->SetZoom(zoom_);
+    ShowZoom();
     SaveSettings();
 }
 
@@ -562,6 +767,10 @@ void ViewerWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && qobject_cast<PictureView*>(watched) != nullptr) {
+        ShowZoom();
+        return false;
+    }
     if (event->type() == QEvent::ContextMenu && qobject_cast<QPushButton*>(watched) != nullptr) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         if (menuEvent->reason() != QContextMenuEvent::Mouse) {

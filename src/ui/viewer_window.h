@@ -18,12 +18,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace bitloom {
@@ -32,6 +34,8 @@ class ClickableIcon;
 
 // Registers the ".info" file type; reports through the owner's boxes; 0 on success.
 using FileTypeRegistration = std::function<int(MessageOwner&)>;
+// Asks for a GIMP palette file; nothing when the user cancels.
+using PaletteFileChooser = std::function<std::optional<std::filesystem::path>(QWidget* owner)>;
 
 // The services the window uses. Null members (and an empty registration) mean the
 // desktop's own; tests put in their own to answer and record.
@@ -41,6 +45,7 @@ struct ViewerServices {
     SaveDialog* saveDialog = nullptr;
     HelpDesk* helpDesk = nullptr;
     FileTypeRegistration registerFileType;
+    PaletteFileChooser choosePaletteFile;
     // Where the help document is looked for; empty for the program's own folder and the
     // folder the documentation is installed to.
     std::filesystem::path programFolder;
@@ -74,6 +79,8 @@ public:
     void DropFiles(const QStringList& names);
     void ShowNextIcon();
     void ShowPreviousIcon();
+    void ShowFirstIcon();
+    void ShowLastIcon();
     void CopyUnselected();
     void CopySelected();
     // The picture under the mouse, or else the unselected one.
@@ -86,6 +93,15 @@ public:
     int Zoom() const { return zoom_; }
     void SetBackground(Background background);
     Background CurrentBackground() const { return background_; }
+    // Draws the icons with the rendering (kept between runs); false when its palette file
+    // cannot be used, which the error box says.
+    bool SetRendering(const Rendering& rendering);
+    // Asks for a palette file and draws with its colours.
+    void ChoosePaletteFile();
+    void SetDetailsShown(bool shown);
+    bool DetailsShown() const;
+    // Moves both pictures by a step of the arrow keys, in whole steps right and down.
+    void Pan(int stepsRight, int stepsDown);
     void ShowAboutBox();
     void ShowHelp();
     int RegisterFileType();
@@ -126,6 +142,10 @@ private:
     // The window menu at the control that has the focus, as the keyboard opens it.
     void ShowWindowMenuAtFocus();
     void CopyPicture(Picture picture);
+    void CreateRenderingActions();
+    void ShowRenderingChecks();
+    void ShowZoom();
+    void ZoomByWheel(int steps);
     double ShownScale() const;
     void AdoptServices(ViewerServices services);
 
@@ -140,6 +160,8 @@ private:
     PictureView* selectedView_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QLabel* statusLine_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
+    QPlainTextEdit* details_ = nullptr;
     QMenu* windowMenu_ = nullptr;
 
     QAction* openAction_ = nullptr;
@@ -154,6 +176,13 @@ private:
     QActionGroup* backgroundGroup_ = nullptr;
     QAction* nextAction_ = nullptr;
     QAction* previousAction_ = nullptr;
+    QAction* firstAction_ = nullptr;
+    QAction* lastAction_ = nullptr;
+    QAction* detailsAction_ = nullptr;
+    QActionGroup* paletteGroup_ = nullptr;
+    QAction* paletteFileAction_ = nullptr;
+    QActionGroup* layerGroup_ = nullptr;
+    QAction* workbenchSelectedAction_ = nullptr;
     QAction* copyUnselectedAction_ = nullptr;
     QAction* copySelectedAction_ = nullptr;
     QAction* copyAction_ = nullptr;
@@ -169,6 +198,7 @@ private:
     SaveDialog* saveDialog_ = nullptr;
     HelpDesk* helpDesk_ = nullptr;
     FileTypeRegistration registerFileType_;
+    PaletteFileChooser choosePaletteFile_;
     std::filesystem::path programFolder_;
     std::filesystem::path installedHelpFolder_;
     std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;

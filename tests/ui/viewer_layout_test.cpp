@@ -55,14 +55,34 @@ TEST_F(ViewerLayoutTest, ControlsCarryTheirTexts) {
     EXPECT_NE(Child<PictureView>(*window, "selectedPicture"), nullptr);
 }
 
-TEST_F(ViewerLayoutTest, WindowIsFixedWithMinimiseButNoMaximise) {
+// The window opens at the size of its contents and never gets smaller; made larger or
+// maximised, the room goes to the two pictures, equally, and the controls keep their places
+// below them.
+TEST_F(ViewerLayoutTest, WindowOpensAtItsOwnSizeAndGrowsWithThePictures) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
-    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    const QSize opened = window->size();
+    EXPECT_EQ(window->minimumSize(), opened);
+    const QRect left = Place("unselectedPicture");
+    const QRect exit = Place("exitButton");
+
+    window->resize(opened + QSize(200, 120));
+    QTest::qWait(20);
+    const QRect grownLeft = Place("unselectedPicture");
+    const QRect grownRight = Place("selectedPicture");
+    EXPECT_EQ(grownLeft.size(), left.size() + QSize(100, 120));
+    EXPECT_EQ(grownRight.size(), grownLeft.size());
+    EXPECT_EQ(Place("exitButton").height(), exit.height());
+    EXPECT_EQ(Place("exitButton").bottom(), exit.bottom() + 120);
+    EXPECT_EQ(Place("exitButton").right(), grownRight.right());
+
+    window->resize(opened - QSize(50, 50));
+    QTest::qWait(20);
+    EXPECT_EQ(window->size(), opened);
 }
 
 // The arrangement of the original window: the pictures side by side over their save
@@ -106,12 +126,18 @@ TEST_F(ViewerLayoutTest, ControlsKeepTheOriginalArrangement) {
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isWindow()) controls.push_back(child);
     }
-    // Two areas, five buttons, the icon, two decorations and the status line under them all.
-    ASSERT_EQ(controls.size(), 11u);
+    // Two areas, five buttons, the icon, two decorations, the status line under them all
+    // with the zoom at its right end, and the details panel, hidden.
+    ASSERT_EQ(controls.size(), 13u);
     const QRect status = Place("statusLine");
+    const QRect zoom = Place("zoomLabel");
     EXPECT_GT(status.top(), exit.bottom());
     EXPECT_EQ(status.left(), left.left());
-    EXPECT_EQ(status.right(), right.right());
+    EXPECT_EQ(zoom.right(), right.right());
+    EXPECT_EQ(zoom.top(), status.top());
+    EXPECT_LT(status.right(), zoom.left());
+    EXPECT_FALSE(Child<QWidget>(*window, "detailsPanel")->isVisible());
+    std::erase_if(controls, [](const QWidget* control) { return !control->isVisible(); });
     for (std::size_t i = 0; i < controls.size(); ++i) {
         EXPECT_TRUE(window->rect().contains(controls[i]->geometry()));
         for (std::size_t j = i + 1; j < controls.size(); ++j) {
@@ -126,15 +152,24 @@ TEST_F(ViewerLayoutTest, TabOrderFollowsTheOriginalAndFocusStartsOnOpen) {
     QTimer::singleShot(0, window.get(), [&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         EXPECT_EQ(QApplication::focusWidget(), Button("openButton"));
-        std::vector<QString> order;
-        QWidget* widget = Button("openButton");
-        do {
-            if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget->objectName());
-            widget = widget->nextInFocusChain();
-        } while (widget != Button("openButton") && order.size() < 20);
-        EXPECT_EQ(order, (std::vector<QString>{"openButton", "saveUnselectedButton",
-                                               "saveSelectedButton", "exitButton",
-                                               "helpButton"}));
+        const auto tabOrder = [&] {
+            std::vector<QString> order;
+            QWidget* widget = Button("openButton");
+            do {
+                if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible())
+                    order.push_back(widget->objectName());
+                widget = widget->nextInFocusChain();
+            } while (widget != Button("openButton") && order.size() < 20);
+            return order;
+        };
+        std::vector<QString> expected{"openButton", "saveUnselectedButton", "saveSelectedButton",
+                                      "exitButton", "helpButton"};
+        EXPECT_EQ(tabOrder(), expected);
+        // The details panel, when shown, comes last: its text can be selected from the keyboard.
+        window->SetDetailsShown(true);
+        expected.push_back("detailsPanel");
+        EXPECT_EQ(tabOrder(), expected);
+        window->SetDetailsShown(false);
         window->reject();
     });
     window->Run();
@@ -157,21 +192,54 @@ QStringList MenuTexts(const QMenu& menu) {
     return texts;
 }
 
+// A submenu of the window menu by its title.
+QMenu* Submenu(const QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu() != nullptr && action->text() == title) return action->menu();
+    }
+    return nullptr;
+}
+
 TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
     const QStringList expected = {
-        "&Minimize",      "C&lose",      "-",      "Zoom &In",          "Zoom &Out",
-        "Ac&tual Size",  "&Fit",       "&Background", "-",         "&Next Icon",
-        "&Previous Icon", "-",         "&Copy Unselected Image", "Copy &Selected Image",
-        "-",             "&Register .info Filetype", "&About Bitloom...",
+        "&Minimize",
+        "C&lose",
+        "-",
+        "Zoom &In",
+        "Zoom &Out",
+        "Ac&tual Size",
+        "&Fit",
+        "&Background",
+        "-",
+        "Pal&ette",
+        "La&yer",
+        "Selected as &Workbench Draws It",
+        "Icon &Details",
+        "-",
+        "&Go",
+        "-",
+        "&Copy Unselected Image",
+        "Copy &Selected Image",
+        "-",
+        "&Register .info Filetype",
+        "&About Bitloom...",
     };
     EXPECT_EQ(MenuTexts(*window->WindowMenu()), expected);
-    QMenu* backgrounds = nullptr;
-    for (QAction* action : window->WindowMenu()->actions()) {
-        if (action->menu() != nullptr) backgrounds = action->menu();
+    const struct {
+        const char* title;
+        QStringList entries;
+    } submenus[] = {
+        {"&Background", {"&White", "Workbench &Grey", "&Checkerboard"}},
+        {"Pal&ette", {"&Automatic", "&MagicWB", "OS &1.x", "OS &2/3", "&GIMP Palette File..."}},
+        {"La&yer", {"&Best", "&Classic", "&NewIcon", "C&olour"}},
+        {"&Go", {"&Next Icon", "&Previous Icon", "&First Icon", "&Last Icon"}},
+    };
+    for (const auto& submenu : submenus) {
+        SCOPED_TRACE(submenu.title);
+        const QMenu* menu = Submenu(*window->WindowMenu(), submenu.title);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(MenuTexts(*menu), submenu.entries);
     }
-    ASSERT_NE(backgrounds, nullptr);
-    EXPECT_EQ(MenuTexts(*backgrounds),
-              (QStringList{"&White", "Workbench &Grey", "&Checkerboard"}));
 }
 
 TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
@@ -190,6 +258,9 @@ TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
         {"&Fit", {QKeySequence("F")}},
         {"&Next Icon", {QKeySequence("PgDown")}},
         {"&Previous Icon", {QKeySequence("PgUp")}},
+        {"&First Icon", {QKeySequence("Home")}},
+        {"&Last Icon", {QKeySequence("End")}},
+        {"Icon &Details", {QKeySequence("I")}},
         {"Copy", {QKeySequence("Ctrl+C")}},
     };
     for (const Expected& e : expected) {
@@ -230,14 +301,21 @@ TEST_F(ViewerLayoutTest, ContextMenuOpensEverywhereButOnButtonsExceptFromTheKeyb
 
 // Every entry of the window menu has a mnemonic of its own, so each is one key away.
 TEST_F(ViewerLayoutTest, EveryMenuEntryHasItsOwnMnemonic) {
-    std::set<QChar> taken;
-    for (const QString& text : MenuTexts(*window->WindowMenu())) {
-        if (text == "-") continue;
-        SCOPED_TRACE(text.toStdString());
-        const qsizetype at = text.indexOf('&');
-        ASSERT_GE(at, 0);
-        ASSERT_LT(at + 1, text.size());
-        EXPECT_TRUE(taken.insert(text[at + 1].toLower()).second);
+    std::vector<const QMenu*> menus{window->WindowMenu()};
+    for (const QAction* action : window->WindowMenu()->actions()) {
+        if (action->menu() != nullptr) menus.push_back(action->menu());
+    }
+    EXPECT_EQ(menus.size(), 5u);
+    for (const QMenu* menu : menus) {
+        std::set<QChar> taken;
+        for (const QString& text : MenuTexts(*menu)) {
+            if (text == "-") continue;
+            SCOPED_TRACE(text.toStdString());
+            const qsizetype at = text.indexOf('&');
+            ASSERT_GE(at, 0);
+            ASSERT_LT(at + 1, text.size());
+            EXPECT_TRUE(taken.insert(text[at + 1].toLower()).second);
+        }
     }
 }
 
@@ -253,7 +331,10 @@ TEST_F(ViewerLayoutTest, KeyboardOpensAndEscapeClosesTheWindowMenu) {
         ASSERT_TRUE(window->WindowMenu()->isVisible());
         QWidget* focus = window->focusWidget();
         ASSERT_NE(focus, nullptr);
-        EXPECT_TRUE(focus->rect().contains(focus->mapFromGlobal(window->WindowMenu()->pos())));
+        // The menu opens at the focused control: one of its corners is there (above it when
+        // there is no room below).
+        const QPoint at = focus->mapToGlobal(focus->rect().center());
+        EXPECT_TRUE(window->WindowMenu()->geometry().adjusted(-1, -1, 1, 1).contains(at));
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         EXPECT_FALSE(window->WindowMenu()->isVisible());
         EXPECT_TRUE(window->isVisible());

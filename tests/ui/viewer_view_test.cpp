@@ -339,9 +339,15 @@ TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
         }
         EXPECT_EQ(desktop.boxes.messages.size(), std::size_t(step.boxes));
     }
+    // End and Home go to the ends; the title tells where in the folder the icon stands.
+    QTest::keySequence(window.get(), QKeySequence("End"));
+    EXPECT_EQ(window->windowTitle(), "c.INFO (6 of 6) - Bitloom 1.0");
+    QTest::keySequence(window.get(), QKeySequence("Home"));
+    EXPECT_EQ(window->windowTitle(), "A1.info (1 of 6) - Bitloom 1.0");
     ReferencePictures drawer;
     LoadReference(SamplePath(kDrawerIcon), drawer);
     window->ShowNextIcon();
+    EXPECT_EQ(window->windowTitle(), "b2.info (2 of 6) - Bitloom 1.0");
     EXPECT_TRUE(SamePicture(window->UnselectedBitmap(), drawer.unselected));
 }
 
@@ -403,17 +409,16 @@ TEST_F(ViewerViewTest, ZoomAndBackgroundLastBetweenRunsInTheTestsOwnSettings) {
     EXPECT_EQ(next.Zoom(), 3);
     EXPECT_EQ(next.CurrentBackground(), Background::Checkerboard);
     EXPECT_EQ(Child<PictureView>(next, "unselectedPicture")->Zoom(), 3);
-    int checked = 0;
+    QStringList checked;
     for (QAction* action : next.WindowMenu()->actions()) {
+        if (action->isChecked()) checked << action->text();
         if (action->menu() == nullptr) continue;
         for (QAction* choice : action->menu()->actions()) {
-            if (choice->isChecked()) {
-                ++checked;
-                EXPECT_EQ(choice->text(), QString("&Checkerboard"));
-            }
+            if (choice->isChecked()) checked << choice->text();
         }
     }
-    EXPECT_EQ(checked, 1);
+    // Besides the background, the rendering the pictures are drawn with as they always were.
+    EXPECT_EQ(checked, (QStringList{"&Checkerboard", "&MagicWB", "&Best"}));
 
     // Values that make no sense give the defaults.
     QSettings writable(QString::fromUtf8(kSettingsOrganisation),
