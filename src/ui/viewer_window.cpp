@@ -218,7 +218,7 @@ void ViewerWindow::CreateActions() {
 
     detailsAction_ = MakeAction(this, ViewerText::DetailsCommand, QKeySequence(Qt::Key_I));
     detailsAction_->setCheckable(true);
-    connect(detailsAction_, &QAction::toggled, this, &ViewerWindow::SetDetailsShown);
+    connect(detailsAction_, &QAction::triggered, this, &ViewerWindow::SetDetailsShown);
     CreateRenderingActions();
 
     copyUnselectedAction_ = MakeAction(this, ViewerText::CopyUnselectedCommand);
@@ -474,7 +474,8 @@ void ViewerWindow::LoadSettings() {
     // they always were.
     if (!session_.SetRendering(settings.rendering)) SaveSettings();
     ShowRenderingChecks();
-    SetDetailsShown(settings.detailsShown);
+    details_->setVisible(settings.detailsShown);
+    detailsAction_->setChecked(settings.detailsShown);
 }
 
 void ViewerWindow::SaveSettings() {
@@ -690,6 +691,11 @@ void ViewerWindow::CopySelected() {
 }
 
 void ViewerWindow::CopyPictureUnderMouse() {
+    // In the details panel, Ctrl+C copies the text selected there.
+    if (details_->hasFocus() && details_->textCursor().hasSelection()) {
+        details_->copy();
+        return;
+    }
     const QPoint mouse = selectedView_->mapFromGlobal(QCursor::pos());
     if (const auto picture = session_.PictureToCopy(selectedView_->rect().contains(mouse))) {
         CopyPicture(*picture);
