@@ -567,8 +567,11 @@ void ViewerWindow::ShowMessage(const std::string& text, const std::string& capti
 }
 
 void ViewerWindow::OpenIcon() {
-    const std::optional<QString> path = openFileDialog_->Run(
-        this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter));
+    // The dialog starts in the folder of the icon shown, else where it was last used.
+    const auto& current = session_.CurrentFile();
+    const std::optional<std::filesystem::path> path =
+        openFileDialog_->Run(this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter),
+                             current ? ListedFolder(*current) : std::filesystem::path());
     if (path) OpenIconFile(*path);
 }
 
