@@ -16,25 +16,9 @@ icon=$2
 convert=$3
 grab=$4
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed" >&2
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-server=""
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
-start_x_server
+begin_x_session
 
 fail() {
     echo "$1" >&2
@@ -131,7 +115,6 @@ grab_until shows_workbench "$work/large.png" || fail "the pictures are gone in t
     fail "the areas did not share the room: the pictures were $before_gap apart, now $((right_x - left_x))"
 echo "the larger window gives each picture area half of the room"
 end_program "$pid"
-pid=""
 grep -q '^palette=auto$' "$work/config/Bitloom/Bitloom.conf" || fail "the palette was not kept"
 
 # 4. The next run remembers.
@@ -143,4 +126,3 @@ grab_until shows_workbench "$work/again.png" || fail "the choices were not kept"
 [ "$(width_of "$window")" -eq "$wide" ] || fail "the details panel was not kept"
 echo "the next run shows the same choices and the details panel"
 end_program "$pid"
-pid=""

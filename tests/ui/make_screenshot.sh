@@ -9,24 +9,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 
-work=$(mktemp -d)
-server=""
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=x_session.sh
+source "$root/tests/ui/x_session.sh"
+begin_x_session
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
 # Each picture's view settings, in a settings folder of its own.
 shoot() {  # icon, output, settings lines
     local icon=$1 output=$2 window=""
@@ -46,6 +32,7 @@ shoot() {  # icon, output, settings lines
     "$build/bin/bitloom_window_grab" grab "$window" "$output"
     kill -TERM "$pid"
     wait "$pid" || true
+    pid=""
     echo "wrote $output"
 }
 

@@ -14,24 +14,9 @@ icon=$2
 convert=$3
 grab=$4
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed" >&2
-        exit 77
-    fi
-done
-
-work=$(mktemp -d)
-server=""
-cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
-start_x_server
+begin_x_session
 
 # Presses Return in the file dialog until it closes. The dialog's name completion may be showing
 # its list when the key arrives; the list then takes the key and the dialog stays open.

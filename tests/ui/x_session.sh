@@ -1,6 +1,27 @@
-# Shared by the tests that drive the real bitloom on a virtual X server: sourced, not run.
-# start_x_server starts Xvfb on a display it picks itself, with the program's settings in a
-# folder of the run; $work must name a temporary folder that the caller removes.
+# Shared by the scripts that drive the real bitloom on a virtual X server: sourced, not run.
+# begin_x_session skips the run (status 77) without the X tools, makes the run's folder $work,
+# removed at the end with the program $pid and the server, and starts Xvfb on a display it
+# picks itself, with the program's settings in a folder of the run.
+
+begin_x_session() {
+    for tool in Xvfb xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "skipped: $tool is not installed" >&2
+            exit 77
+        fi
+    done
+    work=$(mktemp -d)
+    server=""
+    pid=""
+    trap end_x_session EXIT
+    start_x_server
+}
+
+end_x_session() {
+    [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null || true
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
 
 # The server writes the number of the display it found free once it is ready; -noreset keeps
 # it up between programs (it would otherwise restart when its last client leaves).
@@ -50,9 +71,10 @@ grab_until() {
 }
 
 end_program() {
-    local pid=$1 status=0
-    kill -TERM "$pid"
-    wait "$pid" || status=$?
+    local ended=$1 status=0
+    kill -TERM "$ended"
+    wait "$ended" || status=$?
+    [ "$ended" = "$pid" ] && pid=""
     if [ "$status" -ne 0 ]; then
         echo "bitloom exited with status $status after SIGTERM" >&2
         return 1
