@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time of the viewer: from the start of the process to its window shown on the X
-# server (the server's MapNotify) with an icon loaded, against a bare Qt dialog measured the
-# same way on the same server, in one run. Prints the median of each and their ratio.
+# server (the server's MapNotify) with an icon loaded, without and with the details panel,
+# against a bare Qt dialog measured the same way on the same server, in one run. Prints the
+# median of each and their ratios.
 #   bash bench/startup.sh [build folder] [runs] [icon.info]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,15 +64,26 @@ time_to_window() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
+# The details panel shown, as a user who left it open starts the program.
+mkdir -p "$work/panel/Bitloom"
+printf '[view]\ndetails=1\n' >"$work/panel/Bitloom/Bitloom.conf"
+
 : >"$work/viewer"
+: >"$work/panel.times"
 : >"$work/bare"
 # Alternating runs share whatever else the machine is doing.
 for _ in $(seq 1 "$runs"); do
     time_to_window "$build/bin/bitloom" "$icon" >>"$work/viewer"
+    time_to_window env XDG_CONFIG_HOME="$work/panel" "$build/bin/bitloom" "$icon" >>"$work/panel.times"
     time_to_window "$work/bare_dialog" >>"$work/bare"
 done
 viewer=$(median <"$work/viewer")
+panel=$(median <"$work/panel.times")
 bare=$(median <"$work/bare")
-echo "bitloom with $(basename "$icon"): median ${viewer} ms to its window ($runs runs)"
-echo "bare Qt dialog:               median ${bare} ms to its window ($runs runs)"
-awk -v v="$viewer" -v b="$bare" 'BEGIN {printf "ratio bitloom / bare dialog: %.2f\n", v / b}'
+echo "bitloom with $(basename "$icon"):               median ${viewer} ms to its window ($runs runs)"
+echo "bitloom with it and the details panel: median ${panel} ms to its window ($runs runs)"
+echo "bare Qt dialog:                             median ${bare} ms to its window ($runs runs)"
+awk -v v="$viewer" -v p="$panel" -v b="$bare" 'BEGIN {
+    printf "ratio bitloom / bare dialog: %.2f\n", v / b
+    printf "ratio bitloom with the details panel / bare dialog: %.2f\n", p / b
+}'

@@ -16,14 +16,20 @@
 namespace bitloom::cli {
 namespace {
 
-const std::map<std::string, ImageFormat>& FormatNames() {
-    static const std::map<std::string, ImageFormat> names = {
-        {"bmp", ImageFormat::Bmp},
-        {"jpg", ImageFormat::Jpeg},
-        {"png", ImageFormat::Png},
-        {"tif", ImageFormat::Tiff},
-    };
+// The names -f takes are the file types' extensions, in the save dialog's order.
+std::vector<std::string> FormatNames() {
+    std::vector<std::string> names;
+    for (const FileType& type : FileTypes()) names.emplace_back(type.extension);
     return names;
+}
+
+std::string FormatChoices() {
+    std::string choices;
+    for (const std::string& name : FormatNames()) {
+        if (!choices.empty()) choices += " | ";
+        choices += name;
+    }
+    return choices;
 }
 
 const std::map<std::string, Which>& WhichNames() {
@@ -69,9 +75,10 @@ constexpr const char* kDescription =
 }  // namespace
 
 std::optional<ImageFormat> FormatByName(const std::string& name) {
-    const auto it = FormatNames().find(name);
-    if (it == FormatNames().end()) return std::nullopt;
-    return it->second;
+    for (const FileType& type : FileTypes()) {
+        if (name == type.extension) return type.format;
+    }
+    return std::nullopt;
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
@@ -91,9 +98,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     // name (Wine passes Unix paths as they are), not an option as CLI11 would read it there.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION_FULL);
-    app.add_option("-f,--format", format, "bmp | jpg | png | tif")
+    app.add_option("-f,--format", format, FormatChoices())
         ->type_name("FMT")
-        ->check(CLI::IsMember({"bmp", "jpg", "png", "tif"}))
+        ->check(CLI::IsMember(FormatNames()))
         ->capture_default_str();
     auto* output = app.add_option("-o,--output", outputFolder,
                                   "write into DIR, created if missing (default: beside each input)")

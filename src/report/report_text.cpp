@@ -114,8 +114,23 @@ IconInfo NotInspected(std::uint64_t fileSize) {
 }
 
 std::string DescriptionText(const IconDescription& description) {
+    // What people open an icon for comes first: what went wrong, the author's tooltypes, the
+    // tool and type, where the pictures come from. The rest follows in the JSON's order.
+    static constexpr const char* kFirst[] = {
+        "path",     "path_bytes", "error",  "messages", "tooltypes", "default_tool",
+        "icon_type", "unselected", "selected", "layers",  "revision",  "auto_palette",
+    };
+    json report = DescriptionJson(description);
+    json ordered = json::object();
+    for (const char* key : kFirst) {
+        if (const auto found = report.find(key); found != report.end()) {
+            ordered[key] = std::move(*found);
+            report.erase(found);
+        }
+    }
+    ordered.update(report);
     std::string out;
-    AppendMembers(out, "", DescriptionJson(description));
+    AppendMembers(out, "", ordered);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop_services.h"
 
 #include "artwork.h"
+#include "icon_open_dialog.h"
 
 #include <bitloom/save_plan.h>
 #include <bitloom/viewer_command_line.h>
@@ -68,41 +69,14 @@ bool AskToReplace(QWidget* parent, const QString& title, const QString& path) {
     return answer == QMessageBox::Yes;
 }
 
-void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QString& filter) {
-    dialog.setWindowTitle(title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name of a file that does not exist is handed on like any other; the reader
-    // reports what is wrong with it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(QString());
-}
-
-void IconOpenDialog::accept() {
-    const QStringList files = selectedFiles();
-    if (!files.isEmpty()) {
-        const QFileInfo chosen(files.first());
-        // The file may be missing, its folder may not: say so in front of the dialog and
-        // let the user choose again.
-        if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
-            QMessageBox::warning(
-                this, windowTitle(),
-                QString::fromUtf8(Text(ViewerText::MissingFolder))
-                    .arg(QDir::toNativeSeparators(chosen.absoluteFilePath())));
-            return;
-        }
-    }
-    QFileDialog::accept();
-}
-
-std::optional<QString> QtOpenFileDialog::Run(QWidget* owner, const QString& title,
-                                             const QString& filter) {
-    IconOpenDialog dialog(owner);
-    ConfigureOpenDialog(dialog, title, filter);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return QFileInfo(files.first()).absoluteFilePath();
+std::optional<std::filesystem::path> QtOpenFileDialog::Run(
+    QWidget* owner, const QString& title, const QString& filter,
+    const std::filesystem::path& startFolder) {
+    IconOpenDialog dialog(owner, title, filter, startFolder.empty() ? lastFolder_ : startFolder);
+    const int result = dialog.exec();
+    lastFolder_ = dialog.Folder();
+    if (result != QDialog::Accepted) return std::nullopt;
+    return dialog.Chosen();
 }
 
 QStringList NameFiltersFromFilterString(const std::string& filter) {

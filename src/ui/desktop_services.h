@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,28 +56,24 @@ bool AskToReplace(QWidget* parent, const QString& title, const QString& path);
 class OpenFileDialog {
 public:
     virtual ~OpenFileDialog() = default;
-    // The chosen file's full path, or nothing when the dialog was cancelled. The file need
-    // not exist; its folder must.
-    virtual std::optional<QString> Run(QWidget* owner, const QString& title,
-                                       const QString& filter) = 0;
+    // The chosen file's full path with its exact bytes, or nothing when the dialog was
+    // cancelled. The file need not exist; its folder must. The dialog starts in
+    // startFolder, or where it was last used when that is empty.
+    virtual std::optional<std::filesystem::path> Run(QWidget* owner, const QString& title,
+                                                     const QString& filter,
+                                                     const std::filesystem::path& startFolder) = 0;
 };
 
-// Opening mode, any file name (also of a file that does not exist), the title and the one
-// filter, no default suffix.
-void ConfigureOpenDialog(QFileDialog& dialog, const QString& title, const QString& filter);
-
-// The open dialog: a typed name whose folder does not exist is refused with a box in front
-// of the dialog, which stays open for another choice.
-class IconOpenDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-    void accept() override;
-};
-
+// The open dialog on IconOpenDialog, which lists every name a folder holds, in any encoding.
 class QtOpenFileDialog : public OpenFileDialog {
 public:
-    std::optional<QString> Run(QWidget* owner, const QString& title,
-                               const QString& filter) override;
+    std::optional<std::filesystem::path> Run(QWidget* owner, const QString& title,
+                                             const QString& filter,
+                                             const std::filesystem::path& startFolder) override;
+
+private:
+    // The folder the dialog showed when it last closed.
+    std::filesystem::path lastFolder_;
 };
 
 // The name filters of a filter string of pairs "description|pattern|...||", in order. Qt

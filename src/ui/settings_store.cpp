@@ -1,37 +1,29 @@
 #include "settings_store.h"
 
-#include <QSettings>
-
 namespace bitloom {
 
-namespace {
-
-QSettings ViewerSettings() {
-    return QSettings(QString::fromUtf8(kSettingsOrganisation),
-                     QString::fromUtf8(kSettingsApplication));
-}
-
-}  // namespace
+QtSettingsStore::QtSettingsStore()
+    : settings_(QString::fromUtf8(kSettingsOrganisation), QString::fromUtf8(kSettingsApplication)) {}
 
 std::optional<int> QtSettingsStore::ReadNumber(const std::string& key) const {
     bool valid = false;
-    const int value = ViewerSettings().value(QString::fromStdString(key)).toInt(&valid);
+    const int value = settings_.value(QString::fromStdString(key)).toInt(&valid);
     if (!valid) return std::nullopt;
     return value;
 }
 
 std::optional<std::string> QtSettingsStore::ReadText(const std::string& key) const {
-    const QVariant value = ViewerSettings().value(QString::fromStdString(key));
+    const QVariant value = settings_.value(QString::fromStdString(key));
     if (!value.isValid()) return std::nullopt;
     return value.toString().toStdString();
 }
 
 void QtSettingsStore::WriteNumber(const std::string& key, int value) {
-    ViewerSettings().setValue(QString::fromStdString(key), value);
+    settings_.setValue(QString::fromStdString(key), value);
 }
 
 void QtSettingsStore::WriteText(const std::string& key, const std::string& value) {
-    ViewerSettings().setValue(QString::fromStdString(key), QString::fromStdString(value));
+    settings_.setValue(QString::fromStdString(key), QString::fromStdString(value));
 }
 
 }  // namespace bitloom

@@ -48,7 +48,7 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
 // How far an arrow key moves the pictures, in pixels of the screen.
 constexpr int kPanStep = 16;
 // The details panel's width in average characters: room for most tooltypes.
-constexpr int kDetailsColumns = 44;
+constexpr int kDetailsColumns = 52;
 
 // The registration's failures appear as the window's plain boxes, without an icon.
 class RegistrationBoxes final : public RegistrationMessages {
@@ -218,7 +218,7 @@ void ViewerWindow::CreateActions() {
 
     detailsAction_ = MakeAction(this, ViewerText::DetailsCommand, QKeySequence(Qt::Key_I));
     detailsAction_->setCheckable(true);
-    connect(detailsAction_, &QAction::toggled, this, &ViewerWindow::SetDetailsShown);
+    connect(detailsAction_, &QAction::triggered, this, &ViewerWindow::SetDetailsShown);
     CreateRenderingActions();
 
     copyUnselectedAction_ = MakeAction(this, ViewerText::CopyUnselectedCommand);
@@ -388,6 +388,8 @@ void ViewerWindow::CreateControls() {
     details_->setReadOnly(true);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
+    // One value to a line; a longer one scrolls rather than breaking.
+    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Icons are dropped on the pictures; the panel only shows text.
     details_->setAcceptDrops(false);
     details_->hide();
@@ -474,7 +476,8 @@ void ViewerWindow::LoadSettings() {
     // they always were.
     if (!session_.SetRendering(settings.rendering)) SaveSettings();
     ShowRenderingChecks();
-    SetDetailsShown(settings.detailsShown);
+    details_->setVisible(settings.detailsShown);
+    detailsAction_->setChecked(settings.detailsShown);
 }
 
 void ViewerWindow::SaveSettings() {
@@ -564,8 +567,11 @@ void ViewerWindow::ShowMessage(const std::string& text, const std::string& capti
 }
 
 void ViewerWindow::OpenIcon() {
-    const std::optional<QString> path = openFileDialog_->Run(
-        this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter));
+    // The dialog starts in the folder of the icon shown, else where it was last used.
+    const auto& current = session_.CurrentFile();
+    const std::optional<std::filesystem::path> path =
+        openFileDialog_->Run(this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter),
+                             current ? ListedFolder(*current) : std::filesystem::path());
     if (path) OpenIconFile(*path);
 }
 
@@ -687,6 +693,11 @@ void ViewerWindow::CopySelected() {
 }
 
 void ViewerWindow::CopyPictureUnderMouse() {
+    // In the details panel, Ctrl+C copies the text selected there.
+    if (details_->hasFocus() && details_->textCursor().hasSelection()) {
+        details_->copy();
+        return;
+    }
     const QPoint mouse = selectedView_->mapFromGlobal(QCursor::pos());
     if (const auto picture = session_.PictureToCopy(selectedView_->rect().contains(mouse))) {
         CopyPicture(*picture);

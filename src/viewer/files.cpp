@@ -53,6 +53,29 @@ std::vector<fs::path> IconFilesOf(const fs::path& folder) {
     return names;
 }
 
+std::vector<FolderEntry> OpenableEntriesOf(const fs::path& folder, bool withHidden) {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    fs::directory_iterator listing(folder, error);
+    if (error) return entries;
+    for (const fs::directory_entry& entry : listing) {
+        if (!withHidden && IsHiddenEntry(entry)) continue;
+        // Both tests follow links, as a file manager lists a link to a folder or a file.
+        std::error_code statusError;
+        if (entry.is_directory(statusError) && !statusError) {
+            entries.push_back({entry.path().filename(), true});
+        } else if (entry.is_regular_file(statusError) && !statusError &&
+                   HasIconFileName(entry.path())) {
+            entries.push_back({entry.path().filename(), false});
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        if (a.isFolder != b.isFolder) return a.isFolder;
+        return CompareFileNames(a.name, b.name) < 0;
+    });
+    return entries;
+}
+
 std::optional<std::size_t> BrowseIndex(const std::vector<fs::path>& names, const fs::path& name,
                                        BrowseStep step) {
     if (names.empty()) return std::nullopt;

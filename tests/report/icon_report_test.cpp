@@ -140,6 +140,9 @@ TEST(ReportText, ShowsTheSameReportOneValueToALine) {
             << key;
     }
     EXPECT_EQ(text.back(), '\n');
+    // The tooltypes, tool and type come before the structure.
+    EXPECT_LT(text.find("\ntooltypes:"), text.find("\nfile size:"));
+    EXPECT_LT(text.find("\nicon type:"), text.find("\nimages:"));
 }
 
 TEST(ReportText, AFileThatCouldNotBeReadSaysWhy) {

@@ -1,5 +1,5 @@
-// The desktop services: message boxes, the open and save dialogs on Qt's file dialog, and
-// what a confirmed save dialog reports.
+// The desktop services: message boxes, the save dialog on Qt's file dialog, and what a
+// confirmed save dialog reports. The open dialog has tests of its own.
 #include "desktop_services.h"
 #include "ui_test_support.h"
 
@@ -64,16 +64,6 @@ TEST(FileDialogTest, SaveDialogIsSetUpWithTitleNameTypesAndOverwritePrompt) {
     EXPECT_TRUE(dialog.selectedFiles().first().endsWith("/Selected"));
 }
 
-TEST(FileDialogTest, OpenDialogTakesAnyFileName) {
-    QFileDialog dialog;
-    ConfigureOpenDialog(dialog, "Select Icon", "Amiga Icon files (*.info)");
-    EXPECT_EQ(dialog.windowTitle(), QString("Select Icon"));
-    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
-    EXPECT_EQ(dialog.nameFilters(), QStringList{"Amiga Icon files (*.info)"});
-    EXPECT_TRUE(dialog.defaultSuffix().isEmpty());
-}
-
 TEST(SaveResultTest, ReportsTypeIndexAndTheFileNamesExtension) {
     struct Case {
         QString path;
@@ -99,65 +89,11 @@ TEST(SaveResultTest, ReportsTypeIndexAndTheFileNamesExtension) {
     }
 }
 
-TEST(FileDialogTest, OpenDialogReturnsAMissingFileInAnExistingFolder) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString missing = folder.filePath("typed.info");
-    ModalScript script({[&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), QString("Select Icon"));
-        dialog->selectFile(missing);
-        static_cast<QDialog*>(dialog)->accept();
-    }});
-    QtOpenFileDialog open;
-    const std::optional<QString> chosen =
-        open.Run(nullptr, "Select Icon", "Amiga Icon files (*.info)");
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, missing);
-    EXPECT_EQ(script.UnexpectedWindows(), 0);
-}
-
 // Accepts a file dialog once the current step has returned, as a click on its button would:
 // a box the dialog opens runs while the dialog is open.
 void AcceptLater(QFileDialog* dialog) {
     QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); },
                               Qt::QueuedConnection);
-}
-
-TEST(FileDialogTest, OpenDialogRefusesAMissingFolderInFrontOfItselfAndAsksAgain) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QString boxText;
-    bool dialogVisibleBehindBox = false;
-    ModalScript script({
-        [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(folder.filePath("no such folder/typed.info"));
-            AcceptLater(dialog);
-        },
-        [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            boxText = box->text();
-            // The box belongs to the open dialog, which stays on screen behind it.
-            dialogVisibleBehindBox = qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr &&
-                                     box->parentWidget()->isVisible();
-            box->accept();
-        },
-        [&](QWidget* modal) {
-            // The same dialog comes back; cancel it.
-            ASSERT_NE(qobject_cast<QFileDialog*>(modal), nullptr);
-            static_cast<QDialog*>(modal)->reject();
-        },
-    });
-    QtOpenFileDialog open;
-    EXPECT_FALSE(open.Run(nullptr, "Select Icon", "Amiga Icon files (*.info)").has_value());
-    EXPECT_EQ(script.StepsRun(), 3);
-    EXPECT_TRUE(boxText.contains("no such folder")) << boxText.toStdString();
-    EXPECT_TRUE(boxText.contains("Path does not exist."));
-    EXPECT_TRUE(dialogVisibleBehindBox);
 }
 
 TEST(FileDialogTest, SaveDialogReportsTheChosenFileType) {

@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,19 +59,26 @@ public:
 
 class FakeOpenFileDialog : public OpenFileDialog {
 public:
-    std::optional<QString> Run(QWidget* owner, const QString& title,
-                               const QString& filter) override {
+    std::optional<std::filesystem::path> Run(QWidget* owner, const QString& title,
+                                             const QString& filter,
+                                             const std::filesystem::path& startFolder) override {
         ++calls;
         lastOwner = owner;
         lastTitle = title;
         lastFilter = filter;
+        lastStartFolder = startFolder;
         return answer;
     }
-    std::optional<QString> answer;
+    // Answers with a name Qt gives, in the file system's encoding.
+    void Answer(const QString& path) {
+        answer = std::filesystem::path(QFile::encodeName(path).toStdString());
+    }
+    std::optional<std::filesystem::path> answer;
     int calls = 0;
     QWidget* lastOwner = nullptr;
     QString lastTitle;
     QString lastFilter;
+    std::filesystem::path lastStartFolder;
 };
 
 class FakeSaveDialog : public SaveDialog {

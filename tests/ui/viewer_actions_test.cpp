@@ -268,8 +268,8 @@ TEST_F(ViewerActionsTest, FailedOpenEmptiesTheAreasOnScreenAndDisablesSaving) {
             QTest::qWait(20);
             emptyWhileBoxOpen = AllWhite(OnScreen(areas[0])) && AllWhite(OnScreen(areas[1]));
         };
-        desktop.openDialog.answer = c.bytes.isEmpty() ? folder.filePath("missing.info")
-                                                      : WriteFile("broken.info", c.bytes);
+        desktop.openDialog.Answer(c.bytes.isEmpty() ? folder.filePath("missing.info")
+                                                    : WriteFile("broken.info", c.bytes));
         QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
         desktop.boxes.whileShown = nullptr;
         EXPECT_EQ(desktop.boxes.messages.size(), c.errorBox ? 1u : 0u);
@@ -315,12 +315,15 @@ TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures)
     EXPECT_EQ(desktop.openDialog.calls, 1);
     EXPECT_EQ(desktop.openDialog.lastTitle, QString("Select Icon"));
     EXPECT_EQ(desktop.openDialog.lastFilter, QString("Amiga Icon files (*.info)"));
+    // It starts in the folder of the icon shown.
+    EXPECT_EQ(desktop.openDialog.lastStartFolder,
+              std::filesystem::path(QFile::encodeName(folder.path()).toStdString()));
     EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), newIcon.unselected));
     EXPECT_TRUE(SamePicture(dialog->SelectedBitmap(), newIcon.selected));
     EXPECT_TRUE(desktop.boxes.messages.empty());
 
     // Confirmed: the chosen file is loaded in place of the pictures.
-    desktop.openDialog.answer = CopySample(kPlanarIcon, "with blanks in/its name.info");
+    desktop.openDialog.Answer(CopySample(kPlanarIcon, "with blanks in/its name.info"));
     QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     EXPECT_TRUE(SamePicture(dialog->UnselectedBitmap(), planar.unselected));
     EXPECT_TRUE(SamePicture(dialog->SelectedBitmap(), planar.selected));
@@ -328,14 +331,14 @@ TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures)
 
     // A typed name of a missing file goes to the reader: the pictures are emptied first, and
     // a file that cannot be opened ends the load without a message.
-    desktop.openDialog.answer = folder.filePath("missing.info");
+    desktop.openDialog.Answer(folder.filePath("missing.info"));
     QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     EXPECT_TRUE(dialog->UnselectedBitmap().Empty());
     EXPECT_TRUE(dialog->SelectedBitmap().Empty());
     EXPECT_TRUE(desktop.boxes.messages.empty());
 
     // A file that is no icon: the reader's error box belongs to the window.
-    desktop.openDialog.answer = WriteFile("broken.info", QByteArray(100, 'x'));
+    desktop.openDialog.Answer(WriteFile("broken.info", QByteArray(100, 'x')));
     QTest::mouseClick(Child(*dialog, "openButton"), Qt::LeftButton);
     ASSERT_EQ(desktop.boxes.messages.size(), 1u);
     EXPECT_EQ(desktop.boxes.messages[0].caption, QString("Bitloom Error"));

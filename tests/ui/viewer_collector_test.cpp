@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -101,6 +102,12 @@ TEST_F(ViewerCollectorTest, TheKeyIShowsTheIconsDetailsWhichLastBetweenRuns) {
     EXPECT_TRUE(text.contains("\nicon type: project\n"));
     EXPECT_TRUE(details->isReadOnly());
     EXPECT_TRUE(details->textInteractionFlags() & Qt::TextSelectableByMouse);
+    // Ctrl+C in the panel copies its selected text, not a picture.
+    details->setFocus();
+    details->selectAll();
+    QTest::keySequence(window.get(), QKeySequence("Ctrl+C"));
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
     // It follows the icon shown, also one that failed.
     QTemporaryDir folder;
     const QString broken = folder.filePath("Broken.info");

@@ -5,6 +5,8 @@
 //                                               shot pixel for pixel, at min x or to its right
 //                                               (status 1 if nowhere)
 //   window_grab blank <shot.png> <x> <y> <w> <h> status 0 when that rectangle is all white
+//   window_grab clipboard                       prints the text on the display's clipboard
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -96,7 +98,15 @@ int Grab(int argc, char** argv, const char* windowText, const char* outputPath) 
 
 }  // namespace
 
+int PrintClipboard(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    const QString text = QGuiApplication::clipboard()->text();
+    std::fputs(text.toUtf8().constData(), stdout);
+    return text.isEmpty() ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "clipboard") == 0) return PrintClipboard(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "grab") == 0) return Grab(argc, argv, argv[2], argv[3]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "find") == 0) {
         return Find(argv[2], argv[3], argc == 5 ? std::max(0, std::atoi(argv[4])) : 0);
@@ -107,7 +117,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: %s grab <window id> <output.png> | find <shot.png> <picture.png> [min x] | "
-                 "blank <shot.png> <x> <y> <w> <h>\n",
+                 "blank <shot.png> <x> <y> <w> <h> | clipboard\n",
                  argv[0]);
     return 2;
 }

@@ -13,6 +13,11 @@
 #include <vector>
 
 namespace bitloom {
+
+void PrintTo(const FolderEntry& entry, std::ostream* out) {
+    *out << (entry.isFolder ? "folder " : "file ") << ::testing::PrintToString(entry.name.string());
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,6 +110,58 @@ TEST(BrowseOrderTest, NameThatIsNotUtf8IsListedAndReached) {
               (std::vector<std::string>{"A.info", "Bild\xe4.info", "C.info"}));
     EXPECT_EQ(NeighbourIcon(base / "A.info", 1), latin1);
     EXPECT_EQ(NeighbourIcon(latin1, 1), base / "C.info");
+}
+#endif
+
+// What the open dialog lists: folders first, then icon files, each in the browse order.
+TEST(OpenListingTest, FoldersThenIconsEachInOrder) {
+    testing::TempFolder folder;
+    const fs::path base(folder.Path());
+    for (const char* name : {"b10.info", "b2.info", "notes.txt", "A.INFO", "b2.info.bak"}) {
+        WriteFile(base / name);
+    }
+    for (const char* name : {"Zebra", "apps", "drawer.info"}) fs::create_directory(base / name);
+    const std::vector<FolderEntry> expected = {
+        {"apps", true},      {"drawer.info", true}, {"Zebra", true},
+        {"A.INFO", false},   {"b2.info", false},    {"b10.info", false}};
+    EXPECT_EQ(OpenableEntriesOf(base, false), expected);
+    EXPECT_TRUE(OpenableEntriesOf(base / "no such folder", true).empty());
+    EXPECT_TRUE(OpenableEntriesOf(base / "notes.txt", true).empty());
+}
+
+#ifndef _WIN32
+// Names starting with a dot only when asked for; links count as what they point to, and a
+// dangling one is nothing to open. A Latin-1 name is listed with its bytes, in its place
+// among UTF-8 names.
+TEST(OpenListingTest, HiddenNamesLinksAndNamesThatAreNotUtf8) {
+    testing::TempFolder folder;
+    const fs::path base(folder.Path());
+    for (const char* name : {"Apfel.info", "Bild\xe4.info", "B\xc3\xa4r.info", "Cafe.info",
+                             ".hidden.info"}) {
+        WriteFile(base / name);
+    }
+    fs::create_directory(base / "real");
+    fs::create_directory(base / ".config");
+    fs::create_directory_symlink(base / "real", base / "linked");
+    fs::create_symlink(base / "Cafe.info", base / "Link.info");
+    fs::create_symlink(base / "gone.info", base / "Dangling.info");
+    struct Case {
+        bool withHidden;
+        std::vector<FolderEntry> entries;
+    };
+    const Case cases[] = {
+        {false,
+         {{"linked", true}, {"real", true}, {"Apfel.info", false}, {"Bild\xe4.info", false},
+          {"B\xc3\xa4r.info", false}, {"Cafe.info", false}, {"Link.info", false}}},
+        {true,
+         {{".config", true}, {"linked", true}, {"real", true}, {".hidden.info", false},
+          {"Apfel.info", false}, {"Bild\xe4.info", false}, {"B\xc3\xa4r.info", false},
+          {"Cafe.info", false}, {"Link.info", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withHidden);
+        EXPECT_EQ(OpenableEntriesOf(base, c.withHidden), c.entries);
+    }
 }
 #endif
 

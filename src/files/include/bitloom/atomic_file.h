@@ -75,15 +75,16 @@ std::error_code make_error_code(WriteError error);
 // - A folder is refused (EISDIR), and so is a file its owner cannot write to (EACCES),
 //   as writing it in place would be.
 // - Every write is checked; a write that takes nothing means the disk is full (ENOSPC).
-// Returns no error, or the first system error (std::system_category); on error no
-// temporary file is left behind and an existing target is untouched.
+// Returns no error, or the first error as an errno value (std::system_category on POSIX,
+// std::generic_category on Windows, where the system's error numbers are turned into errno
+// values); on error no temporary file is left behind and an existing target is untouched.
 //
 // On Windows the new file is a temporary file in the target's folder, marked to be deleted
 // when closed until it is complete (so a killed program leaves nothing behind), flushed
 // (FlushFileBuffers) when syncToDisk asks, then moved over the target with
 // MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH. Any reparse point at the path
 // (symbolic link, junction) is refused as WriteError::NotARegularFile whatever `links` says,
-// a read-only file with ERROR_ACCESS_DENIED, and a file another program holds open without
+// a read-only file with EACCES, and a file another program holds open without
 // sharing as WriteError::InUse. Permission bits do not exist there; newFileMode is ignored.
 std::error_code WriteAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
                                 const AtomicWriteOptions& options = {});

@@ -50,8 +50,10 @@ nlohmann::ordered_json DescriptionJson(const IconDescription& description);
 // safe on a terminal.
 std::string DescriptionJsonLine(const IconDescription& description);
 
-// The same report for people to read: one "name: value" line for each value, the members of
-// a group indented under its name, every entry of a list on a line of its own. Text from the
+// The same report for people to read: what went wrong, the tooltypes, the tool and type and
+// where the pictures come from first, then the rest in the JSON's order; one "name: value"
+// line for each value, the members of a group indented under its name, every entry of a list
+// on a line of its own. Text from the
 // file is shown as it reads, not quoted or escaped, except that control characters show as
 // "\xHH" so each value stays on its line.
 std::string DescriptionText(const IconDescription& description);

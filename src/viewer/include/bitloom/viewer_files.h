@@ -40,6 +40,22 @@ int CompareFileNames(const std::filesystem::path& a, const std::filesystem::path
 // in CompareFileNames order, as file names. An unreadable folder has none.
 std::vector<std::filesystem::path> IconFilesOf(const std::filesystem::path& folder);
 
+// One entry the open dialog lists: a folder to go into or an icon file to open.
+struct FolderEntry {
+    std::filesystem::path name;  // the file name, with its bytes
+    bool isFolder = false;
+    bool operator==(const FolderEntry&) const = default;
+};
+
+// What the open dialog lists in a folder: its subfolders, then its icon files
+// (HasIconFileName), each group in CompareFileNames order. Links count as what they point
+// to. Hidden entries only when asked for. An unreadable folder has none.
+std::vector<FolderEntry> OpenableEntriesOf(const std::filesystem::path& folder, bool withHidden);
+
+// Whether a file manager of this platform hides the entry unless asked: a name starting
+// with a dot on POSIX systems; the hidden attribute on Windows.
+bool IsHiddenEntry(const std::filesystem::directory_entry& entry);
+
 enum class BrowseStep { First, Previous, Next, Last };
 
 // The index in names (a folder's IconFilesOf) of the icon a browse step from the named one

@@ -65,6 +65,11 @@ enum class ViewerText {
     SelectedDefaultName,
     ReplaceQuestion,  // "%1 already exists...": %1 is the file's name
     MissingFolder,    // the open dialog's box for a typed name in no folder; %1 the name
+    OpenFolderLabel,   // the open dialog's labels: the folder listed,
+    OpenNameLabel,     // the name typed or chosen,
+    OpenTypeLabel,     // and the one file type
+    OpenUpTip,         // its button that goes to the folder above
+    OpenHiddenCommand, // its entry that shows hidden files and folders too
     ButtonTip,        // "%1 (%2)": a button's command and its key
     NoPictureTip,     // a picture area's tooltip when it shows nothing
     PictureSizeTip,   // "%1 × %2 pixels"
