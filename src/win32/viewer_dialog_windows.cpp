@@ -113,15 +113,15 @@ void MarkChoice(HMENU menu, std::size_t count, std::size_t chosen) {
     }
 }
 
-// Keys the details panel uses itself while it has the focus: moving and selecting, copying
-// the text and selecting all of it.
+// Keys the details panel uses itself while it has the focus: moving and selecting, and
+// copying the text.
 bool IsPanelKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     switch (message.wParam) {
         case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
         case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
             return true;
-        case 'A': case 'C': case VK_INSERT:
+        case 'C': case VK_INSERT:
             return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     }
     return false;
@@ -172,6 +172,7 @@ bool ViewerDialog::Intercepted(const MSG& message) {
         ZoomByWheel(GET_WHEEL_DELTA_WPARAM(message.wParam));
         return true;
     }
+    // Ctrl+A selects the whole report, which the edit control does not do of itself.
     if (message.hwnd == details_ && message.message == WM_KEYDOWN && message.wParam == 'A' &&
         (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
         SendMessageW(details_, EM_SETSEL, 0, -1);

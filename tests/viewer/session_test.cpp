@@ -194,7 +194,9 @@ TEST_F(SessionTest, DetailsReportTheIconShown) {
     EXPECT_EQ(session.Description()->unselected.source, PictureSource::NewIcon);
     EXPECT_EQ(session.Description()->unselected.width, 36);
     const std::string text = session.DetailsText();
-    EXPECT_NE(text.find("/Disk.info\n"), std::string::npos);
+    // The path as the system writes it, with "\" between folders on Windows.
+    const std::string separator(1, char(fs::path::preferred_separator));
+    EXPECT_NE(text.find(separator + "Disk.info\n"), std::string::npos);
     EXPECT_NE(text.find("\nicon type: project\n"), std::string::npos);
     EXPECT_NE(text.find("\ntooltypes:\n  - \xc2\xbb\xc2\xbb Icon by Psyco7 \xc2\xab\xc2\xab\n"),
               std::string::npos);

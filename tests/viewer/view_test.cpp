@@ -100,8 +100,13 @@ TEST(ViewSettingsTest, TheDetailsPanelAndTheRenderingChoicesAreKept) {
     EXPECT_TRUE(read.detailsShown);
     EXPECT_EQ(read.rendering, settings.rendering);
 
-    // A palette file is kept by its name, which need not be UTF-8 on Linux.
+    // A palette file is kept by its name, which need not be UTF-8 on POSIX systems; Windows
+    // names are Unicode.
+#ifdef _WIN32
+    settings.rendering.paletteFile = files::PathFromText("C:/palettes/Farben\xc3\xa4.gpl");
+#else
     settings.rendering.paletteFile = files::PathFromText("/palettes/Farben\xe4.gpl");
+#endif
     SaveViewSettings(store, settings);
     EXPECT_EQ(store.texts.at("render/palette"), "file");
     EXPECT_EQ(LoadViewSettings(store).rendering.paletteFile, settings.rendering.paletteFile);
