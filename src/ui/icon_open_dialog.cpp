@@ -70,8 +70,9 @@ bool IsFolder(const fs::path& path) {
 }  // namespace
 
 IconOpenDialog::IconOpenDialog(QWidget* owner, const QString& title, const QString& filter,
-                               const fs::path& folder)
+                               const fs::path& folder, ListedFiles files)
     : QDialog(owner),
+      files_(files),
       folderLine_(new QLineEdit(this)),
       upButton_(new QToolButton(this)),
       entries_(new QListWidget(this)),
@@ -146,7 +147,7 @@ void IconOpenDialog::Relist() {
     entries_->clear();
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const FolderEntry& entry : OpenableEntriesOf(folder_, showHidden_->isChecked())) {
+    for (const FolderEntry& entry : OpenableEntriesOf(folder_, showHidden_->isChecked(), files_)) {
         auto* item = new QListWidgetItem(entry.isFolder ? folderIcon : fileIcon,
                                          QString::fromStdString(DisplayName(entry.name)),
                                          entries_);

@@ -1,8 +1,11 @@
-// The dialog that picks an icon file to open. It lists a folder by the bytes of its names:
+// The dialog that picks an icon file (or a palette file) to open. It lists a folder by the
+// bytes of its names:
 // Qt's own file dialog leaves out names that are not in the system's encoding, such as the
 // Latin-1 names of icons unpacked from old archives. Here such a name is listed (shown with
 // U+FFFD where its bytes are not UTF-8) and opened by its own bytes.
 #pragma once
+
+#include <bitloom/viewer_files.h>
 
 #include <QDialog>
 #include <QString>
@@ -23,9 +26,10 @@ class IconOpenDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Lists folder, or the current folder when that is empty or no folder.
+    // Lists folder, or the current folder when that is empty or no folder, with its files of
+    // the kind given.
     IconOpenDialog(QWidget* owner, const QString& title, const QString& filter,
-                   const std::filesystem::path& folder);
+                   const std::filesystem::path& folder, ListedFiles files = ListedFiles::Icons);
 
     // The folder listed, absolute.
     const std::filesystem::path& Folder() const { return folder_; }
@@ -51,6 +55,7 @@ private:
     std::filesystem::path NamedPath() const;
     void Choose(const std::filesystem::path& path);
 
+    ListedFiles files_;
     std::filesystem::path folder_;
     std::optional<std::filesystem::path> chosen_;
     QLineEdit* folderLine_;

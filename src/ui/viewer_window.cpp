@@ -3,6 +3,7 @@
 #include "about_box.h"
 #include "artwork.h"
 #include "clickable_icon.h"
+#include "icon_open_dialog.h"
 #include "system_menu.h"
 
 #include <bitloom/registration.h>
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,12 +73,14 @@ std::filesystem::path LocalPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
-std::optional<std::filesystem::path> AskForPaletteFile(QWidget* owner) {
-    const QString name = QFileDialog::getOpenFileName(
-        owner, QString::fromUtf8(Text(ViewerText::PaletteOpenTitle)), QString(),
-        QString::fromUtf8(Text(ViewerText::PaletteFilter)));
-    if (name.isEmpty()) return std::nullopt;
-    return LocalPath(name);
+// The icons' own open dialog, listing palette files: their names need not be UTF-8 either.
+std::optional<std::filesystem::path> AskForPaletteFile(QWidget* owner,
+                                                       const std::filesystem::path& startFolder) {
+    IconOpenDialog dialog(owner, QString::fromUtf8(Text(ViewerText::PaletteOpenTitle)),
+                          QString::fromUtf8(Text(ViewerText::PaletteFilter)), startFolder,
+                          ListedFiles::Palettes);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Chosen();
 }
 
 QString Shown(ViewerText text) {
@@ -626,7 +628,12 @@ bool ViewerWindow::SetRendering(const Rendering& rendering) {
 }
 
 void ViewerWindow::ChoosePaletteFile() {
-    if (const auto file = choosePaletteFile_(this)) {
+    // The folder of the palette file in use, else the icon's.
+    std::filesystem::path startFolder = session_.CurrentRendering().paletteFile.parent_path();
+    if (startFolder.empty() && session_.CurrentFile()) {
+        startFolder = session_.CurrentFile()->parent_path();
+    }
+    if (const auto file = choosePaletteFile_(this, startFolder)) {
         Rendering rendering = session_.CurrentRendering();
         rendering.paletteFile = *file;
         SetRendering(rendering);

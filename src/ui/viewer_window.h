@@ -34,8 +34,9 @@ class ClickableIcon;
 
 // Registers the ".info" file type; reports through the owner's boxes; 0 on success.
 using FileTypeRegistration = std::function<int(MessageOwner&)>;
-// Asks for a GIMP palette file; nothing when the user cancels.
-using PaletteFileChooser = std::function<std::optional<std::filesystem::path>(QWidget* owner)>;
+// Asks for a GIMP palette file, starting in a folder; nothing when the user cancels.
+using PaletteFileChooser = std::function<std::optional<std::filesystem::path>(
+    QWidget* owner, const std::filesystem::path& startFolder)>;
 
 // The services the window uses. Null members (and an empty registration) mean the
 // desktop's own; tests put in their own to answer and record.

@@ -53,7 +53,20 @@ std::vector<fs::path> IconFilesOf(const fs::path& folder) {
     return names;
 }
 
-std::vector<FolderEntry> OpenableEntriesOf(const fs::path& folder, bool withHidden) {
+bool IsListedFileName(const fs::path& path, ListedFiles files) {
+    if (files == ListedFiles::Icons) return HasIconFileName(path);
+    constexpr std::string_view kPaletteEnding = ".gpl";
+    const std::string name = files::TextFromPath(path.filename());
+    if (name.size() < kPaletteEnding.size()) return false;
+    // ASCII only: a byte of a multibyte character never matches a letter of the ending.
+    return std::equal(name.end() - std::ptrdiff_t(kPaletteEnding.size()), name.end(),
+                      kPaletteEnding.begin(), [](char c, char want) {
+                          return (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == want;
+                      });
+}
+
+std::vector<FolderEntry> OpenableEntriesOf(const fs::path& folder, bool withHidden,
+                                           ListedFiles files) {
     std::vector<FolderEntry> entries;
     std::error_code error;
     fs::directory_iterator listing(folder, error);
@@ -65,7 +78,7 @@ std::vector<FolderEntry> OpenableEntriesOf(const fs::path& folder, bool withHidd
         if (entry.is_directory(statusError) && !statusError) {
             entries.push_back({entry.path().filename(), true});
         } else if (entry.is_regular_file(statusError) && !statusError &&
-                   HasIconFileName(entry.path())) {
+                   IsListedFileName(entry.path(), files)) {
             entries.push_back({entry.path().filename(), false});
         }
     }

@@ -120,6 +120,19 @@ TEST_F(IconOpenDialogTest, ListsANameThatIsNotUtf8AndOpensItsExactBytes) {
     EXPECT_EQ(dialog.Chosen()->native(), (base / kLatin1Name).native());
 }
 
+// The palette file dialog is the same dialog listing ".gpl" files, by their bytes too.
+TEST_F(IconOpenDialogTest, ListsPaletteFilesForThePaletteChoice) {
+    const fs::path latin1 = base / "Farben\xe4.gpl";
+    std::ofstream(latin1) << "GIMP Palette\n1 2 3\n";
+    IconOpenDialog dialog(nullptr, "Select Palette", "GIMP palette files (*.gpl)", base,
+                          ListedFiles::Palettes);
+    EXPECT_EQ(Listed(dialog), (QStringList{"Drawer", QString::fromUtf8("Farben\xef\xbf\xbd.gpl")}));
+    Child<QListWidget>(dialog, "entryList")->setCurrentItem(dialog.findChild<QListWidget*>()->item(1));
+    QTest::mouseClick(Button(dialog, QDialogButtonBox::Open), Qt::LeftButton);
+    ASSERT_TRUE(dialog.Chosen().has_value());
+    EXPECT_EQ(dialog.Chosen()->native(), latin1.native());
+}
+
 TEST_F(IconOpenDialogTest, FoldersAreEnteredAndLeftAndHiddenEntriesShownWhenAsked) {
     IconOpenDialog dialog(nullptr, kTitle, kFilter, base);
     dialog.show();

@@ -35,7 +35,10 @@ protected:
 
     void Make() {
         ViewerServices services = desktop.Services();
-        services.choosePaletteFile = [this](QWidget*) { return paletteAnswer; };
+        services.choosePaletteFile = [this](QWidget*, const std::filesystem::path& start) {
+            paletteStarts.push_back(start);
+            return paletteAnswer;
+        };
         window.reset();
         window = std::make_unique<ViewerWindow>(std::string(), services);
         unselected = Child<PictureView>(*window, "unselectedPicture");
@@ -77,6 +80,7 @@ protected:
 
     FakeDesktop desktop;
     std::optional<std::filesystem::path> paletteAnswer;
+    std::vector<std::filesystem::path> paletteStarts;
     std::unique_ptr<ViewerWindow> window;
     PictureView* unselected = nullptr;
     PictureView* selected = nullptr;
@@ -186,6 +190,9 @@ TEST_F(ViewerCollectorTest, APaletteFileColoursTheClassicPictures) {
 
     paletteAnswer = gpl;
     Choose("Pal&ette", "&GIMP Palette File...");
+    // The dialog starts in the icon's folder, then in the palette file's.
+    ASSERT_EQ(paletteStarts.size(), 2u);
+    EXPECT_EQ(paletteStarts[1], std::filesystem::path(kOs1Icon).parent_path());
     EXPECT_EQ(PixelOf(window->UnselectedBitmap(), 0, 0), (std::array<int, 3>{30, 20, 10}));
     EXPECT_TRUE(checked("&GIMP Palette File..."));
     EXPECT_FALSE(checked("&MagicWB"));
@@ -195,6 +202,7 @@ TEST_F(ViewerCollectorTest, APaletteFileColoursTheClassicPictures) {
     std::ofstream(bad, std::ios::binary) << "not a palette\n";
     paletteAnswer = bad;
     Choose("Pal&ette", "&GIMP Palette File...");
+    EXPECT_EQ(paletteStarts.back(), gpl.parent_path());
     ASSERT_EQ(desktop.boxes.messages.size(), 1u);
     EXPECT_TRUE(desktop.boxes.messages[0].text.startsWith("bad.gpl: "));
     EXPECT_EQ(desktop.boxes.messages[0].caption, "Bitloom Error");

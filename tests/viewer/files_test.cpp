@@ -125,6 +125,12 @@ TEST(OpenListingTest, FoldersThenIconsEachInOrder) {
         {"apps", true},      {"drawer.info", true}, {"Zebra", true},
         {"A.INFO", false},   {"b2.info", false},    {"b10.info", false}};
     EXPECT_EQ(OpenableEntriesOf(base, false), expected);
+    // The palette dialog lists ".gpl" files instead, in any case.
+    for (const char* name : {"wb.gpl", "Old.GPL", "x.gpl.txt", "gpl"}) WriteFile(base / name);
+    const std::vector<FolderEntry> palettes = {{"apps", true},      {"drawer.info", true},
+                                               {"Zebra", true},     {"Old.GPL", false},
+                                               {"wb.gpl", false}};
+    EXPECT_EQ(OpenableEntriesOf(base, false, ListedFiles::Palettes), palettes);
     EXPECT_TRUE(OpenableEntriesOf(base / "no such folder", true).empty());
     EXPECT_TRUE(OpenableEntriesOf(base / "notes.txt", true).empty());
 }

@@ -47,10 +47,16 @@ struct FolderEntry {
     bool operator==(const FolderEntry&) const = default;
 };
 
-// What the open dialog lists in a folder: its subfolders, then its icon files
-// (HasIconFileName), each group in CompareFileNames order. Links count as what they point
-// to. Hidden entries only when asked for. An unreadable folder has none.
-std::vector<FolderEntry> OpenableEntriesOf(const std::filesystem::path& folder, bool withHidden);
+// The files an open dialog lists: icons (".info") or GIMP palettes (".gpl"), the ending
+// compared without regard to case.
+enum class ListedFiles { Icons, Palettes };
+bool IsListedFileName(const std::filesystem::path& path, ListedFiles files);
+
+// What an open dialog lists in a folder: its subfolders, then its files of the kind asked
+// for, each group in CompareFileNames order. Links count as what they point to. Hidden
+// entries only when asked for. An unreadable folder has none.
+std::vector<FolderEntry> OpenableEntriesOf(const std::filesystem::path& folder, bool withHidden,
+                                           ListedFiles files = ListedFiles::Icons);
 
 // Whether a file manager of this platform hides the entry unless asked: a name starting
 // with a dot on POSIX systems; the hidden attribute on Windows.
