@@ -97,9 +97,13 @@ build_windows() {
         -DBITLOOM_BUILD_UI=OFF -DBITLOOM_BUILD_BENCH=OFF "$@"
 }
 
-# The Windows build's tests run under Wine, in a Wine prefix made for the run.
+# The Windows build's tests run under Wine, in a Wine prefix made for the run. Now and then
+# Wine fails to start one of the hundreds of test programs at all (it ends at once, before the
+# test prints a line, and passes when run again), so a failing test gets one more run; a test
+# that fails twice fails the leg.
 run_windows_tests() {  # build folder
-    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$(nproc)"
+    bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure --no-tests=error \
+        --repeat until-pass:2 -j "$(nproc)"
 }
 
 SAMPLE=samples/NewIcons-new.info
