@@ -7,6 +7,23 @@
 
 namespace bitloom::files {
 
+std::filesystem::path ModuleFilePath(void* module) {
+    // The buffer grows until the whole path fits: GetModuleFileNameW truncates silently.
+    // 32,768 characters is the longest path Windows has.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
+                                                static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
 std::string TextFromPath(const std::filesystem::path& path) {
     const std::wstring& wide = path.native();
     if (wide.empty()) return {};

@@ -45,8 +45,6 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 
-// How far an arrow key moves the pictures, in pixels of the screen.
-constexpr int kPanStep = 16;
 // The details panel's width in average characters: room for most tooltypes.
 constexpr int kDetailsColumns = 52;
 

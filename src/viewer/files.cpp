@@ -55,14 +55,7 @@ std::vector<fs::path> IconFilesOf(const fs::path& folder) {
 
 bool IsListedFileName(const fs::path& path, ListedFiles files) {
     if (files == ListedFiles::Icons) return HasIconFileName(path);
-    constexpr std::string_view kPaletteEnding = ".gpl";
-    const std::string name = files::TextFromPath(path.filename());
-    if (name.size() < kPaletteEnding.size()) return false;
-    // ASCII only: a byte of a multibyte character never matches a letter of the ending.
-    return std::equal(name.end() - std::ptrdiff_t(kPaletteEnding.size()), name.end(),
-                      kPaletteEnding.begin(), [](char c, char want) {
-                          return (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == want;
-                      });
+    return HasEndingInAnyCase(files::TextFromPath(path.filename()), ".gpl");
 }
 
 std::vector<FolderEntry> OpenableEntriesOf(const fs::path& folder, bool withHidden,

@@ -4,6 +4,7 @@
 #include "wide_text.h"
 
 #include <bitloom/alpha.h>
+#include <bitloom/file_names.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
 
@@ -31,25 +32,8 @@ std::wstring DialogFilter(const std::string& filter) {
     return parts;
 }
 
-std::wstring ReplacedPlaceholder(ViewerText text, const std::wstring& value) {
-    std::wstring shown = Wide(Text(text));
-    const std::size_t at = shown.find(L"%1");
-    if (at != std::wstring::npos) shown.replace(at, 2, value);
-    return shown;
-}
-
 std::filesystem::path ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return std::filesystem::path(path).parent_path();
-        }
-        if (path.size() >= kNameCharacters) return {};
-        path.resize(path.size() * 2);
-    }
+    return files::ModuleFilePath(nullptr).parent_path();
 }
 
 // The bundled help page, written out where the browser can read it.
@@ -139,7 +123,7 @@ SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::str
 }
 
 bool WindowsSaveDialog::ConfirmReplace(const std::string& path) {
-    const std::wstring question = ReplacedPlaceholder(ViewerText::ReplaceQuestion, Wide(path));
+    const std::wstring question = Wide(Filled(Text(ViewerText::ReplaceQuestion), {path}));
     return MessageBoxW(owner_, question.c_str(), title_.c_str(),
                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }

@@ -30,8 +30,6 @@ constexpr int kAreaIds[2] = {IDC_UNSELECTED_PICTURE, IDC_SELECTED_PICTURE};
 constexpr UINT_PTR kAreaSubclass = 1;
 // Commands of a choice in a menu stand this far apart.
 constexpr UINT kChoiceStep = 16;
-// How far an arrow key moves the pictures, in pixels of the screen.
-constexpr int kPanStep = 16;
 // One step of a mouse wheel.
 constexpr int kWheelNotch = WHEEL_DELTA;
 // The details panel's width and the margins, in dialog units (a quarter of an average

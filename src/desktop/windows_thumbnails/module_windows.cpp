@@ -4,6 +4,8 @@
 #include "thumbnail_provider_windows.h"
 #include "thumbnail_registration.h"
 
+#include <bitloom/file_names.h>
+
 #include <windows.h>
 #include <objbase.h>
 
@@ -70,17 +72,7 @@ bool IsHandlerClass(REFCLSID id) {
 
 // This DLL's own path, however long.
 std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(module, path.data(), DWORD(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) return {};
-        path.resize(path.size() * 2);
-    }
+    return files::ModuleFilePath(module).native();
 }
 
 LSTATUS WriteValue(const RegistryValue& value) {

@@ -25,6 +25,10 @@ std::string TextFromPath(const std::filesystem::path& path);
 // absolute and given the "\\?\" prefix, which lifts that limit.
 std::wstring SystemPath(const std::filesystem::path& path);
 
+// The file a loaded module (a program or a DLL; null for the running program) was loaded
+// from, however long its path; empty when the system cannot say.
+std::filesystem::path ModuleFilePath(void* module);
+
 // The errno value nearest to a Windows error code, for messages in the POSIX words the
 // rest of the program uses.
 int ErrnoForSystemError(unsigned long error);

@@ -9,6 +9,10 @@ namespace bitloom {
 
 inline constexpr std::string_view kIconFileSuffix = ".info";
 
+// Whether fileName ends in the ending (given in lower case), its ASCII letters compared
+// without regard to case: the rule of file name endings on the Amiga and on Windows.
+bool HasEndingInAnyCase(std::string_view fileName, std::string_view lowerCaseEnding);
+
 // Whether fileName (a name, not a path) ends in ".info" in any case; ".info" alone does too.
 bool IsIconFileName(std::string_view fileName);
 

@@ -76,6 +76,9 @@ inline constexpr BackgroundChoice kBackgroundChoices[] = {
     {Background::Checkerboard, ViewerText::CheckerboardBackground, "checkerboard"},
 };
 
+// How far an arrow key moves the pictures, in pixels of the screen.
+inline constexpr int kPanStep = 16;
+
 // What the zoom display shows: "3×" for a zoom, "Fit, 2.5×" for a fitted picture at the
 // scale it is shown at (at most two decimals).
 std::string ZoomDisplay(int zoom, double shownScale);
