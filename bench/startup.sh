@@ -28,41 +28,26 @@ trap cleanup EXIT
 g++ -O2 -fPIC -o "$work/bare_dialog" "$root/bench/bare_dialog.cpp" \
     $(pkg-config --cflags --libs Qt6Widgets)
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source=window_timing.sh
+source "$root/bench/window_timing.sh"
+start_watched_x_server
 export QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME="$work/config"
 unset WAYLAND_DISPLAY
 
-# Every top-level window the server maps shows up as one MapNotify line.
-stdbuf -oL xev -root -event substructure >"$work/events" 2>/dev/null &
-watcher=$!
-sleep 0.5
-
-now() { date +%s%N; }
-
 # Milliseconds from starting the command to its first window mapped.
 time_to_window() {
     local before start pid
-    before=$(grep -c MapNotify "$work/events" || true)
+    before=$(windows_mapped)
     start=$(now)
     "$@" >/dev/null 2>&1 &
     pid=$!
-    while [ "$(grep -c MapNotify "$work/events" || true)" -le "$before" ]; do
-        sleep 0.002
-    done
+    wait_for_window_after "$before"
     echo $((($(now) - start) / 1000000))
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     sleep 0.2
 }
-
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 # The details panel shown, as a user who left it open starts the program.
 mkdir -p "$work/panel/Bitloom"

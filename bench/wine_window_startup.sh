@@ -28,43 +28,30 @@ trap cleanup EXIT
 x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -o "$work/bare_window.exe" \
     "$root/bench/bare_window_windows.c"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source=window_timing.sh
+source "$root/bench/window_timing.sh"
+start_watched_x_server
 # A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
 # display it first sees, and a prefix booted without one shows new windows late or never.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
-stdbuf -oL xev -root -event substructure >"$work/events" 2>/dev/null &
-watcher=$!
-sleep 0.5
-
-now() { date +%s%N; }
 
 # "milliseconds kilobytes": from the start to the first window mapped, and the peak memory.
 measure() {
     local before start pid
-    before=$(grep -c MapNotify "$work/events" || true)
+    before=$(windows_mapped)
     start=$(now)
     /usr/bin/time -f %M -o "$work/memory" "$@" >/dev/null 2>&1 &
     pid=$!
-    while [ "$(grep -c MapNotify "$work/events" || true)" -le "$before" ]; do
-        sleep 0.002
-    done
+    wait_for_window_after "$before"
     local elapsed=$((($(now) - start) / 1000000))
     sleep 0.5  # settled, so the peak includes the first paint
     pkill -TERM -P "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     echo "$elapsed $(tail -n 1 "$work/memory")"
 }
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 : >"$work/bitloom" ; : >"$work/bare"
 for _ in $(seq "$runs"); do
