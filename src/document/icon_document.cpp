@@ -368,6 +368,18 @@ void IconDocument::ReadDiskObject(std::span<const std::uint8_t> bytes) {
     const std::uint64_t end = bytes.size() - walk.trailingBytes;
     colourIcon_ = Slice(bytes, walk.classicEnd, end);
     trailing_ = Slice(bytes, end, bytes.size());
+    readHeader_ = header_;
+    readDefaultTool_ = defaultTool_;
+    readDrawer_ = drawer_;
+    readDrawer2_ = drawer2_;
+    readToolTypes_ = toolTypes_.has_value();
+}
+
+// A section the header did not announce is marked with the pointer it had when read, if any.
+void IconDocument::MarkPresent(std::size_t pointerAt) {
+    if (BigEndian32(header_.data() + pointerAt) != 0) return;
+    const std::uint32_t read = BigEndian32(readHeader_.data() + pointerAt);
+    PutBE32(header_.data() + pointerAt, read != 0 ? read : kPresent);
 }
 
 void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
@@ -580,7 +592,12 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
         // An array that was never read: nothing to come back to.
         array.readSize = {0xFF, 0xFF, 0xFF, 0xFF};
         toolTypes_ = std::move(array);
-        PutBE32(header_.data() + disk_object::kToolTypesAt, kPresent);
+        MarkPresent(disk_object::kToolTypesAt);
+    } else if (entries.empty() && !readToolTypes_) {
+        // Back to none, in an icon read without any.
+        toolTypes_.reset();
+        PutBE32(header_.data() + disk_object::kToolTypesAt, 0);
+        return true;
     }
     std::vector<StringRecord> records;
     for (const auto& entry : entries)
@@ -759,9 +776,9 @@ bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
         return true;
     }
     if (defaultTool_ && defaultTool_->Text() == *tool) return false;
-    defaultTool_ = StringRecord::FromText(*tool);
-    if (BigEndian32(header_.data() + disk_object::kDefaultToolAt) == 0)
-        PutBE32(header_.data() + disk_object::kDefaultToolAt, kPresent);
+    defaultTool_ = readDefaultTool_ && readDefaultTool_->Text() == *tool ? *readDefaultTool_
+                                                                         : StringRecord::FromText(*tool);
+    MarkPresent(disk_object::kDefaultToolAt);
     return true;
 }
 
@@ -817,10 +834,11 @@ bool IconDocument::SetType(IconType type) {
         changed = true;
     }
     if (drawer && !drawer_) {
-        drawer_ = kNewDrawer;
-        PutBE32(header_.data() + disk_object::kDrawerDataAt, kPresent);
+        // The icon's own drawer blocks when it had them, else those of a new drawer.
+        drawer_ = readDrawer_.value_or(kNewDrawer);
+        MarkPresent(disk_object::kDrawerDataAt);
         if (detail::Revision(BigEndian32(header_.data() + disk_object::kUserDataAt)) == disk_object::kRevisionOs2)
-            drawer2_ = kNewDrawer2;
+            drawer2_ = readDrawer2_.value_or(kNewDrawer2);
         changed = true;
     } else if (!drawer && drawer_) {
         drawer_.reset();
@@ -922,10 +940,12 @@ void IconDocument::SetPlanarImages(PlanarImageRecord unselected, std::optional<P
     PutBE16(header_.data() + disk_object::kGadgetFlagsAt, flags);
     PutBE16(header_.data() + kGadgetWidthAt, width);
     PutBE16(header_.data() + kGadgetHeightAt, height);
-    if (BigEndian32(header_.data() + disk_object::kGadgetRenderAt) == 0)
-        PutBE32(header_.data() + disk_object::kGadgetRenderAt, kPresent);
-    const bool hadSelected = BigEndian32(header_.data() + disk_object::kSelectRenderAt) != 0;
-    if (selected.has_value() != hadSelected) PutBE32(header_.data() + disk_object::kSelectRenderAt, selected ? kPresent : 0);
+    MarkPresent(disk_object::kGadgetRenderAt);
+    if (selected) {
+        MarkPresent(disk_object::kSelectRenderAt);
+    } else {
+        PutBE32(header_.data() + disk_object::kSelectRenderAt, 0);
+    }
     unselected_ = std::move(unselected);
     selected_ = std::move(selected);
 }

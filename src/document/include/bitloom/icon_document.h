@@ -214,6 +214,7 @@ private:
     std::optional<std::uint32_t> TagValue(std::uint32_t tag) const;
     bool SetHeader32(std::size_t at, std::uint32_t value);
     bool HasDrawer() const;
+    void MarkPresent(std::size_t pointerAt);
 
     Kind kind_ = Kind::DiskObject;
     std::array<std::uint8_t, 78> header_{};
@@ -227,6 +228,13 @@ private:
     std::vector<std::uint8_t> colourIcon_;
     std::vector<std::uint8_t> trailing_;
     PngParts png_;
+    // What was read, for edits that bring a part back to it: the header's pointers, the
+    // default tool, the drawer blocks and whether there were tooltypes.
+    std::array<std::uint8_t, 78> readHeader_{};
+    std::optional<StringRecord> readDefaultTool_;
+    std::optional<std::array<std::uint8_t, 56>> readDrawer_;
+    std::optional<std::array<std::uint8_t, 6>> readDrawer2_;
+    bool readToolTypes_ = false;
 };
 
 }  // namespace bitloom
