@@ -40,14 +40,22 @@ constexpr std::uint16_t kHighlightComplement = 0x0000;
 constexpr std::uint16_t kHighlightImage = 0x0002;
 constexpr std::size_t kGadgetWidthAt = 12;
 constexpr std::size_t kGadgetHeightAt = 14;
+constexpr std::size_t kGadgetActivationAt = 18;
+constexpr std::size_t kGadgetTypeAt = 20;
+// A new icon's gadget: drawn from an image, answering when released and pressed, a button.
+constexpr std::uint16_t kGadgetImage = 0x0004;
+constexpr std::uint16_t kActivation = 0x0003;
+constexpr std::uint16_t kBooleanGadget = 0x0001;
+// The stack icon.library gives a new tool or project.
+constexpr std::uint32_t kNewStack = 4096;
 
 // The drawer block Workbench gives a new drawer: its window at 50,50, 400 by 100 pixels, the
 // window flags and limits of a drawer window on the Workbench screen, scrolled to 0,0.
 constexpr std::array<std::uint8_t, drawer_data::kSize> kNewDrawer = {
-    0x00, 0x32, 0x00, 0x32, 0x01, 0x90, 0x00, 0x64, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x02,
-    0x40, 0x02, 0x7F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5A, 0x00, 0x28, 0xFF, 0xFF, 0xFF,
-    0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    0x00, 0x32, 0x00, 0x32, 0x01, 0x90, 0x00, 0x64, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x02, 0x40, 0x02, 0x7F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5A, 0x00, 0x28,
+    0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 // A new drawer's second block: show what the Workbench's settings say, in its view mode.
 constexpr std::array<std::uint8_t, drawer_data2::kSize> kNewDrawer2 = {0, 0, 0, 0, 0, 0};
 
@@ -80,7 +88,9 @@ bool IsDrawerTag(std::uint32_t t) {
     return (t >= tag::kDrawerLeft && t <= tag::kDrawerFlags) ||
            (t >= tag::kViewModes && t <= tag::kDrawerScrollY) || t == tag::kDrawerFlags2;
 }
-bool IsStringTag(std::uint32_t t) { return t == tag::kDefaultTool || t == tag::kToolType; }
+bool IsStringTag(std::uint32_t t) {
+    return t == tag::kDefaultTool || t == tag::kToolType;
+}
 
 void PutBE16(std::uint8_t* at, std::uint16_t v) {
     at[0] = std::uint8_t(v >> 8);
@@ -110,12 +120,14 @@ unsigned char FoldCase(unsigned char c) {
     return c;
 }
 bool SameKey(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldCase(static_cast<unsigned char>(x)) == FoldCase(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldCase(static_cast<unsigned char>(x)) ==
+                      FoldCase(static_cast<unsigned char>(y));
            });
 }
-std::string_view KeyOf(std::string_view text) { return text.substr(0, text.find('=')); }
+std::string_view KeyOf(std::string_view text) {
+    return text.substr(0, text.find('='));
+}
 
 // The text inside "(...)" of a disabled tooltype, or nothing.
 std::optional<std::string_view> DisabledText(std::string_view text) {
@@ -169,7 +181,8 @@ struct PngChunk {
 };
 
 // The chunks of one PNG stream that starts at `at`; nothing when it is cut short.
-std::optional<std::vector<PngChunk>> PngChunks(std::span<const std::uint8_t> bytes, std::size_t at) {
+std::optional<std::vector<PngChunk>> PngChunks(std::span<const std::uint8_t> bytes,
+                                               std::size_t at) {
     std::vector<PngChunk> chunks;
     detail::ByteCursor cursor(bytes, at + kPngSignature.size());
     for (;;) {
@@ -246,8 +259,8 @@ bool SetTagValue(std::vector<PngIconTag>& tags, std::uint32_t t, std::uint32_t v
         }
     }
     // New numbers go before the strings, where icon.library writes them.
-    const auto firstString =
-        std::find_if(tags.begin(), tags.end(), [](const PngIconTag& x) { return IsStringTag(x.tag); });
+    const auto firstString = std::find_if(tags.begin(), tags.end(),
+                                          [](const PngIconTag& x) { return IsStringTag(x.tag); });
     tags.insert(firstString, PngIconTag{t, value, std::nullopt});
     return true;
 }
@@ -272,8 +285,11 @@ bool IconTypeHasDrawer(IconType type) {
 
 std::optional<DrawerView> DrawerViewFromName(std::string_view name) {
     static constexpr std::pair<std::string_view, DrawerView> kNames[] = {
-        {"icons", DrawerView::Icons}, {"name", DrawerView::Name}, {"date", DrawerView::Date},
-        {"size", DrawerView::Size},   {"type", DrawerView::Type}};
+        {"icons", DrawerView::Icons},
+        {"name", DrawerView::Name},
+        {"date", DrawerView::Date},
+        {"size", DrawerView::Size},
+        {"type", DrawerView::Type}};
     for (const auto& [text, view] : kNames)
         if (name == text) return view;
     return std::nullopt;
@@ -306,6 +322,42 @@ StringRecord StringRecord::FromText(std::string_view text) {
     record.bytes.insert(record.bytes.end(), text.begin(), text.end());
     record.bytes.push_back(0);
     return record;
+}
+
+// --- new icons ---
+
+IconDocument IconDocument::NewDiskObject(IconType type, PlanarImageRecord unselected,
+                                         std::optional<PlanarImageRecord> selected) {
+    IconDocument document;
+    std::uint8_t* h = document.header_.data();
+    PutBE16(h + disk_object::kMagicAt, disk_object::kMagic);
+    PutBE16(h + disk_object::kVersionAt, disk_object::kVersion);
+    PutBE16(h + disk_object::kGadgetFlagsAt, kGadgetImage | kHighlightComplement);
+    PutBE16(h + kGadgetActivationAt, kActivation);
+    PutBE16(h + kGadgetTypeAt, kBooleanGadget);
+    PutBE32(h + disk_object::kUserDataAt, disk_object::kRevisionOs2);
+    PutBE32(h + disk_object::kCurrentXAt, std::uint32_t(kNoPosition));
+    PutBE32(h + disk_object::kCurrentYAt, std::uint32_t(kNoPosition));
+    if (type == IconType::Tool || type == IconType::Project)
+        PutBE32(h + disk_object::kStackSizeAt, kNewStack);
+    document.readHeader_ = document.header_;
+    document.SetPlanarImages(std::move(unselected), std::move(selected));
+    document.header_[disk_object::kTypeAt] = std::uint8_t(type);
+    document.SetType(type);
+    document.readHeader_ = document.header_;
+    return document;
+}
+
+IconDocument IconDocument::NewPngIcon(IconType type, std::vector<std::uint8_t> first,
+                                      std::vector<std::uint8_t> second) {
+    IconDocument document;
+    document.kind_ = Kind::PngIcon;
+    document.png_.tags.push_back({tag::kStackSize, kNewStack, std::nullopt});
+    // Older readers refuse a tag they do not know; the type tag is left to types other than
+    // the project a reader assumes without one.
+    if (type != IconType::Project) document.SetType(type);
+    document.SetPngStreams(std::move(first), std::move(second));
+    return document;
 }
 
 // --- reading ---
@@ -341,7 +393,8 @@ void IconDocument::ReadDiskObject(std::span<const std::uint8_t> bytes) {
     const std::uint64_t firstEnd = flags.selectedImage ? walk.selectedImageOffset : walk.imagesEnd;
     unselected_.bytes = Slice(bytes, walk.unselectedImageOffset, firstEnd);
     if (flags.selectedImage) selected_ = PlanarImageRecord{Slice(bytes, firstEnd, walk.imagesEnd)};
-    if (flags.defaultTool) defaultTool_ = StringRecord{Slice(bytes, walk.imagesEnd, walk.defaultToolEnd)};
+    if (flags.defaultTool)
+        defaultTool_ = StringRecord{Slice(bytes, walk.imagesEnd, walk.defaultToolEnd)};
     if (flags.toolTypes) {
         ToolTypeArray array;
         detail::ByteCursor cursor(bytes.first(std::size_t(walk.toolTypesEnd)),
@@ -359,7 +412,8 @@ void IconDocument::ReadDiskObject(std::span<const std::uint8_t> bytes) {
         for (const auto& record : array.records) array.readRecords.push_back(record.bytes);
         toolTypes_ = std::move(array);
     }
-    if (flags.toolWindow) toolWindow_ = StringRecord{Slice(bytes, walk.toolTypesEnd, walk.toolWindowEnd)};
+    if (flags.toolWindow)
+        toolWindow_ = StringRecord{Slice(bytes, walk.toolTypesEnd, walk.toolWindowEnd)};
     if (flags.drawerData2) {
         drawer2_.emplace();
         std::copy_n(bytes.begin() + std::ptrdiff_t(walk.toolWindowEnd), drawer_data2::kSize,
@@ -392,8 +446,10 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
         return c.type == detail::png_icon::kAttributeChunk;
     });
     // Without an attribute chunk, one made by an edit goes before IEND.
-    const std::size_t chunkStart = attributes != chunks->end() ? attributes->offset : chunks->back().offset;
-    const std::size_t chunkEnd = attributes != chunks->end() ? chunkStart + attributes->size : chunkStart;
+    const std::size_t chunkStart =
+        attributes != chunks->end() ? attributes->offset : chunks->back().offset;
+    const std::size_t chunkEnd =
+        attributes != chunks->end() ? chunkStart + attributes->size : chunkStart;
     png_.beforeChunk = Slice(bytes, 0, chunkStart);
     png_.chunk = Slice(bytes, chunkStart, chunkEnd);
     png_.afterChunk = Slice(bytes, chunkEnd, firstEnd);
@@ -413,7 +469,8 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> IconDocument::Write() const {
     Bytes out;
     if (kind_ == Kind::PngIcon) {
-        for (const Bytes* part : {&png_.beforeChunk, &png_.chunk, &png_.afterChunk, &png_.second, &trailing_})
+        for (const Bytes* part :
+             {&png_.beforeChunk, &png_.chunk, &png_.afterChunk, &png_.second, &trailing_})
             Append(out, *part);
         return out;
     }
@@ -442,7 +499,8 @@ std::optional<std::uint32_t> IconDocument::TagValue(std::uint32_t t) const {
 }
 
 std::uint8_t IconDocument::TypeCode() const {
-    if (kind_ == Kind::PngIcon) return std::uint8_t(TagValue(tag::kType).value_or(std::uint32_t(IconType::Project)));
+    if (kind_ == Kind::PngIcon)
+        return std::uint8_t(TagValue(tag::kType).value_or(std::uint32_t(IconType::Project)));
     return header_[disk_object::kTypeAt];
 }
 
@@ -511,29 +569,33 @@ std::optional<std::string> IconDocument::ToolTypeValue(std::string_view key) con
 
 bool IconDocument::HasDrawer() const {
     if (kind_ == Kind::DiskObject) return drawer_.has_value();
-    if (std::any_of(png_.tags.begin(), png_.tags.end(), [](const PngIconTag& t) { return IsDrawerTag(t.tag); }))
+    if (std::any_of(png_.tags.begin(), png_.tags.end(),
+                    [](const PngIconTag& t) { return IsDrawerTag(t.tag); }))
         return true;
     const auto type = TagValue(tag::kType);
-    return type && *type >= std::uint32_t(IconType::Disk) && *type <= std::uint32_t(IconType::AppIcon) &&
-           IconTypeHasDrawer(IconType(*type));
+    return type && *type >= std::uint32_t(IconType::Disk) &&
+           *type <= std::uint32_t(IconType::AppIcon) && IconTypeHasDrawer(IconType(*type));
 }
 
 std::optional<DrawerWindow> IconDocument::GetDrawerWindow() const {
     if (!HasDrawer()) return std::nullopt;
     if (kind_ == Kind::PngIcon) {
-        const DrawerWindow fresh{std::int16_t(BigEndian16(kNewDrawer.data() + drawer_data::kLeftAt)),
-                                 std::int16_t(BigEndian16(kNewDrawer.data() + drawer_data::kTopAt)),
-                                 BigEndian16(kNewDrawer.data() + drawer_data::kWidthAt),
-                                 BigEndian16(kNewDrawer.data() + drawer_data::kHeightAt)};
-        return DrawerWindow{std::int16_t(TagValue(tag::kDrawerLeft).value_or(std::uint16_t(fresh.left))),
-                            std::int16_t(TagValue(tag::kDrawerTop).value_or(std::uint16_t(fresh.top))),
-                            std::uint16_t(TagValue(tag::kDrawerWidth).value_or(fresh.width)),
-                            std::uint16_t(TagValue(tag::kDrawerHeight).value_or(fresh.height))};
+        const DrawerWindow fresh{
+            std::int16_t(BigEndian16(kNewDrawer.data() + drawer_data::kLeftAt)),
+            std::int16_t(BigEndian16(kNewDrawer.data() + drawer_data::kTopAt)),
+            BigEndian16(kNewDrawer.data() + drawer_data::kWidthAt),
+            BigEndian16(kNewDrawer.data() + drawer_data::kHeightAt)};
+        return DrawerWindow{
+            std::int16_t(TagValue(tag::kDrawerLeft).value_or(std::uint16_t(fresh.left))),
+            std::int16_t(TagValue(tag::kDrawerTop).value_or(std::uint16_t(fresh.top))),
+            std::uint16_t(TagValue(tag::kDrawerWidth).value_or(fresh.width)),
+            std::uint16_t(TagValue(tag::kDrawerHeight).value_or(fresh.height))};
     }
     const std::uint8_t* block = drawer_->data();
     return DrawerWindow{std::int16_t(BigEndian16(block + drawer_data::kLeftAt)),
                         std::int16_t(BigEndian16(block + drawer_data::kTopAt)),
-                        BigEndian16(block + drawer_data::kWidthAt), BigEndian16(block + drawer_data::kHeightAt)};
+                        BigEndian16(block + drawer_data::kWidthAt),
+                        BigEndian16(block + drawer_data::kHeightAt)};
 }
 
 std::optional<DrawerView> IconDocument::View() const {
@@ -541,7 +603,8 @@ std::optional<DrawerView> IconDocument::View() const {
         const auto flags = TagValue(tag::kDrawerFlags);
         if (!flags) return std::nullopt;
         if (*flags & tag::kViewIconsBit) return DrawerView::Icons;
-        return DrawerView(std::uint16_t(DrawerView::Name) + ((*flags & tag::kViewByMask) >> tag::kViewByShift));
+        return DrawerView(std::uint16_t(DrawerView::Name) +
+                          ((*flags & tag::kViewByMask) >> tag::kViewByShift));
     }
     if (!drawer2_) return std::nullopt;
     return DrawerView(BigEndian16(drawer2_->data() + drawer_data2::kViewModesAt));
@@ -582,8 +645,10 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
         // Without tooltypes before, they go last, where icon.library writes them.
         std::vector<PngIconTag> list;
         for (const auto& entry : entries)
-            list.push_back(entry.from ? old[*entry.from] : PngIconTag{tag::kToolType, 0, entry.text});
-        tags.insert(tags.begin() + std::ptrdiff_t(at.value_or(tags.size())), list.begin(), list.end());
+            list.push_back(entry.from ? old[*entry.from]
+                                      : PngIconTag{tag::kToolType, 0, entry.text});
+        tags.insert(tags.begin() + std::ptrdiff_t(at.value_or(tags.size())), list.begin(),
+                    list.end());
         return SetTags(std::move(tags));
     }
     if (!toolTypes_) {
@@ -601,10 +666,12 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
     }
     std::vector<StringRecord> records;
     for (const auto& entry : entries)
-        records.push_back(entry.from ? toolTypes_->records[*entry.from] : StringRecord::FromText(entry.text));
-    const bool asRead = std::equal(records.begin(), records.end(), toolTypes_->readRecords.begin(),
-                                   toolTypes_->readRecords.end(),
-                                   [](const StringRecord& r, const Bytes& b) { return r.bytes == b; });
+        records.push_back(entry.from ? toolTypes_->records[*entry.from]
+                                     : StringRecord::FromText(entry.text));
+    const bool asRead =
+        std::equal(records.begin(), records.end(), toolTypes_->readRecords.begin(),
+                   toolTypes_->readRecords.end(),
+                   [](const StringRecord& r, const Bytes& b) { return r.bytes == b; });
     std::array<std::uint8_t, 4> size{};
     if (asRead) {
         size = toolTypes_->readSize;
@@ -613,8 +680,9 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
     }
     const bool changed =
         size != toolTypes_->size ||
-        !std::equal(records.begin(), records.end(), toolTypes_->records.begin(), toolTypes_->records.end(),
-                    [](const StringRecord& a, const StringRecord& b) { return a.bytes == b.bytes; });
+        !std::equal(
+            records.begin(), records.end(), toolTypes_->records.begin(), toolTypes_->records.end(),
+            [](const StringRecord& a, const StringRecord& b) { return a.bytes == b.bytes; });
     toolTypes_->size = size;
     toolTypes_->records = std::move(records);
     return changed;
@@ -640,7 +708,8 @@ bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_v
         if (entries[*at].text == text) return false;
         entries[*at] = {text, std::nullopt};
     } else {
-        entries.insert(entries.begin() + std::ptrdiff_t(FirstNewIconLine(newIcon)), {text, std::nullopt});
+        entries.insert(entries.begin() + std::ptrdiff_t(FirstNewIconLine(newIcon)),
+                       {text, std::nullopt});
     }
     return SetToolTypeEntries(entries);
 }
@@ -717,8 +786,10 @@ bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolType
 void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines) {
     if (kind_ == Kind::PngIcon) throw IconDocumentError("a PNG icon carries no NewIcon picture");
     for (const auto& line : pictureLines) {
-        if (!IsNewIconPictureLine(line)) throw IconDocumentError("a NewIcon line starts with \"IM1=\" or \"IM2=\"");
-        if (line.find('\0') != std::string::npos) throw IconDocumentError("a NewIcon line cannot hold a zero byte");
+        if (!IsNewIconPictureLine(line))
+            throw IconDocumentError("a NewIcon line starts with \"IM1=\" or \"IM2=\"");
+        if (line.find('\0') != std::string::npos)
+            throw IconDocumentError("a NewIcon line cannot hold a zero byte");
     }
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<std::string> texts;
@@ -740,7 +811,8 @@ void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines)
 bool IconDocument::SetTags(std::vector<PngIconTag> tags) {
     if (tags == png_.tags) return false;
     png_.tags = std::move(tags);
-    png_.chunk = png_.tags == png_.readTags ? png_.readChunk : EncodeTagChunk(png_.tags, png_.tagTail);
+    png_.chunk =
+        png_.tags == png_.readTags ? png_.readChunk : EncodeTagChunk(png_.tags, png_.tagTail);
     return true;
 }
 
@@ -763,8 +835,9 @@ bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
         } else if (last != tags.rend()) {
             last->text = std::string(*tool);
         } else {
-            const auto firstToolType = std::find_if(tags.begin(), tags.end(),
-                                                    [](const PngIconTag& t) { return t.tag == tag::kToolType; });
+            const auto firstToolType =
+                std::find_if(tags.begin(), tags.end(),
+                             [](const PngIconTag& t) { return t.tag == tag::kToolType; });
             tags.insert(firstToolType, PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
         }
         return SetTags(std::move(tags));
@@ -776,8 +849,9 @@ bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
         return true;
     }
     if (defaultTool_ && defaultTool_->Text() == *tool) return false;
-    defaultTool_ = readDefaultTool_ && readDefaultTool_->Text() == *tool ? *readDefaultTool_
-                                                                         : StringRecord::FromText(*tool);
+    defaultTool_ = readDefaultTool_ && readDefaultTool_->Text() == *tool
+                       ? *readDefaultTool_
+                       : StringRecord::FromText(*tool);
     MarkPresent(disk_object::kDefaultToolAt);
     return true;
 }
@@ -820,10 +894,16 @@ bool IconDocument::SetType(IconType type) {
         if (!drawer) RemoveTags(tags, IsDrawerTag);
         if (drawer && !hadDrawer) {
             const auto window = std::span(kNewDrawer);
-            SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))));
-            SetTagValue(tags, tag::kDrawerTop, std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))));
-            SetTagValue(tags, tag::kDrawerWidth, BigEndian16(window.data() + drawer_data::kWidthAt));
-            SetTagValue(tags, tag::kDrawerHeight, BigEndian16(window.data() + drawer_data::kHeightAt));
+            SetTagValue(
+                tags, tag::kDrawerLeft,
+                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))));
+            SetTagValue(
+                tags, tag::kDrawerTop,
+                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))));
+            SetTagValue(tags, tag::kDrawerWidth,
+                        BigEndian16(window.data() + drawer_data::kWidthAt));
+            SetTagValue(tags, tag::kDrawerHeight,
+                        BigEndian16(window.data() + drawer_data::kHeightAt));
             SetTagValue(tags, tag::kDrawerFlags, tag::kViewIconsBit);
         }
         return SetTags(std::move(tags));
@@ -837,7 +917,8 @@ bool IconDocument::SetType(IconType type) {
         // The icon's own drawer blocks when it had them, else those of a new drawer.
         drawer_ = readDrawer_.value_or(kNewDrawer);
         MarkPresent(disk_object::kDrawerDataAt);
-        if (detail::Revision(BigEndian32(header_.data() + disk_object::kUserDataAt)) == disk_object::kRevisionOs2)
+        if (detail::Revision(BigEndian32(header_.data() + disk_object::kUserDataAt)) ==
+            disk_object::kRevisionOs2)
             drawer2_ = readDrawer2_.value_or(kNewDrawer2);
         changed = true;
     } else if (!drawer && drawer_) {
@@ -851,8 +932,8 @@ bool IconDocument::SetType(IconType type) {
 
 bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
     if (!HasDrawer())
-        throw IconDocumentError(std::string("the icon has no drawer window (it is a ") + IconTypeName(TypeCode()) +
-                                " icon)");
+        throw IconDocumentError(std::string("the icon has no drawer window (it is a ") +
+                                IconTypeName(TypeCode()) + " icon)");
     if (GetDrawerWindow() == window) return false;
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
@@ -886,8 +967,9 @@ bool IconDocument::SetView(DrawerView view) {
         return SetTags(std::move(tags));
     }
     if (!drawer2_)
-        throw IconDocumentError(drawer_ ? "the icon keeps no view settings (it was written before OS 2)"
-                                        : "the icon has no drawer window");
+        throw IconDocumentError(drawer_
+                                    ? "the icon keeps no view settings (it was written before OS 2)"
+                                    : "the icon has no drawer window");
     const std::uint16_t value = std::uint16_t(view);
     if (BigEndian16(drawer2_->data() + drawer_data2::kViewModesAt) == value) return false;
     PutBE16(drawer2_->data() + drawer_data2::kViewModesAt, value);
@@ -904,8 +986,9 @@ bool IconDocument::SetShow(DrawerShow show) {
         return SetTags(std::move(tags));
     }
     if (!drawer2_)
-        throw IconDocumentError(drawer_ ? "the icon keeps no view settings (it was written before OS 2)"
-                                        : "the icon has no drawer window");
+        throw IconDocumentError(drawer_
+                                    ? "the icon keeps no view settings (it was written before OS 2)"
+                                    : "the icon has no drawer window");
     const std::uint32_t old = BigEndian32(drawer2_->data() + drawer_data2::kFlagsAt);
     // Only the show setting; other bits of the flags stay as they are.
     const std::uint32_t value = (old & ~3u) | std::uint32_t(show);
@@ -916,12 +999,14 @@ bool IconDocument::SetShow(DrawerShow show) {
 
 // --- replacing pictures ---
 
-void IconDocument::SetPlanarImages(PlanarImageRecord unselected, std::optional<PlanarImageRecord> selected) {
+void IconDocument::SetPlanarImages(PlanarImageRecord unselected,
+                                   std::optional<PlanarImageRecord> selected) {
     if (kind_ == Kind::PngIcon) throw IconDocumentError("a PNG icon carries no planar image");
     for (const PlanarImageRecord* image : {&unselected, selected ? &*selected : nullptr}) {
         if (!image) continue;
         if (image->bytes.size() < detail::image_header::kSize ||
-            image->bytes.size() - detail::image_header::kSize != detail::PlaneDataBytes(image->Header(), false))
+            image->bytes.size() - detail::image_header::kSize !=
+                detail::PlaneDataBytes(image->Header(), false))
             throw IconDocumentError("a planar image's data does not match its header");
     }
     const PlanarImageHeader first = unselected.Header();
@@ -954,9 +1039,13 @@ void IconDocument::SetColourIconBlock(std::vector<std::uint8_t> form) {
     if (kind_ == Kind::PngIcon) throw IconDocumentError("a PNG icon carries no colour icon block");
     if (!form.empty()) {
         const bool framed = form.size() >= detail::colour_block::kFormHeaderSize &&
-                            std::memcmp(form.data(), "FORM", 4) == 0 && std::memcmp(form.data() + 8, "ICON", 4) == 0;
-        if (!framed || std::uint64_t(BigEndian32(form.data() + 4)) + detail::colour_block::kChunkHeaderSize != form.size())
-            throw IconDocumentError("a colour icon block is a \"FORM\" of type \"ICON\" of its own size");
+                            std::memcmp(form.data(), "FORM", 4) == 0 &&
+                            std::memcmp(form.data() + 8, "ICON", 4) == 0;
+        if (!framed ||
+            std::uint64_t(BigEndian32(form.data() + 4)) + detail::colour_block::kChunkHeaderSize !=
+                form.size())
+            throw IconDocumentError(
+                "a colour icon block is a \"FORM\" of type \"ICON\" of its own size");
     }
     colourIcon_ = std::move(form);
 }
@@ -966,11 +1055,13 @@ std::vector<std::uint8_t> IconDocument::PngStream(std::size_t index) const {
     if (index == 1) return png_.second;
     Bytes stream;
     if (index != 0) return stream;
-    for (const Bytes* part : {&png_.beforeChunk, &png_.chunk, &png_.afterChunk}) Append(stream, *part);
+    for (const Bytes* part : {&png_.beforeChunk, &png_.chunk, &png_.afterChunk})
+        Append(stream, *part);
     return stream;
 }
 
-void IconDocument::SetPngStreams(std::vector<std::uint8_t> first, std::vector<std::uint8_t> second) {
+void IconDocument::SetPngStreams(std::vector<std::uint8_t> first,
+                                 std::vector<std::uint8_t> second) {
     if (kind_ != Kind::PngIcon) throw IconDocumentError("only a PNG icon holds PNG streams");
     for (const Bytes* stream : {&first, &second}) {
         if (stream == &second && second.empty()) continue;

@@ -37,7 +37,8 @@ std::vector<fs::path> CorpusIcons() {
     std::error_code ec;
     if (!fs::is_directory(BITLOOM_CORPUS_DIR, ec)) return icons;
     for (const auto& entry : fs::recursive_directory_iterator(BITLOOM_CORPUS_DIR, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".info") icons.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".info")
+            icons.push_back(entry.path());
     std::sort(icons.begin(), icons.end());
     return icons;
 }
@@ -79,7 +80,8 @@ std::unique_ptr<Pictures> Decode(const Bytes& bytes) {
 }
 
 bool SameBitmap(const Bitmap& a, const Bitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height() || a.HasAlpha() != b.HasAlpha()) return false;
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.HasAlpha() != b.HasAlpha())
+        return false;
     return std::equal(a.Bits(), a.Bits() + a.BytesPerLine() * std::size_t(a.Height()), b.Bits());
 }
 
@@ -116,7 +118,8 @@ Range AttributeChunk(const Bytes& bytes) {
 void ExpectChangedOnly(const Bytes& before, const Bytes& after, std::vector<Range> parts) {
     ASSERT_FALSE(parts.empty());
     const auto inside = [&](std::size_t i) {
-        return std::any_of(parts.begin(), parts.end(), [i](const Range& r) { return i >= r.from && i < r.to; });
+        return std::any_of(parts.begin(), parts.end(),
+                           [i](const Range& r) { return i >= r.from && i < r.to; });
     };
     if (before.size() == after.size()) {
         for (std::size_t i = 0; i < before.size(); ++i)
@@ -134,7 +137,8 @@ void ExpectChangedOnly(const Bytes& before, const Bytes& after, std::vector<Rang
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + std::ptrdiff_t(first), after.begin()));
     const std::size_t tail = before.size() - last;
     ASSERT_LE(tail, after.size());
-    EXPECT_TRUE(std::equal(before.end() - std::ptrdiff_t(tail), before.end(), after.end() - std::ptrdiff_t(tail)));
+    EXPECT_TRUE(std::equal(before.end() - std::ptrdiff_t(tail), before.end(),
+                           after.end() - std::ptrdiff_t(tail)));
 }
 
 // --- the edits on real icons ---
@@ -152,7 +156,8 @@ const IconFixture kPng{"png-check-icon-chunk.info", false};
 const IconFixture kPngWithoutAttributes{"png-empty-aros.info", false};
 const IconFixture kDrawer{"classic-def_drawer.info", true};
 const IconFixture kArgbDrawer{"argb-alternative-drawer.info", true};
-const IconFixture kEveryKind[] = {kClassic, kNewIcon, kColour, kArgb, kPng, kPngWithoutAttributes, kDrawer, kArgbDrawer};
+const IconFixture kEveryKind[] = {kClassic, kNewIcon,   kColour, kArgb, kPng, kPngWithoutAttributes,
+                                  kDrawer,  kArgbDrawer};
 
 struct EditCase {
     const char* name;
@@ -181,7 +186,9 @@ std::optional<std::uint32_t> Attribute(const IconInfo& info, std::uint32_t tag) 
 
 const EditCase kEdits[] = {
     {"position",
-     [](IconDocument& d) { return d.SetPosition(IconPosition{12, -34}); },
+     [](IconDocument& d) {
+         return d.SetPosition(IconPosition{12, -34});
+     },
      [](const IconInfo& info) {
          if (info.pngIcon) {
              EXPECT_EQ(Attribute(info, 0x80001001), 12u);
@@ -192,8 +199,7 @@ const EditCase kEdits[] = {
          }
      },
      [](const IconStructure&) { return std::vector<Range>{kPositionField}; }},
-    {"no position",
-     [](IconDocument& d) { return d.SetPosition(std::nullopt); },
+    {"no position", [](IconDocument& d) { return d.SetPosition(std::nullopt); },
      [](const IconInfo& info) {
          if (info.pngIcon) {
              EXPECT_FALSE(Attribute(info, 0x80001001));
@@ -205,8 +211,7 @@ const EditCase kEdits[] = {
      },
      [](const IconStructure&) { return std::vector<Range>{kPositionField}; },
      [](const IconDocument& d) { return d.Position().has_value(); }},
-    {"stack",
-     [](IconDocument& d) { return d.SetStackSize(65536); },
+    {"stack", [](IconDocument& d) { return d.SetStackSize(65536); },
      [](const IconInfo& info) {
          if (info.pngIcon) {
              EXPECT_EQ(Attribute(info, 0x80001009), 65536u);
@@ -215,14 +220,14 @@ const EditCase kEdits[] = {
          }
      },
      [](const IconStructure&) { return std::vector<Range>{kStackField}; }},
-    {"tooltype",
-     [](IconDocument& d) { return d.SetToolType("NEWKEY", "a value"); },
+    {"tooltype", [](IconDocument& d) { return d.SetToolType("NEWKEY", "a value"); },
      [](const IconInfo& info) {
          ASSERT_FALSE(info.toolTypes.empty());
          const auto at = std::find(info.toolTypes.begin(), info.toolTypes.end(), "NEWKEY=a value");
          ASSERT_NE(at, info.toolTypes.end());
          // Before the NewIcon lines, after every other tooltype.
-         const auto marker = std::find(info.toolTypes.begin(), info.toolTypes.end(), kNewIconMarker);
+         const auto marker =
+             std::find(info.toolTypes.begin(), info.toolTypes.end(), kNewIconMarker);
          if (marker != info.toolTypes.end()) {
              EXPECT_EQ(at + 2, marker);
          } else {
@@ -232,14 +237,12 @@ const EditCase kEdits[] = {
      [](const IconStructure& s) {
          return std::vector<Range>{{54, 58}, {s.defaultToolEnd, s.toolTypesEnd}};
      }},
-    {"default tool",
-     [](IconDocument& d) { return d.SetDefaultTool("SYS:Utilities/MultiView"); },
+    {"default tool", [](IconDocument& d) { return d.SetDefaultTool("SYS:Utilities/MultiView"); },
      [](const IconInfo& info) { EXPECT_EQ(info.defaultTool, "SYS:Utilities/MultiView"); },
      [](const IconStructure& s) {
          return std::vector<Range>{kDefaultToolPointer, {s.imagesEnd, s.defaultToolEnd}};
      }},
-    {"type without a drawer",
-     [](IconDocument& d) { return d.SetType(IconType::Project); },
+    {"type without a drawer", [](IconDocument& d) { return d.SetType(IconType::Project); },
      [](const IconInfo& info) {
          if (info.pngIcon) {
              EXPECT_EQ(Attribute(info, 0x8000100F), 4u);
@@ -251,10 +254,13 @@ const EditCase kEdits[] = {
      },
      // A drawer loses its drawer blocks.
      [](const IconStructure& s) {
-         return std::vector<Range>{kTypeField, {66, 70}, {78, 78 + 56}, {s.toolWindowEnd, s.classicEnd}};
+         return std::vector<Range>{
+             kTypeField, {66, 70}, {78, 78 + 56}, {s.toolWindowEnd, s.classicEnd}};
      }},
     {"drawer window",
-     [](IconDocument& d) { return d.SetDrawerWindow({-5, 30, 321, 123}); },
+     [](IconDocument& d) {
+         return d.SetDrawerWindow({-5, 30, 321, 123});
+     },
      [](const IconInfo& info) {
          if (info.pngIcon) {
              EXPECT_EQ(Attribute(info, 0x80001005), 321u);
@@ -278,7 +284,9 @@ const EditCase kEdits[] = {
          EXPECT_EQ(info.drawerData2->viewModes, 3);
          EXPECT_EQ(info.drawerData2->flags & 3u, 2u);
      },
-     [](const IconStructure& s) { return std::vector<Range>{{s.toolWindowEnd, s.classicEnd}}; },
+     [](const IconStructure& s) {
+         return std::vector<Range>{{s.toolWindowEnd, s.classicEnd}};
+     },
      [](const IconDocument& d) { return d.View().has_value(); }},
 };
 
@@ -307,14 +315,16 @@ TEST_P(EditOnRealIcon, ShowsInTheReportKeepsThePicturesAndChangesOnlyItsParts) {
 }
 
 std::string EditCaseName(const ::testing::TestParamInfo<std::tuple<IconFixture, EditCase>>& info) {
-    std::string name = std::string(std::get<0>(info.param).file) + "_" + std::get<1>(info.param).name;
+    std::string name =
+        std::string(std::get<0>(info.param).file) + "_" + std::get<1>(info.param).name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, EditOnRealIcon,
-                         ::testing::Combine(::testing::ValuesIn(kEveryKind), ::testing::ValuesIn(kEdits)),
+                         ::testing::Combine(::testing::ValuesIn(kEveryKind),
+                                            ::testing::ValuesIn(kEdits)),
                          EditCaseName);
 
 // --- tooltypes ---
@@ -331,9 +341,11 @@ TEST(IconDocumentToolTypes, CountAndLengthsAreWrittenAsWorkbenchWritesThem) {
     Bytes expected(out.begin(), out.begin() + std::ptrdiff_t(icon.size()));
     std::copy_n(icon.begin(), 54, expected.begin());  // nothing else of the header changed
     std::copy(icon.begin() + 58, icon.end(), expected.begin() + 58);
-    Append(expected, ToolTypes({"DONOTWAIT", "Pubscreen=Workbench"}));  // (n + 1) x 4, zeros counted
+    Append(expected,
+           ToolTypes({"DONOTWAIT", "Pubscreen=Workbench"}));  // (n + 1) x 4, zeros counted
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(InspectIcon(out).toolTypes, (std::vector<std::string>{"DONOTWAIT", "Pubscreen=Workbench"}));
+    EXPECT_EQ(InspectIcon(out).toolTypes,
+              (std::vector<std::string>{"DONOTWAIT", "Pubscreen=Workbench"}));
 }
 
 TEST(IconDocumentToolTypes, KeysMatchWithoutRegardToCaseAndDisabledOnesComeBack) {
@@ -367,7 +379,8 @@ TEST(IconDocumentToolTypes, NewIconLinesAreNeverTouched) {
     IconDocument document = IconDocument::Read(before);
     EXPECT_TRUE(document.ReplaceUserToolTypes({"FIRST=1", "SECOND"}));
     EXPECT_FALSE(document.RemoveToolType("IM1"));  // no user tooltype of the name
-    for (const char* key : {"IM1", "IM2"}) EXPECT_THROW(document.SetToolType(key, "x"), IconDocumentError);
+    for (const char* key : {"IM1", "IM2"})
+        EXPECT_THROW(document.SetToolType(key, "x"), IconDocumentError);
     EXPECT_THROW(document.ReplaceUserToolTypes({"IM1=abc"}), IconDocumentError);
     EXPECT_THROW(document.ReplaceUserToolTypes({std::string(kNewIconMarker)}), IconDocumentError);
     std::vector<std::string> expected{"FIRST=1", "SECOND"};
@@ -388,7 +401,8 @@ TEST(IconDocumentToolTypes, NewIconLinesAreNeverTouched) {
 TEST(IconDocumentToolTypes, NamesAndTextsTheIconCannotHoldAreRefused) {
     IconDocument document = IconDocument::Read(FixtureBytes(kClassic.file));
     const Bytes before = document.Write();
-    for (const char* key : {"", "A=B", "(A"}) EXPECT_THROW(document.SetToolType(key, "1"), IconDocumentError) << key;
+    for (const char* key : {"", "A=B", "(A"})
+        EXPECT_THROW(document.SetToolType(key, "1"), IconDocumentError) << key;
     EXPECT_THROW(document.SetToolType("A", std::string_view("x\0y", 3)), IconDocumentError);
     EXPECT_THROW(document.SetToolType("A", "two\nlines"), IconDocumentError);
     EXPECT_EQ(document.Write(), before);
@@ -401,7 +415,8 @@ TEST(IconDocumentType, ATypeWithADrawerGainsTheBlocksOfANewDrawer) {
         const char* file;
         std::size_t added;  // the drawer block, and the second one for icons since OS 2
     };
-    for (const Case& c : {Case{kClassic.file, 56 + 6}, Case{kNewIcon.file, 56}, Case{kArgb.file, 56 + 6}}) {
+    for (const Case& c :
+         {Case{kClassic.file, 56 + 6}, Case{kNewIcon.file, 56}, Case{kArgb.file, 56 + 6}}) {
         SCOPED_TRACE(c.file);
         const Bytes before = FixtureBytes(c.file);
         IconDocument document = IconDocument::Read(before);
@@ -480,7 +495,8 @@ TEST(IconDocumentPng, TheAttributeChunkIsRewrittenWithItsCrcAndTheOtherChunksSta
         EXPECT_EQ(walk.images.size(), WalkPngIcon(before).images.size());
         const IconInfo info = InspectIcon(after);
         EXPECT_EQ(info.defaultTool, "Work:Tool");
-        EXPECT_NE(std::find(info.toolTypes.begin(), info.toolTypes.end(), "KEY=value"), info.toolTypes.end());
+        EXPECT_NE(std::find(info.toolTypes.begin(), info.toolTypes.end(), "KEY=value"),
+                  info.toolTypes.end());
         ExpectSamePictures(before, after);
     }
 }
@@ -528,9 +544,10 @@ TEST(IconDocumentDamage, CutShortOrLyingFilesAreRefusedWithTheirFault) {
         SCOPED_TRACE(f.file);
         const Bytes whole = FixtureBytes(f.file);
         // A PNG icon cut after its first picture is a PNG icon of one picture.
-        const Bytes::size_type end = IconDocument::Read(whole).GetKind() == IconDocument::Kind::PngIcon
-                                         ? std::size_t(WalkPngIcon(whole).images[0].size)
-                                         : std::size_t(WalkIconStructure(whole).classicEnd);
+        const Bytes::size_type end =
+            IconDocument::Read(whole).GetKind() == IconDocument::Kind::PngIcon
+                ? std::size_t(WalkPngIcon(whole).images[0].size)
+                : std::size_t(WalkIconStructure(whole).classicEnd);
         // Cut anywhere inside the sections, the file is refused; cut later, what is left
         // still writes back as it is.
         for (std::size_t size = 0; size < whole.size(); ++size) {
@@ -565,6 +582,45 @@ TEST(IconDocumentDamage, CutShortOrLyingFilesAreRefusedWithTheirFault) {
             EXPECT_STREQ(error.what(), c.fault);
         }
     }
+}
+
+}  // namespace
+}  // namespace bitloom::testing
+
+namespace bitloom::testing {
+namespace {
+
+TEST(IconDocumentNew, NewIconsReadAsIconsOfTheirType) {
+    IconDocument drawer = IconDocument::NewDiskObject(IconType::Drawer, {SolidImage(5, 3, 1)},
+                                                      PlanarImageRecord{SolidImage(5, 3, 2)});
+    const Bytes classic = drawer.Write();
+    const IconInfo info = InspectIcon(classic);
+    EXPECT_EQ(info.problems, std::vector<std::string>{});
+    EXPECT_EQ(info.type, 2);
+    EXPECT_TRUE(info.drawer);
+    EXPECT_TRUE(info.drawerData2);
+    EXPECT_EQ(info.currentX, kNoPosition);
+    EXPECT_EQ(detail::BigEndian16(&classic[16]) & 3u,
+              2u);  // the selected image is shown when selected
+    const auto pictures = Decode(classic);
+    EXPECT_EQ(pictures->owner.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(pictures->unselected.Width(), 5);
+    EXPECT_EQ(pictures->selectedSource, PictureSource::Planar);
+    EXPECT_EQ(IconDocument::Read(classic).Write(), classic);
+
+    // A PNG icon from the streams of another one's second picture.
+    const Bytes stream = IconDocument::Read(FixtureBytes(kPng.file)).PngStream(1);
+    ASSERT_FALSE(stream.empty());
+    IconDocument png = IconDocument::NewPngIcon(IconType::Tool, stream, stream);
+    const Bytes pngBytes = png.Write();
+    EXPECT_TRUE(LooksLikeIconFile(pngBytes));
+    EXPECT_EQ(WalkPngIcon(pngBytes).images.size(), 2u);
+    EXPECT_EQ(png.StackSize(), 4096u);
+    EXPECT_EQ(png.TypeCode(), 3);
+    EXPECT_EQ(IconDocument::Read(pngBytes).Tags(), png.Tags());
+    EXPECT_THROW(png.SetPngStreams(png.PngStream(0), {}),
+                 IconDocumentError);  // it brings an attribute chunk
+    EXPECT_THROW(png.SetPngStreams(pngBytes, {}), IconDocumentError);  // two streams in one
 }
 
 }  // namespace

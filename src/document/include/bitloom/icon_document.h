@@ -68,7 +68,14 @@ struct DrawerWindow {
 
 // How a drawer shows its contents (icons written since OS 2), as the second drawer block
 // stores it.
-enum class DrawerView : std::uint16_t { Default = 0, Icons = 1, Name = 2, Date = 3, Size = 4, Type = 5 };
+enum class DrawerView : std::uint16_t {
+    Default = 0,
+    Icons = 1,
+    Name = 2,
+    Date = 3,
+    Size = 4,
+    Type = 5
+};
 enum class DrawerShow : std::uint32_t { Default = 0, Icons = 1, All = 2 };
 std::optional<DrawerView> DrawerViewFromName(std::string_view name);  // icons|name|date|size|type
 std::optional<DrawerShow> DrawerShowFromName(std::string_view name);  // all|icons
@@ -106,6 +113,16 @@ struct PngIconTag {
 class IconDocument {
 public:
     enum class Kind { DiskObject, PngIcon };
+
+    // A new classic icon of the type with its planar images, as icon.library writes one: no
+    // position, a 4096-byte stack for tools and projects, a drawer block (and the second one)
+    // for types with a drawer, no default tool and no tooltypes, revision of OS 2 and later.
+    static IconDocument NewDiskObject(IconType type, PlanarImageRecord unselected,
+                                      std::optional<PlanarImageRecord> selected);
+    // A new PNG icon of the two PNG streams (the second may be empty), with the attribute
+    // chunk of a new icon of the type: its stack, and its drawer window for types with one.
+    static IconDocument NewPngIcon(IconType type, std::vector<std::uint8_t> first,
+                                   std::vector<std::uint8_t> second);
 
     // Splits a whole icon file into its parts. Throws IconDocumentError naming what is wrong
     // when the file is no icon, is cut short, or a size in it points past its end.
