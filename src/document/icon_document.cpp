@@ -61,33 +61,12 @@ constexpr std::array<std::uint8_t, drawer_data2::kSize> kNewDrawer2 = {0, 0, 0, 
 
 // --- the tags of a PNG icon's attribute chunk ---
 namespace tag {
-constexpr std::uint32_t kIconX = 0x80001001;
-constexpr std::uint32_t kIconY = 0x80001002;
-constexpr std::uint32_t kDrawerLeft = 0x80001003;
-constexpr std::uint32_t kDrawerTop = 0x80001004;
-constexpr std::uint32_t kDrawerWidth = 0x80001005;
-constexpr std::uint32_t kDrawerHeight = 0x80001006;
-// Bit 0: show all files; bit 1: view as icons; bits 2 and 3: otherwise by name, date, size
-// or type.
-constexpr std::uint32_t kDrawerFlags = 0x80001007;
-constexpr std::uint32_t kStackSize = 0x80001009;
+using namespace detail::png_icon::tag;
 constexpr std::uint32_t kDefaultTool = kPngIconDefaultToolTag;
 constexpr std::uint32_t kToolType = kPngIconToolTypeTag;
-constexpr std::uint32_t kViewModes = 0x8000100C;  // the second drawer block's view mode
-constexpr std::uint32_t kDrawerScrollX = 0x8000100D;
-constexpr std::uint32_t kDrawerScrollY = 0x8000100E;
-constexpr std::uint32_t kType = 0x8000100F;
-constexpr std::uint32_t kDrawerFlags2 = 0x80001107;
-constexpr std::uint32_t kShowAllBit = 1;
-constexpr std::uint32_t kViewIconsBit = 2;
-constexpr std::uint32_t kViewByShift = 2;
-constexpr std::uint32_t kViewByMask = 3u << kViewByShift;
 }  // namespace tag
+using detail::png_icon::IsDrawerTag;
 
-bool IsDrawerTag(std::uint32_t t) {
-    return (t >= tag::kDrawerLeft && t <= tag::kDrawerFlags) ||
-           (t >= tag::kViewModes && t <= tag::kDrawerScrollY) || t == tag::kDrawerFlags2;
-}
 bool IsStringTag(std::uint32_t t) {
     return t == tag::kDefaultTool || t == tag::kToolType;
 }

@@ -190,35 +190,23 @@ const EditCase kEdits[] = {
          return d.SetPosition(IconPosition{12, -34});
      },
      [](const IconInfo& info) {
-         if (info.pngIcon) {
-             EXPECT_EQ(Attribute(info, 0x80001001), 12u);
-             EXPECT_EQ(Attribute(info, 0x80001002), std::uint32_t(-34));
-         } else {
-             EXPECT_EQ(info.currentX, 12);
-             EXPECT_EQ(info.currentY, -34);
-         }
+         EXPECT_EQ(info.currentX, 12);
+         EXPECT_EQ(info.currentY, -34);
      },
      [](const IconStructure&) { return std::vector<Range>{kPositionField}; }},
     {"no position", [](IconDocument& d) { return d.SetPosition(std::nullopt); },
      [](const IconInfo& info) {
+         EXPECT_EQ(info.currentX, kNoPosition);
+         EXPECT_EQ(info.currentY, kNoPosition);
+         // A PNG icon without a position leaves both tags out.
          if (info.pngIcon) {
-             EXPECT_FALSE(Attribute(info, 0x80001001));
-             EXPECT_FALSE(Attribute(info, 0x80001002));
-         } else {
-             EXPECT_EQ(info.currentX, kNoPosition);
-             EXPECT_EQ(info.currentY, kNoPosition);
+             EXPECT_FALSE(Attribute(info, 0x80001001) || Attribute(info, 0x80001002));
          }
      },
      [](const IconStructure&) { return std::vector<Range>{kPositionField}; },
      [](const IconDocument& d) { return d.Position().has_value(); }},
     {"stack", [](IconDocument& d) { return d.SetStackSize(65536); },
-     [](const IconInfo& info) {
-         if (info.pngIcon) {
-             EXPECT_EQ(Attribute(info, 0x80001009), 65536u);
-         } else {
-             EXPECT_EQ(info.stackSize, 65536u);
-         }
-     },
+     [](const IconInfo& info) { EXPECT_EQ(info.stackSize, 65536u); },
      [](const IconStructure&) { return std::vector<Range>{kStackField}; }},
     {"tooltype", [](IconDocument& d) { return d.SetToolType("NEWKEY", "a value"); },
      [](const IconInfo& info) {
@@ -244,13 +232,9 @@ const EditCase kEdits[] = {
      }},
     {"type without a drawer", [](IconDocument& d) { return d.SetType(IconType::Project); },
      [](const IconInfo& info) {
-         if (info.pngIcon) {
-             EXPECT_EQ(Attribute(info, 0x8000100F), 4u);
-         } else {
-             EXPECT_EQ(info.type, 4);
-             EXPECT_FALSE(info.drawer);
-             EXPECT_FALSE(info.drawerData2);
-         }
+         EXPECT_EQ(info.type, 4);
+         EXPECT_FALSE(info.drawer);
+         EXPECT_FALSE(info.drawerData2);
      },
      // A drawer loses its drawer blocks.
      [](const IconStructure& s) {
@@ -262,10 +246,6 @@ const EditCase kEdits[] = {
          return d.SetDrawerWindow({-5, 30, 321, 123});
      },
      [](const IconInfo& info) {
-         if (info.pngIcon) {
-             EXPECT_EQ(Attribute(info, 0x80001005), 321u);
-             return;
-         }
          ASSERT_TRUE(info.drawer);
          EXPECT_EQ(info.drawer->left, -5);
          EXPECT_EQ(info.drawer->top, 30);
@@ -280,6 +260,11 @@ const EditCase kEdits[] = {
          return d.SetShow(DrawerShow::All) || view;
      },
      [](const IconInfo& info) {
+         if (info.pngIcon) {
+             ASSERT_TRUE(info.pngDrawerFlags);
+             EXPECT_EQ(*info.pngDrawerFlags & 0xF, 0x5u);  // by date, not as icons, show all
+             return;
+         }
          ASSERT_TRUE(info.drawerData2);
          EXPECT_EQ(info.drawerData2->viewModes, 3);
          EXPECT_EQ(info.drawerData2->flags & 3u, 2u);
