@@ -25,9 +25,14 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(BITLOOM_TEST_DATA_DIR);
 
-Bytes FixtureBytes(const std::string& name) {
+// The document tests' own icons, and two PNG icons of the colour icon tests.
+fs::path FixturePath(const std::string& name) {
     const fs::path document = kData / "document" / name;
-    const Bytes bytes = ReadWhole(fs::exists(document) ? document : kData / "colour" / name);
+    return fs::exists(document) ? document : kData / "colour" / name;
+}
+
+Bytes FixtureBytes(const std::string& name) {
+    const Bytes bytes = ReadWhole(FixturePath(name));
     EXPECT_FALSE(bytes.empty()) << name;
     return bytes;
 }
@@ -281,7 +286,6 @@ TEST_P(EditOnRealIcon, ShowsInTheReportKeepsThePicturesAndChangesOnlyItsParts) {
     const auto& [fixture, edit] = GetParam();
     const Bytes before = FixtureBytes(fixture.file);
     IconDocument document = IconDocument::Read(before);
-    if (!edit.applies(document)) GTEST_SKIP() << "the icon cannot take it, or has it already";
     EXPECT_TRUE(edit.edit(document));
     const Bytes after = document.Write();
     EXPECT_NE(after, before);
@@ -307,9 +311,18 @@ std::string EditCaseName(const ::testing::TestParamInfo<std::tuple<IconFixture, 
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, EditOnRealIcon,
-                         ::testing::Combine(::testing::ValuesIn(kEveryKind),
-                                            ::testing::ValuesIn(kEdits)),
+// Each edit on every icon that can take it and does not have it already.
+std::vector<std::tuple<IconFixture, EditCase>> ApplicableEdits() {
+    std::vector<std::tuple<IconFixture, EditCase>> cases;
+    for (const IconFixture& fixture : kEveryKind) {
+        const IconDocument document = IconDocument::Read(ReadWhole(FixturePath(fixture.file)));
+        for (const EditCase& edit : kEdits)
+            if (edit.applies(document)) cases.emplace_back(fixture, edit);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, EditOnRealIcon, ::testing::ValuesIn(ApplicableEdits()),
                          EditCaseName);
 
 // --- tooltypes ---
