@@ -230,18 +230,28 @@ Bytes EncodeTagChunk(const std::vector<PngIconTag>& tags, std::span<const std::u
     return chunk;
 }
 
-bool SetTagValue(std::vector<PngIconTag>& tags, std::uint32_t t, std::uint32_t value) {
+// Where a new tag goes: where the icon had it when read, so that an edit undone gives the
+// chunk back; else where `fallback` says.
+std::size_t InsertionPoint(const std::vector<PngIconTag>& tags, std::uint32_t t,
+                           const std::vector<PngIconTag>& read, std::size_t fallback) {
+    const auto was = std::find_if(read.begin(), read.end(), [t](const PngIconTag& x) { return x.tag == t; });
+    if (was != read.end()) return std::min(std::size_t(was - read.begin()), tags.size());
+    return fallback;
+}
+
+void SetTagValue(std::vector<PngIconTag>& tags, std::uint32_t t, std::uint32_t value,
+                 const std::vector<PngIconTag>& read) {
     for (auto& existing : tags) {
         if (existing.tag == t && !existing.text) {
             existing.value = value;
-            return true;
+            return;
         }
     }
     // New numbers go before the strings, where icon.library writes them.
     const auto firstString = std::find_if(tags.begin(), tags.end(),
                                           [](const PngIconTag& x) { return IsStringTag(x.tag); });
-    tags.insert(firstString, PngIconTag{t, value, std::nullopt});
-    return true;
+    const std::size_t at = InsertionPoint(tags, t, read, std::size_t(firstString - tags.begin()));
+    tags.insert(tags.begin() + std::ptrdiff_t(at), PngIconTag{t, value, std::nullopt});
 }
 
 void RemoveTags(std::vector<PngIconTag>& tags, bool (*which)(std::uint32_t)) {
@@ -612,22 +622,24 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
         std::vector<PngIconTag> old;
         for (const auto& t : png_.tags)
             if (t.tag == tag::kToolType && t.text) old.push_back(t);
+        std::vector<PngIconTag> list;
+        for (const auto& entry : entries)
+            list.push_back(entry.from ? old[*entry.from] : PngIconTag{tag::kToolType, 0, entry.text});
+        // The tooltypes fill the places the old ones had, among the other tags; more go after
+        // the last of them, or last of all, where icon.library writes them.
         std::vector<PngIconTag> tags;
-        std::optional<std::size_t> at;
+        std::size_t next = 0;
+        std::optional<std::size_t> after;
         for (const auto& t : png_.tags) {
             if (t.tag == tag::kToolType && t.text) {
-                if (!at) at = tags.size();
+                if (next < list.size()) tags.push_back(list[next++]);
+                after = tags.size();
                 continue;
             }
             tags.push_back(t);
         }
-        // Without tooltypes before, they go last, where icon.library writes them.
-        std::vector<PngIconTag> list;
-        for (const auto& entry : entries)
-            list.push_back(entry.from ? old[*entry.from]
-                                      : PngIconTag{tag::kToolType, 0, entry.text});
-        tags.insert(tags.begin() + std::ptrdiff_t(at.value_or(tags.size())), list.begin(),
-                    list.end());
+        tags.insert(tags.begin() + std::ptrdiff_t(after.value_or(tags.size())),
+                    list.begin() + std::ptrdiff_t(next), list.end());
         return SetTags(std::move(tags));
     }
     if (!toolTypes_) {
@@ -644,9 +656,17 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
         return true;
     }
     std::vector<StringRecord> records;
-    for (const auto& entry : entries)
-        records.push_back(entry.from ? toolTypes_->records[*entry.from]
-                                     : StringRecord::FromText(entry.text));
+    for (const auto& entry : entries) {
+        const std::size_t i = records.size();
+        if (entry.from) {
+            records.push_back(toolTypes_->records[*entry.from]);
+        } else if (i < toolTypes_->readRecords.size() &&
+                   StringRecord{toolTypes_->readRecords[i]}.Text() == entry.text) {
+            records.push_back(StringRecord{toolTypes_->readRecords[i]});  // back as it was read
+        } else {
+            records.push_back(StringRecord::FromText(entry.text));
+        }
+    }
     const bool asRead =
         std::equal(records.begin(), records.end(), toolTypes_->readRecords.begin(),
                    toolTypes_->readRecords.end(),
@@ -742,6 +762,8 @@ bool IconDocument::RemoveToolType(std::string_view key) {
 
 bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolTypes) {
     for (const auto& text : toolTypes) CheckToolTypeText(text);
+    // The same list again leaves the NewIcon lines where they are, among the others or not.
+    if (toolTypes == UserToolTypes()) return false;
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<std::string> texts;
     for (const auto& e : entries) texts.push_back(e.text);
@@ -817,7 +839,9 @@ bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
             const auto firstToolType =
                 std::find_if(tags.begin(), tags.end(),
                              [](const PngIconTag& t) { return t.tag == tag::kToolType; });
-            tags.insert(firstToolType, PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
+            const std::size_t at = InsertionPoint(tags, tag::kDefaultTool, png_.readTags,
+                                                  std::size_t(firstToolType - tags.begin()));
+            tags.insert(tags.begin() + std::ptrdiff_t(at), PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
         }
         return SetTags(std::move(tags));
     }
@@ -839,7 +863,7 @@ bool IconDocument::SetStackSize(std::uint32_t bytes) {
     if (kind_ == Kind::PngIcon) {
         if (TagValue(tag::kStackSize) == bytes) return false;
         std::vector<PngIconTag> tags = png_.tags;
-        SetTagValue(tags, tag::kStackSize, bytes);
+        SetTagValue(tags, tag::kStackSize, bytes, png_.readTags);
         return SetTags(std::move(tags));
     }
     return SetHeader32(disk_object::kStackSizeAt, bytes);
@@ -849,12 +873,15 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
     if (kind_ == Kind::PngIcon) {
         if (Position() == position) return false;
         std::vector<PngIconTag> tags = png_.tags;
-        if (position) {
-            SetTagValue(tags, tag::kIconX, std::uint32_t(position->x));
-            SetTagValue(tags, tag::kIconY, std::uint32_t(position->y));
-        } else {
-            // icon.library leaves both out for an icon without a position.
-            RemoveTags(tags, [](std::uint32_t t) { return t == tag::kIconX || t == tag::kIconY; });
+        // icon.library leaves out a coordinate of no position, and so both for an icon without
+        // a position.
+        const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
+        for (const auto& [t, v] : {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
+            if (v == kNoPosition) {
+                std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
+            } else {
+                SetTagValue(tags, t, std::uint32_t(v), png_.readTags);
+            }
         }
         return SetTags(std::move(tags));
     }
@@ -869,21 +896,21 @@ bool IconDocument::SetType(IconType type) {
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
         const bool hadDrawer = HasDrawer();
-        SetTagValue(tags, tag::kType, std::uint32_t(type));
+        SetTagValue(tags, tag::kType, std::uint32_t(type), png_.readTags);
         if (!drawer) RemoveTags(tags, IsDrawerTag);
         if (drawer && !hadDrawer) {
             const auto window = std::span(kNewDrawer);
-            SetTagValue(
-                tags, tag::kDrawerLeft,
-                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))));
-            SetTagValue(
-                tags, tag::kDrawerTop,
-                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))));
+            SetTagValue(tags, tag::kDrawerLeft,
+                        std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))),
+                        png_.readTags);
+            SetTagValue(tags, tag::kDrawerTop,
+                        std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))),
+                        png_.readTags);
             SetTagValue(tags, tag::kDrawerWidth,
-                        BigEndian16(window.data() + drawer_data::kWidthAt));
+                        BigEndian16(window.data() + drawer_data::kWidthAt), png_.readTags);
             SetTagValue(tags, tag::kDrawerHeight,
-                        BigEndian16(window.data() + drawer_data::kHeightAt));
-            SetTagValue(tags, tag::kDrawerFlags, tag::kViewIconsBit);
+                        BigEndian16(window.data() + drawer_data::kHeightAt), png_.readTags);
+            SetTagValue(tags, tag::kDrawerFlags, tag::kViewIconsBit, png_.readTags);
         }
         return SetTags(std::move(tags));
     }
@@ -916,10 +943,10 @@ bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
     if (GetDrawerWindow() == window) return false;
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
-        SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int32_t(window.left)));
-        SetTagValue(tags, tag::kDrawerTop, std::uint32_t(std::int32_t(window.top)));
-        SetTagValue(tags, tag::kDrawerWidth, window.width);
-        SetTagValue(tags, tag::kDrawerHeight, window.height);
+        SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int32_t(window.left)), png_.readTags);
+        SetTagValue(tags, tag::kDrawerTop, std::uint32_t(std::int32_t(window.top)), png_.readTags);
+        SetTagValue(tags, tag::kDrawerWidth, window.width, png_.readTags);
+        SetTagValue(tags, tag::kDrawerHeight, window.height, png_.readTags);
         return SetTags(std::move(tags));
     }
     std::uint8_t* block = drawer_->data();
@@ -941,8 +968,8 @@ bool IconDocument::SetView(DrawerView view) {
                     ((std::uint32_t(view) - std::uint32_t(DrawerView::Name)) << tag::kViewByShift);
         }
         std::vector<PngIconTag> tags = png_.tags;
-        SetTagValue(tags, tag::kDrawerFlags, flags);
-        if (TagValue(tag::kViewModes)) SetTagValue(tags, tag::kViewModes, std::uint32_t(view));
+        SetTagValue(tags, tag::kDrawerFlags, flags, png_.readTags);
+        if (TagValue(tag::kViewModes)) SetTagValue(tags, tag::kViewModes, std::uint32_t(view), png_.readTags);
         return SetTags(std::move(tags));
     }
     if (!drawer2_)
@@ -961,7 +988,7 @@ bool IconDocument::SetShow(DrawerShow show) {
         std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(tag::kViewIconsBit);
         flags = show == DrawerShow::All ? (flags | tag::kShowAllBit) : (flags & ~tag::kShowAllBit);
         std::vector<PngIconTag> tags = png_.tags;
-        SetTagValue(tags, tag::kDrawerFlags, flags);
+        SetTagValue(tags, tag::kDrawerFlags, flags, png_.readTags);
         return SetTags(std::move(tags));
     }
     if (!drawer2_)
