@@ -29,7 +29,8 @@ using bitloom::IconType;
 // The name of a tooltype, enabled or disabled.
 std::string KeyOf(const std::string& text) {
     std::string_view inner = text;
-    if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')') inner = inner.substr(1, inner.size() - 2);
+    if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
+        inner = inner.substr(1, inner.size() - 2);
     return std::string(inner.substr(0, inner.find('=')));
 }
 
@@ -54,8 +55,9 @@ std::size_t KeyCount(const IconDocument& document, const std::string& key) {
 }
 
 // Applies an edit and its reverse; the document must write what it wrote before.
-void ExpectUndone(IconDocument& document, const std::vector<std::uint8_t>& original, const char* what,
-                  const std::function<void()>& edit, const std::function<void()>& reverse) {
+void ExpectUndone(IconDocument& document, const std::vector<std::uint8_t>& original,
+                  const char* what, const std::function<void()>& edit,
+                  const std::function<void()>& reverse) {
     try {
         edit();
         reverse();
@@ -82,12 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     IconDocument& document = *read;
     const std::vector<std::uint8_t> original = document.Write();
-    if (!std::equal(original.begin(), original.end(), bytes.begin(), bytes.end())) Fail("written back differently");
+    if (!std::equal(original.begin(), original.end(), bytes.begin(), bytes.end()))
+        Fail("written back differently");
     const bool classic = document.GetKind() == IconDocument::Kind::DiskObject;
 
     const auto position = document.Position();
     ExpectUndone(
-        document, original, "position", [&] { document.SetPosition(IconPosition{7, -8}); },
+        document, original, "position",
+        [&] {
+            document.SetPosition(IconPosition{7, -8});
+        },
         [&] { document.SetPosition(position); });
 
     const auto tool = document.DefaultTool();
@@ -96,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&] { document.SetDefaultTool(tool); });
     // Removing takes every default tool tag of a PNG icon, and only one comes back.
     const auto& tags = document.Tags();
-    if (std::count_if(tags.begin(), tags.end(), [](const auto& t) { return t.tag == 0x8000100A; }) <= 1) {
+    if (std::count_if(tags.begin(), tags.end(),
+                      [](const auto& t) { return t.tag == 0x8000100A; }) <= 1) {
         ExpectUndone(
             document, original, "no default tool", [&] { document.SetDefaultTool(std::nullopt); },
             [&] { document.SetDefaultTool(tool); });
@@ -117,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!user.empty()) {
         const std::string key = KeyOf(user.front());
         const bool disabled = user.front().front() == '(';
-        if (!key.empty() && key.front() != '(' && KeyCount(document, key) == 1 && user.front().find('\n') == std::string::npos) {
+        if (!key.empty() && key.front() != '(' && KeyCount(document, key) == 1 &&
+            user.front().find('\n') == std::string::npos) {
             ExpectUndone(
                 document, original, "disabled and enabled",
                 [&] { disabled ? document.EnableToolType(key) : document.DisableToolType(key); },
@@ -126,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The same tooltypes given again keep their bytes.
     ExpectUndone(
-        document, original, "same tooltypes", [&] { document.ReplaceUserToolTypes(document.UserToolTypes()); },
-        [] {});
+        document, original, "same tooltypes",
+        [&] { document.ReplaceUserToolTypes(document.UserToolTypes()); }, [] {});
 
     // A PNG icon without these tags has no value to come back to but the one a reader
     // assumes, so the rest is undone on classic icons only.
@@ -137,15 +145,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         document, original, "stack", [&] { document.SetStackSize(stack + 1); },
         [&] { document.SetStackSize(stack); });
     const std::uint8_t type = document.TypeCode();
-    if (IsKnownType(type) && document.GetDrawerWindow().has_value() == bitloom::IconTypeHasDrawer(IconType(type))) {
-        const IconType other = bitloom::IconTypeHasDrawer(IconType(type)) ? IconType::Tool : IconType::Drawer;
+    if (IsKnownType(type) &&
+        document.GetDrawerWindow().has_value() == bitloom::IconTypeHasDrawer(IconType(type))) {
+        const IconType other =
+            bitloom::IconTypeHasDrawer(IconType(type)) ? IconType::Tool : IconType::Drawer;
         ExpectUndone(
             document, original, "type", [&] { document.SetType(other); },
             [&] { document.SetType(IconType(type)); });
     }
     if (const auto window = document.GetDrawerWindow()) {
         ExpectUndone(
-            document, original, "drawer window", [&] { document.SetDrawerWindow({1, 2, 3, 4}); },
+            document, original, "drawer window",
+            [&] {
+                document.SetDrawerWindow({1, 2, 3, 4});
+            },
             [&] { document.SetDrawerWindow(*window); });
     }
     if (const auto view = document.View()) {

@@ -3,6 +3,7 @@
 #include "icon_job.h"
 #include "inputs.h"
 #include "options.h"
+#include "pipeline.h"
 #include "stop_signals.h"
 #include "terminal_text.h"
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace bitloom::cli {
 
@@ -72,6 +74,8 @@ struct SetOptions {
     bool dryRun = false;
     bool backup = false;
     bool quiet = false;
+    unsigned jobs = 1;
+    SyncMode sync = SyncMode::End;
 };
 
 struct GetOptions {
@@ -288,27 +292,40 @@ std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::
     return std::move(file.bytes);
 }
 
-class SetRun {
+// What became of one icon, made on a worker and delivered in input order.
+struct IconReport {
+    enum class Outcome { Changed, AlreadySo, Failed, Dropped };
+    Outcome outcome = Outcome::Failed;
+    std::string out;  // --dry-run's lines
+    std::string err;  // what went wrong
+    std::vector<fs::path> written;
+};
+
+// The work on one icon: read it, apply the edits in order, write it back when it changed.
+class IconEditor {
 public:
-    SetRun(const SetOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {
+    explicit IconEditor(const SetOptions& options) : options_(options) {
         // Icons are named by the user: a link to one is written through, but a device or
-        // pipe in their place is left alone. Each file is synced at the end with the rest.
+        // pipe in its place is left alone.
         fileOptions_.specialFiles = files::AtomicWriteOptions::SpecialFiles::Refuse;
-        fileOptions_.syncToDisk = !FileSystemsCanBeFlushed();
+        // Where a file system cannot be flushed as a whole, the flush at the end becomes
+        // one of each file as it is written.
+        fileOptions_.syncToDisk = options.sync == SyncMode::Each ||
+                                  (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
     }
 
-    void Icon(const InputEntry& input) {
-        ++totals_.icons;
-        if (!input.error.empty()) return Fail(input.path, input.error);
+    IconReport EditIcon(const InputEntry& input) const {
+        IconReport report;
+        if (!input.error.empty()) return Failed(report, input.path, input.error);
         std::string why;
         const auto bytes = ReadIcon(input.path, why);
-        if (!bytes) return Fail(input.path, why);
+        if (!bytes) return Failed(report, input.path, why);
         std::optional<IconDocument> document;
         try {
             document = IconDocument::Read(*bytes);
         } catch (const IconDocumentError& error) {
-            return Fail(input.path, std::string("not an icon that can be edited: ") + error.what());
+            return Failed(report, input.path,
+                          std::string("not an icon that can be edited: ") + error.what());
         }
         std::vector<std::string> changes;
         std::vector<Export> exports;
@@ -316,131 +333,165 @@ public:
             try {
                 if (Apply(edit, *document, exports)) changes.push_back(edit.shown);
             } catch (const IconDocumentError& error) {
-                return Fail(input.path, edit.shown + ": " + error.what());
+                return Failed(report, input.path, edit.shown + ": " + error.what());
             }
         }
         const std::vector<std::uint8_t> edited = document->Write();
         const fs::path target = files::PathFromText(options_.output.value_or(input.path));
         const bool same = edited == *bytes && !options_.output;
         if (options_.dryRun) {
+            report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
+            std::string list;
+            for (const auto& change : changes) list += (list.empty() ? "" : ", ") + change;
             if (same) {
-                ++totals_.already;
-                Say(input.path, "already so");
+                report.out += MessageLine(input.path, "already so");
+            } else if (options_.output) {
+                report.out += MessageLine(input.path, "would write " + files::TextFromPath(target) +
+                                                          (list.empty() ? "" : " with " + list));
             } else {
-                ++totals_.changed;
-                std::string list;
-                for (const auto& change : changes) list += (list.empty() ? "" : ", ") + change;
-                Say(input.path, options_.output ? "would write " + files::TextFromPath(target) +
-                                                      (list.empty() ? "" : " with " + list)
-                                                : "would change " + list);
+                report.out += MessageLine(input.path, "would change " + list);
             }
-            for (const auto& e : exports) Say(input.path, "would write the tooltypes to " + e.file);
-            return;
+            for (const auto& e : exports)
+                report.out += MessageLine(input.path, "would write the tooltypes to " + e.file);
+            return report;
         }
-        if (!same) {
-            if (!Write(input.path, target, *bytes, edited)) return;
-            ++totals_.changed;
-        } else {
-            ++totals_.already;
-        }
+        if (!same && !Write(report, input.path, target, *bytes, edited)) return report;
         for (const auto& e : exports) {
-            if (const auto ec =
-                    files::WriteAtomically(files::PathFromText(e.file), e.text, fileOptions_)) {
-                --(same ? totals_.already : totals_.changed);
-                return Fail(e.file, "cannot write the tooltypes: " + ec.message());
-            }
-            NoteWritten(files::PathFromText(e.file));
+            const fs::path file = files::PathFromText(e.file);
+            if (const auto error = files::WriteAtomically(file, e.text, fileOptions_))
+                return Failed(report, e.file, "cannot write the tooltypes: " + error.message());
+            report.written.push_back(file);
         }
-    }
-
-    int Finish(const IconToolHooks& hooks) {
-        bool flushFailed = false;
-        for (const auto& failure : fileSystems_.FlushAll(hooks.flushFileSystem)) {
-            err_ << kProgram << ": " << failure << "\n";
-            flushFailed = true;
-        }
-        out_.flush();
-        const int stop = StopRequested();
-        if (!options_.quiet || stop) {
-            std::string line = Count(totals_.icons, "icon", "icons") + ": " +
-                               std::to_string(totals_.changed) +
-                               (options_.dryRun ? " would change, " : " changed, ") +
-                               std::to_string(totals_.already) + " already so, " +
-                               std::to_string(totals_.failed) + " failed";
-            if (stop) line += std::string("; interrupted by ") + SignalName(stop);
-            err_ << line << "\n";
-        }
-        err_ << std::flush;
-        if (stop) return ExitStatusForSignal(stop);
-        if (!out_) return kExitTrouble;
-        return totals_.failed == 0 && !flushFailed ? kExitClean : kExitTrouble;
+        report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
+        return report;
     }
 
 private:
-    void Fail(const std::string& path, const std::string& why) {
-        ++totals_.failed;
-        err_ << MessageLine(path, why + "; not changed");
-    }
-    void Say(const std::string& path, const std::string& what) { out_ << MessageLine(path, what); }
-
-    void NoteWritten(const fs::path& file) {
-        const fs::path folder = file.parent_path();
-        fileSystems_.Note(folder.empty() ? fs::path(".") : folder);
+    static IconReport& Failed(IconReport& report, const std::string& path, const std::string& why) {
+        report.outcome = IconReport::Outcome::Failed;
+        report.err += MessageLine(path, why + "; not changed");
+        return report;
     }
 
     // The backup (once: an older one is the first original and stays), then the icon.
-    bool Write(const std::string& shown, const fs::path& target,
-               const std::vector<std::uint8_t>& read, const std::vector<std::uint8_t>& edited) {
+    bool Write(IconReport& report, const std::string& shown, const fs::path& target,
+               const std::vector<std::uint8_t>& read,
+               const std::vector<std::uint8_t>& edited) const {
         if (options_.backup) {
             fs::path backup = target;
             backup += ".bak";
             std::error_code ec;
-            const bool replacing = options_.output ? fs::exists(target, ec) : true;
+            const bool replacing = !options_.output || fs::exists(target, ec);
             if (replacing && !fs::exists(backup, ec)) {
                 std::vector<std::uint8_t> original = read;
-                std::string why;
                 if (options_.output) {
+                    std::string why;
                     const auto old = ReadIcon(files::TextFromPath(target), why);
                     if (!old) {
-                        Fail(shown, "cannot keep " + files::TextFromPath(backup) + ": " + why);
+                        Failed(report, shown,
+                               "cannot keep " + files::TextFromPath(backup) + ": " + why);
                         return false;
                     }
                     original = *old;
                 }
                 if (const auto error = files::WriteAtomically(backup, original, fileOptions_)) {
-                    Fail(shown,
-                         "cannot keep " + files::TextFromPath(backup) + ": " + error.message());
+                    Failed(report, shown,
+                           "cannot keep " + files::TextFromPath(backup) + ": " + error.message());
                     return false;
                 }
+                report.written.push_back(backup);
             }
         }
         if (const auto error = files::WriteAtomically(target, edited, fileOptions_)) {
-            Fail(shown, "cannot write " + files::TextFromPath(target) + ": " + error.message());
+            Failed(report, shown,
+                   "cannot write " + files::TextFromPath(target) + ": " + error.message());
             return false;
         }
-        NoteWritten(target);
+        report.written.push_back(target);
         return true;
     }
 
     const SetOptions& options_;
-    std::ostream& out_;
-    std::ostream& err_;
     files::AtomicWriteOptions fileOptions_;
-    WrittenFileSystems fileSystems_;
-    Totals totals_;
 };
+
+// Icons between being read and their report, per worker: enough to keep every worker busy.
+constexpr std::size_t kIconsInFlightPerWorker = 16;
 
 int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
            const IconToolHooks& hooks) {
-    SetRun run(options, out, err);
-    InputWalker walker(options.inputs, options.recursive, std::nullopt);
-    walker.SetWork("edit");
-    while (!StopRequested()) {
-        const auto input = walker.Next();
-        if (!input) break;
-        run.Icon(*input);
+    const IconEditor editor(options);
+    Totals totals;
+    WrittenFileSystems fileSystems;
+    auto work = [&](InputEntry& input) {
+        if (StopRequested()) {
+            IconReport dropped;
+            dropped.outcome = IconReport::Outcome::Dropped;
+            return dropped;
+        }
+        // A worker must not throw: whatever escapes one icon (memory, most likely) is that
+        // icon's failure, and the run goes on.
+        try {
+            return editor.EditIcon(input);
+        } catch (const std::exception& error) {
+            IconReport report;
+            report.err = MessageLine(input.path, std::string(error.what()) + "; not changed");
+            return report;
+        }
+    };
+    auto deliver = [&](IconReport& report) {
+        if (report.outcome == IconReport::Outcome::Dropped) return;
+        out << report.out;
+        err << report.err;
+        ++totals.icons;
+        switch (report.outcome) {
+            case IconReport::Outcome::Changed:
+                ++totals.changed;
+                break;
+            case IconReport::Outcome::AlreadySo:
+                ++totals.already;
+                break;
+            default:
+                ++totals.failed;
+                break;
+        }
+        if (options.sync == SyncMode::End)
+            for (const auto& file : report.written)
+                fileSystems.Note(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    };
+    {
+        OrderedPipeline<InputEntry, IconReport> pipeline(
+            options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker, work, deliver);
+        InputWalker walker(options.inputs, options.recursive, std::nullopt);
+        walker.SetWork("edit");
+        while (!StopRequested()) {
+            auto input = walker.Next();
+            if (!input) break;
+            pipeline.Submit(std::move(*input));
+        }
+        pipeline.Finish();
     }
-    return run.Finish(hooks);
+    // Before the summary, so that it only speaks of files that are on disk.
+    bool flushFailed = false;
+    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
+        err << kProgram << ": " << failure << "\n";
+        flushFailed = true;
+    }
+    out.flush();
+    const bool outFailed = !out;
+    if (outFailed) err << kProgram << ": cannot write to standard output\n";
+    const int stop = StopRequested();
+    if (!options.quiet || stop) {
+        std::string line =
+            Count(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
+            (options.dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
+            " already so, " + std::to_string(totals.failed) + " failed";
+        if (stop) line += std::string("; interrupted by ") + SignalName(stop);
+        err << line << "\n";
+    }
+    err << std::flush;
+    if (stop) return ExitStatusForSignal(stop);
+    return totals.failed == 0 && !flushFailed && !outFailed ? kExitClean : kExitTrouble;
 }
 
 int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
@@ -559,6 +610,21 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
     setCommand->add_flag("--backup", set.backup,
                          "keep NAME.info.bak, the icon as it was before its first edit");
     setCommand->add_flag("-q,--quiet", set.quiet, "no summary");
+    set.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+    setCommand
+        ->add_option("-j,--jobs", set.jobs,
+                     "icons edited at once, at most " + std::to_string(kMaxJobs) +
+                         " (default: number of cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, kMaxJobs));
+    std::string sync = "end";
+    setCommand
+        ->add_option("--sync", sync,
+                     "each: sync every icon as it is written; end: flush each file system written "
+                     "to once at the end; none: leave it to the system")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"each", "end", "none"}))
+        ->capture_default_str();
     setCommand->add_option("ICON", set.inputs, "icon files, or folders with -r")->required();
 
     GetOptions get;
@@ -588,6 +654,9 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
                 set.edits.push_back(ReadEdit(found->first, option->get_name(), argument));
             }
             if (set.edits.empty()) throw CLI::ValidationError("set", "no edit given (see --help)");
+            set.sync = sync == "each"   ? SyncMode::Each
+                       : sync == "none" ? SyncMode::None
+                                        : SyncMode::End;
             if (outputOption->count() > 0) {
                 set.output = outputOption->as<std::string>();
                 if (set.output->empty())
