@@ -738,6 +738,8 @@ bool IconDocument::EnableToolType(std::string_view key) {
         if (SameKey(KeyOf(texts[i]), key)) return false;  // the first of the name is enabled
         const auto inner = DisabledText(texts[i]);
         if (!inner || !SameKey(KeyOf(*inner), key)) continue;
+        // "(IM1=...)" enabled would read as a line of a NewIcon picture.
+        CheckToolTypeText(*inner);
         entries[i] = {std::string(*inner), std::nullopt};
         return SetToolTypeEntries(entries);
     }
@@ -761,9 +763,12 @@ bool IconDocument::RemoveToolType(std::string_view key) {
 }
 
 bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolTypes) {
-    for (const auto& text : toolTypes) CheckToolTypeText(text);
     // The same list again leaves the NewIcon lines where they are, among the others or not.
-    if (toolTypes == UserToolTypes()) return false;
+    const std::vector<std::string> current = UserToolTypes();
+    if (toolTypes == current) return false;
+    // Only new texts are checked: what the icon holds already may stay as it is.
+    for (const auto& text : toolTypes)
+        if (std::find(current.begin(), current.end(), text) == current.end()) CheckToolTypeText(text);
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<std::string> texts;
     for (const auto& e : entries) texts.push_back(e.text);
@@ -876,11 +881,12 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
         // icon.library leaves out a coordinate of no position, and so both for an icon without
         // a position.
         const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
-        for (const auto& [t, v] : {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
-            if (v == kNoPosition) {
+        for (const auto& coordinate : {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
+            const std::uint32_t t = coordinate.first;
+            if (coordinate.second == kNoPosition) {
                 std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
             } else {
-                SetTagValue(tags, t, std::uint32_t(v), png_.readTags);
+                SetTagValue(tags, t, std::uint32_t(coordinate.second), png_.readTags);
             }
         }
         return SetTags(std::move(tags));

@@ -381,6 +381,10 @@ TEST(IconDocumentToolTypes, NewIconLinesAreNeverTouched) {
         EXPECT_THROW(document.SetToolType(key, "x"), IconDocumentError);
     EXPECT_THROW(document.ReplaceUserToolTypes({"IM1=abc"}), IconDocumentError);
     EXPECT_THROW(document.ReplaceUserToolTypes({std::string(kNewIconMarker)}), IconDocumentError);
+    // Nor does enabling one make a line that reads as a picture's.
+    IconDocument disabled = IconDocument::Read(before);
+    disabled.ReplaceUserToolTypes({"(IM1=x)"});
+    EXPECT_THROW(disabled.EnableToolType("IM1"), IconDocumentError);
     std::vector<std::string> expected{"FIRST=1", "SECOND"};
     expected.insert(expected.end(), newIconLines.begin(), newIconLines.end());
     EXPECT_EQ(document.ToolTypes(), expected);
