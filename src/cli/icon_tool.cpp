@@ -594,12 +594,12 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
         add(EditKind::Position, "--position", "X,Y|none",
             "place the icon, or leave it to Workbench");
         add(EditKind::Type, "--type", "TYPE", "change the icon's type")
-            ->check(CLI::IsMember(types));
+            ->transform(CLI::IsMember(types, CLI::ignore_case));
         add(EditKind::Drawer, "--drawer", "X,Y,W,H", "the drawer window's place and size");
         add(EditKind::View, "--view", "VIEW", "how the drawer shows its contents")
-            ->check(CLI::IsMember({"icons", "name", "date", "size", "type"}));
+            ->transform(CLI::IsMember({"icons", "name", "date", "size", "type"}, CLI::ignore_case));
         add(EditKind::Show, "--show", "SHOW", "all files, or only those with icons")
-            ->check(CLI::IsMember({"all", "icons"}));
+            ->transform(CLI::IsMember({"all", "icons"}, CLI::ignore_case));
         return list;
     }();
     setCommand->add_flag("-r,--recursive", set.recursive, "descend into folders given as ICON");
