@@ -127,9 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool disabled = first.size() >= 2 && first.front() == '(' && first.back() == ')';
         // Enabled, the text must be one a tooltype may hold: no line break, no zero, nothing
         // that reads as a line of a NewIcon picture.
-        const std::string enabled = disabled ? user.front().substr(1, user.front().size() - 2) : user.front();
+        const std::string enabled =
+            disabled ? user.front().substr(1, user.front().size() - 2) : user.front();
         const bool enabledValid = enabled.find_first_of("\r\n") == std::string::npos &&
-                                  !bitloom::IsNewIconPictureLine(enabled) && enabled != bitloom::kNewIconMarker;
+                                  !bitloom::IsNewIconPictureLine(enabled) &&
+                                  enabled != bitloom::kNewIconMarker;
         if (!key.empty() && key.front() != '(' && KeyCount(document, key) == 1 && enabledValid) {
             ExpectUndone(
                 document, original, "disabled and enabled",

@@ -234,7 +234,8 @@ Bytes EncodeTagChunk(const std::vector<PngIconTag>& tags, std::span<const std::u
 // chunk back; else where `fallback` says.
 std::size_t InsertionPoint(const std::vector<PngIconTag>& tags, std::uint32_t t,
                            const std::vector<PngIconTag>& read, std::size_t fallback) {
-    const auto was = std::find_if(read.begin(), read.end(), [t](const PngIconTag& x) { return x.tag == t; });
+    const auto was =
+        std::find_if(read.begin(), read.end(), [t](const PngIconTag& x) { return x.tag == t; });
     if (was != read.end()) return std::min(std::size_t(was - read.begin()), tags.size());
     return fallback;
 }
@@ -624,7 +625,8 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
             if (t.tag == tag::kToolType && t.text) old.push_back(t);
         std::vector<PngIconTag> list;
         for (const auto& entry : entries)
-            list.push_back(entry.from ? old[*entry.from] : PngIconTag{tag::kToolType, 0, entry.text});
+            list.push_back(entry.from ? old[*entry.from]
+                                      : PngIconTag{tag::kToolType, 0, entry.text});
         // The tooltypes fill the places the old ones had, among the other tags; more go after
         // the last of them, or last of all, where icon.library writes them.
         std::vector<PngIconTag> tags;
@@ -768,7 +770,8 @@ bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolType
     if (toolTypes == current) return false;
     // Only new texts are checked: what the icon holds already may stay as it is.
     for (const auto& text : toolTypes)
-        if (std::find(current.begin(), current.end(), text) == current.end()) CheckToolTypeText(text);
+        if (std::find(current.begin(), current.end(), text) == current.end())
+            CheckToolTypeText(text);
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<std::string> texts;
     for (const auto& e : entries) texts.push_back(e.text);
@@ -846,7 +849,8 @@ bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
                              [](const PngIconTag& t) { return t.tag == tag::kToolType; });
             const std::size_t at = InsertionPoint(tags, tag::kDefaultTool, png_.readTags,
                                                   std::size_t(firstToolType - tags.begin()));
-            tags.insert(tags.begin() + std::ptrdiff_t(at), PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
+            tags.insert(tags.begin() + std::ptrdiff_t(at),
+                        PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
         }
         return SetTags(std::move(tags));
     }
@@ -878,15 +882,27 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
     if (kind_ == Kind::PngIcon) {
         if (Position() == position) return false;
         std::vector<PngIconTag> tags = png_.tags;
-        // icon.library leaves out a coordinate of no position, and so both for an icon without
-        // a position.
-        const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
-        for (const auto& coordinate : {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
-            const std::uint32_t t = coordinate.first;
-            if (coordinate.second == kNoPosition) {
-                std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
-            } else {
-                SetTagValue(tags, t, std::uint32_t(coordinate.second), png_.readTags);
+        // icon.library leaves both out for an icon without a position, and writes no tag for
+        // a coordinate of no position; a tag the icon has takes any value.
+        if (!position) {
+            for (const std::uint32_t t : {tag::kIconX, tag::kIconY}) {
+                // Unless the icon was read with the tag saying so.
+                const bool readAsNone = std::any_of(
+                    png_.readTags.begin(), png_.readTags.end(), [t](const PngIconTag& x) {
+                        return x.tag == t && !x.text && x.value == std::uint32_t(kNoPosition);
+                    });
+                if (readAsNone) {
+                    SetTagValue(tags, t, std::uint32_t(kNoPosition), png_.readTags);
+                } else {
+                    std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
+                }
+            }
+        } else {
+            for (const auto& coordinate :
+                 {std::pair{tag::kIconX, position->x}, std::pair{tag::kIconY, position->y}}) {
+                if (coordinate.second != kNoPosition || TagValue(coordinate.first))
+                    SetTagValue(tags, coordinate.first, std::uint32_t(coordinate.second),
+                                png_.readTags);
             }
         }
         return SetTags(std::move(tags));
@@ -906,14 +922,16 @@ bool IconDocument::SetType(IconType type) {
         if (!drawer) RemoveTags(tags, IsDrawerTag);
         if (drawer && !hadDrawer) {
             const auto window = std::span(kNewDrawer);
-            SetTagValue(tags, tag::kDrawerLeft,
-                        std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))),
+            SetTagValue(
+                tags, tag::kDrawerLeft,
+                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))),
+                png_.readTags);
+            SetTagValue(
+                tags, tag::kDrawerTop,
+                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))),
+                png_.readTags);
+            SetTagValue(tags, tag::kDrawerWidth, BigEndian16(window.data() + drawer_data::kWidthAt),
                         png_.readTags);
-            SetTagValue(tags, tag::kDrawerTop,
-                        std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))),
-                        png_.readTags);
-            SetTagValue(tags, tag::kDrawerWidth,
-                        BigEndian16(window.data() + drawer_data::kWidthAt), png_.readTags);
             SetTagValue(tags, tag::kDrawerHeight,
                         BigEndian16(window.data() + drawer_data::kHeightAt), png_.readTags);
             SetTagValue(tags, tag::kDrawerFlags, tag::kViewIconsBit, png_.readTags);
@@ -949,7 +967,8 @@ bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
     if (GetDrawerWindow() == window) return false;
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
-        SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int32_t(window.left)), png_.readTags);
+        SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int32_t(window.left)),
+                    png_.readTags);
         SetTagValue(tags, tag::kDrawerTop, std::uint32_t(std::int32_t(window.top)), png_.readTags);
         SetTagValue(tags, tag::kDrawerWidth, window.width, png_.readTags);
         SetTagValue(tags, tag::kDrawerHeight, window.height, png_.readTags);
@@ -975,7 +994,8 @@ bool IconDocument::SetView(DrawerView view) {
         }
         std::vector<PngIconTag> tags = png_.tags;
         SetTagValue(tags, tag::kDrawerFlags, flags, png_.readTags);
-        if (TagValue(tag::kViewModes)) SetTagValue(tags, tag::kViewModes, std::uint32_t(view), png_.readTags);
+        if (TagValue(tag::kViewModes))
+            SetTagValue(tags, tag::kViewModes, std::uint32_t(view), png_.readTags);
         return SetTags(std::move(tags));
     }
     if (!drawer2_)
