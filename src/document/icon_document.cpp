@@ -882,27 +882,20 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
     if (kind_ == Kind::PngIcon) {
         if (Position() == position) return false;
         std::vector<PngIconTag> tags = png_.tags;
-        // icon.library leaves both out for an icon without a position, and writes no tag for
-        // a coordinate of no position; a tag the icon has takes any value.
-        if (!position) {
-            for (const std::uint32_t t : {tag::kIconX, tag::kIconY}) {
-                // Unless the icon was read with the tag saying so.
-                const bool readAsNone = std::any_of(
-                    png_.readTags.begin(), png_.readTags.end(), [t](const PngIconTag& x) {
-                        return x.tag == t && !x.text && x.value == std::uint32_t(kNoPosition);
-                    });
-                if (readAsNone) {
-                    SetTagValue(tags, t, std::uint32_t(kNoPosition), png_.readTags);
-                } else {
-                    std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
-                }
-            }
-        } else {
-            for (const auto& coordinate :
-                 {std::pair{tag::kIconX, position->x}, std::pair{tag::kIconY, position->y}}) {
-                if (coordinate.second != kNoPosition || TagValue(coordinate.first))
-                    SetTagValue(tags, coordinate.first, std::uint32_t(coordinate.second),
-                                png_.readTags);
+        // icon.library leaves out the tag of a coordinate of no position, and so both for an
+        // icon without a position; unless the icon was read with the tag saying so.
+        const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
+        for (const auto& coordinate :
+             {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
+            const std::uint32_t t = coordinate.first;
+            const bool readAsNone =
+                std::any_of(png_.readTags.begin(), png_.readTags.end(), [t](const PngIconTag& x) {
+                    return x.tag == t && !x.text && x.value == std::uint32_t(kNoPosition);
+                });
+            if (coordinate.second != kNoPosition || readAsNone) {
+                SetTagValue(tags, t, std::uint32_t(coordinate.second), png_.readTags);
+            } else {
+                std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
             }
         }
         return SetTags(std::move(tags));

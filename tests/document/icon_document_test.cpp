@@ -503,6 +503,17 @@ TEST(IconDocumentPng, TheAttributeChunkIsRewrittenWithItsCrcAndTheOtherChunksSta
     }
 }
 
+TEST(IconDocumentPng, NoPositionLeavesBothTagsOut) {
+    IconDocument placed = IconDocument::Read(FixtureBytes(kPng.file));
+    placed.SetPosition(IconPosition{10, 20});
+    IconDocument document = IconDocument::Read(placed.Write());
+    EXPECT_EQ(document.Position(), (IconPosition{10, 20}));
+    EXPECT_TRUE(document.SetPosition(std::nullopt));
+    for (const auto& tag : document.Tags())
+        EXPECT_TRUE(tag.tag != 0x80001001 && tag.tag != 0x80001002);
+    EXPECT_EQ(InspectIcon(document.Write()).currentX, kNoPosition);
+}
+
 // --- undoing ---
 
 TEST(IconDocumentUndo, AnEditFollowedByItsReverseGivesTheFileBack) {
