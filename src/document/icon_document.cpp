@@ -38,10 +38,6 @@ constexpr std::uint32_t kPresent = 0x00000001;
 constexpr std::uint16_t kHighlightBits = 0x0003;
 constexpr std::uint16_t kHighlightComplement = 0x0000;
 constexpr std::uint16_t kHighlightImage = 0x0002;
-constexpr std::size_t kGadgetWidthAt = 12;
-constexpr std::size_t kGadgetHeightAt = 14;
-constexpr std::size_t kGadgetActivationAt = 18;
-constexpr std::size_t kGadgetTypeAt = 20;
 // A new icon's gadget: drawn from an image, answering when released and pressed, a button.
 constexpr std::uint16_t kGadgetImage = 0x0004;
 constexpr std::uint16_t kActivation = 0x0003;
@@ -323,8 +319,8 @@ IconDocument IconDocument::NewDiskObject(IconType type, PlanarImageRecord unsele
     PutBE16(h + disk_object::kMagicAt, disk_object::kMagic);
     PutBE16(h + disk_object::kVersionAt, disk_object::kVersion);
     PutBE16(h + disk_object::kGadgetFlagsAt, kGadgetImage | kHighlightComplement);
-    PutBE16(h + kGadgetActivationAt, kActivation);
-    PutBE16(h + kGadgetTypeAt, kBooleanGadget);
+    PutBE16(h + disk_object::kGadgetActivationAt, kActivation);
+    PutBE16(h + disk_object::kGadgetTypeAt, kBooleanGadget);
     PutBE32(h + disk_object::kUserDataAt, disk_object::kRevisionOs2);
     PutBE32(h + disk_object::kCurrentXAt, std::uint32_t(kNoPosition));
     PutBE32(h + disk_object::kCurrentYAt, std::uint32_t(kNoPosition));
@@ -1048,8 +1044,8 @@ void IconDocument::SetPlanarImages(PlanarImageRecord unselected,
         flags = std::uint16_t((flags & ~kHighlightBits) | kHighlightComplement);
     }
     PutBE16(header_.data() + disk_object::kGadgetFlagsAt, flags);
-    PutBE16(header_.data() + kGadgetWidthAt, width);
-    PutBE16(header_.data() + kGadgetHeightAt, height);
+    PutBE16(header_.data() + disk_object::kGadgetWidthAt, width);
+    PutBE16(header_.data() + disk_object::kGadgetHeightAt, height);
     MarkPresent(disk_object::kGadgetRenderAt);
     if (selected) {
         MarkPresent(disk_object::kSelectRenderAt);

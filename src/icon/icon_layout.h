@@ -28,7 +28,11 @@ inline constexpr std::uint16_t kVersion = 1;
 // Field offsets. Pointer fields matter only as zero (no such section) or not.
 inline constexpr std::size_t kMagicAt = 0;         // 16 bits
 inline constexpr std::size_t kVersionAt = 2;       // 16 bits
+inline constexpr std::size_t kGadgetWidthAt = 12;   // 16 bits: the size the images cover
+inline constexpr std::size_t kGadgetHeightAt = 14;  // 16 bits
 inline constexpr std::size_t kGadgetFlagsAt = 16;  // 16 bits: how Workbench highlights it
+inline constexpr std::size_t kGadgetActivationAt = 18;  // 16 bits
+inline constexpr std::size_t kGadgetTypeAt = 20;        // 16 bits
 inline constexpr std::size_t kGadgetRenderAt = 22;  // pointer: the unselected image
 inline constexpr std::size_t kSelectRenderAt = 26;  // pointer: the selected image
 inline constexpr std::size_t kUserDataAt = 44;      // 32 bits; the low byte is the revision
