@@ -269,14 +269,6 @@ struct Totals {
     std::uint64_t failed = 0;
 };
 
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-const char* SignalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
-}
-
 // The bytes of a whole icon file, or why they cannot be had.
 std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::string& why) {
     IconFile file = ReadIconFile(path, kMaxIconFileBytes);
@@ -483,7 +475,7 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
     const int stop = StopRequested();
     if (!options.quiet || stop) {
         std::string line =
-            Count(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
+            CountOf(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
             (options.dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
             " already so, " + std::to_string(totals.failed) + " failed";
         if (stop) line += std::string("; interrupted by ") + SignalName(stop);
@@ -518,16 +510,6 @@ int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
     }
     out.flush();
     return out ? kExitClean : kExitTrouble;
-}
-
-// CLI11's texts repeat what was typed, which may be a file name; one line each, escaped.
-void PrintEscapedLines(const std::string& text, std::ostream& err) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        err << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
-        start = end + 1;
-    }
 }
 
 constexpr const char* kDescription =

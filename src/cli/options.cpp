@@ -55,16 +55,6 @@ unsigned DefaultJobs() {
     return std::clamp(threads, 1u, kMaxJobs);
 }
 
-// CLI11's texts repeat what was typed, which may be a file name; one line each, escaped.
-void PrintEscapedLines(const std::string& text, std::ostream& err) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        err << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
-        start = end + 1;
-    }
-}
-
 constexpr const char* kDescription =
     "Converts the pictures of Amiga icon files (.info) to BMP, JPEG, PNG or TIFF files, or\n"
     "prints what is inside each icon as one line of JSON.\n"

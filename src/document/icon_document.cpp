@@ -24,6 +24,7 @@ namespace drawer_data2 = detail::drawer_data2;
 struct IconDocument::ToolTypeEntry {
     std::string text;
     std::optional<std::size_t> from;
+    bool newIcon = false;  // a line of a NewIcon picture, which no tooltype edit touches
 };
 
 namespace {
@@ -126,8 +127,11 @@ std::vector<bool> NewIconLines(const std::vector<std::string>& texts) {
 }
 
 // Where new tooltypes go: before the first NewIcon line, or at the end.
-std::size_t FirstNewIconLine(const std::vector<bool>& marked) {
-    return std::size_t(std::find(marked.begin(), marked.end(), true) - marked.begin());
+template <typename Entry>
+std::size_t FirstNewIconLine(const std::vector<Entry>& entries) {
+    return std::size_t(
+        std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.newIcon; }) -
+        entries.begin());
 }
 
 void CheckKey(std::string_view key) {
@@ -534,21 +538,17 @@ std::vector<std::string> IconDocument::ToolTypes() const {
 }
 
 std::vector<std::string> IconDocument::UserToolTypes() const {
-    const std::vector<std::string> all = ToolTypes();
-    const std::vector<bool> newIcon = NewIconLines(all);
     std::vector<std::string> user;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (!newIcon[i]) user.push_back(all[i]);
+    for (auto& entry : ToolTypeEntries())
+        if (!entry.newIcon) user.push_back(std::move(entry.text));
     return user;
 }
 
 std::optional<std::string> IconDocument::ToolTypeValue(std::string_view key) const {
-    const std::vector<std::string> all = ToolTypes();
-    const std::vector<bool> newIcon = NewIconLines(all);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (newIcon[i] || !SameKey(KeyOf(all[i]), key)) continue;
-        const std::size_t equals = all[i].find('=');
-        return equals == std::string::npos ? std::string() : all[i].substr(equals + 1);
+    for (const auto& entry : ToolTypeEntries()) {
+        if (entry.newIcon || !SameKey(KeyOf(entry.text), key)) continue;
+        const std::size_t equals = entry.text.find('=');
+        return equals == std::string::npos ? std::string() : entry.text.substr(equals + 1);
     }
     return std::nullopt;
 }
@@ -610,7 +610,10 @@ std::optional<DrawerShow> IconDocument::Show() const {
 
 std::vector<IconDocument::ToolTypeEntry> IconDocument::ToolTypeEntries() const {
     std::vector<ToolTypeEntry> entries;
-    for (std::string& text : ToolTypes()) entries.push_back({std::move(text), entries.size()});
+    std::vector<std::string> texts = ToolTypes();
+    const std::vector<bool> newIcon = NewIconLines(texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        entries.push_back({std::move(texts[i]), i, newIcon[i]});
     return entries;
 }
 
@@ -691,21 +694,18 @@ bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_v
     if (value) text += "=" + std::string(*value);
     CheckToolTypeText(text);
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     std::optional<std::size_t> enabled, disabled;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (newIcon[i]) continue;
-        if (!enabled && SameKey(KeyOf(texts[i]), key)) enabled = i;
-        const auto inner = DisabledText(texts[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].newIcon) continue;
+        if (!enabled && SameKey(KeyOf(entries[i].text), key)) enabled = i;
+        const auto inner = DisabledText(entries[i].text);
         if (!disabled && inner && SameKey(KeyOf(*inner), key)) disabled = i;
     }
     if (const auto at = enabled ? enabled : disabled) {
         if (entries[*at].text == text) return false;
-        entries[*at] = {text, std::nullopt};
+        entries[*at] = {text, std::nullopt, false};
     } else {
-        entries.insert(entries.begin() + std::ptrdiff_t(FirstNewIconLine(newIcon)),
+        entries.insert(entries.begin() + std::ptrdiff_t(FirstNewIconLine(entries)),
                        {text, std::nullopt});
     }
     return SetToolTypeEntries(entries);
@@ -714,12 +714,9 @@ bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_v
 bool IconDocument::DisableToolType(std::string_view key) {
     CheckKey(key);
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (newIcon[i] || !SameKey(KeyOf(texts[i]), key)) continue;
-        entries[i] = {"(" + texts[i] + ")", std::nullopt};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].newIcon || !SameKey(KeyOf(entries[i].text), key)) continue;
+        entries[i] = {"(" + entries[i].text + ")", std::nullopt};
         return SetToolTypeEntries(entries);
     }
     return false;
@@ -728,13 +725,10 @@ bool IconDocument::DisableToolType(std::string_view key) {
 bool IconDocument::EnableToolType(std::string_view key) {
     CheckKey(key);
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (newIcon[i]) continue;
-        if (SameKey(KeyOf(texts[i]), key)) return false;  // the first of the name is enabled
-        const auto inner = DisabledText(texts[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].newIcon) continue;
+        if (SameKey(KeyOf(entries[i].text), key)) return false;  // the first of the name is enabled
+        const auto inner = DisabledText(entries[i].text);
         if (!inner || !SameKey(KeyOf(*inner), key)) continue;
         // "(IM1=...)" enabled would read as a line of a NewIcon picture.
         CheckToolTypeText(*inner);
@@ -747,14 +741,12 @@ bool IconDocument::EnableToolType(std::string_view key) {
 bool IconDocument::RemoveToolType(std::string_view key) {
     CheckKey(key);
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     std::vector<ToolTypeEntry> kept;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto inner = DisabledText(texts[i]);
-        const bool named = SameKey(KeyOf(texts[i]), key) || (inner && SameKey(KeyOf(*inner), key));
-        if (newIcon[i] || !named) kept.push_back(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto inner = DisabledText(entries[i].text);
+        const bool named =
+            SameKey(KeyOf(entries[i].text), key) || (inner && SameKey(KeyOf(*inner), key));
+        if (entries[i].newIcon || !named) kept.push_back(entries[i]);
     }
     if (kept.size() == entries.size()) return false;
     return SetToolTypeEntries(kept);
@@ -769,13 +761,10 @@ bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolType
         if (std::find(current.begin(), current.end(), text) == current.end())
             CheckToolTypeText(text);
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     // The user's tooltypes that stay as they are keep their bytes, in the order given.
     std::vector<ToolTypeEntry> user, replaced;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!newIcon[i]) user.push_back(entries[i]);
+        if (!entries[i].newIcon) user.push_back(entries[i]);
     for (std::size_t i = 0; i < toolTypes.size(); ++i) {
         if (i < user.size() && user[i].text == toolTypes[i]) {
             replaced.push_back(user[i]);
@@ -784,7 +773,7 @@ bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolType
         }
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (newIcon[i]) replaced.push_back(entries[i]);
+        if (entries[i].newIcon) replaced.push_back(entries[i]);
     return SetToolTypeEntries(replaced);
 }
 
@@ -797,12 +786,9 @@ void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines)
             throw IconDocumentError("a NewIcon line cannot hold a zero byte");
     }
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     std::vector<ToolTypeEntry> result;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!newIcon[i]) result.push_back(entries[i]);
+        if (!entries[i].newIcon) result.push_back(entries[i]);
     if (!pictureLines.empty()) {
         result.push_back({std::string(kNewIconSpacer), std::nullopt});
         result.push_back({std::string(kNewIconMarker), std::nullopt});
