@@ -784,6 +784,10 @@ void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines)
             throw IconDocumentError("a NewIcon line starts with \"IM1=\" or \"IM2=\"");
         if (line.find('\0') != std::string::npos)
             throw IconDocumentError("a NewIcon line cannot hold a zero byte");
+        if (line.size() > detail::newicon::kMaxLineLength)
+            throw IconDocumentError("a NewIcon line is at most " +
+                                    std::to_string(detail::newicon::kMaxLineLength) +
+                                    " bytes long");
     }
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<ToolTypeEntry> result;
@@ -960,7 +964,7 @@ bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
 bool IconDocument::SetView(DrawerView view) {
     if (kind_ == Kind::PngIcon) {
         if (!HasDrawer()) throw IconDocumentError("the icon has no drawer window");
-        std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(0);
+        std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(tag::kViewIconsBit);
         if (view == DrawerView::Icons) {
             flags |= tag::kViewIconsBit;
         } else if (view != DrawerView::Default) {

@@ -213,6 +213,8 @@ inline bool IsDrawerTag(std::uint32_t t) {
 
 namespace newicon {
 inline constexpr std::size_t kPrefixLength = 4;  // "IM1=" or "IM2="
+// The longest line NewIcon readers take, its prefix included.
+inline constexpr std::size_t kMaxLineLength = 127;
 // The prefix, the transparency mark, width, height and two palette size characters.
 inline constexpr std::size_t kHeaderLength = 9;
 inline constexpr std::size_t kTransparencyAt = 4;

@@ -603,6 +603,23 @@ TEST(IconDocumentDamage, CutShortOrLyingFilesAreRefusedWithTheirFault) {
 namespace bitloom::testing {
 namespace {
 
+TEST(IconDocumentNew, NewIconLinesReplaceTheOldOnesAfterTheUserTooltypes) {
+    IconDocument document = IconDocument::Read(FixtureBytes(kNewIcon.file));
+    const std::string longest = "IM1=" + std::string(123, 'a');
+    document.SetNewIconLines({longest, "IM2=b"});
+    const auto user = IconDocument::Read(FixtureBytes(kNewIcon.file)).UserToolTypes();
+    std::vector<std::string> expected = user;
+    for (const std::string& line :
+         {std::string(kNewIconSpacer), std::string(kNewIconMarker), longest, std::string("IM2=b")})
+        expected.push_back(line);
+    EXPECT_EQ(document.ToolTypes(), expected);
+    for (const auto& bad :
+         {std::vector<std::string>{longest + "a"}, std::vector<std::string>{"IM3=x"}})
+        EXPECT_THROW(document.SetNewIconLines(bad), IconDocumentError);
+    document.SetNewIconLines({});
+    EXPECT_EQ(document.ToolTypes(), user);
+}
+
 TEST(IconDocumentNew, NewIconsReadAsIconsOfTheirType) {
     IconDocument drawer = IconDocument::NewDiskObject(IconType::Drawer, {SolidImage(5, 3, 1)},
                                                       PlanarImageRecord{SolidImage(5, 3, 2)});
