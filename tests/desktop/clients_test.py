@@ -241,9 +241,10 @@ class Installed:
         return enlarged(normal, size // max(normal[0], normal[1]))
 
 
-def make_png_icon():
+def make_png_icon(icon_chunk=True):
     """A PNG icon of 32 x 24 pixels: two RGBA pictures with transparent and half-transparent
-    parts, the first carrying the icon chunk after its picture data, as icon editors write."""
+    parts, the first carrying the icon chunk after its picture data, as icon editors write
+    (or, as many real icons, none)."""
     def picture(shift):
         rgba = bytearray()
         for y in range(24):
@@ -253,28 +254,119 @@ def make_png_icon():
         return bytes(rgba)
 
     first = write_png(32, 24, picture(0))
-    icon_chunk = png_chunk(b"icOn", bytes.fromhex("000000010000000a00000014"))
-    first = first[:-12] + icon_chunk + first[-12:]
+    if icon_chunk:
+        chunk = png_chunk(b"icOn", bytes.fromhex("000000010000000a00000014"))
+        first = first[:-12] + chunk + first[-12:]
     return first + write_png(32, 24, picture(90))
 
 
 # --- The cases ------------------------------------------------------------------------------
 
+ICON_TYPE = "application/x-amiga-icon"
+# Every client that names file types, as (name, argv before the files, environment changes).
+# xdg-mime on a desktop it does not know asks the mimetype tool of File::MimeInfo; it takes
+# one file a call, so the whole corpus goes to that tool directly, as xdg-mime runs it.
+GENERIC_DESKTOP = {"XDG_CURRENT_DESKTOP": "X-Generic", "DISPLAY": None,
+                   "DBUS_SESSION_BUS_ADDRESS": None, "DESKTOP_SESSION": None,
+                   "KDE_FULL_SESSION": None, "GNOME_DESKTOP_SESSION_ID": None}
+
+
+def makeinfo_document(work):
+    """A GNU info file as makeinfo writes it, by makeinfo itself where it is installed."""
+    texi = os.path.join(work, "manual.texi")
+    with open(texi, "w") as f:
+        f.write("\\input texinfo\n@setfilename manual.info\n@settitle Manual\n"
+                "@node Top\n@top Manual\nA GNU info file.\n@bye\n")
+    output = os.path.join(work, "manual.info")
+    if shutil.which("makeinfo"):
+        result = subprocess.run(["makeinfo", "--no-split", "-o", output, texi],
+                                capture_output=True, text=True)
+        check(result.returncode == 0, "makeinfo: " + result.stderr)
+    else:
+        with open(output, "wb") as f:
+            f.write(GNU_INFO)
+    return output
+
+
+def typed_files(installed):
+    """{path: the type every client must name}: icons of every kind, also PNG icons without
+    the icon chunk and every icon of the corpus; GNU info files; PNG pictures not named
+    ".info"."""
+    work = os.path.join(installed.work, "typed")
+    os.makedirs(work)
+    expected = {path: ICON_TYPE for path in installed.icons.values()}
+    chunkless = os.path.join(work, "chunkless.info")
+    with open(chunkless, "wb") as f:
+        f.write(make_png_icon(icon_chunk=False))
+    expected[chunkless] = ICON_TYPE
+    corpus = installed.args.corpus
+    if corpus and os.path.isdir(corpus):
+        for folder, _, names in os.walk(corpus):
+            for name in names:
+                if name.lower().endswith(".info"):
+                    expected[os.path.join(folder, name)] = ICON_TYPE
+    expected[makeinfo_document(work)] = "text/plain"
+    for name, data in (("picture.png", write_png(2, 2, bytes(16))),
+                       ("picture", write_png(2, 2, bytes(16))),
+                       ("icon-as-picture.png", make_png_icon(icon_chunk=False))):
+        path = os.path.join(work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        expected[path] = "image/png"
+    return expected
+
+
+def expect_types(tool, expected, named):
+    wrong = [f"{os.path.basename(path)}: {got}, expected {expected[path]}"
+             for path, got in zip(expected, named) if got != expected[path]]
+    check(len(named) == len(expected), f"{tool} named {len(named)} of {len(expected)} files")
+    check(not wrong, f"{tool}: {len(wrong)} of {len(expected)} wrong:\n" + "\n".join(wrong[:20]))
+
+
 def case_mime(installed):
-    """gio and xdg-mime name the icon type for every kind, text/plain for a GNU info file."""
-    for kind, icon in installed.icons.items():
-        for argv in (["gio", "info", "-a", "standard::content-type", icon],
-                     ["xdg-mime", "query", "filetype", icon]):
-            result = installed.run(argv)
-            check("application/x-amiga-icon" in result.stdout,
-                  f"{' '.join(argv[:2])} {kind}: {result.stdout.strip()} {result.stderr.strip()}")
-    text = os.path.join(installed.work, "x.info")
-    with open(text, "wb") as f:
-        f.write(GNU_INFO)
-    check(installed.run(["xdg-mime", "query", "filetype", text]).stdout == "text/plain\n",
-          "xdg-mime does not name text/plain for a GNU info file")
-    gio = installed.run(["gio", "info", "-a", "standard::content-type", text]).stdout
-    check("standard::content-type: text/plain\n" in gio, "gio: " + gio)
+    """gio, and xdg-mime through the generic desktop's mimetype tool, name the type of each
+    file of typed_files."""
+    expected = typed_files(installed)
+    files = list(expected)
+    gio = installed.run(["gio", "info", "-a", "standard::content-type"] + files)
+    check(gio.returncode == 0, "gio info: " + gio.stderr)
+    expect_types("gio info", expected,
+                 [line.split(": ", 1)[1] for line in gio.stdout.splitlines()
+                  if line.startswith("  standard::content-type: ")])
+    generic = {k: v for k, v in installed.env.items() if k not in GENERIC_DESKTOP}
+    generic.update({k: v for k, v in GENERIC_DESKTOP.items() if v})
+    tool = installed.run(["mimetype", "--brief", "--dereference"] + files, env=generic)
+    check(tool.returncode == 0, "mimetype: " + tool.stderr)
+    expect_types("mimetype", expected, tool.stdout.splitlines())
+    # xdg-mime itself, for one file of each kind.
+    samples = {}
+    for path, kind in expected.items():
+        with open(path, "rb") as f:
+            data = f.read()
+        samples.setdefault((kind, os.path.splitext(path)[1], data[:4], b"icOn" in data), path)
+    sample_types = {path: expected[path] for path in samples.values()}
+    expect_types("xdg-mime (generic desktop)", sample_types,
+                 [installed.run(["xdg-mime", "query", "filetype", path], env=generic).stdout.strip()
+                  for path in sample_types])
+
+
+def qt_mime_case(installed, tool):
+    if not tool:
+        raise Skip("this Qt version's development files were not there at build time")
+    expected = typed_files(installed)
+    result = installed.run([tool] + list(expected))
+    check(result.returncode == 0, f"{tool}: {result.stderr}")
+    expect_types("QMimeDatabase", expected, result.stdout.splitlines())
+
+
+def case_qt6_mime(installed):
+    """Qt 6's QMimeDatabase names the type of each file of typed_files."""
+    qt_mime_case(installed, installed.args.qt6_mime)
+
+
+def case_qt5_mime(installed):
+    """The same with Qt 5."""
+    qt_mime_case(installed, installed.args.qt5_mime)
 
 
 def case_gdk_pixbuf_thumbnailer(installed):
@@ -474,6 +566,9 @@ def main():
     parser.add_argument("--qt6-plugin-dir", default="")
     parser.add_argument("--qt5-reader", default="")
     parser.add_argument("--qt5-plugin-dir", default="")
+    parser.add_argument("--qt6-mime", default="")
+    parser.add_argument("--qt5-mime", default="")
+    parser.add_argument("--corpus", default="")
     parser.add_argument("--system-python", default="/usr/bin/python3")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
