@@ -25,7 +25,7 @@ struct IconStructure {
     bool planeDataByDepth = true;
     std::uint64_t unselectedImageOffset = 0;
     std::uint64_t selectedImageOffset = 0;
-    std::uint64_t imagesEnd = 0;       // where the sections after the planar images begin
+    std::uint64_t imagesEnd = 0;  // where the sections after the planar images begin
     std::optional<std::string> defaultTool;
     std::optional<std::string> toolWindow;
     std::optional<DrawerData2Info> drawerData2;

@@ -277,8 +277,14 @@ std::vector<CountCase> CountCases() {
 
     return {
         // Without the header's reference.
-        {"Os1IconEndingIn4ZeroBytes", Os1ToolIconEndingInZeroBytes(0, 4), PictureSource::Planar, {}},
-        {"Os1IconEndingIn6ZeroBytes", Os1ToolIconEndingInZeroBytes(0, 6), PictureSource::Planar, {}},
+        {"Os1IconEndingIn4ZeroBytes",
+         Os1ToolIconEndingInZeroBytes(0, 4),
+         PictureSource::Planar,
+         {}},
+        {"Os1IconEndingIn6ZeroBytes",
+         Os1ToolIconEndingInZeroBytes(0, 6),
+         PictureSource::Planar,
+         {}},
         {"NewIconArrayAfterTheImages", newIconWithoutReference, PictureSource::Planar, {}},
         {"NewIconFillingUnstoredPlanes", padded({}), PictureSource::Planar, {}},
         {"TooltypeArrayWhereTheToolWindowWouldBe", arrayAsToolWindow, PictureSource::Planar, {}},
@@ -286,15 +292,21 @@ std::vector<CountCase> CountCases() {
         {"SecondDrawerBlock", drawerData2, PictureSource::Planar, {}},
         {"NothingAfterTheImages", BuildIcon({.hasToolTypes = false}), PictureSource::Planar, {}},
         // With it: the count is read where the reading stands.
-        {"ReferencedNewIconFillingUnstoredPlanes", padded({.toolTypes = 0x5000}),
-         PictureSource::NewIcon, {}},
+        {"ReferencedNewIconFillingUnstoredPlanes",
+         padded({.toolTypes = 0x5000}),
+         PictureSource::NewIcon,
+         {}},
         // A count of zero is too small for the closing entry and wraps: the search for a
         // NewIcon runs into the file's end.
-        {"ReferencedArrayOfZeroBytes", Os1ToolIconEndingInZeroBytes(0x5000, 4),
-         PictureSource::Planar, {"Unable to read string length."}},
+        {"ReferencedArrayOfZeroBytes",
+         Os1ToolIconEndingInZeroBytes(0x5000, 4),
+         PictureSource::Planar,
+         {"Unable to read string length."}},
         // The file ends two bytes into the count, which reads as zero.
-        {"ReferencedCountCutShort", Os1ToolIconEndingInZeroBytes(0x5000, 2),
-         PictureSource::Planar, {"Unable to read string length."}},
+        {"ReferencedCountCutShort",
+         Os1ToolIconEndingInZeroBytes(0x5000, 2),
+         PictureSource::Planar,
+         {"Unable to read string length."}},
     };
 }
 
