@@ -10,12 +10,16 @@ compared pixel by pixel with what bitloom-convert --alpha writes.
 Exit status 0 when the case passed, 1 when it failed, 77 when it cannot run here.
 """
 import argparse
+import glob
+import hashlib
 import os
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 import zlib
 
@@ -87,11 +91,13 @@ def write_png(width, height, rgba):
             png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
 
 
-def read_png(path):
-    """(width, height, has_alpha, RGBA bytes) of a non-interlaced PNG file: 8-bit samples, or
-    grey and palette pixels of 1, 2 or 4 bits, as the compact writer makes them."""
-    with open(path, "rb") as f:
-        data = f.read()
+def read_png(path, data=None):
+    """(width, height, has_alpha, RGBA bytes) of a non-interlaced PNG file (or of its bytes
+    in data): 8-bit samples, or grey and palette pixels of 1, 2 or 4 bits, as the compact
+    writer makes them."""
+    if data is None:
+        with open(path, "rb") as f:
+            data = f.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
     at, idat, palette, trns = 8, b"", b"", b""
     while at < len(data):
@@ -488,29 +494,54 @@ def thumbnailer_command(installed, size, icon, output, sandbox=()):
     return list(sandbox) + [fields.get(word, word) for word in keys["Exec"].split()]
 
 
+def read_through(fd):
+    """Everything the file behind the descriptor holds now, read from its start."""
+    data, at = b"", 0
+    while True:
+        chunk = os.pread(fd, 65536, at)
+        if not chunk:
+            return data
+        data += chunk
+        at += len(chunk)
+
+
 def run_thumbnailer_entry(installed, sandbox=()):
+    """Half of the runs as GNOME's thumbnailer host runs the entry (the output a name that
+    does not exist yet), half as tumbler does: the output made and opened before the program
+    starts, and the thumbnail read back through that descriptor."""
     folder = os.path.join(installed.work, "thumbnails")
     os.makedirs(folder, exist_ok=True)
     # A name with a blank and letters outside ASCII, which the URI carries escaped.
     for kind in KINDS:
         icon = os.path.join(installed.work, "icons", "Ä b " + os.path.basename(kind))
         shutil.copyfile(installed.icons[kind], icon)
-        for size in (128, 256):
+        for size, opened_first in ((128, False), (256, True)):
             out = os.path.join(folder, f"{os.path.basename(kind)}-{size}.png")
-            result = installed.run(thumbnailer_command(installed, size, icon, out, sandbox))
-            check(result.returncode == 0, f"{kind} at {size}: {result.stderr}")
-            expect_same_pixels(read_png(out), installed.thumbnail_reference(icon, size),
-                               f"{kind} at {size}")
-    # Bad input: non-zero, one line saying what, no file.
+            fd = os.open(out, os.O_RDONLY | os.O_CREAT | os.O_EXCL, 0o600) if opened_first else None
+            try:
+                result = installed.run(thumbnailer_command(installed, size, icon, out, sandbox))
+                check(result.returncode == 0, f"{kind} at {size}: {result.stderr}")
+                data = read_through(fd) if opened_first else None
+            finally:
+                if fd is not None:
+                    os.close(fd)
+            expect_same_pixels(read_png(out, data), installed.thumbnail_reference(icon, size),
+                               f"{kind} at {size}" + (", read as tumbler does" if opened_first else ""))
+    # Bad input: non-zero, one line saying what, no file (or the one given left empty).
     for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)) + HOSTILE:
         path = os.path.join(installed.work, name)
         with open(path, "wb") as f:
             f.write(data)
-        out = os.path.join(folder, name + ".png")
-        result = installed.run(thumbnailer_command(installed, 128, path, out, sandbox))
-        check(result.returncode == 1 and result.stderr.count("\n") == 1 and
-              result.stderr.startswith("bitloom-thumbnailer: ") and not os.path.exists(out),
-              f"{name}: {result.returncode} {result.stderr!r} {os.path.exists(out)}")
+        for opened_first in (False, True):
+            out = os.path.join(folder, name + f"-{opened_first}.png")
+            if opened_first:
+                open(out, "wb").close()
+            result = installed.run(thumbnailer_command(installed, 128, path, out, sandbox))
+            left = os.path.getsize(out) if os.path.exists(out) else None
+            check(result.returncode == 1 and result.stderr.count("\n") == 1 and
+                  result.stderr.startswith("bitloom-thumbnailer: ") and
+                  left == (0 if opened_first else None),
+                  f"{name}: {result.returncode} {result.stderr!r} {left}")
 
 
 def needed_libraries(program):
@@ -552,6 +583,142 @@ def case_bubblewrap(installed):
     escaped = installed.run(sandbox + ["sh", "-c", f"echo x > '{outside}'"])
     check(escaped.returncode != 0 and not os.path.exists(outside), "the sandbox lets writes out")
     run_thumbnailer_entry(installed, sandbox)
+
+
+# --- tumbler, Xfce's thumbnail service (Thunar's thumbnails), over a D-Bus of its own -------
+
+THUMBNAILER1 = "org.freedesktop.thumbnails.Thumbnailer1"
+THUMBNAILER1_PATH = "/org/freedesktop/thumbnails/Thumbnailer1"
+TUMBLER_FLAVORS = {"normal": 128, "large": 256}
+
+
+class Tumbler:
+    """A session bus and tumblerd on it, with tumbler's pixbuf plugin on or off; the rest of
+    tumbler's settings are the system's."""
+
+    def __init__(self, installed, pixbuf_plugin):
+        daemons = glob.glob("/usr/lib/*/tumbler-1/tumblerd")
+        if not daemons or not shutil.which("dbus-daemon"):
+            raise Skip("tumbler or dbus-daemon is not installed")
+        self.installed = installed
+        settings = os.path.join(installed.env["XDG_CONFIG_HOME"], "tumbler", "tumbler.rc")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        with open(settings, "w") as f:
+            f.write(f"[PixbufThumbnailer]\nDisabled={'false' if pixbuf_plugin else 'true'}\n")
+        self.processes = []
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                          "--print-address=1", "--address=unix:tmpdir=" + installed.work],
+                         stdout=subprocess.PIPE, text=True)
+        address = bus.stdout.readline().strip()
+        self.log = os.path.join(installed.work, "tumblerd.log")
+        with open(self.log, "w") as log:
+            self.start([daemons[0]], env=dict(installed.env, DBUS_SESSION_BUS_ADDRESS=address),
+                       stdout=log, stderr=log)
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        self.GLib = GLib
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        deadline = time.monotonic() + 20
+        while not self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "NameHasOwner", GLib.Variant("(s)", (THUMBNAILER1,)))[0]:
+            check(time.monotonic() < deadline, "tumblerd did not start: " + self.tumblerd_log())
+            time.sleep(0.05)
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def call(self, name, path, interface, method, arguments):
+        return self.connection.call_sync(name, path, interface, method, arguments, None, 0, 10000,
+                                         None).unpack()
+
+    def tumblerd_log(self):
+        with open(self.log) as f:
+            return f.read()
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def thumbnail(self, uris, flavor):
+        """Queues the files as Thunar does and waits for tumbler to finish them. Returns the
+        URIs of its error signals with their texts."""
+        GLib = self.GLib
+        loop = GLib.MainLoop()
+        signals = []
+
+        def on_signal(connection, sender, path, interface, name, parameters):
+            signals.append((name, parameters.unpack()))
+            if name == "Finished":
+                loop.quit()
+
+        subscription = self.connection.signal_subscribe(
+            None, THUMBNAILER1, None, THUMBNAILER1_PATH, None, 0, on_signal)
+        handle = self.call(THUMBNAILER1, THUMBNAILER1_PATH, THUMBNAILER1, "Queue",
+                           GLib.Variant("(asasssu)", (uris, [ICON_TYPE] * len(uris), flavor,
+                                                      "default", 0)))[0]
+        timed_out = []
+
+        def give_up():
+            timed_out.append(True)
+            loop.quit()
+
+        timer = GLib.timeout_add_seconds(60, give_up)
+        loop.run()
+        GLib.source_remove(timer) if not timed_out else None
+        self.connection.signal_unsubscribe(subscription)
+        check(not timed_out, f"tumbler did not finish: {signals} " + self.tumblerd_log())
+        return [(p[1], p[3]) for name, p in signals if name == "Error" and p[0] == handle]
+
+
+def tumbler_case(installed, pixbuf_plugin):
+    """Every kind of icon through the real tumblerd, as Thunar asks for thumbnails: enlarged
+    by whole multiples to the normal and the large size; a broken icon gets an error and no
+    thumbnail."""
+    tumbler = Tumbler(installed, pixbuf_plugin)
+    try:
+        icons = {}
+        for kind in KINDS:
+            icon = os.path.join(installed.work, "icons", "a b " + os.path.basename(kind))
+            shutil.copyfile(installed.icons[kind], icon)
+            icons["file://" + urllib.parse.quote(icon)] = icon
+        broken = os.path.join(installed.work, "icons", "broken.info")
+        with open(broken, "wb") as f:
+            f.write(BROKEN)
+        broken_uri = "file://" + urllib.parse.quote(broken)
+        cache = os.path.join(installed.env["XDG_CACHE_HOME"], "thumbnails")
+        for flavor, size in TUMBLER_FLAVORS.items():
+            errors = tumbler.thumbnail(list(icons) + [broken_uri], flavor)
+            check(len(errors) == 1 and errors[0][0] == [broken_uri], f"{flavor}: errors {errors}")
+            for uri, icon in icons.items():
+                path = os.path.join(cache, flavor, hashlib.md5(uri.encode()).hexdigest() + ".png")
+                check(os.path.exists(path), f"{flavor}: no thumbnail of {icon}: " +
+                      tumbler.tumblerd_log())
+                expect_same_pixels(read_png(path), installed.thumbnail_reference(icon, size),
+                                   f"{os.path.basename(icon)}, {flavor}")
+            path = os.path.join(cache, flavor, hashlib.md5(broken_uri.encode()).hexdigest() + ".png")
+            check(not os.path.exists(path), f"{flavor}: a thumbnail of the broken icon")
+    finally:
+        tumbler.close()
+
+
+def case_tumbler_entry(installed):
+    """tumbler with its pixbuf plugin off: it runs the thumbnailer entry."""
+    tumbler_case(installed, pixbuf_plugin=False)
+
+
+def case_tumbler_pixbuf(installed):
+    """tumbler as it comes: its pixbuf plugin draws through the GdkPixbuf loader."""
+    tumbler_case(installed, pixbuf_plugin=True)
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
