@@ -1,5 +1,6 @@
 // The thumbnailer's command line: the arguments desktops pass, inputs as paths and file URIs,
 // and what a failed run leaves behind.
+#include "file_size_limit.h"
 #include "test_support.h"
 #include "thumbnailer.h"
 
@@ -11,11 +12,9 @@
 #include <png.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include <optional>
@@ -154,31 +153,6 @@ TEST(ThumbnailerRun, WritesIntoTheFileItIsGivenInPlace) {
     EXPECT_EQ(seen.find("xxxx"), std::string::npos);
 }
 
-// Files may grow no larger than this while the guard lives; a longer write fails with EFBIG
-// instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool Set() const { return set_; }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool set_ = false;
-};
-
 TEST(ThumbnailerRun, AWriteThatFailsHalfWayLeavesNoPartOfTheThumbnail) {
     TempFolder folder;
     const std::string given = folder.Path() + "/given.png";
@@ -188,8 +162,8 @@ TEST(ThumbnailerRun, AWriteThatFailsHalfWayLeavesNoPartOfTheThumbnail) {
     std::string givenErrors, missingErrors;
     int givenStatus = 0, missingStatus = 0;
     {
-        const FileSizeLimit limit(100);  // a few of the thumbnail's bytes
-        ASSERT_TRUE(limit.Set());
+        const testing::FileSizeLimit limit(100);  // a few of the thumbnail's bytes
+        ASSERT_TRUE(limit.Ok());
         givenStatus = thumbnailer::Run({"-s", "128", icon, given}, givenErrors);
         missingStatus = thumbnailer::Run({"-s", "128", icon, missing}, missingErrors);
     }
