@@ -674,7 +674,8 @@ class Tumbler:
 
         timer = GLib.timeout_add_seconds(60, give_up)
         loop.run()
-        GLib.source_remove(timer) if not timed_out else None
+        if not timed_out:
+            GLib.source_remove(timer)
         self.connection.signal_unsubscribe(subscription)
         check(not timed_out, f"tumbler did not finish: {signals} " + self.tumblerd_log())
         return [(p[1], p[3]) for name, p in signals if name == "Error" and p[0] == handle]
