@@ -77,19 +77,22 @@ bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
         out.problem = "file ends inside the selected image";
         return false;
     }
-    out.imagesEnd = cursor.Position();
+    out.imagesEnd = out.defaultToolEnd = cursor.Position();
     if (flags.defaultTool && !WalkString(cursor, keepStrings ? &out.defaultTool : nullptr)) {
         out.problem = "file ends inside the default tool";
         return false;
     }
+    out.defaultToolEnd = cursor.Position();
     if (flags.toolTypes && !WalkToolTypes(cursor, keepStrings)) {
         out.problem = "file ends inside the tooltypes";
         return false;
     }
+    out.toolTypesEnd = cursor.Position();
     if (flags.toolWindow && !WalkString(cursor, keepStrings ? &out.toolWindow : nullptr)) {
         out.problem = "file ends inside the tool window";
         return false;
     }
+    out.toolWindowEnd = cursor.Position();
     if (flags.drawerData2) {
         const auto block = cursor.Take(detail::drawer_data2::kSize);
         if (!block) {
