@@ -59,8 +59,8 @@ protected:
                       dir / "in" / "a.info");
     }
 
-    // Runs bitloom-convert -q -o out INPUT... in the test folder; returns standard error and
-    // sets status to the exit status.
+    // Runs bitloom-convert -q -o out ARGUMENT... in the test folder; returns standard error
+    // and sets status to the exit status.
     std::string Convert(const std::string& input) { return Convert(std::vector{input}); }
     std::string Convert(const std::vector<std::string>& inputs) {
         std::vector<const char*> argv = {BITLOOM_CONVERT, "-q", "-o", "out"};
@@ -127,6 +127,11 @@ TEST_F(ConvertWriteFaultTest, WriteProtectedOutputFolderKeepsItsFileAndTakesNoNe
     if (!protection.Ok()) GTEST_SKIP() << "cannot protect a folder from writing here";
     EXPECT_EQ(Convert({"in/a.info", "in/b.info", "in/c.info"}), "bitloom-convert: Cannot write into folder out: " +
                                  Cause(protection.Error()) + "; stopped\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Snapshot(dir / "out"), before);
+    // With -n, a picture that is there is kept and no fault; only the missing one fails.
+    EXPECT_EQ(Convert(std::vector<std::string>{"-n", "in/a.info"}),
+              "in/a.info: Opening out/a.selected.png failed: " + Cause(protection.Error()) + "\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Snapshot(dir / "out"), before);
 }
