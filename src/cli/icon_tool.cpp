@@ -17,7 +17,6 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -94,7 +93,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
     return value;
 }
 
-// "A,B,..." as exactly `count` numbers of their types, or nothing.
+// "A,B,C" as its parts between the commas.
 std::vector<std::string_view> SplitCommas(std::string_view text) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
