@@ -198,6 +198,20 @@ TEST_F(IconToolTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
     EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
 }
 
+TEST_F(IconToolTest, OutputWritesTheEditedIconElsewhere) {
+    Copy(kDrawer);
+    const RunResult r = Run({"set", "--drawer", "10,20,300,200", "-o", "copy.info", kDrawer});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
+    EXPECT_EQ(Info("copy.info")["drawer"]["width"], 300);
+    // Written even when the icon is already so: the file was asked for.
+    const RunResult again =
+        Run({"set", "--stack", std::to_string(Info(kDrawer)["stack_size"].get<int>()), "-o",
+             "same.info", kDrawer});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadWhole(dir_ / "same.info"), ReadWhole(kData / kDrawer));
+}
+
 // Tried as a new user would: a tool icon for a program, made from an existing icon, checked
 // with the converter, and the change undone from the backup.
 TEST_F(IconToolTest, AToolIconFromAnExistingOneAndBackFromItsBackup) {
