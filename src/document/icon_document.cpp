@@ -190,12 +190,9 @@ std::vector<PngIconTag> ReadTags(std::span<const std::uint8_t> data, Bytes& tail
             const auto rest = data.subspan(cursor.Position());
             const auto* begin = reinterpret_cast<const char*>(rest.data());
             const std::size_t length = strnlen(begin, rest.size());
-            if (length == rest.size()) {  // no closing zero: not a whole tag
-                cursor = detail::ByteCursor(data, start);
-                break;
-            }
+            // A string without its closing zero ends at the chunk's end, as the reader reads it.
             t.text = std::string(begin, length);
-            cursor.Skip(length + 1);
+            cursor.Skip(std::min(length + 1, rest.size()));
         } else {
             const auto value = cursor.BE32();
             if (!value) {
@@ -242,9 +239,10 @@ std::size_t InsertionPoint(const std::vector<PngIconTag>& tags, std::uint32_t t,
 
 void SetTagValue(std::vector<PngIconTag>& tags, std::uint32_t t, std::uint32_t value,
                  const std::vector<PngIconTag>& read) {
-    for (auto& existing : tags) {
-        if (existing.tag == t && !existing.text) {
-            existing.value = value;
+    // The later of two tags alike is the one a reader keeps.
+    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
+        if (it->tag == t && !it->text) {
+            it->value = value;
             return;
         }
     }
@@ -432,6 +430,18 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
     if (!walk.problem.empty()) throw IconDocumentError(walk.problem);
     const auto chunks = PngChunks(bytes, 0);
     const std::size_t firstEnd = std::size_t(walk.images[0].size);
+    // The reader takes the attributes of every attribute chunk of both pictures; an edit of
+    // one of several would not be what it reads.
+    std::size_t attributeChunks = 0;
+    for (std::size_t image = 0; image < walk.images.size(); ++image)
+        for (const auto& chunk : *PngChunks(bytes, std::size_t(walk.images[image].offset)))
+            attributeChunks += chunk.type == detail::png_icon::kAttributeChunk ? 1 : 0;
+    const bool firstHasOne = std::any_of(chunks->begin(), chunks->end(), [](const PngChunk& c) {
+        return c.type == detail::png_icon::kAttributeChunk;
+    });
+    if (attributeChunks > 1 || (attributeChunks == 1 && !firstHasOne))
+        throw IconDocumentError(
+            "PNG icon has its attributes in more than one chunk, or in its second picture.");
     const auto attributes = std::find_if(chunks->begin(), chunks->end(), [](const PngChunk& c) {
         return c.type == detail::png_icon::kAttributeChunk;
     });
@@ -482,9 +492,10 @@ std::vector<std::uint8_t> IconDocument::Write() const {
 
 // --- values ---
 
+// A reader takes the tags in order, so of two tags alike the later one counts.
 std::optional<std::uint32_t> IconDocument::TagValue(std::uint32_t t) const {
-    for (const auto& existing : png_.tags)
-        if (existing.tag == t && !existing.text) return existing.value;
+    for (auto it = png_.tags.rbegin(); it != png_.tags.rend(); ++it)
+        if (it->tag == t && !it->text) return it->value;
     return std::nullopt;
 }
 
