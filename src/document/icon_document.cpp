@@ -433,9 +433,11 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
     // The reader takes the attributes of every attribute chunk of both pictures; an edit of
     // one of several would not be what it reads.
     std::size_t attributeChunks = 0;
-    for (std::size_t image = 0; image < walk.images.size(); ++image)
-        for (const auto& chunk : *PngChunks(bytes, std::size_t(walk.images[image].offset)))
+    for (const auto& image : walk.images) {
+        const auto imageChunks = PngChunks(bytes, std::size_t(image.offset));
+        for (const auto& chunk : *imageChunks)
             attributeChunks += chunk.type == detail::png_icon::kAttributeChunk ? 1 : 0;
+    }
     const bool firstHasOne = std::any_of(chunks->begin(), chunks->end(), [](const PngChunk& c) {
         return c.type == detail::png_icon::kAttributeChunk;
     });
