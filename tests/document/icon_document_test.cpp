@@ -3,6 +3,7 @@
 // only the bytes of the parts it edits, and an edit undone gives the file back.
 #include "byte_cursor.h"
 #include "colour_icon.h"
+#include "colour_icon_builder.h"
 #include "icon_builder.h"
 #include "read_whole.h"
 #include "structure_walk.h"
@@ -501,6 +502,28 @@ TEST(IconDocumentPng, TheAttributeChunkIsRewrittenWithItsCrcAndTheOtherChunksSta
                   info.toolTypes.end());
         ExpectSamePictures(before, after);
     }
+}
+
+// The document says and edits what the report reads: of two tags alike the later, a string
+// to the chunk's end; attributes in more than one chunk cannot be edited as read.
+TEST(IconDocumentPng, TagsAreReadAsTheReportReadsThem) {
+    Bytes data;
+    PutIconNumber(data, 0x80001009, 4096);
+    PutIconNumber(data, 0x80001009, 8192);
+    PutIconText(data, 0x8000100A, "C:Tool");
+    data.pop_back();  // the string's zero
+    const Bytes png = WithChunkAfterHeader(PngImage(2, 2, Bytes(16, 0xFF)), "icOn", data);
+    IconDocument document = IconDocument::Read(png);
+    EXPECT_EQ(document.StackSize(), 8192u);
+    EXPECT_EQ(document.DefaultTool(), "C:Tool");
+    EXPECT_EQ(document.Write(), png);
+    EXPECT_TRUE(document.SetStackSize(1000));
+    EXPECT_EQ(InspectIcon(document.Write()).stackSize, 1000u);
+    EXPECT_EQ(IconDocument::Read(document.Write()).Tags().front().value,
+              4096u);  // the earlier stays
+
+    const Bytes twice = WithChunkAfterHeader(png, "icOn", data);
+    EXPECT_THROW(IconDocument::Read(twice), IconDocumentError);
 }
 
 TEST(IconDocumentPng, NoPositionLeavesBothTagsOut) {
