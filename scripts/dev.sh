@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-    g++ cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev libimagequant-dev
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
