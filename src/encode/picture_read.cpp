@@ -11,12 +11,10 @@
 #include <tiffio.h>
 
 #include <bit>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace bitloom {
 namespace {
@@ -346,15 +344,14 @@ RgbaImage DecodePicture(std::span<const std::uint8_t> bytes) {
 }
 
 RgbaImage ReadPicture(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) Unreadable("Cannot open " + path.string() + ".");
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    // A picture that big is no icon's source; the same bound as for pixels keeps memory sane.
-    if (error || size > kMaxPictureBytes) Unreadable("Cannot read " + path.string() + ".");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    if (!file) Unreadable("Cannot read " + path.string() + ".");
+    // The icon reader's way of opening a file: read-only, shared, regular files only.
+    const auto source = OpenIconFile(path);
+    if (!source) Unreadable("Cannot open " + path.string() + ": " + std::strerror(errno) + ".");
+    // A picture file that big is no icon's source; the bound on pixels serves for its bytes.
+    if (source->Size() > kMaxPictureBytes) Unreadable(path.string() + " is too large for a picture.");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source->Size()));
+    if (source->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+        Unreadable("Cannot read " + path.string() + ".");
     return DecodePicture(bytes);
 }
 
