@@ -29,7 +29,9 @@ std::array<double, 3> Lab(double r, double g, double b) {
     const double x = (0.4124 * lr + 0.3576 * lg + 0.1805 * lb) / 0.95047;
     const double y = 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
     const double z = (0.0193 * lr + 0.1192 * lg + 0.9505 * lb) / 1.08883;
-    const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    const auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+    };
     return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
@@ -57,12 +59,14 @@ std::vector<double> Colours(const RgbaImage& image, bool blur) {
                     for (int c = 0; c < 3; ++c) sum[c] += p[c];
                     ++n;
                 }
-            for (int c = 0; c < 3; ++c) out[(std::size_t(y) * image.width + x) * 3 + c] = n ? sum[c] / n : 0;
+            for (int c = 0; c < 3; ++c)
+                out[(std::size_t(y) * image.width + x) * 3 + c] = n ? sum[c] / n : 0;
         }
     return out;
 }
 
-RgbaImage Mapped(const RgbaImage& source, const std::vector<std::uint8_t>& indices, const Palette& palette) {
+RgbaImage Mapped(const RgbaImage& source, const std::vector<std::uint8_t>& indices,
+                 const Palette& palette) {
     RgbaImage out = source;
     for (std::size_t i = 0; i < indices.size(); ++i)
         for (int c = 0; c < 3; ++c) out.rgba[i * 4 + c] = palette.rgb[indices[i] * 3 + c];
@@ -106,14 +110,16 @@ int main(int argc, char** argv) {
         }
         Add(nearest, source, Mapped(source, NearestColours(source, magicwb, 3), magicwb));
         Add(plain, source, Mapped(source, MapToPalette(source, magicwb, 3, Dither::Off), magicwb));
-        Add(dithered, source, Mapped(source, MapToPalette(source, magicwb, 3, Dither::On), magicwb));
+        Add(dithered, source,
+            Mapped(source, MapToPalette(source, magicwb, 3, Dither::On), magicwb));
         ++pictures;
     }
     if (pictures == 0) {
         std::fprintf(stderr, "no colour icons under %s\n", root.string().c_str());
         return 1;
     }
-    std::printf("%d colour pictures, %.0f opaque pixels, MagicWB's 8 colours\n", pictures, nearest.count);
+    std::printf("%d colour pictures, %.0f opaque pixels, MagicWB's 8 colours\n", pictures,
+                nearest.count);
     std::printf("%-34s %14s %18s\n", "mapping", "mean dE/pixel", "mean dE 3x3 blur");
     const auto row = [&](const char* name, const Sum& s) {
         std::printf("%-34s %14.2f %18.2f   (%.2f and %.2f of nearest)\n", name, s.pixel / s.count,

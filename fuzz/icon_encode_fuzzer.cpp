@@ -6,8 +6,8 @@
 // Bitloom's own reader does not show as the picture: exactly for ARGB and PNG icons and for
 // pictures within the palette, within the palette's colours otherwise.
 //
-// Input: byte 0 and 1 give width and height (1 to 96, 93 for NewIcons), byte 2 the options (bits 0-1 the
-// selected picture: none, glow, darker, the picture upside down; bit 2 dithering; bit 3 a
+// Input: byte 0 and 1 give width and height (1 to 96, 93 for NewIcons), byte 2 the options (bits
+// 0-1 the selected picture: none, glow, darker, the picture upside down; bit 2 dithering; bit 3 a
 // palette of 16 colours for NewIcon and colour pictures; bit 4 the picture in MagicWB's
 // colours); the rest are the pixels, red, green, blue and alpha, repeated as the picture needs.
 #include <bitloom/alpha.h>
@@ -80,17 +80,20 @@ RgbaImage UpsideDown(const RgbaImage& picture) {
     RgbaImage out = picture;
     const std::size_t row = std::size_t(picture.width) * 4;
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(&out.rgba[std::size_t(y) * row], &picture.rgba[std::size_t(picture.height - 1 - y) * row], row);
+        std::memcpy(&out.rgba[std::size_t(y) * row],
+                    &picture.rgba[std::size_t(picture.height - 1 - y) * row], row);
     return out;
 }
 
 std::uint32_t BE32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
+           std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
 void CheckFormatLimits(const EncodedPictures& parts) {
     for (const auto& line : parts.newIconLines)
-        if (line.size() > kMaxNewIconLine) Fail("a NewIcon line of " + std::to_string(line.size()) + " bytes");
+        if (line.size() > kMaxNewIconLine)
+            Fail("a NewIcon line of " + std::to_string(line.size()) + " bytes");
     const auto& form = parts.colourBlock;
     if (form.empty()) return;
     if (BE32(form, 4) != form.size() - 8) Fail("the FORM's size is not what follows it");
@@ -111,15 +114,18 @@ bool InPalette(const std::uint8_t* rgb, const Palette& palette) {
     return false;
 }
 
-void CheckPicture(const RgbaImage& given, const Bitmap& shown, const IconRecipe& recipe, bool exact) {
-    if (shown.Width() != given.width || shown.Height() != given.height) Fail("the picture changed size");
+void CheckPicture(const RgbaImage& given, const Bitmap& shown, const IconRecipe& recipe,
+                  bool exact) {
+    if (shown.Width() != given.width || shown.Height() != given.height)
+        Fail("the picture changed size");
     for (int y = 0; y < given.height; ++y) {
         for (int x = 0; x < given.width; ++x) {
             const std::uint8_t* want = given.Pixel(x, y);
             const auto got = StraightRgba(shown, x, y);
             if (kKind == IconKind::Classic) {
                 // Classic pictures carry no alpha: a clear pixel is colour 0.
-                if (want[3] < kOpaqueFrom && std::memcmp(got.data(), recipe.palette.rgb.data(), 3) != 0)
+                if (want[3] < kOpaqueFrom &&
+                    std::memcmp(got.data(), recipe.palette.rgb.data(), 3) != 0)
                     Fail("a clear pixel is not colour 0");
                 if (!InPalette(got.data(), recipe.palette)) Fail("a colour outside the palette");
                 if (exact && want[3] >= kOpaqueFrom && std::memcmp(got.data(), want, 3) != 0)
@@ -132,7 +138,8 @@ void CheckPicture(const RgbaImage& given, const Bitmap& shown, const IconRecipe&
             // Partial alpha is kept over white by the reader's picture, which rounds colours.
             const int slack = alpha == 255 ? 0 : 255 / alpha + 1;
             for (int c = 0; c < 3; ++c)
-                if (std::abs(int(got[std::size_t(c)]) - int(want[c])) > slack) Fail("a colour changed");
+                if (std::abs(int(got[std::size_t(c)]) - int(want[c])) > slack)
+                    Fail("a colour changed");
         }
     }
 }
@@ -148,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SelectedKind selected[] = {SelectedKind::None, SelectedKind::Glow, SelectedKind::Darker,
                                      SelectedKind::Picture};
     recipe.selectedKind = selected[options & 3];
-    if (recipe.selectedKind == SelectedKind::Picture) recipe.selectedPicture = UpsideDown(recipe.picture);
+    if (recipe.selectedKind == SelectedKind::Picture)
+        recipe.selectedPicture = UpsideDown(recipe.picture);
     recipe.dither = (options & 4) ? Dither::On : Dither::Off;
     recipe.maxColours = (options & 8) ? 16 : 256;
 
@@ -160,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ImageError& error) {
         // ARGB data that compresses to more than its chunk can count is the one refusal a
         // picture within the sides may get.
-        if (!(kKind == IconKind::Argb && error.Code() == kErrorIconLimit)) Fail(std::string("refused: ") + error.what());
+        if (!(kKind == IconKind::Argb && error.Code() == kErrorIconLimit))
+            Fail(std::string("refused: ") + error.what());
         return 0;
     }
     CheckFormatLimits(parts);
@@ -184,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 clear = true;
                 continue;
             }
-            colours.push_back(std::uint32_t(picture.rgba[i]) << 16 | std::uint32_t(picture.rgba[i + 1]) << 8 |
-                              picture.rgba[i + 2]);
+            colours.push_back(std::uint32_t(picture.rgba[i]) << 16 |
+                              std::uint32_t(picture.rgba[i + 1]) << 8 | picture.rgba[i + 2]);
         }
         std::sort(colours.begin(), colours.end());
         const auto distinct = std::unique(colours.begin(), colours.end()) - colours.begin();

@@ -138,7 +138,7 @@ EncodedPictures EncodePictures(const IconRecipe& recipe) {
     out.height = picture.height;
 
     if (Has(kinds, IconKind::Png)) {
-        std::vector<PngIconTag> tags;
+        std::vector<PngIconAttribute> tags;
         if (recipe.type == IconType::Tool) tags.push_back({kPngTagStack, kDefaultStack, {}});
         if (!recipe.defaultTool.empty())
             tags.push_back({kPngTagDefaultTool, 0, recipe.defaultTool});

@@ -348,7 +348,8 @@ RgbaImage ReadPicture(const std::filesystem::path& path) {
     const auto source = OpenIconFile(path);
     if (!source) Unreadable("Cannot open " + path.string() + ": " + std::strerror(errno) + ".");
     // A picture file that big is no icon's source; the bound on pixels serves for its bytes.
-    if (source->Size() > kMaxPictureBytes) Unreadable(path.string() + " is too large for a picture.");
+    if (source->Size() > kMaxPictureBytes)
+        Unreadable(path.string() + " is too large for a picture.");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source->Size()));
     if (source->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
         Unreadable("Cannot read " + path.string() + ".");

@@ -75,7 +75,7 @@ bool PngIconTagKnown(std::uint32_t tag) {
 }
 
 std::vector<std::uint8_t> EncodePngIcon(const RgbaImage& normal, const RgbaImage* selected,
-                                        const std::vector<PngIconTag>& tags) {
+                                        const std::vector<PngIconAttribute>& tags) {
     const auto side = [](const RgbaImage& image) {
         if (image.width < 1 || image.height < 1 || std::uint32_t(image.width) > kMaxPngIconSide ||
             std::uint32_t(image.height) > kMaxPngIconSide) {
@@ -87,10 +87,16 @@ std::vector<std::uint8_t> EncodePngIcon(const RgbaImage& normal, const RgbaImage
     };
     side(normal);
     std::vector<std::uint8_t> attributes;
-    for (const PngIconTag& tag : tags) {
+    for (const PngIconAttribute& tag : tags) {
         if (!PngIconTagKnown(tag.tag))
             throw ImageError(kErrorEncoding, "PNG icon tag " + std::to_string(tag.tag) +
                                                  " is one AROS does not know.");
+        // Readers know a string from a number by its tag alone.
+        const bool stringTag = tag.tag == kPngTagDefaultTool || tag.tag == kPngTagToolType;
+        if (stringTag != tag.text.has_value())
+            throw ImageError(kErrorEncoding,
+                             "PNG icon tag " + std::to_string(tag.tag) +
+                                 (stringTag ? " holds a string." : " holds a number."));
         PutBE32(attributes, tag.tag);
         if (tag.text) {
             if (tag.text->find('\0') != std::string::npos)

@@ -10,7 +10,9 @@
 namespace bitloom::testing {
 namespace {
 
-std::filesystem::path Deark() { return BITLOOM_DEARK; }
+std::filesystem::path Deark() {
+    return BITLOOM_DEARK;
+}
 
 void SkipWithoutDeark() {
     if (std::filesystem::exists(Deark())) return;
@@ -95,7 +97,8 @@ TEST(Deark, DecodesEveryKindItKnowsToTheSamePixels) {
                 EXPECT_TRUE(SameIndices(theirs[1], ours.selected));
                 continue;
             }
-            const ReadBack ours = ReadLayer(icon, kind == IconKind::NewIcon ? IconLayer::NewIcon : IconLayer::Colour);
+            const ReadBack ours =
+                ReadLayer(icon, kind == IconKind::NewIcon ? IconLayer::NewIcon : IconLayer::Colour);
             const auto theirs = DearkPictures(icon, kind == IconKind::NewIcon ? "n" : "g");
             ASSERT_EQ(theirs.size(), 2u);
             EXPECT_EQ(Differences(theirs[0], ours.normal), 0);

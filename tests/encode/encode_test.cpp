@@ -3,6 +3,8 @@
 #include "encode_test_support.h"
 #include "temp_folder.h"
 
+#include "colour_icon.h"
+
 #include <bitloom/export.h>
 
 #include <zlib.h>
@@ -525,6 +527,35 @@ TEST(EncodeIconFile, TypesToolsAndToolTypes) {
         EXPECT_EQ(BE32(icon, count), (lines + 1) * 4);
         EXPECT_EQ(BE32(icon, count + 4), sizeof "FILETYPE=text");
     }
+}
+
+// A PNG icon's attributes are the tags AROS knows, in its first stream; its second stream
+// is the selected picture.
+TEST(EncodePngIcon, TagsAndStreams) {
+    IconRecipe recipe = Recipe(Disc(30), kPng);
+    recipe.type = IconType::Tool;
+    recipe.defaultTool = "C:Run";
+    recipe.toolTypes = {"PUBSCREEN=Workbench", "DONOTWAIT"};
+    recipe.selectedKind = SelectedKind::Darker;
+    const Bytes icon = MakeIcon(recipe);
+    const PngIconInfo info = WalkPngIcon(icon);
+    EXPECT_TRUE(info.problem.empty()) << info.problem;
+    ASSERT_EQ(info.images.size(), 2u);
+    EXPECT_EQ(info.trailingBytes, 0u);
+    const std::vector<PngIconAttribute> expected = {{kPngTagStack, 4096, {}},
+                                                    {kPngTagDefaultTool, 0, "C:Run"},
+                                                    {kPngTagToolType, 0, "PUBSCREEN=Workbench"},
+                                                    {kPngTagToolType, 0, "DONOTWAIT"}};
+    EXPECT_EQ(info.attributes, expected);
+    for (const auto& attribute : info.attributes) EXPECT_TRUE(PngIconTagKnown(attribute.tag));
+    EXPECT_EQ(
+        Differences(ReadLayer(icon, IconLayer::Colour).selected, DarkerPicture(Disc(30)), 0, 2), 0);
+
+    const RgbaImage picture = Disc(8);
+    EXPECT_THROW(EncodePngIcon(picture, nullptr, {{0x8000100C, 1, {}}}), ImageError);
+    EXPECT_THROW(EncodePngIcon(picture, nullptr, {{kPngTagStack, 0, "text"}}), ImageError);
+    EXPECT_THROW(EncodePngIcon(picture, nullptr, {{kPngTagToolType, 0, std::string("a\0b", 3)}}),
+                 ImageError);
 }
 
 // --- reading pictures ---

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/icon_sections.h>
 #include <bitloom/palette.h>
 
 #include <cstdint>
@@ -127,12 +128,6 @@ std::vector<std::uint8_t> EncodeColourIcon(const ColourIconParts& parts);
 // Run-length coding over `bits`-wide entries as IMAG data uses it.
 std::vector<std::uint8_t> RunLengthEncode(std::span<const std::uint8_t> entries, int bits);
 
-// One attribute of a PNG icon's "icOn" chunk: a number, or a string (default tool, tooltype).
-struct PngIconTag {
-    std::uint32_t tag = 0;
-    std::uint32_t value = 0;
-    std::optional<std::string> text;
-};
 // The tags older AROS versions know; a PNG icon carrying any other is refused there.
 inline constexpr std::uint32_t kPngTagIconX = 0x80001001;
 inline constexpr std::uint32_t kPngTagIconY = 0x80001002;
@@ -145,10 +140,11 @@ inline constexpr std::uint32_t kPngTagStack = 0x80001009;
 inline constexpr std::uint32_t kPngTagDefaultTool = 0x8000100A;
 inline constexpr std::uint32_t kPngTagToolType = 0x8000100B;
 bool PngIconTagKnown(std::uint32_t tag);
+// The tags are the reader's attributes: a number, or a string for the default tool and tooltypes.
 // Two PNG streams back to back (the second only when there is a selected picture of the same
 // size), the first carrying the tags in an "icOn" chunk before its end.
 std::vector<std::uint8_t> EncodePngIcon(const RgbaImage& normal, const RgbaImage* selected,
-                                        const std::vector<PngIconTag>& tags);
+                                        const std::vector<PngIconAttribute>& tags);
 
 // --- whole icons ---
 
