@@ -4,6 +4,10 @@
 
 #include <libimagequant.h>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -35,6 +39,12 @@ template <typename T>
 using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
 LiqPointer<liq_attr> Attributes(int maxColours) {
+#ifdef _OPENMP
+    // The library spreads its loops over OpenMP threads; an icon's few thousand pixels take
+    // less time than starting and parking them (a collection converts several times faster
+    // with one), so the calling thread keeps the work.
+    omp_set_num_threads(1);
+#endif
     LiqPointer<liq_attr> attr(liq_attr_create());
     if (!attr) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
     if (const liq_error e = liq_set_max_colors(attr.get(), maxColours); e != LIQ_OK)
