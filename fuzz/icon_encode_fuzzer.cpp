@@ -125,9 +125,10 @@ void CheckPicture(const RgbaImage& given, const Bitmap& shown, const IconRecipe&
             if (kKind == IconKind::Classic) {
                 // Classic pictures carry no alpha: a clear pixel is colour 0.
                 if (want[3] < kOpaqueFrom &&
-                    std::memcmp(got.data(), recipe.palette.rgb.data(), 3) != 0)
+                    std::memcmp(got.data(), recipe.options.palette.rgb.data(), 3) != 0)
                     Fail("a clear pixel is not colour 0");
-                if (!InPalette(got.data(), recipe.palette)) Fail("a colour outside the palette");
+                if (!InPalette(got.data(), recipe.options.palette))
+                    Fail("a colour outside the palette");
                 if (exact && want[3] >= kOpaqueFrom && std::memcmp(got.data(), want, 3) != 0)
                     Fail("a palette colour changed");
                 continue;
@@ -154,16 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recipe.picture = Picture(input, (options & 16) != 0);
     const SelectedKind selected[] = {SelectedKind::None, SelectedKind::Glow, SelectedKind::Darker,
                                      SelectedKind::Picture};
-    recipe.selectedKind = selected[options & 3];
-    if (recipe.selectedKind == SelectedKind::Picture)
-        recipe.selectedPicture = UpsideDown(recipe.picture);
-    recipe.dither = (options & 4) ? Dither::On : Dither::Off;
-    recipe.maxColours = (options & 8) ? 16 : 256;
+    recipe.options.selectedKind = selected[options & 3];
+    if (recipe.options.selectedKind == SelectedKind::Picture)
+        recipe.options.selectedPicture = UpsideDown(recipe.picture);
+    recipe.options.dither = (options & 4) ? Dither::On : Dither::Off;
+    recipe.options.maxColours = (options & 8) ? 16 : 256;
 
     EncodedPictures parts;
     std::vector<std::uint8_t> icon;
     try {
-        parts = EncodePictures(recipe);
+        parts = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
         icon = MakeIcon(recipe);
     } catch (const ImageError& error) {
         // ARGB data that compresses to more than its chunk can count is the one refusal a
@@ -178,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bitmap normal, shownSelected;
     RenderOptions render;
     render.layer = kLayer;
-    render.paletteColours = recipe.palette;
+    render.paletteColours = recipe.options.palette;
     const RenderResult result = RenderIconData(icon, render, owner, normal, shownSelected);
     if (!result.shown) Fail("the icon is not shown");
     // Palette kinds are exact where the picture's colours fit the palette.
@@ -198,11 +199,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::sort(colours.begin(), colours.end());
         const auto distinct = std::unique(colours.begin(), colours.end()) - colours.begin();
-        return distinct + (clear ? 1 : 0) <= recipe.maxColours;
+        return distinct + (clear ? 1 : 0) <= recipe.options.maxColours;
     };
     CheckPicture(recipe.picture, normal, recipe, fits(recipe.picture));
-    if (recipe.selectedKind == SelectedKind::Picture) {
-        CheckPicture(recipe.selectedPicture, shownSelected, recipe, fits(recipe.selectedPicture));
+    if (recipe.options.selectedKind == SelectedKind::Picture) {
+        CheckPicture(recipe.options.selectedPicture, shownSelected, recipe,
+                     fits(recipe.options.selectedPicture));
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The OS 3.5 colour icon block: an IFF FORM ICON with a FACE chunk, palette images (IMAG) and
 // OS 4 true-colour images (ARGB).
+#include "form_chunks.h"
 #include "write_bytes.h"
 
 #include <bitloom/encode.h>
@@ -34,14 +35,6 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::size_t used_ = 0;
 };
-
-void PutChunk(std::vector<std::uint8_t>& form, const char* id,
-              const std::vector<std::uint8_t>& data) {
-    form.insert(form.end(), id, id + 4);
-    PutBE32(form, std::uint32_t(data.size()));
-    PutBytes(form, data);
-    if (data.size() & 1u) form.push_back(0);  // the pad byte, outside the size
-}
 
 void CheckSide(int width, int height, const char* kind) {
     if (width < 1 || height < 1 || width > kMaxColourIconSide || height > kMaxColourIconSide) {
@@ -173,25 +166,63 @@ std::vector<std::uint8_t> EncodeColourIcon(const ColourIconParts& parts) {
         if (image.width != width || image.height != height)
             throw ImageError(kErrorEncoding, "The colour icon's pictures differ in size.");
 
-    std::size_t largestPalette = 0;
-    for (const auto& image : parts.paletteImages)
-        largestPalette = std::max(largestPalette, image.palette.rgb.size());
-    std::vector<std::uint8_t> face = {std::uint8_t(width - 1), std::uint8_t(height - 1),
-                                      std::uint8_t(parts.frameless ? 1 : 0), kSquarePixels};
-    PutBE16(face, std::uint32_t(std::max<std::size_t>(largestPalette, 1) - 1));
-
-    std::vector<std::uint8_t> form = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'C', 'O', 'N'};
-    PutChunk(form, "FACE", face);
+    std::vector<detail::FormChunk> chunks = {{"FACE", {}}};
     for (std::size_t i = 0; i < parts.paletteImages.size(); ++i) {
         const bool shared =
             i > 0 && parts.paletteImages[i].palette.rgb == parts.paletteImages[0].palette.rgb;
-        PutChunk(form, "IMAG", ImagChunk(parts.paletteImages[i], !shared));
+        chunks.push_back({"IMAG", ImagChunk(parts.paletteImages[i], !shared)});
     }
-    for (const auto& image : parts.argbImages) PutChunk(form, "ARGB", ArgbChunk(image));
+    for (const auto& image : parts.argbImages) chunks.push_back({"ARGB", ArgbChunk(image)});
+    chunks[0].data = detail::FaceData(width, height, parts.frameless, chunks);
+    return detail::WriteForm(chunks);
+}
+
+namespace detail {
+
+std::vector<FormChunk> ReadFormChunks(std::span<const std::uint8_t> block) {
+    std::vector<FormChunk> chunks;
+    constexpr std::size_t kFormHeader = 12, kChunkHeader = 8;
+    std::size_t at = kFormHeader;
+    while (block.size() >= kChunkHeader && at <= block.size() - kChunkHeader) {
+        const std::uint32_t size = std::uint32_t(block[at + 4]) << 24 |
+                                   std::uint32_t(block[at + 5]) << 16 |
+                                   std::uint32_t(block[at + 6]) << 8 | block[at + 7];
+        if (size > block.size() - at - kChunkHeader) break;
+        const auto data = block.subspan(at + kChunkHeader, size);
+        chunks.push_back({std::string(block.begin() + long(at), block.begin() + long(at) + 4),
+                          std::vector<std::uint8_t>(data.begin(), data.end())});
+        at += kChunkHeader + size + (size & 1u);
+    }
+    return chunks;
+}
+
+std::vector<std::uint8_t> WriteForm(const std::vector<FormChunk>& chunks) {
+    std::vector<std::uint8_t> form = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'I', 'C', 'O', 'N'};
+    for (const auto& chunk : chunks) {
+        form.insert(form.end(), chunk.id.begin(), chunk.id.end());
+        PutBE32(form, std::uint32_t(chunk.data.size()));
+        PutBytes(form, chunk.data);
+        if (chunk.data.size() & 1u) form.push_back(0);  // the pad byte, outside the size
+    }
     const std::uint32_t size = std::uint32_t(form.size() - 8);
     form[4] = std::uint8_t(size >> 24), form[5] = std::uint8_t(size >> 16);
     form[6] = std::uint8_t(size >> 8), form[7] = std::uint8_t(size);
     return form;
 }
+
+std::vector<std::uint8_t> FaceData(int width, int height, bool frameless,
+                                   const std::vector<FormChunk>& chunks) {
+    // Bytes 1 and 2 of an IMAG header: its colours less one, and whether it has a palette.
+    int largest = 0;
+    for (const auto& chunk : chunks)
+        if (chunk.id == "IMAG" && chunk.data.size() >= 3 && (chunk.data[2] & kHasPalette))
+            largest = std::max(largest, (chunk.data[1] + 1) * 3);
+    std::vector<std::uint8_t> face = {std::uint8_t(width - 1), std::uint8_t(height - 1),
+                                      std::uint8_t(frameless ? 1 : 0), kSquarePixels};
+    PutBE16(face, std::uint32_t(std::max(largest, 1) - 1));
+    return face;
+}
+
+}  // namespace detail
 
 }  // namespace bitloom

@@ -1,24 +1,14 @@
-// A new icon from a recipe: the pictures of every kind asked for, and the values Workbench
-// gives a new icon of its type around them.
-#include "write_bytes.h"
+// Icons from pictures: the pictures of every kind asked for, put into a new icon document or
+// into an existing one in place of what it held of those kinds.
+#include "form_chunks.h"
 
 #include <bitloom/encode.h>
+#include <bitloom/render.h>
 
 #include <algorithm>
 
 namespace bitloom {
 namespace {
-
-// Gadget flags: the picture is an image, and how a selected icon is highlighted.
-constexpr std::uint16_t kGadgetImage = 0x0004;
-constexpr std::uint16_t kHighlightComplement = 0x0000;
-constexpr std::uint16_t kHighlightBackfill = 0x0001;
-constexpr std::uint16_t kHighlightImage = 0x0002;
-constexpr std::uint16_t kActivation = 0x0003;  // immediate and release-verify
-constexpr std::uint16_t kBooleanGadget = 0x0001;
-constexpr std::uint32_t kRevisionOs2 = 1;  // gadget user data of icons since OS 2
-constexpr std::uint32_t kNoPosition = 0x80000000;
-constexpr std::uint32_t kDefaultStack = 4096;
 
 struct KindName {
     IconKind kind;
@@ -34,55 +24,122 @@ bool Has(IconKinds kinds, IconKind kind) {
     return (kinds & unsigned(kind)) != 0;
 }
 
-bool HasDrawer(IconType type) {
-    return type == IconType::Disk || type == IconType::Drawer || type == IconType::Garbage;
-}
-
-bool AnyClear(const RgbaImage& picture) {
-    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
-        if (picture.rgba[i] < kOpaqueFrom) return true;
-    return false;
-}
-
-RgbaImage SelectedFrom(const IconRecipe& recipe) {
-    switch (recipe.selectedKind) {
+RgbaImage SelectedFrom(const RgbaImage& picture, const PictureOptions& options) {
+    switch (options.selectedKind) {
         case SelectedKind::Picture:
-            if (recipe.selectedPicture.width != recipe.picture.width ||
-                recipe.selectedPicture.height != recipe.picture.height) {
-                throw ImageError(
-                    kErrorEncoding,
-                    "The selected picture has " + std::to_string(recipe.selectedPicture.width) +
-                        " by " + std::to_string(recipe.selectedPicture.height) +
-                        " pixels, the picture " + std::to_string(recipe.picture.width) + " by " +
-                        std::to_string(recipe.picture.height) + ".");
+            if (options.selectedPicture.width != picture.width ||
+                options.selectedPicture.height != picture.height) {
+                throw ImageError(kErrorEncoding,
+                                 "The selected picture has " +
+                                     std::to_string(options.selectedPicture.width) + " by " +
+                                     std::to_string(options.selectedPicture.height) +
+                                     " pixels, the picture " + std::to_string(picture.width) +
+                                     " by " + std::to_string(picture.height) + ".");
             }
-            return recipe.selectedPicture;
+            return options.selectedPicture;
         case SelectedKind::Glow:
-            return GlowPicture(recipe.picture, kGlowColour);
+            return GlowPicture(picture, kGlowColour);
         case SelectedKind::Darker:
-            return DarkerPicture(recipe.picture);
+            return DarkerPicture(picture);
         case SelectedKind::None:
             break;
     }
     return {};
 }
 
-void PutString(std::vector<std::uint8_t>& out, const std::string& text) {
-    PutBE32(out, std::uint32_t(text.size() + 1));  // the length counts the closing zero
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
+void CheckSides(const RgbaImage& picture, IconKinds kinds) {
+    const std::string size =
+        std::to_string(picture.width) + " by " + std::to_string(picture.height);
+    if (Has(kinds, IconKind::NewIcon) &&
+        (picture.width > kMaxNewIconEncodeSide || picture.height > kMaxNewIconEncodeSide)) {
+        throw ImageError(
+            kErrorIconLimit,
+            "A NewIcon picture is at most 93 by 93 pixels; this one has " + size + ".");
+    }
+    if ((Has(kinds, IconKind::Colour) || Has(kinds, IconKind::Argb)) &&
+        (picture.width > kMaxColourIconSide || picture.height > kMaxColourIconSide)) {
+        throw ImageError(
+            kErrorIconLimit,
+            "A colour icon picture is at most 256 by 256 pixels; this one has " + size + ".");
+    }
 }
 
-std::vector<std::uint8_t> DrawerBlock() {
-    std::vector<std::uint8_t> out;
-    // The drawer's window: where and how large it opens, the screen's pens, no flags.
-    for (std::uint32_t v : {50u, 50u, 400u, 200u}) PutBE16(out, v);
-    out.push_back(0xFF), out.push_back(0xFF);     // detail and block pens: the screen's
-    for (int i = 0; i < 7; ++i) PutBE32(out, 0);  // IDCMP, flags and pointers
-    for (std::uint32_t v : {90u, 40u, 0xFFFFu, 0xFFFFu}) PutBE16(out, v);  // size limits
-    PutBE16(out, 1);                   // on the Workbench screen
-    PutBE32(out, 0), PutBE32(out, 0);  // scrolled to the top left
-    return out;
+PlanarImageRecord Record(std::vector<std::uint8_t> bytes) {
+    return PlanarImageRecord{std::move(bytes)};
+}
+
+// The values a DiskObject and a PNG icon share, carried from one sort of icon to the other.
+void CarryValues(const IconDocument& from, IconDocument& to) {
+    to.SetDefaultTool(from.DefaultTool());
+    to.ReplaceUserToolTypes(from.UserToolTypes());
+    to.SetStackSize(from.StackSize());
+    to.SetPosition(from.Position());
+    if (const auto window = from.GetDrawerWindow(); window && to.GetDrawerWindow())
+        to.SetDrawerWindow(*window);
+}
+
+IconType TypeOf(const IconDocument& document) {
+    const std::uint8_t code = document.TypeCode();
+    return code >= std::uint8_t(IconType::Disk) && code <= std::uint8_t(IconType::AppIcon)
+               ? IconType(code)
+               : IconType::Project;
+}
+
+// The colour icon block with the IMAG or ARGB chunks of `made` in place of the block's own
+// of those kinds, the other chunks kept; FACE follows the pictures.
+std::vector<std::uint8_t> MergedBlock(std::span<const std::uint8_t> block,
+                                      std::span<const std::uint8_t> made, IconKinds madeKinds,
+                                      IconKinds dropped) {
+    std::vector<detail::FormChunk> chunks = detail::ReadFormChunks(block);
+    const std::vector<detail::FormChunk> fresh = detail::ReadFormChunks(made);
+    const auto replaced = [&](const std::string& id) {
+        return (id == "IMAG" && Has(madeKinds | dropped, IconKind::Colour)) ||
+               (id == "ARGB" && Has(madeKinds | dropped, IconKind::Argb));
+    };
+    std::erase_if(chunks, [&](const detail::FormChunk& c) { return replaced(c.id); });
+    // Palette images go before the true-colour ones, as they do in icons Workbench writes.
+    for (const auto& chunk : fresh) {
+        if (chunk.id == "FACE") continue;
+        auto at = chunk.id == "IMAG"
+                      ? std::find_if(chunks.begin(), chunks.end(),
+                                     [](const detail::FormChunk& c) { return c.id == "ARGB"; })
+                      : chunks.end();
+        chunks.insert(at, chunk);
+    }
+    const bool anyPicture =
+        std::any_of(chunks.begin(), chunks.end(),
+                    [](const detail::FormChunk& c) { return c.id == "IMAG" || c.id == "ARGB"; });
+    if (!anyPicture) return {};
+    std::vector<detail::FormChunk> freshFace;
+    for (const auto& chunk : fresh)
+        if (chunk.id == "FACE") freshFace.push_back(chunk);
+    auto faceAt = std::find_if(chunks.begin(), chunks.end(),
+                               [](const detail::FormChunk& c) { return c.id == "FACE"; });
+    if (!freshFace.empty()) {
+        const auto& f = freshFace[0].data;
+        const bool frameless = faceAt != chunks.end() && faceAt->data.size() > 2
+                                   ? (faceAt->data[2] & 1) != 0
+                                   : (f[2] & 1) != 0;
+        auto data = detail::FaceData(f[0] + 1, f[1] + 1, frameless, chunks);
+        if (faceAt == chunks.end()) {
+            chunks.insert(chunks.begin(), {"FACE", data});
+        } else {
+            faceAt->data = data;
+        }
+    } else if (faceAt != chunks.end() && faceAt->data.size() >= 4) {
+        faceAt->data = detail::FaceData(faceAt->data[0] + 1, faceAt->data[1] + 1,
+                                        (faceAt->data[2] & 1) != 0, chunks);
+    }
+    return detail::WriteForm(chunks);
+}
+
+IconKinds BlockKinds(std::span<const std::uint8_t> block) {
+    IconKinds kinds = 0;
+    for (const auto& chunk : detail::ReadFormChunks(block)) {
+        if (chunk.id == "IMAG") kinds |= unsigned(IconKind::Colour);
+        if (chunk.id == "ARGB") kinds |= unsigned(IconKind::Argb);
+    }
+    return kinds;
 }
 
 }  // namespace
@@ -91,6 +148,16 @@ const char* IconKindName(IconKind kind) {
     for (const auto& entry : kKindNames)
         if (entry.kind == kind) return entry.name;
     return "";
+}
+
+std::string IconKindNames(IconKinds kinds) {
+    std::string out;
+    for (const auto& entry : kKindNames)
+        if (Has(kinds, entry.kind)) {
+            if (!out.empty()) out += ',';
+            out += entry.name;
+        }
+    return out;
 }
 
 std::optional<IconKinds> ParseIconKinds(const std::string& text) {
@@ -119,74 +186,50 @@ IconKinds CompleteKinds(IconKinds kinds) {
     return kinds | unsigned(IconKind::Classic);
 }
 
-std::optional<IconType> ParseIconType(const std::string& text) {
-    static const char* const names[] = {"disk",    "drawer", "tool", "project",
-                                        "garbage", "device", "kick", "appicon"};
-    for (int i = 0; i < 8; ++i)
-        if (text == names[i]) return IconType(i + 1);
-    return std::nullopt;
+IconKinds KindsOf(const IconDocument& document) {
+    if (document.GetKind() == IconDocument::Kind::PngIcon) return unsigned(IconKind::Png);
+    IconKinds kinds = unsigned(IconKind::Classic) | BlockKinds(document.ColourIconBlock());
+    const auto lines = document.ToolTypes();
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const std::string& line) { return line.rfind("IM1=", 0) == 0; }))
+        kinds |= unsigned(IconKind::NewIcon);
+    return kinds;
 }
 
-EncodedPictures EncodePictures(const IconRecipe& recipe) {
-    const IconKinds kinds = CompleteKinds(recipe.kinds);
-    const RgbaImage& picture = recipe.picture;
+EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds asked,
+                               const PictureOptions& options) {
+    const IconKinds kinds = CompleteKinds(asked);
     if (picture.Empty()) throw ImageError(kErrorEmptyPicture, "The picture has no pixels.");
-    const RgbaImage selected = SelectedFrom(recipe);
+    const RgbaImage selected = SelectedFrom(picture, options);
     const bool hasSelected = !selected.Empty();
     EncodedPictures out;
-    out.width = picture.width;
-    out.height = picture.height;
-
     if (Has(kinds, IconKind::Png)) {
-        std::vector<PngIconAttribute> tags;
-        if (recipe.type == IconType::Tool) tags.push_back({kPngTagStack, kDefaultStack, {}});
-        if (!recipe.defaultTool.empty())
-            tags.push_back({kPngTagDefaultTool, 0, recipe.defaultTool});
-        for (const auto& line : recipe.toolTypes) tags.push_back({kPngTagToolType, 0, line});
-        out.pngIcon = EncodePngIcon(picture, hasSelected ? &selected : nullptr, tags);
+        std::tie(out.pngFirst, out.pngSecond) =
+            EncodePngStreams(picture, hasSelected ? &selected : nullptr);
         return out;
     }
-
     // Every kind is checked against its limits before any is made, so the message names the
     // first limit the picture goes past.
-    if (Has(kinds, IconKind::NewIcon) &&
-        (picture.width > kMaxNewIconEncodeSide || picture.height > kMaxNewIconEncodeSide)) {
-        throw ImageError(kErrorIconLimit,
-                         "A NewIcon picture is at most 93 by 93 pixels; this one has " +
-                             std::to_string(picture.width) + " by " +
-                             std::to_string(picture.height) + ".");
-    }
-    if ((Has(kinds, IconKind::Colour) || Has(kinds, IconKind::Argb)) &&
-        (picture.width > kMaxColourIconSide || picture.height > kMaxColourIconSide)) {
-        throw ImageError(kErrorIconLimit,
-                         "A colour icon picture is at most 256 by 256 pixels; this one has " +
-                             std::to_string(picture.width) + " by " +
-                             std::to_string(picture.height) + ".");
-    }
+    CheckSides(picture, kinds);
 
     const int depth =
-        std::clamp(recipe.depth.value_or(BitsForColours(int(recipe.palette.Count()))), 1, 8);
+        std::clamp(options.depth.value_or(BitsForColours(int(options.palette.Count()))), 1, 8);
     out.classicNormal =
-        EncodePlanarImage(MapToPalette(picture, recipe.palette, depth, recipe.dither),
+        EncodePlanarImage(MapToPalette(picture, options.palette, depth, options.dither),
                           picture.width, picture.height, depth);
     if (hasSelected) {
         out.classicSelected =
-            EncodePlanarImage(MapToPalette(selected, recipe.palette, depth, recipe.dither),
+            EncodePlanarImage(MapToPalette(selected, options.palette, depth, options.dither),
                               picture.width, picture.height, depth);
-        out.highlight = kHighlightImage;
-    } else {
-        // Backfill keeps the clear surroundings of a drawing from being inverted.
-        out.highlight = AnyClear(picture) ? kHighlightBackfill : kHighlightComplement;
     }
 
     std::vector<const RgbaImage*> pictures = {&picture};
     if (hasSelected) pictures.push_back(&selected);
     std::vector<IndexedImage> reduced;
     if (Has(kinds, IconKind::NewIcon) || Has(kinds, IconKind::Colour))
-        reduced = ReduceColours(pictures, std::min(recipe.maxColours, kMaxColourIconColours),
-                                recipe.dither);
+        reduced = ReduceColours(pictures, std::min(options.maxColours, kMaxColourIconColours),
+                                options.dither);
     if (Has(kinds, IconKind::NewIcon)) {
-        out.newIconLines = {kNewIconSeparator, kNewIconMarker};
         for (std::size_t i = 0; i < reduced.size(); ++i) {
             auto lines = EncodeNewIcon(reduced[i], int(i) + 1);
             out.newIconLines.insert(out.newIconLines.end(), lines.begin(), lines.end());
@@ -204,53 +247,111 @@ EncodedPictures EncodePictures(const IconRecipe& recipe) {
     return out;
 }
 
-std::vector<std::uint8_t> MakeIcon(const IconRecipe& recipe) {
-    EncodedPictures pictures = EncodePictures(recipe);
-    if (!pictures.pngIcon.empty()) return std::move(pictures.pngIcon);
-    std::vector<std::string> toolTypes = recipe.toolTypes;
-    toolTypes.insert(toolTypes.end(), pictures.newIconLines.begin(), pictures.newIconLines.end());
-    const bool drawer = HasDrawer(recipe.type);
-    const bool selected = !pictures.classicSelected.empty();
+IconDocument MakeIconDocument(const IconRecipe& recipe) {
+    EncodedPictures pictures = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
+    if (!pictures.pngFirst.empty())
+        return IconDocument::NewPngIcon(recipe.type, std::move(pictures.pngFirst),
+                                        std::move(pictures.pngSecond));
+    std::optional<PlanarImageRecord> selected;
+    if (!pictures.classicSelected.empty()) selected = Record(std::move(pictures.classicSelected));
+    IconDocument document = IconDocument::NewDiskObject(
+        recipe.type, Record(std::move(pictures.classicNormal)), std::move(selected));
+    if (!pictures.newIconLines.empty()) document.SetNewIconLines(pictures.newIconLines);
+    if (!pictures.colourBlock.empty()) document.SetColourIconBlock(std::move(pictures.colourBlock));
+    return document;
+}
 
-    std::vector<std::uint8_t> out;
-    PutBE16(out, 0xE310);              // magic
-    PutBE16(out, 1);                   // version
-    PutBE32(out, 0);                   // next gadget
-    PutBE16(out, 0), PutBE16(out, 0);  // left, top
-    PutBE16(out, std::uint32_t(pictures.width));
-    PutBE16(out, std::uint32_t(pictures.height));
-    PutBE16(out, kGadgetImage | pictures.highlight);
-    PutBE16(out, kActivation);
-    PutBE16(out, kBooleanGadget);
-    PutBE32(out, kPresent);                 // the normal image
-    PutBE32(out, selected ? kPresent : 0);  // the selected image, exactly when highlighted by it
-    PutBE32(out, 0), PutBE32(out, 0), PutBE32(out, 0);  // text, mutual exclude, special info
-    PutBE16(out, 0);                                    // gadget id
-    PutBE32(out, kRevisionOs2);
-    out.push_back(std::uint8_t(recipe.type));
-    out.push_back(0);
-    PutBE32(out, recipe.defaultTool.empty() ? 0 : kPresent);
-    PutBE32(out, toolTypes.empty() ? 0 : kPresent);
-    PutBE32(out, kNoPosition), PutBE32(out, kNoPosition);
-    PutBE32(out, drawer ? kPresent : 0);
-    PutBE32(out, 0);  // tool window
-    PutBE32(out,
-            recipe.type == IconType::Tool || recipe.type == IconType::Project ? kDefaultStack : 0);
-    if (drawer) PutBytes(out, DrawerBlock());
-    PutBytes(out, pictures.classicNormal);
-    PutBytes(out, pictures.classicSelected);
-    if (!recipe.defaultTool.empty()) PutString(out, recipe.defaultTool);
-    if (!toolTypes.empty()) {
-        PutBE32(out,
-                std::uint32_t((toolTypes.size() + 1) * 4));  // one entry each and the closing null
-        for (const auto& line : toolTypes) PutString(out, line);
+std::vector<std::uint8_t> MakeIcon(const IconRecipe& recipe) {
+    return MakeIconDocument(recipe).Write();
+}
+
+void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds asked,
+                 const PictureOptions& options) {
+    const IconKinds kinds = CompleteKinds(asked);
+    const bool png = document.GetKind() == IconDocument::Kind::PngIcon;
+    if (png != Has(kinds, IconKind::Png)) {
+        // The other sort of icon: a new one of the same type, carrying the same values.
+        IconDocument other = MakeIconDocument({picture, kinds, TypeOf(document), options});
+        CarryValues(document, other);
+        document = std::move(other);
+        return;
     }
-    if (drawer) {
-        PutBE32(out, 0);  // drawer flags: as Workbench's default
-        PutBE16(out, 0);  // view modes: as Workbench's default
+    EncodedPictures pictures = EncodePictures(picture, kinds, options);
+    if (png) {
+        document.SetPngStreams(std::move(pictures.pngFirst), std::move(pictures.pngSecond));
+        return;
     }
-    PutBytes(out, pictures.colourBlock);
+    std::optional<PlanarImageRecord> selected;
+    if (!pictures.classicSelected.empty()) selected = Record(std::move(pictures.classicSelected));
+    document.SetPlanarImages(Record(std::move(pictures.classicNormal)), std::move(selected));
+    if (Has(kinds, IconKind::NewIcon)) document.SetNewIconLines(pictures.newIconLines);
+    const IconKinds colourKinds = kinds & (unsigned(IconKind::Colour) | unsigned(IconKind::Argb));
+    if (colourKinds)
+        document.SetColourIconBlock(
+            MergedBlock(document.ColourIconBlock(), pictures.colourBlock, colourKinds, 0));
+}
+
+namespace {
+
+std::size_t ChunksNamed(std::span<const std::uint8_t> block, const char* id) {
+    const auto chunks = detail::ReadFormChunks(block);
+    return std::size_t(std::count_if(chunks.begin(), chunks.end(),
+                                     [id](const detail::FormChunk& c) { return c.id == id; }));
+}
+
+class NoMessages : public MessageOwner {
+public:
+    void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
+};
+
+}  // namespace
+
+OwnPictures BestPictures(const IconDocument& document) {
+    const std::vector<std::uint8_t> bytes = document.Write();
+    NoMessages owner;
+    Bitmap normal, selected;
+    const RenderResult result = RenderIconData(bytes, RenderOptions{}, owner, normal, selected);
+    if (!result.shown || normal.Empty())
+        throw ImageError(kErrorPictureUnreadable, "The icon holds no picture.");
+    bool own = false;
+    switch (result.selectedSource) {
+        case PictureSource::Planar:
+            own = document.SelectedImage().has_value();
+            break;
+        case PictureSource::NewIcon: {
+            const auto lines = document.ToolTypes();
+            own = std::any_of(lines.begin(), lines.end(),
+                              [](const std::string& line) { return line.rfind("IM2=", 0) == 0; });
+            break;
+        }
+        case PictureSource::ColourIcon:
+            own = ChunksNamed(document.ColourIconBlock(), "IMAG") > 1;
+            break;
+        case PictureSource::Argb:
+            own = ChunksNamed(document.ColourIconBlock(), "ARGB") > 1;
+            break;
+        case PictureSource::Png:
+            own = !document.PngStream(1).empty();
+            break;
+        case PictureSource::None:
+            break;
+    }
+    OwnPictures out{StraightPicture(normal), std::nullopt};
+    if (own && selected.Width() == normal.Width() && selected.Height() == normal.Height())
+        out.selected = StraightPicture(selected);
     return out;
+}
+
+void DropPictures(IconDocument& document, IconKinds kinds) {
+    if (Has(kinds, IconKind::Classic) || Has(kinds, IconKind::Png))
+        throw ImageError(kErrorEncoding,
+                         "The classic picture and a PNG icon's pictures are the icon's own; they "
+                         "cannot be dropped.");
+    if (document.GetKind() == IconDocument::Kind::PngIcon) return;
+    if (Has(kinds, IconKind::NewIcon)) document.SetNewIconLines({});
+    const IconKinds colourKinds = kinds & (unsigned(IconKind::Colour) | unsigned(IconKind::Argb));
+    if (colourKinds && !document.ColourIconBlock().empty())
+        document.SetColourIconBlock(MergedBlock(document.ColourIconBlock(), {}, 0, colourKinds));
 }
 
 }  // namespace bitloom

@@ -322,6 +322,10 @@ RgbaImage IconPicture(std::span<const std::uint8_t> iconBytes, bool selected) {
         Unreadable("Icon holds no picture" +
                    (owner.first.empty() ? std::string(".") : ": " + owner.first));
     }
+    return StraightPicture(bitmap);
+}
+
+RgbaImage StraightPicture(const Bitmap& bitmap) {
     RgbaImage out = Sized(std::uint64_t(bitmap.Width()), std::uint64_t(bitmap.Height()));
     for (int y = 0; y < bitmap.Height(); ++y) {
         for (int x = 0; x < bitmap.Width(); ++x) {

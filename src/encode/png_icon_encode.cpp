@@ -1,14 +1,11 @@
-// PNG icons: the normal picture as a PNG carrying the icon's attributes in an "icOn" chunk,
-// then the selected picture as a second PNG.
-#include "write_bytes.h"
-
+// The pictures of PNG icons: the normal picture as one PNG stream, the selected one as a
+// second; the icon document adds the attribute chunk.
 #include <bitloom/encode.h>
 #include <bitloom/limits.h>
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstring>
 
 namespace bitloom {
 namespace {
@@ -24,7 +21,7 @@ void OnError(png_structp png, png_const_charp) {
 void OnWarning(png_structp, png_const_charp) {}
 
 // libpng's part, with nothing that has a destructor across its setjmp.
-bool WritePng(png_structp png, png_infop info, const RgbaImage& image, png_unknown_chunk* chunk,
+bool WritePng(png_structp png, png_infop info, const RgbaImage& image,
               std::vector<std::uint8_t>* out, std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, OnWrite, OnFlush);
@@ -32,20 +29,13 @@ bool WritePng(png_structp png, png_infop info, const RgbaImage& image, png_unkno
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
-    if (chunk) {
-        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, chunk->name, 1);
-        png_set_unknown_chunks(png, info, chunk, 1);
-        // After the pixels, where Workbench's readers look for it.
-        png_set_unknown_chunk_location(png, info, 0, PNG_AFTER_IDAT);
-    }
     png_write_info(png, info);
     png_write_image(png, rows->data());
     png_write_end(png, info);
     return true;
 }
 
-std::vector<std::uint8_t> PngStream(const RgbaImage& image,
-                                    const std::vector<std::uint8_t>* attributes) {
+std::vector<std::uint8_t> PngStream(const RgbaImage& image) {
     std::vector<std::uint8_t> out;
     std::vector<png_bytep> rows;
     for (int y = 0; y < image.height; ++y) rows.push_back(const_cast<png_bytep>(image.Pixel(0, y)));
@@ -55,14 +45,7 @@ std::vector<std::uint8_t> PngStream(const RgbaImage& image,
         png_destroy_write_struct(&png, nullptr);
         throw ImageError(kErrorOutOfMemory, "Out of memory writing the PNG icon.");
     }
-    png_unknown_chunk chunk{};
-    if (attributes) {
-        std::memcpy(chunk.name, "icOn", 5);
-        chunk.data = const_cast<png_bytep>(attributes->data());
-        chunk.size = attributes->size();
-        chunk.location = PNG_AFTER_IDAT;
-    }
-    const bool ok = WritePng(png, info, image, attributes ? &chunk : nullptr, &out, &rows);
+    const bool ok = WritePng(png, info, image, &out, &rows);
     png_destroy_write_struct(&png, &info);
     if (!ok) throw ImageError(kErrorEncoding, "Writing the PNG icon failed.");
     return out;
@@ -70,48 +53,21 @@ std::vector<std::uint8_t> PngStream(const RgbaImage& image,
 
 }  // namespace
 
-bool PngIconTagKnown(std::uint32_t tag) {
-    return tag >= kPngTagIconX && tag <= kPngTagToolType && tag != 0x80001008;
-}
-
-std::vector<std::uint8_t> EncodePngIcon(const RgbaImage& normal, const RgbaImage* selected,
-                                        const std::vector<PngIconAttribute>& tags) {
-    const auto side = [](const RgbaImage& image) {
-        if (image.width < 1 || image.height < 1 || std::uint32_t(image.width) > kMaxPngIconSide ||
-            std::uint32_t(image.height) > kMaxPngIconSide) {
-            throw ImageError(kErrorIconLimit,
-                             "A PNG icon is at most " + std::to_string(kMaxPngIconSide) +
-                                 " pixels a side; this picture has " + std::to_string(image.width) +
-                                 " by " + std::to_string(image.height) + ".");
-        }
-    };
-    side(normal);
-    std::vector<std::uint8_t> attributes;
-    for (const PngIconAttribute& tag : tags) {
-        if (!PngIconTagKnown(tag.tag))
-            throw ImageError(kErrorEncoding, "PNG icon tag " + std::to_string(tag.tag) +
-                                                 " is one AROS does not know.");
-        // Readers know a string from a number by its tag alone.
-        const bool stringTag = tag.tag == kPngTagDefaultTool || tag.tag == kPngTagToolType;
-        if (stringTag != tag.text.has_value())
-            throw ImageError(kErrorEncoding,
-                             "PNG icon tag " + std::to_string(tag.tag) +
-                                 (stringTag ? " holds a string." : " holds a number."));
-        PutBE32(attributes, tag.tag);
-        if (tag.text) {
-            if (tag.text->find('\0') != std::string::npos)
-                throw ImageError(kErrorEncoding, "A PNG icon string cannot hold a zero byte.");
-            attributes.insert(attributes.end(), tag.text->begin(), tag.text->end());
-            attributes.push_back(0);
-        } else {
-            PutBE32(attributes, tag.value);
-        }
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> EncodePngStreams(
+    const RgbaImage& normal, const RgbaImage* selected) {
+    if (normal.width < 1 || normal.height < 1 || std::uint32_t(normal.width) > kMaxPngIconSide ||
+        std::uint32_t(normal.height) > kMaxPngIconSide) {
+        throw ImageError(kErrorIconLimit,
+                         "A PNG icon is at most " + std::to_string(kMaxPngIconSide) +
+                             " pixels a side; this picture has " + std::to_string(normal.width) +
+                             " by " + std::to_string(normal.height) + ".");
     }
-    std::vector<std::uint8_t> out = PngStream(normal, &attributes);
+    std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> streams;
+    streams.first = PngStream(normal);
     // Readers ignore a second picture of another size, so such a picture is not written.
     if (selected && selected->width == normal.width && selected->height == normal.height)
-        PutBytes(out, PngStream(*selected, nullptr));
-    return out;
+        streams.second = PngStream(*selected);
+    return streams;
 }
 
 }  // namespace bitloom

@@ -87,7 +87,7 @@ TEST(Deark, DecodesEveryKindItKnowsToTheSamePixels) {
             IconRecipe recipe;
             recipe.picture = picture;
             recipe.kinds = unsigned(kind);
-            recipe.selectedKind = SelectedKind::Glow;
+            recipe.options.selectedKind = SelectedKind::Glow;
             const Bytes icon = MakeIcon(recipe);
             if (kind == IconKind::Classic) {
                 const ReadBack ours = ReadLayer(icon, IconLayer::Classic);

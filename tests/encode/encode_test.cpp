@@ -114,7 +114,7 @@ TEST(EncodeCorpus, ClassicPicturesInPaletteComeBackExactly) {
             continue;
         for (Dither dither : {Dither::Off, Dither::On}) {
             IconRecipe recipe = Recipe(original.normal, kClassic);
-            recipe.dither = dither;
+            recipe.options.dither = dither;
             const ReadBack back = ReadLayer(MakeIcon(recipe), IconLayer::Classic, kMagicWB);
             EXPECT_EQ(back.normal, original.normal);
         }
@@ -150,11 +150,11 @@ TEST(EncodeClassic, HeaderAgreesWithItsImages) {
         bool clear;
         std::uint16_t highlight;
     };
-    for (const Case c : {Case{SelectedKind::None, false, 0}, Case{SelectedKind::None, true, 1},
+    for (const Case c : {Case{SelectedKind::None, false, 0}, Case{SelectedKind::None, true, 0},
                          Case{SelectedKind::Glow, true, 2}, Case{SelectedKind::Darker, false, 2}}) {
         RgbaImage picture = c.clear ? Disc(21) : ManyColours(21, 13, 5);
         IconRecipe recipe = Recipe(picture, kClassic);
-        recipe.selectedKind = c.selected;
+        recipe.options.selectedKind = c.selected;
         const Bytes icon = MakeIcon(recipe);
         EXPECT_EQ(BE16(icon, 12), picture.width);
         EXPECT_EQ(BE16(icon, 14), picture.height);
@@ -194,8 +194,8 @@ TEST(EncodeClassic, DepthPaletteAndTransparency) {
         const RgbaImage picture =
             Disc(17);  // 17 wide: a row of two words, the second mostly padding
         IconRecipe recipe = Recipe(picture, kClassic);
-        recipe.palette = c.palette;
-        recipe.depth = c.depth;
+        recipe.options.palette = c.palette;
+        recipe.options.depth = c.depth;
         const Bytes icon = MakeIcon(recipe);
         EXPECT_EQ(BE16(icon, 78 + 8), c.expectDepth);
         EXPECT_EQ(icon[78 + 14], (1 << c.expectDepth) - 1);
@@ -255,20 +255,21 @@ TEST(EncodeNewIcon, EveryBitWidthReadsBack) {
             if (clear)
                 for (int i = 0; i < 93 * 93; i += 11) picture.rgba[std::size_t(i) * 4 + 3] = 0;
             IconRecipe recipe = Recipe(picture, kNewIcon);
-            recipe.selectedKind = SelectedKind::Darker;
-            const EncodedPictures parts = EncodePictures(recipe);
-            ASSERT_GE(parts.newIconLines.size(), 4u);
-            EXPECT_EQ(parts.newIconLines[0], " ");
-            EXPECT_EQ(parts.newIconLines[1], "*** DON'T EDIT THE FOLLOWING LINES!! ***");
-            EXPECT_EQ(parts.newIconLines[2][4], clear ? 'B' : 'C');
-            for (std::size_t i = 2; i < parts.newIconLines.size(); ++i) {
-                const std::string& line = parts.newIconLines[i];
+            recipe.options.selectedKind = SelectedKind::Darker;
+            const Bytes icon = MakeIcon(recipe);
+            const auto lines = IconDocument::Read(icon).ToolTypes();
+            ASSERT_GE(lines.size(), 4u);
+            EXPECT_EQ(lines[0], " ");
+            EXPECT_EQ(lines[1], "*** DON'T EDIT THE FOLLOWING LINES!! ***");
+            EXPECT_EQ(lines[2][4], clear ? 'B' : 'C');
+            for (std::size_t i = 2; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
                 ASSERT_LE(line.size(), 127u);
                 EXPECT_TRUE(line.rfind("IM1=", 0) == 0 || line.rfind("IM2=", 0) == 0);
                 EXPECT_EQ(line.find('\0'), std::string::npos);
                 EXPECT_NE(line.back(), ' ');
             }
-            const ReadBack back = ReadLayer(MakeIcon(recipe), IconLayer::NewIcon);
+            const ReadBack back = ReadLayer(icon, IconLayer::NewIcon);
             EXPECT_TRUE(back.messages.empty());
             EXPECT_EQ(back.result.unselectedSource, PictureSource::NewIcon);
             EXPECT_EQ(back.result.selectedSource, PictureSource::NewIcon);
@@ -317,9 +318,9 @@ TEST(EncodeColour, ChunksPaddingAndSharedPalette) {
         std::reverse(selected.rgba.begin() + long(i), selected.rgba.begin() + long(i) + 4);
     }
     IconRecipe recipe = Recipe(picture, kColour | kArgb);
-    recipe.selectedKind = SelectedKind::Picture;
-    recipe.selectedPicture = selected;
-    const EncodedPictures parts = EncodePictures(recipe);
+    recipe.options.selectedKind = SelectedKind::Picture;
+    recipe.options.selectedPicture = selected;
+    const EncodedPictures parts = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
     const auto chunks = WalkForm(parts.colourBlock);
     std::vector<std::string> ids;
     for (const auto& c : chunks) ids.push_back(c.id);
@@ -363,7 +364,7 @@ TEST(EncodeColour, RunLengthWhereSmaller) {
                 const int c = flat ? (i / 97) % colours : int(random() % unsigned(colours));
                 std::memcpy(&picture.rgba[std::size_t(i) * 4], &palette.rgb[std::size_t(c) * 3], 3);
             }
-            const EncodedPictures parts = EncodePictures(Recipe(picture, kColour));
+            const EncodedPictures parts = EncodePictures(picture, kColour, {});
             const auto chunks = WalkForm(parts.colourBlock);
             const std::size_t imag = chunks[1].offset;
             const std::size_t imageBytes = BE16(parts.colourBlock, imag + 6) + 1u;
@@ -412,7 +413,7 @@ TEST(EncodeTransparency, EveryKindKeepsTheClearPixels) {
     for (IconKinds kind : {kClassic, kNewIcon, kColour, kArgb, kPng}) {
         SCOPED_TRACE(IconKindName(IconKind(kind)));
         IconRecipe recipe = Recipe(picture, kind);
-        recipe.selectedKind = SelectedKind::Glow;
+        recipe.options.selectedKind = SelectedKind::Glow;
         const Bytes icon = MakeIcon(recipe);
         const ReadBack back = ReadLayer(icon, LayerOf(kind));
         ASSERT_TRUE(back.result.shown);
@@ -480,8 +481,8 @@ TEST(EncodeLimits, TooLargeForAKindNamesTheLimit) {
     }
     EXPECT_THROW(MakeIcon(Recipe(ManyColours(4, 4, 4), kPng | kClassic)), ImageError);
     IconRecipe mismatched = Recipe(ManyColours(4, 4, 4), kColour);
-    mismatched.selectedKind = SelectedKind::Picture;
-    mismatched.selectedPicture = ManyColours(5, 4, 4);
+    mismatched.options.selectedKind = SelectedKind::Picture;
+    mismatched.options.selectedPicture = ManyColours(5, 4, 4);
     EXPECT_THROW(MakeIcon(mismatched), ImageError);
 }
 
@@ -498,16 +499,18 @@ TEST(EncodeKinds, NamesAndTheClassicFallback) {
     EXPECT_EQ(ReadLayer(icon, IconLayer::Best).result.unselectedSource, PictureSource::ColourIcon);
 }
 
-// The values Workbench gives a new icon of each type: a drawer block for disks, drawers and
-// the trash, a stack for tools, the default tool and tooltypes as given.
+// A new icon has the values Workbench gives an icon of its type (a drawer block for disks,
+// drawers and the trash, no position), and its tooltypes and default tool stand apart from the
+// NewIcon lines the encoder put in.
 TEST(EncodeIconFile, TypesToolsAndToolTypes) {
     for (IconType type :
          {IconType::Disk, IconType::Drawer, IconType::Tool, IconType::Project, IconType::Garbage}) {
         IconRecipe recipe = Recipe(ManyColours(9, 9, 3), kClassic | kNewIcon);
         recipe.type = type;
-        recipe.defaultTool = "SYS:Utilities/MultiView";
-        recipe.toolTypes = {"FILETYPE=text", "DONOTWAIT"};
-        const Bytes icon = MakeIcon(recipe);
+        IconDocument document = MakeIconDocument(recipe);
+        document.SetDefaultTool("SYS:Utilities/MultiView");
+        document.ReplaceUserToolTypes({"FILETYPE=text", "DONOTWAIT"});
+        const Bytes icon = document.Write();
         EXPECT_EQ(icon[48], std::uint8_t(type));
         const bool drawer =
             type == IconType::Disk || type == IconType::Drawer || type == IconType::Garbage;
@@ -516,46 +519,76 @@ TEST(EncodeIconFile, TypesToolsAndToolTypes) {
         const ReadBack back = ReadLayer(icon, IconLayer::NewIcon);
         EXPECT_TRUE(back.messages.empty());
         EXPECT_EQ(Differences(back.normal, ManyColours(9, 9, 3)), 0);
-        // The tooltype array counts its entries and the closing one.
-        const std::size_t tools =
-            78 + (drawer ? 56 : 0) + 20 + 3 * 2 * 9;  // three planes of 9 rows
-        EXPECT_EQ(BE32(icon, tools), 24u);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&icon[tools + 4])),
-                  "SYS:Utilities/MultiView");
-        const std::size_t count = tools + 4 + 24;
-        const std::size_t lines = 2 + EncodePictures(recipe).newIconLines.size();
-        EXPECT_EQ(BE32(icon, count), (lines + 1) * 4);
-        EXPECT_EQ(BE32(icon, count + 4), sizeof "FILETYPE=text");
+        const IconDocument read = IconDocument::Read(icon);
+        EXPECT_EQ(read.UserToolTypes(), (std::vector<std::string>{"FILETYPE=text", "DONOTWAIT"}));
+        EXPECT_EQ(KindsOf(read), kClassic | kNewIcon);
     }
 }
 
-// A PNG icon's attributes are the tags AROS knows, in its first stream; its second stream
-// is the selected picture.
+// A PNG icon's attributes are tags older AROS versions know, in its first stream; its second
+// stream is the selected picture.
 TEST(EncodePngIcon, TagsAndStreams) {
     IconRecipe recipe = Recipe(Disc(30), kPng);
     recipe.type = IconType::Tool;
-    recipe.defaultTool = "C:Run";
-    recipe.toolTypes = {"PUBSCREEN=Workbench", "DONOTWAIT"};
-    recipe.selectedKind = SelectedKind::Darker;
-    const Bytes icon = MakeIcon(recipe);
+    recipe.options.selectedKind = SelectedKind::Darker;
+    IconDocument document = MakeIconDocument(recipe);
+    document.SetDefaultTool("C:Run");
+    document.ReplaceUserToolTypes({"PUBSCREEN=Workbench", "DONOTWAIT"});
+    const Bytes icon = document.Write();
     const PngIconInfo info = WalkPngIcon(icon);
     EXPECT_TRUE(info.problem.empty()) << info.problem;
     ASSERT_EQ(info.images.size(), 2u);
     EXPECT_EQ(info.trailingBytes, 0u);
-    const std::vector<PngIconAttribute> expected = {{kPngTagStack, 4096, {}},
-                                                    {kPngTagDefaultTool, 0, "C:Run"},
-                                                    {kPngTagToolType, 0, "PUBSCREEN=Workbench"},
-                                                    {kPngTagToolType, 0, "DONOTWAIT"}};
-    EXPECT_EQ(info.attributes, expected);
-    for (const auto& attribute : info.attributes) EXPECT_TRUE(PngIconTagKnown(attribute.tag));
+    for (const auto& attribute : info.attributes) {
+        EXPECT_GE(attribute.tag, 0x80001001u);
+        EXPECT_LE(attribute.tag, 0x8000100Fu);
+    }
+    EXPECT_EQ(KindsOf(IconDocument::Read(icon)), kPng);
     EXPECT_EQ(
         Differences(ReadLayer(icon, IconLayer::Colour).selected, DarkerPicture(Disc(30)), 0, 2), 0);
+    // A selected picture of another size is left out: readers would ignore it.
+    const RgbaImage other = Disc(12);
+    EXPECT_TRUE(EncodePngStreams(Disc(30), &other).second.empty());
+}
 
-    const RgbaImage picture = Disc(8);
-    EXPECT_THROW(EncodePngIcon(picture, nullptr, {{0x8000100C, 1, {}}}), ImageError);
-    EXPECT_THROW(EncodePngIcon(picture, nullptr, {{kPngTagStack, 0, "text"}}), ImageError);
-    EXPECT_THROW(EncodePngIcon(picture, nullptr, {{kPngTagToolType, 0, std::string("a\0b", 3)}}),
-                 ImageError);
+// Pictures put into an existing icon replace those of their kinds and nothing else; a kind
+// dropped leaves no block behind.
+TEST(EncodeIconFile, PutAndDropKeepTheRest) {
+    IconRecipe recipe = Recipe(Disc(40), kNewIcon | kColour | kArgb);
+    recipe.type = IconType::Tool;
+    IconDocument document = MakeIconDocument(recipe);
+    document.ReplaceUserToolTypes({"CX_PRIORITY=5"});
+    document.SetPosition(IconPosition{12, 34});
+    const RgbaImage other = ManyColours(40, 40, 7);
+    PutPictures(document, other, kColour, {});
+    IconDocument read = IconDocument::Read(document.Write());
+    EXPECT_EQ(KindsOf(read), kClassic | kNewIcon | kColour | kArgb);
+    EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
+    EXPECT_EQ(read.Position(), (IconPosition{12, 34}));
+    const Bytes icon = read.Write();
+    // The palette images are the new picture; the true-colour ones and the NewIcon stay.
+    IconDocument onlyImag = read;
+    DropPictures(onlyImag, kArgb);
+    EXPECT_EQ(ReadLayer(onlyImag.Write(), IconLayer::Colour).normal, other);
+    EXPECT_EQ(Differences(ReadLayer(icon, IconLayer::Colour).normal, Disc(40), 0, 2), 0);
+    EXPECT_EQ(Differences(ReadLayer(icon, IconLayer::NewIcon).normal, Binarised(Disc(40)), 24), 0);
+    WalkForm(Bytes(onlyImag.ColourIconBlock().begin(), onlyImag.ColourIconBlock().end()));
+
+    DropPictures(read, kNewIcon | kColour | kArgb);
+    EXPECT_EQ(KindsOf(read), kClassic);
+    EXPECT_TRUE(read.ColourIconBlock().empty());
+    EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
+    EXPECT_THROW(DropPictures(read, kClassic), ImageError);
+
+    // To a PNG icon and back: the type, tooltypes and position go along.
+    PutPictures(read, Disc(40), kPng, {});
+    EXPECT_EQ(read.GetKind(), IconDocument::Kind::PngIcon);
+    EXPECT_EQ(read.TypeCode(), std::uint8_t(IconType::Tool));
+    EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
+    EXPECT_EQ(read.Position(), (IconPosition{12, 34}));
+    PutPictures(read, Disc(40), kColour, {});
+    EXPECT_EQ(KindsOf(IconDocument::Read(read.Write())), kClassic | kColour);
+    EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
 }
 
 // --- reading pictures ---

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
-#include <bitloom/icon_sections.h>
+#include <bitloom/icon_document.h>
 #include <bitloom/palette.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bitloom {
@@ -43,6 +44,8 @@ RgbaImage ReadPicture(const std::filesystem::path& path);
 RgbaImage DecodePicture(std::span<const std::uint8_t> bytes);
 // The normal or the selected picture of an icon's best layer as Bitloom shows it.
 RgbaImage IconPicture(std::span<const std::uint8_t> iconBytes, bool selected = false);
+// A picture of Bitloom's reader in straight colours.
+RgbaImage StraightPicture(const Bitmap& bitmap);
 
 // --- colours ---
 
@@ -111,9 +114,6 @@ std::vector<std::uint8_t> EncodePlanarImage(const std::vector<std::uint8_t>& ind
 // selected one). "B" marks colour 0 transparent, "C" an opaque picture; palettes of more than
 // 256 colours and sides above 93 are refused.
 std::vector<std::string> EncodeNewIcon(const IndexedImage& picture, int number);
-// The lines that announce NewIcon pictures in the tooltypes.
-inline constexpr const char* kNewIconSeparator = " ";
-inline constexpr const char* kNewIconMarker = "*** DON'T EDIT THE FOLLOWING LINES!! ***";
 
 // What an OS 3.5 colour icon block holds: one or two palette images (IMAG) and one or two
 // ARGB images, all of one size. A second palette image whose palette equals the first's leaves
@@ -128,23 +128,11 @@ std::vector<std::uint8_t> EncodeColourIcon(const ColourIconParts& parts);
 // Run-length coding over `bits`-wide entries as IMAG data uses it.
 std::vector<std::uint8_t> RunLengthEncode(std::span<const std::uint8_t> entries, int bits);
 
-// The tags older AROS versions know; a PNG icon carrying any other is refused there.
-inline constexpr std::uint32_t kPngTagIconX = 0x80001001;
-inline constexpr std::uint32_t kPngTagIconY = 0x80001002;
-inline constexpr std::uint32_t kPngTagDrawerX = 0x80001003;
-inline constexpr std::uint32_t kPngTagDrawerY = 0x80001004;
-inline constexpr std::uint32_t kPngTagDrawerWidth = 0x80001005;
-inline constexpr std::uint32_t kPngTagDrawerHeight = 0x80001006;
-inline constexpr std::uint32_t kPngTagDrawerFlags = 0x80001007;
-inline constexpr std::uint32_t kPngTagStack = 0x80001009;
-inline constexpr std::uint32_t kPngTagDefaultTool = 0x8000100A;
-inline constexpr std::uint32_t kPngTagToolType = 0x8000100B;
-bool PngIconTagKnown(std::uint32_t tag);
-// The tags are the reader's attributes: a number, or a string for the default tool and tooltypes.
-// Two PNG streams back to back (the second only when there is a selected picture of the same
-// size), the first carrying the tags in an "icOn" chunk before its end.
-std::vector<std::uint8_t> EncodePngIcon(const RgbaImage& normal, const RgbaImage* selected,
-                                        const std::vector<PngIconAttribute>& tags);
+// The two PNG streams of a PNG icon's pictures, each from its signature to its end, with no
+// attribute chunk (the icon document puts it in). The second is empty when there is no
+// selected picture or it differs in size: readers ignore one of another size.
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> EncodePngStreams(
+    const RgbaImage& normal, const RgbaImage* selected);
 
 // --- whole icons ---
 
@@ -157,8 +145,11 @@ enum class IconKind : unsigned {
     Png = 16,    // a PNG icon: a file of its own kind, with no classic sections
 };
 using IconKinds = unsigned;
+inline constexpr IconKinds kAllKinds = 31;
 // "classic", "newicon", "colour", "argb", "png".
 const char* IconKindName(IconKind kind);
+// The names of the kinds, comma-separated, oldest first.
+std::string IconKindNames(IconKinds kinds);
 // A comma-separated list of kind names; nothing when a name is unknown or the list empty.
 std::optional<IconKinds> ParseIconKinds(const std::string& text);
 // The kinds a new icon carries unless told otherwise: a classic picture for every Workbench,
@@ -167,54 +158,64 @@ inline constexpr IconKinds kDefaultKinds = unsigned(IconKind::Classic) | unsigne
 // The kinds asked for, with the classic picture a NewIcon or colour picture needs; refuses a
 // PNG icon together with any other kind (it has no room for them).
 IconKinds CompleteKinds(IconKinds kinds);
-
-// Workbench's icon types (do_Type).
-enum class IconType : std::uint8_t {
-    Disk = 1,
-    Drawer = 2,
-    Tool = 3,
-    Project = 4,
-    Garbage = 5,
-    Device = 6,
-    Kick = 7,
-    AppIcon = 8
-};
-std::optional<IconType> ParseIconType(const std::string& text);
+// The kinds of picture an icon holds.
+IconKinds KindsOf(const IconDocument& document);
 
 enum class SelectedKind { None, Picture, Glow, Darker };
 
-struct IconRecipe {
-    RgbaImage picture;
+// How pictures become the pictures of an icon.
+struct PictureOptions {
     SelectedKind selectedKind = SelectedKind::None;
-    RgbaImage selectedPicture;  // for SelectedKind::Picture: the same size as `picture`
-    IconKinds kinds = kDefaultKinds;
-    IconType type = IconType::Project;
+    RgbaImage selectedPicture;  // for SelectedKind::Picture: the same size as the picture
     // The classic picture's colours and depth (at most 8; none: as many planes as the
-    // palette's colours need), and whether its colours are dithered.
+    // palette's colours need), and whether colours are dithered where they must change.
     Palette palette = NamedPalette(PaletteName::MagicWB);
     std::optional<int> depth;
     Dither dither = Dither::Off;
     // Colours of NewIcon and colour pictures (2 to 256).
     int maxColours = 256;
-    std::string defaultTool;
-    std::vector<std::string> toolTypes;
 };
 
-// The pictures each kind stores, made from a recipe and checked against the kinds' limits.
+struct IconRecipe {
+    RgbaImage picture;
+    IconKinds kinds = kDefaultKinds;
+    IconType type = IconType::Project;
+    PictureOptions options;
+};
+
+// The pictures each kind stores, made from a picture and checked against the kinds' limits.
 struct EncodedPictures {
-    std::vector<std::uint8_t> classicNormal;    // planar image records
-    std::vector<std::uint8_t> classicSelected;  // empty when there is none
-    std::uint16_t highlight = 0;  // the gadget flags' highlight bits that go with them
-    int width = 0;
-    int height = 0;
-    std::vector<std::string> newIconLines;  // the separator and marker first
-    std::vector<std::uint8_t> colourBlock;  // FORM ICON, or empty
-    std::vector<std::uint8_t> pngIcon;      // the whole file of a PNG icon, or empty
+    std::vector<std::uint8_t> classicNormal;        // planar image records
+    std::vector<std::uint8_t> classicSelected;      // empty when there is none
+    std::vector<std::string> newIconLines;          // "IM1=" and "IM2=" lines
+    std::vector<std::uint8_t> colourBlock;          // FORM ICON, or empty
+    std::vector<std::uint8_t> pngFirst, pngSecond;  // a PNG icon's streams, or empty
 };
-EncodedPictures EncodePictures(const IconRecipe& recipe);
+// Only the kinds asked for (completed as CompleteKinds does) are made.
+EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds kinds,
+                               const PictureOptions& options);
 
-// The whole icon file of a new icon: the values Workbench gives an icon of the recipe's type,
-// with the pictures of every kind asked for.
+// A new icon of the recipe's type, with the values Workbench gives a new icon of that type,
+// and the pictures of every kind asked for.
+IconDocument MakeIconDocument(const IconRecipe& recipe);
 std::vector<std::uint8_t> MakeIcon(const IconRecipe& recipe);
+
+// Gives an icon the pictures of `kinds` made from a picture, replacing what it held of those
+// kinds and keeping everything else: its other pictures, tooltypes, tools, position, stack
+// and drawer. A DiskObject asked for a PNG icon, or a PNG icon asked for other kinds, becomes
+// a new icon of the other sort carrying the same type, tools, tooltypes, stack and position.
+void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds kinds,
+                 const PictureOptions& options);
+// The pictures of an icon's best layer: the normal one, and the selected one when the icon
+// holds one of its own (not the one a reader draws for an icon without).
+struct OwnPictures {
+    RgbaImage normal;
+    std::optional<RgbaImage> selected;
+};
+OwnPictures BestPictures(const IconDocument& document);
+
+// Removes the pictures of `kinds` (NewIcon, colour, ARGB); a classic picture or a PNG icon's
+// pictures cannot be removed, since the icon would have none.
+void DropPictures(IconDocument& document, IconKinds kinds);
 
 }  // namespace bitloom
