@@ -307,6 +307,17 @@ void AddPictureOptions(CLI::App* command, PictureArgs& args, bool withSelected) 
         ->check(CLI::Range(2, 256));
 }
 
+// -j: icons worked on at once, as many as there are cores unless told.
+void AddJobsOption(CLI::App* command, unsigned& jobs, const std::string& done) {
+    jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+    command
+        ->add_option("-j,--jobs", jobs,
+                     "icons " + done + " at once, at most " + std::to_string(kMaxJobs) +
+                         " (default: number of cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, kMaxJobs));
+}
+
 // --- doing the edits ---
 
 std::string ToolTypeFileText(const IconDocument& document) {
@@ -775,13 +786,7 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
     setCommand->add_flag("--backup", set.backup,
                          "keep NAME.info.bak, the icon as it was before its first edit");
     setCommand->add_flag("-q,--quiet", set.quiet, "no summary");
-    set.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
-    setCommand
-        ->add_option("-j,--jobs", set.jobs,
-                     "icons edited at once, at most " + std::to_string(kMaxJobs) +
-                         " (default: number of cores)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, kMaxJobs));
+    AddJobsOption(setCommand, set.jobs, "edited");
     std::string sync = "end";
     setCommand
         ->add_option("--sync", sync,
@@ -850,13 +855,7 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
     convertCommand->add_flag("--backup", convert.backup,
                              "keep NAME.info.bak, the icon as it was before its first change");
     convertCommand->add_flag("-q,--quiet", convert.quiet, "no summary");
-    convert.jobs = set.jobs;
-    convertCommand
-        ->add_option("-j,--jobs", convert.jobs,
-                     "icons converted at once, at most " + std::to_string(kMaxJobs) +
-                         " (default: number of cores)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, kMaxJobs));
+    AddJobsOption(convertCommand, convert.jobs, "converted");
     convertCommand->add_option("ICON", convert.inputs, "icon files, or folders with -r")
         ->required();
 
