@@ -4,7 +4,7 @@
 
 set(bitloom_resources_dir ${CMAKE_SOURCE_DIR}/src/ui/resources)
 
-set(bitloom_programs bitloom-convert)
+set(bitloom_programs bitloom-convert bitloom-icon)
 if(BITLOOM_BUILD_UI)
   list(APPEND bitloom_programs bitloom)
   bitloom_require_files(${bitloom_resources_dir}/help/index.html)
