@@ -111,6 +111,17 @@ run_windows_tests() {  # build folder
         --repeat until-pass:2 -j "$(nproc)"
 }
 
+# Debian's packaging tools, then what debian/control names to build the packages with and
+# this machine lacks (debhelper-compat is debhelper's; of alternatives the first is taken).
+install_deb_tools() {
+    install_missing "${DEB_PACKAGES[@]}"
+    local unmet
+    unmet=$({ dpkg-checkbuilddeps 2>&1 || true; } | sed -n 's/.*Unmet build dependencies: //p' |
+            sed -e 's/([^)]*)//g' -e 's/|[[:space:]]*[^[:space:]]*//g' -e 's/\bdebhelper-compat\b/debhelper/')
+    # shellcheck disable=SC2086 # one name a word
+    [ -z "$unmet" ] || install_missing $unmet
+}
+
 # The Debian packages, built by dpkg-buildpackage from a copy of the source in
 # build-deb/bitloom-VERSION (it writes its packages beside the source folder, so they land in
 # build-deb/): the files git knows or would add, with their times, so that the build folder
@@ -177,7 +188,7 @@ case "$cmd" in
         run_tests build
         # The Debian packages, installed and purged again (their test uses the Qt reader
         # programs of the tests just built).
-        install_missing "${DEB_PACKAGES[@]}"
+        install_deb_tools
         build_deb
         python3 tests/packaging/deb_test.py --debs "$DEB_DIR" --build build --source .
         configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBITLOOM_SANITIZE=ON "${TEST_OPTIONS[@]}"
@@ -195,7 +206,7 @@ case "$cmd" in
         ;;
     deb)
         install_missing
-        install_missing "${DEB_PACKAGES[@]}"
+        install_deb_tools
         build_deb
         ;;
     bench)
