@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for setting up, building, running and testing Bitloom on Debian 12.
 #   bash scripts/dev.sh run     install what is missing, build, open the viewer on a sample icon
-#   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers)
+#   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers,
+#                               and the Debian packages' install and purge)
 #   bash scripts/dev.sh build   install what is missing and build
 #   bash scripts/dev.sh bench   build in release mode and run the benchmarks
 #   bash scripts/dev.sh deb     build the Debian packages into build-deb/ and check them with lintian
@@ -135,7 +136,8 @@ build_deb() {
     local source=$DEB_DIR/bitloom-$version
     mkdir -p "$source"
     find "$source" -mindepth 1 -maxdepth 1 ! -name 'obj-*' -exec rm -rf {} +
-    rm -f "$DEB_DIR"/bitloom*_"$version"-*
+    # The packages of earlier builds go, of any version: the packages' test installs them all.
+    rm -f "$DEB_DIR"/bitloom*_*
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         git ls-files -z --cached --others --exclude-standard |
             while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
