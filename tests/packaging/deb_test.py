@@ -189,30 +189,21 @@ def main():
     checks = Checks()
     os.chdir(args.source)
     with tempfile.TemporaryDirectory(prefix="bitloom-deb-test-") as work:
-        gdk_pixbuf_dir = glob.glob("/usr/lib/*/gdk-pixbuf-2.0/2.10.0")
-        loader_cache = os.path.join(gdk_pixbuf_dir[0], "loaders.cache") if gdk_pixbuf_dir else ""
+        # What the packages hold that is there before (folders shared with other packages).
+        paths = [p for deb in debs for p in package_paths(deb)]
+        existed = {p for p in paths if os.path.lexists(p)}
+        # GdkPixbuf's cache lies beside the folder of the loaders.
+        loaders = [p for p in paths if p.endswith("/libpixbufloader-bitloom.so")]
+        loader_cache = (os.path.join(os.path.dirname(os.path.dirname(loaders[0])), "loaders.cache")
+                        if loaders else "")
+        checks.check("the packages hold the GdkPixbuf loader", bool(loaders))
         machine = Machine(args, work, loader_cache)
         icons = [os.path.abspath(icon) for icon in ICONS]
         sizes = list(ICONS.values())
         icon = icons[0]
 
         # Nothing of Bitloom's answers yet.
-        checks.check("before: the MIME database does not know the type",
-                     machine.mime_type(icon) != MIME_TYPE and not machine.type_known(),
-                     machine.mime_type(icon))
-        checks.check("before: gdk-pixbuf-thumbnailer cannot read an icon",
-                     machine.gdk_pixbuf_thumbnail(icon) is None)
-        checks.check("before: the loader cache does not list the loader",
-                     not machine.loader_listed())
-        for major in (6, 5):
-            checks.check(f"before: a Qt {major} program cannot read an icon",
-                         not machine.qt_reads(major, icon))
-        checks.check("before: no desktop entry for the type", not machine.desktop_entry_listed())
-        checks.check("before: the icon cache names no Bitloom icon", not machine.icons_cached(),
-                     ", ".join(machine.icons_cached()))
-        # What the packages hold that is there before (folders shared with other packages).
-        paths = [p for deb in debs for p in package_paths(deb)]
-        existed = {p for p in paths if os.path.lexists(p)}
+        check_nothing_answers(checks, machine, icon, "before")
         checks.check("before: no file of the packages is on the machine",
                      all(os.path.isdir(p) for p in existed),
                      " ".join(sorted(p for p in existed if not os.path.isdir(p))))
@@ -247,21 +238,26 @@ def main():
         leftovers = [p for p in paths if p not in existed and os.path.lexists(p)]
         checks.check("after purge: no file or folder of the packages is left", not leftovers,
                      " ".join(sorted(set(leftovers))))
-        checks.check("after purge: the MIME database no longer knows the type",
-                     machine.mime_type(icon) != MIME_TYPE and not machine.type_known(),
-                     machine.mime_type(icon))
-        checks.check("after purge: the loader cache no longer lists the loader",
-                     not machine.loader_listed())
-        checks.check("after purge: gdk-pixbuf-thumbnailer no longer reads an icon",
-                     machine.gdk_pixbuf_thumbnail(icon) is None)
-        for major in (6, 5):
-            checks.check(f"after purge: a Qt {major} program no longer reads an icon",
-                         not machine.qt_reads(major, icon))
-        checks.check("after purge: the desktop database no longer lists the entry",
-                     not machine.desktop_entry_listed())
-        checks.check("after purge: the icon cache no longer names Bitloom's icons",
-                     not machine.icons_cached(), ", ".join(machine.icons_cached()))
+        check_nothing_answers(checks, machine, icon, "after purge")
     return report(checks)
+
+
+def check_nothing_answers(checks, machine, icon, when):
+    """Checks that no cache names Bitloom and that the desktop's programs cannot read icons:
+    so before the install, and so again after the purge."""
+    answer = machine.mime_type(icon)
+    checks.check(f"{when}: the MIME database does not know the type",
+                 answer != MIME_TYPE and not machine.type_known(), answer)
+    checks.check(f"{when}: gdk-pixbuf-thumbnailer cannot read an icon",
+                 machine.gdk_pixbuf_thumbnail(icon) is None)
+    checks.check(f"{when}: the loader cache does not list the loader", not machine.loader_listed())
+    for major in (6, 5):
+        checks.check(f"{when}: a Qt {major} program cannot read an icon",
+                     not machine.qt_reads(major, icon))
+    checks.check(f"{when}: the desktop database lists no entry for the type",
+                 not machine.desktop_entry_listed())
+    cached = machine.icons_cached()
+    checks.check(f"{when}: the icon cache names no Bitloom icon", not cached, ", ".join(cached))
 
 
 def after_install(checks, machine, icons, sizes, listed):
