@@ -16,6 +16,7 @@ installed already, the test says so and leaves it as it is. Exit status 0 when e
 passed (or the test left an installed package alone), 1 otherwise.
 """
 import argparse
+import fnmatch
 import glob
 import io
 import os
@@ -260,8 +261,34 @@ def check_nothing_answers(checks, machine, icon, when):
     checks.check(f"{when}: the icon cache names no Bitloom icon", not cached, ", ".join(cached))
 
 
+def dpkg_filters():
+    """The path-exclude and path-include patterns of dpkg's configuration: slim systems leave
+    out documentation and man pages, so those files are rightly missing there."""
+    excludes, includes = [], []
+    names = ["/etc/dpkg/dpkg.cfg"] + sorted(glob.glob("/etc/dpkg/dpkg.cfg.d/*"))
+    for name in names:
+        try:
+            with open(name, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    line = line.strip()
+                    for option, patterns in (("path-exclude", excludes),
+                                             ("path-include", includes)):
+                        if line.startswith(option):
+                            patterns.append(line[len(option):].lstrip("= \t"))
+        except OSError:
+            pass
+    return excludes, includes
+
+
+def installed_by_dpkg(path, filters):
+    excludes, includes = filters
+    return (not any(fnmatch.fnmatch(path, p) for p in excludes)
+            or any(fnmatch.fnmatch(path, p) for p in includes))
+
+
 def after_install(checks, machine, icons, sizes, listed):
-    missing = [p for p in listed if not os.path.lexists(p)]
+    filters = dpkg_filters()
+    missing = [p for p in listed if installed_by_dpkg(p, filters) and not os.path.lexists(p)]
     checks.check("every file of the packages is in place", listed and not missing,
                  " ".join(missing))
     for icon in icons:
@@ -303,9 +330,11 @@ def after_install(checks, machine, icons, sizes, listed):
     programs = sorted(os.path.basename(p) for p in listed
                       if p.startswith("/usr/bin/") and not os.path.isdir(p))
     for program in programs:
+        page = f"/usr/share/man/man1/{program}.1.gz"
         checks.check(f"{program} is found in PATH and has its man page",
                      shutil.which(program, path=machine.env["PATH"]) == "/usr/bin/" + program
-                     and run(["man", "-w", program], env=machine.env).returncode == 0)
+                     and page in listed
+                     and (os.path.isfile(page) or not installed_by_dpkg(page, filters)))
     version = run(["bitloom-convert", "--version"], env=machine.env)
     info = run(["bitloom-convert", "--info", icons[1]], env=machine.env)
     checks.check("bitloom-convert --info reads a NewIcon from PATH",
