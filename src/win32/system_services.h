@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace bitloom {
 
@@ -35,8 +36,11 @@ private:
 // alpha and as a "PNG" file, which programs that know alpha prefer.
 void CopyToClipboard(HWND owner, const Bitmap& bitmap);
 
-// Opens Bitloom.chm beside the program when there is one, else the help page bundled in the
-// program, in the default browser.
-void OpenHelp(HINSTANCE instance, HWND owner);
+// Opens Bitloom.chm beside the program when there is one, else the installed help page
+// (help\index.html beside the program), else the page bundled in the program, written out
+// for the browser; nothing when it opened, else why not, in the system's words.
+std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner);
+// Removes the bundled page's copy, once the window closes.
+void RemoveHelpCopy();
 
 }  // namespace bitloom

@@ -21,6 +21,7 @@ namespace bitloom {
 class ViewerDialog final : public SessionView {
 public:
     ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath);
+    ~ViewerDialog() override;
     ViewerDialog(const ViewerDialog&) = delete;
     ViewerDialog& operator=(const ViewerDialog&) = delete;
 
@@ -82,6 +83,7 @@ private:
     HMENU paletteMenu_ = nullptr;
     HMENU layerMenu_ = nullptr;
     HWND details_ = nullptr;
+    HWND status_ = nullptr;
     std::string report_;  // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel
     // is placed on its own.

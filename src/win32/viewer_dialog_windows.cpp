@@ -141,6 +141,11 @@ int DialogUnitsAcross(HWND dialog, int units) {
 ViewerDialog::ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath)
     : instance_(instance), session_(*this), startPath_(std::move(startPath)) {}
 
+// The browser has long read the help page's copy by the time the window closes.
+ViewerDialog::~ViewerDialog() {
+    RemoveHelpCopy();
+}
+
 int ViewerDialog::Run() {
     accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     window_ = CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_VIEWER), nullptr, DialogProc,
@@ -213,6 +218,7 @@ void ViewerDialog::InitDialog() {
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 
     details_ = GetDlgItem(window_, IDC_DETAILS);
+    status_ = GetDlgItem(window_, IDC_STATUS);
     CreateWindowMenu();
     RememberLayout();
 
@@ -415,6 +421,7 @@ void ViewerDialog::SessionChanged() {
         EnableMenuItem(menu, IDM_COPY_UNSELECTED, enabled.copyUnselected ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
     }
+    if (status_ != nullptr) SetWindowTextW(status_, Wide(session_.Status()).c_str());
     // Only a new report replaces the panel's text, which keeps its scroll and selection.
     if (std::string report = session_.DetailsText(); details_ != nullptr && report != report_) {
         report_ = std::move(report);
@@ -518,6 +525,8 @@ void ViewerDialog::SavePicture(Picture picture) {
     WindowsSaveDialog dialog(window_);
     try {
         SaveImage(dialog, request.title, request.defaultName, session_.PictureBitmap(picture));
+    } catch (const FileWriteError& error) {
+        ShowBox(SaveFailureText(error), kErrorCaption, MessageKind::Warning);
     } catch (const std::exception& error) {
         ShowBox(error.what(), kErrorCaption, MessageKind::Warning);
     }
@@ -642,6 +651,10 @@ void ViewerDialog::Layout() {
             rect.left += firstShare;
             rect.right += extraWidth;
             rect.bottom += extraHeight;
+        } else if (control.control == status_) {
+            // The status line stands under both pictures, across the whole width.
+            rect.right += extraWidth;
+            OffsetRect(&rect, 0, extraHeight);
         } else {
             OffsetRect(&rect, rect.left >= second.left ? firstShare : 0, extraHeight);
         }
@@ -705,12 +718,15 @@ void ViewerDialog::ShowAboutBox() {
 }
 
 void ViewerDialog::ShowHelp() {
-    OpenHelp(instance_, window_);
+    if (const auto why = OpenHelp(instance_, window_)) {
+        session_.Say(Filled(Text(ViewerText::HelpNotOpened), {*why}));
+    }
 }
 
 void ViewerDialog::RegisterFileType() {
     RegistrationBoxes boxes(window_);
-    RegisterInfoFileType(boxes);
+    // A failure has said so in its box.
+    if (RegisterInfoFileType(boxes) == 0) session_.Say(Text(ViewerText::FileTypeRegistered));
 }
 
 void ViewerDialog::EndWindow() {
@@ -719,7 +735,7 @@ void ViewerDialog::EndWindow() {
     window_ = nullptr;
     // They go with the window menu.
     viewMenu_ = paletteMenu_ = layerMenu_ = nullptr;
-    details_ = nullptr;
+    details_ = status_ = nullptr;
     DestroyWindow(window);
     PostQuitMessage(0);
 }

@@ -133,6 +133,17 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
     }
 }
 
+// Success is said in the status line; a failure has said it in its box and leaves it.
+TEST_F(ViewerActionsTest, TheStatusLineSaysTheRegistrationSucceeded) {
+    const QLabel* status = Child<QLabel>(*dialog, "statusLine");
+    desktop.registrationResult = -1;
+    MenuAction(*dialog, "&Register .info Filetype")->trigger();
+    EXPECT_EQ(status->text(), QString());
+    desktop.registrationResult = 0;
+    MenuAction(*dialog, "&Register .info Filetype")->trigger();
+    EXPECT_EQ(status->text(), QString(".info files are registered to open with Bitloom."));
+}
+
 TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));

@@ -4,6 +4,8 @@
 //   window_driver wait TITLE                  the full title of a visible window whose title
 //                                             contains TITLE (waits up to 60 s)
 //   window_driver gone TITLE                  waits until no such window is left
+//   window_driver absent CAPTION SECONDS      succeeds when no window of exactly that caption
+//                                             shows for so long
 //   window_driver command TITLE ID            posts WM_COMMAND ID to it
 //   window_driver syscommand TITLE ID         posts WM_SYSCOMMAND ID to it
 //   window_driver box CAPTION [BUTTON]        waits for a box with the caption, prints its texts
@@ -270,6 +272,13 @@ int main(int argc, char** argv) {
         return Moved(before, after, std::atoi(argv[4]), std::atoi(argv[5]))
                    ? 0
                    : Fail("not moved as asked", argv[3]);
+    }
+    if (verb == "absent" && argc > 3) {
+        for (int i = 0; i < std::atoi(argv[3]) * 10; ++i) {
+            if (Find(title, true) != nullptr) return Fail("there is a window", argv[2]);
+            Sleep(100);
+        }
+        return 0;
     }
     if (verb == "gone") {
         for (int i = 0; i < 200; ++i) {
