@@ -4,6 +4,7 @@
 #include "resource.h"
 #include "system_services.h"
 #include "wide_text.h"
+#include "window_menu.h"
 
 #include <bitloom/export.h>
 #include <bitloom/registration.h>
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int kAreaIds[2] = {IDC_UNSELECTED_PICTURE, IDC_SELECTED_PICTURE};
 constexpr UINT_PTR kAreaSubclass = 1;
-// Commands of a choice in a menu stand this far apart.
-constexpr UINT kChoiceStep = 16;
 // One step of a mouse wheel.
 constexpr int kWheelNotch = WHEEL_DELTA;
 // The details panel's width and the margins, in dialog units (a quarter of an average
@@ -75,16 +74,6 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
             break;
     }
     return FALSE;
-}
-
-void AppendItem(HMENU menu, UINT id, ViewerText text) {
-    AppendMenuW(menu, MF_STRING, id, Shown(text).c_str());
-}
-
-HMENU AppendSubmenu(HMENU menu, ViewerText text) {
-    HMENU submenu = CreatePopupMenu();
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), Shown(text).c_str());
-    return submenu;
 }
 
 // The index of a choice's command among count commands from first; nothing for another id.
@@ -232,50 +221,13 @@ void ViewerDialog::InitDialog() {
     SetBackground(view_.background);
 }
 
-// The window menu: the system's commands, the viewer's, and the registration and the About
-// box last.
 void ViewerDialog::CreateWindowMenu() {
     HMENU menu = GetSystemMenu(window_, FALSE);
     if (menu == nullptr) return;
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendItem(menu, IDM_ZOOM_IN, ViewerText::ZoomInCommand);
-    AppendItem(menu, IDM_ZOOM_OUT, ViewerText::ZoomOutCommand);
-    AppendItem(menu, IDM_ACTUAL_SIZE, ViewerText::ActualSizeCommand);
-    AppendItem(menu, IDM_FIT, ViewerText::FitCommand);
-    viewMenu_ = AppendSubmenu(menu, ViewerText::BackgroundMenu);
-    UINT id = IDM_BACKGROUND_FIRST;
-    for (const BackgroundChoice& choice : kBackgroundChoices) {
-        AppendItem(viewMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    paletteMenu_ = AppendSubmenu(menu, ViewerText::PaletteMenu);
-    id = IDM_PALETTE_FIRST;
-    for (const PaletteChoice& choice : kPaletteChoices) {
-        AppendItem(paletteMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendItem(paletteMenu_, IDM_PALETTE_FILE, ViewerText::PaletteFileCommand);
-    layerMenu_ = AppendSubmenu(menu, ViewerText::LayerMenu);
-    id = IDM_LAYER_FIRST;
-    for (const LayerChoice& choice : kLayerChoices) {
-        AppendItem(layerMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendItem(menu, IDM_WORKBENCH_SELECTED, ViewerText::WorkbenchSelectedCommand);
-    AppendItem(menu, IDM_DETAILS, ViewerText::DetailsCommand);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    HMENU go = AppendSubmenu(menu, ViewerText::GoMenu);
-    AppendItem(go, IDM_NEXT_ICON, ViewerText::NextIconCommand);
-    AppendItem(go, IDM_PREVIOUS_ICON, ViewerText::PreviousIconCommand);
-    AppendItem(go, IDM_FIRST_ICON, ViewerText::FirstIconCommand);
-    AppendItem(go, IDM_LAST_ICON, ViewerText::LastIconCommand);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendItem(menu, IDM_COPY_UNSELECTED, ViewerText::CopyUnselectedCommand);
-    AppendItem(menu, IDM_COPY_SELECTED, ViewerText::CopySelectedCommand);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendItem(menu, IDM_REGISTER, ViewerText::RegisterCommand);
-    AppendItem(menu, IDM_ABOUT, ViewerText::AboutCommand);
+    const ViewerSubmenus submenus = AppendViewerCommands(menu);
+    viewMenu_ = submenus.background;
+    paletteMenu_ = submenus.palette;
+    layerMenu_ = submenus.layer;
 }
 
 // The opening size is the smallest the window takes, and the layout every larger size

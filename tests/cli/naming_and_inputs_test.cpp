@@ -216,8 +216,8 @@ TEST(TerminalText, EscapesControlsBadBytesAndDirectionMarksOnly) {
         {std::string("nul\0byte", 8), "nul\\x00byte"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text), shown) << shown;
-        // A backslash: the folder separator on Windows, doubled elsewhere so that no escape
-        // can be forged.
+    // A backslash: the folder separator on Windows, doubled elsewhere so that no escape can
+    // be forged.
 #ifdef _WIN32
     EXPECT_EQ(EscapeForTerminal("C:\\tree\\x41.info"), "C:\\tree\\x41.info");
     EXPECT_EQ(MessageLine("C:\\tree\\broken.info", "not writing C:\\out\\a.png\n"),

@@ -110,7 +110,7 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
     };
     const Case cases[] = {
         {"&About Bitloom...", true, false},
-        {"&Register .info Filetype", false, true},
+        {"Register .&info Filetype", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,10 +137,10 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
 TEST_F(ViewerActionsTest, TheStatusLineSaysTheRegistrationSucceeded) {
     const QLabel* status = Child<QLabel>(*dialog, "statusLine");
     desktop.registrationResult = -1;
-    MenuAction(*dialog, "&Register .info Filetype")->trigger();
+    MenuAction(*dialog, "Register .&info Filetype")->trigger();
     EXPECT_EQ(status->text(), QString());
     desktop.registrationResult = 0;
-    MenuAction(*dialog, "&Register .info Filetype")->trigger();
+    MenuAction(*dialog, "Register .&info Filetype")->trigger();
     EXPECT_EQ(status->text(), QString(".info files are registered to open with Bitloom."));
 }
 

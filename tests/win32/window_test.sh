@@ -9,11 +9,12 @@
 # and rendering changes that say troubles there without a box, a missing layer, the
 # registration, a help page that cannot open, a missing icon and drops without one.
 #   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC TEST_DATA_DIR
+#                  WINDOW_MENU_TEST_EXE
 # CONVERT is a Linux build's bitloom-convert, whose files the Windows build's are (see
 # output_identity.sh).
 # Makes a Wine prefix of its own, on the display it starts.
 set -euo pipefail
-BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7
+BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7 MENU_TEST=$8
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -51,6 +52,9 @@ cp "$SAMPLES/planar-Eric_Gerard-New.info" "$icon"
 printf '\xe3\x10\x00\x01broken' > "$work/broken.info"
 "$CONVERT" -q -f bmp -o "$work/expected" "$icon"
 title="planar icon.info - Bitloom"
+
+echo "the window menu: a letter of its own for every entry, the system's included"
+wine "$MENU_TEST" >"$work/menu_test.log" 2>&1 || { cat "$work/menu_test.log"; fail "the window menu's letters"; }
 
 echo "usage box for -h, -help and /?"
 for argument in -h -help '/?'; do
