@@ -325,4 +325,36 @@ status_is "Bitloom 1.0" "notes.txt: Not an icon file: its name does not end in \
 status_is "Bitloom 1.0" "page: This is a folder, not an icon file."
 drive command "Bitloom 1.0" 1
 drive gone "Bitloom 1.0" || fail "Exit left the window open"
+
+# Each column of the usage box starts at one edge, whatever the font's widths.
+usage_columns_line_up() {
+    drive columns "Bitloom Command Line Arguments" | tr -d '\r' >"$work/columns"
+    drive box "Bitloom Command Line Arguments" >/dev/null
+    left_of() { grep -F " $1" "$work/columns" | grep -xE "[0-9]+ $1" | cut -d' ' -f1; }
+    for column in "Argument|========|-h|<filename>" "Meaning|=======|This help|Open file"; do
+        IFS='|' read -ra texts <<<"$column"
+        edge=$(left_of "${texts[0]}")
+        [ -n "$edge" ] || fail "no ${texts[0]} in the usage box: $(cat "$work/columns")"
+        for text in "${texts[@]}"; do
+            [ "$(left_of "$text")" = "$edge" ] ||
+                fail "$text does not line up with ${texts[0]}: $(cat "$work/columns")"
+        done
+    done
+    [ "$(left_of Meaning)" -gt "$(left_of Argument)" ] || fail "the columns overlap"
+}
+echo "the About box shows its lines whole and the usage box's columns line up, at 96 and 144 dpi"
+for dpi in 96 144; do
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    drive start "$(winpath "$BITLOOM")"
+    drive wait "Bitloom 1.0" >/dev/null || fail "no window at $dpi dpi"
+    drive command "Bitloom 1.0" 1008  # the application icon
+    drive fits "About Bitloom" >"$work/fits" || fail "at $dpi dpi: $(cat "$work/fits")"
+    grep -q " at $dpi dpi" "$work/fits" || fail "not measured at $dpi dpi: $(cat "$work/fits")"
+    drive box "About Bitloom" >/dev/null
+    drive command "Bitloom 1.0" 1
+    drive gone "Bitloom 1.0" || fail "Exit left the window open"
+    drive start "$(winpath "$BITLOOM") /?"
+    usage_columns_line_up
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 echo "all passed"
