@@ -13,11 +13,14 @@
 
 namespace bitloom {
 
-// The open dialog for one icon file; nothing when it is cancelled. A typed name of a file
-// that does not exist, in a folder that does, is handed on like any other.
-std::optional<std::filesystem::path> AskForIconFile(HWND owner);
-// The open dialog for a GIMP palette file; nothing when it is cancelled.
-std::optional<std::filesystem::path> AskForPaletteFile(HWND owner);
+// The open dialog for one icon file, starting in folder (when there is one); nothing when it
+// is cancelled. A typed name of a file that does not exist, in a folder that does, is handed
+// on like any other.
+std::optional<std::filesystem::path> AskForIconFile(HWND owner,
+                                                    const std::filesystem::path& folder);
+// The open dialog for a GIMP palette file, starting in folder; nothing when it is cancelled.
+std::optional<std::filesystem::path> AskForPaletteFile(HWND owner,
+                                                       const std::filesystem::path& folder);
 
 // The system's save dialog, which asks about replacing the name it reports itself.
 class WindowsSaveDialog final : public SaveDialog {

@@ -91,12 +91,15 @@ namespace {
 
 // The open dialog with one file type: its description, then the pattern.
 std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
-                                                ViewerText description, const char* pattern) {
+                                                ViewerText description, const char* pattern,
+                                                const std::filesystem::path& folder) {
     std::wstring name(kNameCharacters, L'\0');
     const std::wstring shownTitle = Wide(Text(title));
     const std::wstring filter =
         DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
     OPENFILENAMEW dialog = FileDialog(owner, filter, name, shownTitle, 0);
+    const std::wstring start = folder.native();
+    if (!start.empty()) dialog.lpstrInitialDir = start.c_str();
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     name.resize(wcsnlen(name.c_str(), name.size()));
     return std::filesystem::path(name);
@@ -104,12 +107,15 @@ std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
 
 }  // namespace
 
-std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
-    return AskForFile(owner, ViewerText::OpenTitle, ViewerText::OpenFilter, "*.info");
+std::optional<std::filesystem::path> AskForIconFile(HWND owner,
+                                                    const std::filesystem::path& folder) {
+    return AskForFile(owner, ViewerText::OpenTitle, ViewerText::OpenFilter, "*.info", folder);
 }
 
-std::optional<std::filesystem::path> AskForPaletteFile(HWND owner) {
-    return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl");
+std::optional<std::filesystem::path> AskForPaletteFile(HWND owner,
+                                                       const std::filesystem::path& folder) {
+    return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl",
+                      folder);
 }
 
 SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::string& defaultName,

@@ -48,7 +48,10 @@ private:
     void SystemMenuCommand(WPARAM id);
     void PaintArea(HWND area, HDC dc);
     void DropFiles(HDROP drop);
+    void CreatePictureTips();
+    const wchar_t* PictureTip(HWND area);
 
+    std::filesystem::path ShownFolder() const;
     void OpenIcon();
     void SavePicture(Picture picture);
     void CopyPicture(std::optional<Picture> picture);
@@ -84,6 +87,8 @@ private:
     HMENU layerMenu_ = nullptr;
     HWND details_ = nullptr;
     HWND status_ = nullptr;
+    HWND tips_ = nullptr;   // the picture areas' tooltips: the picture's size
+    std::wstring tipText_;  // what the tooltip shown says
     std::string report_;  // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel
     // is placed on its own.

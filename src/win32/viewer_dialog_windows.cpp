@@ -208,6 +208,7 @@ void ViewerDialog::InitDialog() {
 
     details_ = GetDlgItem(window_, IDC_DETAILS);
     status_ = GetDlgItem(window_, IDC_STATUS);
+    CreatePictureTips();
     CreateWindowMenu();
     RememberLayout();
 
@@ -272,6 +273,15 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                                            window_, nullptr);
             if (id != 0) SendMessageW(window_, WM_SYSCOMMAND, id, 0);
             return TRUE;
+        }
+        case WM_NOTIFY: {
+            auto* asked = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            if (asked->hdr.hwndFrom == tips_ && asked->hdr.code == TTN_GETDISPINFOW) {
+                asked->lpszText =
+                    const_cast<wchar_t*>(PictureTip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
+                return TRUE;
+            }
+            return FALSE;
         }
         case WM_DPICHANGED:
             InvalidateRect(window_, nullptr, TRUE);
@@ -455,6 +465,35 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
                       UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
+// Hovering a picture shows its size, as in the Linux window; the text is asked for each time
+// the tip shows, so it is the picture's of that moment.
+void ViewerDialog::CreatePictureTips() {
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                            nullptr, instance_, nullptr);
+    if (tips_ == nullptr) return;
+    for (HWND area : areas_) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(area);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+const wchar_t* ViewerDialog::PictureTip(HWND area) {
+    const Bitmap& bitmap =
+        session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
+    tipText_ =
+        bitmap.Empty()
+            ? Shown(ViewerText::NoPictureTip)
+            : Wide(Filled(Text(ViewerText::PictureSizeTip),
+                          {std::to_string(bitmap.Width()), std::to_string(bitmap.Height())}));
+    return tipText_.c_str();
+}
+
 void ViewerDialog::DropFiles(HDROP drop) {
     std::vector<std::filesystem::path> names;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -468,8 +507,14 @@ void ViewerDialog::DropFiles(HDROP drop) {
     session_.Drop(names);
 }
 
+// The folder of the icon shown, where the open dialogs start, as in the Linux window.
+std::filesystem::path ViewerDialog::ShownFolder() const {
+    const auto& file = session_.CurrentFile();
+    return file ? file->parent_path() : std::filesystem::path();
+}
+
 void ViewerDialog::OpenIcon() {
-    if (const auto path = AskForIconFile(window_)) session_.Open(*path);
+    if (const auto path = AskForIconFile(window_, ShownFolder())) session_.Open(*path);
 }
 
 void ViewerDialog::SavePicture(Picture picture) {
@@ -513,7 +558,10 @@ void ViewerDialog::SetRendering(const Rendering& rendering) {
 }
 
 void ViewerDialog::ChoosePaletteFile() {
-    if (const auto file = AskForPaletteFile(window_)) {
+    // The palette file's folder, else the icon's.
+    const std::filesystem::path& current = session_.CurrentRendering().paletteFile;
+    if (const auto file =
+            AskForPaletteFile(window_, current.empty() ? ShownFolder() : current.parent_path())) {
         Rendering rendering = session_.CurrentRendering();
         rendering.paletteFile = *file;
         SetRendering(rendering);

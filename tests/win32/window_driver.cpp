@@ -27,6 +27,8 @@
 //                                             in the dialog font at the box's DPI
 //   window_driver columns CAPTION             prints each text of the box with the left edge of
 //                                             its control, relative to the box
+//   window_driver hover TITLE ID              puts the mouse over the control and prints the text
+//                                             of the tooltip that shows (waits up to 10 s)
 //   window_driver resize TITLE WIDTH HEIGHT   asks the window for that outer size
 //   window_driver open TITLE PATH [TYPE]      fills a file dialog's name, picks its file type
 //                                             TYPE (1-based) and presses its OK button
@@ -373,6 +375,38 @@ int main(int argc, char** argv) {
         ReleaseDC(nullptr, dc);
         DeleteObject(font);
         if (cut > 0) return Fail("texts cut off in", argv[2]);
+    } else if (verb == "hover" && argc > 3) {
+        HWND control = GetDlgItem(window, int(std::strtol(argv[3], nullptr, 0)));
+        if (control == nullptr) return Fail("no control", argv[3]);
+        RECT rect;
+        GetWindowRect(control, &rect);
+        const int x = (rect.left + rect.right) / 2;
+        const int y = (rect.top + rect.bottom) / 2;
+        // From outside the window in, as a hand moves the mouse.
+        RECT frame;
+        GetWindowRect(window, &frame);
+        SetCursorPos(frame.left - 5, frame.top - 5);
+        Sleep(200);
+        for (int i = 0; i < 100; ++i) {
+            // The mouse rests for a while, as a tooltip waits for; then it moves a little.
+            if (i % 15 == 0) SetCursorPos(x + i / 15 % 2, y);
+            Sleep(100);
+            Search tip{L"", false, nullptr};
+            EnumWindows(
+                [](HWND shown, LPARAM data) -> BOOL {
+                    if (!IsWindowVisible(shown) || ClassOf(shown) != L"tooltips_class32")
+                        return TRUE;
+                    if (TextOf(shown).empty()) return TRUE;
+                    reinterpret_cast<Search*>(data)->found = shown;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&tip));
+            if (tip.found != nullptr) {
+                std::printf("%s\n", Utf8(TextOf(tip.found)).c_str());
+                return 0;
+            }
+        }
+        return Fail("no tooltip over", argv[3]);
     } else if (verb == "columns") {
         for (HWND child : Children(window)) {
             const std::wstring text = TextOf(child);

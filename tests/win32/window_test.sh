@@ -5,7 +5,8 @@
 # converter's files, the About and usage boxes, the registration read back with reg, a
 # real XDND drop from X, the details panel, zooming with Ctrl+wheel and panning with the arrow
 # keys, the layer and palette choices against the converter's pictures, resizing, browsing
-# with Home and End, the choices remembered by the next start, and the status line: paging
+# with Home and End, the choices remembered by the next start, the pictures' size tooltip,
+# the open dialog's first folder, the window menu's letters, and the status line: paging
 # and rendering changes that say troubles there without a box, a missing layer, the
 # registration, a help page that cannot open, a missing icon and drops without one.
 #   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC TEST_DATA_DIR
@@ -202,6 +203,15 @@ drive find "$browsed" "$(winpath "$work/classic-rgb.gpl/b.unselected.bmp")" >/de
     fail "the palette file's colours are not shown"
 drive syscommand "$browsed" $((0x400))  # back to Automatic
 drive find "$browsed" "$(winpath "$automatic")" >/dev/null || fail "Automatic after a palette file"
+
+echo "hovering a picture shows its size; the open dialog starts in the shown icon's folder"
+size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(26); w, h = struct.unpack("<ii", d[18:26]); print(f"{w} \u00d7 {abs(h)} pixels")' "$classic")
+tip=$(drive hover "$browsed" 1001 | tr -d '\r')
+[ "$tip" = "$size" ] || fail "the tooltip says \"$tip\", not \"$size\""
+drive command "$browsed" 1000
+drive texts "Select Icon" | tr -d '\r' | grep -qx browse ||
+    fail "the open dialog does not start in the icon's folder: $(drive texts "Select Icon")"
+drive box "Select Icon" Cancel >/dev/null
 
 echo "a larger window has larger picture areas; the opening size is the smallest"
 size_of() { drive control "$browsed" "$1" | head -n1 | cut -d' ' -f2,3 | tr -d '\r'; }
