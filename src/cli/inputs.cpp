@@ -28,7 +28,7 @@ InputEntry InputWalker::EntryForGivenPath(const std::string& input) {
     InputEntry entry{input, OutputFolderFor(path, {}), {}};
     std::error_code error;
     if (fs::is_directory(path, error)) {
-        entry.error = "Is a folder; use -r to convert the icons in it";
+        entry.error = "Is a folder; use -r to " + work_ + " the icons in it";
     }
     return entry;
 }

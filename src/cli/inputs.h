@@ -27,6 +27,10 @@ public:
 
     std::optional<InputEntry> Next();
 
+    // What the program does with icons, for the note on a folder given without -r:
+    // "convert" unless told otherwise.
+    void SetWork(std::string work) { work_ = std::move(work); }
+
 private:
     // One name in a folder: a sub-folder, an icon file, or an entry whose kind could not
     // be read (error set), which is reported rather than passed over.
@@ -41,7 +45,7 @@ private:
         std::string entryPrefix;         // an entry's path as it will be shown, less its name
         // Where the pictures of its icons go, once the first is reached.
         std::optional<std::filesystem::path> outputFolder;
-        std::vector<Name> names;         // sorted
+        std::vector<Name> names;  // sorted
         std::size_t next = 0;
     };
 
@@ -58,6 +62,7 @@ private:
     bool recursive_;
     std::optional<std::filesystem::path> outputRoot_;
     std::vector<Folder> stack_;
+    std::string work_ = "convert";
 };
 
 // How many entries a walker over the same inputs delivers; walks the folders once more

@@ -90,11 +90,13 @@ bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
         out.problem = "file ends inside the tooltypes";
         return false;
     }
+    out.toolTypesEnd = cursor.Position();
     if (toolWindowOffset) *toolWindowOffset = cursor.Position();
     if (flags.toolWindow && !WalkString(cursor, keepStrings ? &out.toolWindow : nullptr)) {
         out.problem = "file ends inside the tool window";
         return false;
     }
+    out.toolWindowEnd = cursor.Position();
     if (flags.drawerData2) {
         const auto block = cursor.Take(detail::drawer_data2::kSize);
         if (!block) {

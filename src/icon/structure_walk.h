@@ -28,6 +28,8 @@ struct IconStructure {
     std::uint64_t selectedImageOffset = 0;
     std::uint64_t imagesEnd = 0;       // where the sections after the planar images begin
     std::uint64_t defaultToolEnd = 0;  // where the tooltypes begin, when there are any
+    std::uint64_t toolTypesEnd = 0;    // where the tool window begins, when there is one
+    std::uint64_t toolWindowEnd = 0;   // where the second drawer block begins, when there is one
     std::optional<std::string> defaultTool;
     std::optional<std::string> toolWindow;
     std::optional<DrawerData2Info> drawerData2;
