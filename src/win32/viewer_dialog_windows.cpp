@@ -1,6 +1,7 @@
 #include "viewer_dialog.h"
 
 #include "area_pixels.h"
+#include "ok_box.h"
 #include "resource.h"
 #include "system_services.h"
 #include "wide_text.h"
@@ -57,23 +58,11 @@ private:
     HWND owner_;
 };
 
-INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT,
-                            Shown(ViewerText::CopyrightLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(box, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-    }
-    return FALSE;
+void FillAboutBox(HWND box) {
+    SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT, Shown(ViewerText::CopyrightLine).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
 }
 
 // The index of a choice's command among count commands from first; nothing for another id.
@@ -714,7 +703,7 @@ void ViewerDialog::ShowZoom() {
 }
 
 void ViewerDialog::ShowAboutBox() {
-    DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window_, AboutProc, 0);
+    ShowOkBox(instance_, IDD_ABOUTBOX, window_, FillAboutBox);
 }
 
 void ViewerDialog::ShowHelp() {
