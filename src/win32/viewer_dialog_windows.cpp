@@ -197,7 +197,7 @@ void ViewerDialog::InitDialog() {
 
     details_ = GetDlgItem(window_, IDC_DETAILS);
     status_ = GetDlgItem(window_, IDC_STATUS);
-    CreatePictureTips();
+    CreateTips();
     CreateWindowMenu();
     RememberLayout();
 
@@ -267,7 +267,7 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             auto* asked = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             if (asked->hdr.hwndFrom == tips_ && asked->hdr.code == TTN_GETDISPINFOW) {
                 asked->lpszText =
-                    const_cast<wchar_t*>(PictureTip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
+                    const_cast<wchar_t*>(Tip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
                 return TRUE;
             }
             return FALSE;
@@ -454,14 +454,14 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
                       UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
-// Hovering a picture shows its size, as in the Linux window; the text is asked for each time
-// the tip shows, so it is the picture's of that moment.
-void ViewerDialog::CreatePictureTips() {
+// Hovering a picture shows its size, and hovering the status line its whole text, as in the
+// Linux window; the text is asked for each time the tip shows, so it is that moment's.
+void ViewerDialog::CreateTips() {
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                             nullptr, instance_, nullptr);
     if (tips_ == nullptr) return;
-    for (HWND area : areas_) {
+    for (HWND area : {areas_[0], areas_[1], status_}) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -472,7 +472,11 @@ void ViewerDialog::CreatePictureTips() {
     }
 }
 
-const wchar_t* ViewerDialog::PictureTip(HWND area) {
+const wchar_t* ViewerDialog::Tip(HWND area) {
+    if (area == status_) {
+        tipText_ = Wide(session_.Status());
+        return tipText_.c_str();
+    }
     const Bitmap& bitmap =
         session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
     tipText_ =
