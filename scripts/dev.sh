@@ -16,9 +16,9 @@ cd "$(dirname "$0")/.."
 # Besides the build: the programs the desktop tests drive (the MIME tools, GdkPixbuf, Qt 5,
 # bubblewrap, tumbler on a D-Bus session bus of its own, makeinfo for a real GNU info file).
 PACKAGES=(
-    g++ cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
+    libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev libimagequant-dev
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
     libcli11-dev nlohmann-json3-dev
     xvfb xauth x11-utils xdotool xdg-utils shared-mime-info desktop-file-utils
