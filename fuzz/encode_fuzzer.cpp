@@ -5,7 +5,7 @@
 // that does not read back as the picture (exactly, for the lossless formats), or lets the
 // fourth pixel byte, which nothing may read, change the file.
 //
-// Input: bytes 0-1 and 2-3 give width and height (big-endian, modulo 257, so 0 to 256);
+// Input: bytes 0-1 and 2-3 give width and height (big-endian, modulo 65, so 0 to 64);
 // the rest are the pixels, four bytes each (blue, green, red, unused), repeated as often
 // as the picture needs.
 #include <bitloom/export.h>
@@ -44,7 +44,11 @@ auto* const ReadBack = bitloom::fuzz::ReadTiff;
 #error "define one of BITLOOM_FUZZ_FORMAT_bmp, _jpeg, _png, _tiff"
 #endif
 
-constexpr int kSideLimit = 257;  // sides 0 to 256
+// Sides 0 to 64: every branch of the writers is reached well below that (rows with and
+// without padding, more colours than a palette holds, JPEG blocks cut at both edges, more
+// output than one buffer of the JPEG writer), and a picture of 64 by 64 costs the sanitizer
+// build a sixteenth of one of 256 by 256.
+constexpr int kSideLimit = 65;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_encode: %s\n", what);
