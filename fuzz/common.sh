@@ -4,11 +4,17 @@
 
 FUZZ_BUILD=${BITLOOM_FUZZ_BUILD:-build-fuzz}
 
-# The targets the fuzz build defines (fuzz/targets.cmake), one a line.
-fuzz_targets() {
+# The targets the fuzz build defines (fuzz/targets.cmake), one a line; the build writes each
+# with the seed folders it names besides its own.
+fuzz_target_list() {
     local list=$FUZZ_BUILD/fuzz_targets.txt
     [ -f "$list" ] || { echo "no $list: configure the fuzz build first (see fuzz/README.md)" >&2; return 2; }
-    grep -v '^$' "$list"
+    echo "$list"
+}
+fuzz_targets() {
+    local list
+    list=$(fuzz_target_list) || return
+    awk 'NF { print $1 }' "$list"
 }
 
 fuzz_program() {  # target
@@ -18,11 +24,14 @@ fuzz_program() {  # target
 }
 
 # The seed folders of a target that exist: its committed seeds (fuzz/seeds/<target>/, the
-# merged corpus of earlier runs), the inputs that once failed, the samples and test icons,
-# and, with FUZZ_ALL_SEEDS=1, the folder of real icons beside the project.
+# merged corpus of earlier runs), those targets.cmake names for it, the inputs that once
+# failed, the samples and test icons, and, with FUZZ_ALL_SEEDS=1, the folder of real icons
+# beside the project.
 fuzz_seed_folders() {  # target
-    local folders=("fuzz/seeds/$1" "tests/crashers/$1" samples tests/data)
-    [[ $1 == encode_* ]] && folders+=(fuzz/seeds/encode)
+    local list named
+    list=$(fuzz_target_list) || return
+    read -r -a named < <(awk -v t="$1" '$1 == t { $1 = ""; print }' "$list")
+    local folders=("fuzz/seeds/$1" "${named[@]}" "tests/crashers/$1" samples tests/data)
     [ "${FUZZ_ALL_SEEDS:-0}" = 1 ] && folders+=(../shared/corpus)
     local f
     for f in "${folders[@]}"; do

@@ -69,8 +69,8 @@ bitloom::RenderOptions OptionsFor(std::span<const std::uint8_t> bytes) {
         bitloom::PaletteName::Wb2};
     bitloom::RenderOptions options;
     options.classicTransparency = (hash & 1u) != 0;
-    options.selected = (hash & 2u) != 0 ? bitloom::SelectedMode::Workbench
-                                        : bitloom::SelectedMode::Stored;
+    options.selected =
+        (hash & 2u) != 0 ? bitloom::SelectedMode::Workbench : bitloom::SelectedMode::Stored;
     options.layer = kLayers[(hash >> 2) & 3u];
     options.palette = kPalettes[(hash >> 4) & 3u];
     options.maxPicturePixels = bitloom::kMaxFuzzPicturePixels;
