@@ -24,14 +24,15 @@ fuzz_program() {  # target
 }
 
 # The seed folders of a target that exist: its committed seeds (fuzz/seeds/<target>/, the
-# merged corpus of earlier runs), those targets.cmake names for it, the inputs that once
-# failed, the samples and test icons, and, with FUZZ_ALL_SEEDS=1, the folder of real icons
-# beside the project.
+# merged corpus of earlier runs; not with FUZZ_MERGED_SEEDS=0), those targets.cmake names for
+# it, the inputs that once failed, the samples and test icons, and, with FUZZ_ALL_SEEDS=1, the
+# folder of real icons beside the project.
 fuzz_seed_folders() {  # target
     local list named
     list=$(fuzz_target_list) || return
     read -r -a named < <(awk -v t="$1" '$1 == t { $1 = ""; print }' "$list")
-    local folders=("fuzz/seeds/$1" "${named[@]}" "tests/crashers/$1" samples tests/data)
+    local folders=("${named[@]}" "tests/crashers/$1" samples tests/data)
+    [ "${FUZZ_MERGED_SEEDS:-1}" = 1 ] && folders=("fuzz/seeds/$1" "${folders[@]}")
     [ "${FUZZ_ALL_SEEDS:-0}" = 1 ] && folders+=(../shared/corpus)
     local f
     for f in "${folders[@]}"; do

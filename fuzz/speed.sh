@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # How fast each fuzzer runs: every target for SECONDS (60 unless given) on a core of its own,
-# from a fresh corpus of its seeds (the real icons beside the project included), then a table
-# of executions a second. Up to JOBS targets run at once (BITLOOM_FUZZ_JOBS, 8 unless set,
+# from a fresh corpus of its seeds (the real icons beside the project included, the merged
+# corpora of earlier runs not, so that figures of two versions compare), then a table of
+# executions a second. BITLOOM_FUZZ_BUILD names another build folder to measure. Up to JOBS targets run at once (BITLOOM_FUZZ_JOBS, 8 unless set,
 # never more than the machine's cores), each pinned to one core.
 #   bash fuzz/speed.sh            # every target, 60 s each
 #   bash fuzz/speed.sh 30 load_icon render_icon
@@ -23,7 +24,7 @@ run_one() {  # target core
     local target=$1 core=$2 program
     program=$(fuzz_program "$target")
     mkdir -p "$work/$target/corpus"
-    mapfile -t seeds < <(FUZZ_ALL_SEEDS=1 fuzz_seed_folders "$target")
+    mapfile -t seeds < <(FUZZ_ALL_SEEDS=1 FUZZ_MERGED_SEEDS=0 fuzz_seed_folders "$target")
     taskset -c "$core" nice -n 10 "$program" "$work/$target/corpus" "${seeds[@]}" \
         "${FUZZ_OPTIONS[@]}" -max_total_time="$seconds" \
         -artifact_prefix="$work/$target/" >"$work/$target/log" 2>&1 || true
