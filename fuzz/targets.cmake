@@ -6,7 +6,7 @@
 
 set(BITLOOM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Entry points: the icon reader, the render path and the four encoders.
+# Entry points: the icon reader, the render path, the icon document and the four encoders.
 set(BITLOOM_FUZZ_ENTRIES load_icon)
 set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
@@ -21,6 +21,13 @@ set(BITLOOM_FUZZ_render_icon_SOURCES ${BITLOOM_FUZZ_DIR}/render_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_render_icon_LIBS bitloom_icon)
 set(BITLOOM_FUZZ_render_icon_DEFINES "")
 set(BITLOOM_FUZZ_render_icon_SEEDS "")
+
+# The icon document: written back byte for byte, and every edit undone.
+list(APPEND BITLOOM_FUZZ_ENTRIES icon_document)
+set(BITLOOM_FUZZ_icon_document_SOURCES ${BITLOOM_FUZZ_DIR}/icon_document_fuzzer.cpp)
+set(BITLOOM_FUZZ_icon_document_LIBS bitloom_document)
+set(BITLOOM_FUZZ_icon_document_DEFINES "")
+set(BITLOOM_FUZZ_icon_document_SEEDS "")
 
 # The checks decode what the encoders wrote with the same libraries.
 find_package(PNG REQUIRED)
@@ -42,7 +49,8 @@ if(TARGET pixbufloader-bitloom)
   list(APPEND BITLOOM_FUZZ_ENTRIES gdk_pixbuf_loader)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SOURCES
       ${BITLOOM_FUZZ_DIR}/gdk_pixbuf_loader_fuzzer.cpp
-      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp)
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/host_program_posix.cpp)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_LIBS bitloom_icon_pictures bitloom_mime_type PkgConfig::GDK_PIXBUF)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_DEFINES "")
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SEEDS "")

@@ -13,6 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Besides the build: the programs the desktop tests drive (the MIME tools, GdkPixbuf, Qt 5,
+# bubblewrap, tumbler on a D-Bus session bus of its own, makeinfo for a real GNU info file).
 PACKAGES=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -23,6 +25,7 @@ PACKAGES=(
     time python3
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev bubblewrap
     python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin libfile-mimeinfo-perl
+    tumbler dbus-daemon dbus-session-bus-common texinfo
 )
 # The Windows build: the cross compiler, the tools that build the image libraries from
 # Debian's sources (scripts/mingw_deps.sh), NSIS for the installer, Wine, which runs the

@@ -21,11 +21,16 @@ class InputWalker {
 public:
     // outputRoot: the -o folder, or none to write beside each input. With recursive, a
     // folder given as input is walked depth first, names in byte order, and the icons found
-    // keep their place below the folder under outputRoot.
+    // keep their place below the folder under outputRoot. When several folders are given,
+    // each keeps its own folder under outputRoot, named after it ("disk1" for "a/disk1/").
     InputWalker(std::vector<std::string> inputs, bool recursive,
                 std::optional<std::filesystem::path> outputRoot);
 
     std::optional<InputEntry> Next();
+
+    // What the program does with icons, for the note on a folder given without -r:
+    // "convert" unless told otherwise.
+    void SetWork(std::string work) { work_ = std::move(work); }
 
 private:
     // One name in a folder: a sub-folder, an icon file, or an entry whose kind could not
@@ -41,7 +46,7 @@ private:
         std::string entryPrefix;         // an entry's path as it will be shown, less its name
         // Where the pictures of its icons go, once the first is reached.
         std::optional<std::filesystem::path> outputFolder;
-        std::vector<Name> names;         // sorted
+        std::vector<Name> names;  // sorted
         std::size_t next = 0;
     };
 
@@ -57,7 +62,9 @@ private:
     std::size_t nextInput_ = 0;
     bool recursive_;
     std::optional<std::filesystem::path> outputRoot_;
+    bool folderPerInput_ = false;
     std::vector<Folder> stack_;
+    std::string work_ = "convert";
 };
 
 // How many entries a walker over the same inputs delivers; walks the folders once more

@@ -122,6 +122,58 @@ bool ReadHeader(std::span<const std::uint8_t> bytes, IconInfo& info) {
     return true;
 }
 
+// What the numbers of a PNG icon's attribute chunk say, where a DiskObject's header says it:
+// without a tag, a project with no position, as a reader takes it; a later tag replaces an
+// earlier one.
+void ReadPngAttributes(const PngIconInfo& png, IconInfo& info) {
+    namespace tag = detail::png_icon::tag;
+    info.type = 4;
+    info.currentX = info.currentY = std::int32_t(0x80000000u);
+    for (const auto& attribute : png.attributes) {
+        if (attribute.text) continue;
+        const std::uint32_t v = attribute.value;
+        if (detail::png_icon::IsDrawerTag(attribute.tag) && !info.drawer)
+            info.drawer = DrawerInfo{};
+        switch (attribute.tag) {
+            case tag::kType:
+                info.type = std::uint8_t(v);
+                break;
+            case tag::kIconX:
+                info.currentX = std::int32_t(v);
+                break;
+            case tag::kIconY:
+                info.currentY = std::int32_t(v);
+                break;
+            case tag::kStackSize:
+                info.stackSize = v;
+                break;
+            case tag::kDrawerLeft:
+                info.drawer->left = std::int16_t(v);
+                break;
+            case tag::kDrawerTop:
+                info.drawer->top = std::int16_t(v);
+                break;
+            case tag::kDrawerWidth:
+                info.drawer->width = std::uint16_t(v);
+                break;
+            case tag::kDrawerHeight:
+                info.drawer->height = std::uint16_t(v);
+                break;
+            case tag::kDrawerScrollX:
+                info.drawer->currentX = std::int32_t(v);
+                break;
+            case tag::kDrawerScrollY:
+                info.drawer->currentY = std::int32_t(v);
+                break;
+            case tag::kDrawerFlags:
+                info.pngDrawerFlags = v;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 const char* IconTypeName(std::uint8_t type) {
@@ -157,6 +209,7 @@ IconInfo InspectIcon(std::span<const std::uint8_t> bytes) {
             }
         }
         toolTypes.Finish();
+        ReadPngAttributes(*info.pngIcon, info);
         info.trailingBytes = info.pngIcon->trailingBytes;
         return info;
     }

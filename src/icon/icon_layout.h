@@ -175,6 +175,34 @@ inline constexpr int kMaxColours = 256;
 
 namespace png_icon {
 inline constexpr std::string_view kAttributeChunk = "icOn";
+// The tags of the attribute chunk. The default tool and each tooltype are strings ending in
+// a zero byte (kPngIconDefaultToolTag, kPngIconToolTypeTag); every other tag a 32-bit number.
+namespace tag {
+inline constexpr std::uint32_t kIconX = 0x80001001;
+inline constexpr std::uint32_t kIconY = 0x80001002;
+inline constexpr std::uint32_t kDrawerLeft = 0x80001003;
+inline constexpr std::uint32_t kDrawerTop = 0x80001004;
+inline constexpr std::uint32_t kDrawerWidth = 0x80001005;
+inline constexpr std::uint32_t kDrawerHeight = 0x80001006;
+// Bit 0: show all files; bit 1: view as icons; bits 2 and 3: otherwise by name, date, size
+// or type.
+inline constexpr std::uint32_t kDrawerFlags = 0x80001007;
+inline constexpr std::uint32_t kStackSize = 0x80001009;
+inline constexpr std::uint32_t kViewModes = 0x8000100C;  // the second drawer block's view mode
+inline constexpr std::uint32_t kDrawerScrollX = 0x8000100D;
+inline constexpr std::uint32_t kDrawerScrollY = 0x8000100E;
+inline constexpr std::uint32_t kType = 0x8000100F;
+inline constexpr std::uint32_t kDrawerFlags2 = 0x80001107;
+inline constexpr std::uint32_t kShowAllBit = 1;
+inline constexpr std::uint32_t kViewIconsBit = 2;
+inline constexpr std::uint32_t kViewByShift = 2;
+inline constexpr std::uint32_t kViewByMask = 3u << kViewByShift;
+}  // namespace tag
+// Whether a tag belongs to the drawer window, which only types with a drawer have.
+inline bool IsDrawerTag(std::uint32_t t) {
+    return (t >= tag::kDrawerLeft && t <= tag::kDrawerFlags) ||
+           (t >= tag::kViewModes && t <= tag::kDrawerScrollY) || t == tag::kDrawerFlags2;
+}
 }  // namespace png_icon
 
 // --- NewIcon pictures, carried as text in the "IM1=" and "IM2=" tooltypes ---

@@ -174,7 +174,6 @@ json NewIconJson(const IconInfo& info, const char* prefix) {
     return nullptr;
 }
 
-
 // The default tool and the tooltypes, which DiskObjects and PNG icons both carry.
 void AddToolJson(const IconInfo& info, json& out) {
     out["default_tool"] = info.defaultTool ? json(Latin1ToUtf8(*info.defaultTool)) : json(nullptr);
@@ -184,6 +183,19 @@ void AddToolJson(const IconInfo& info, json& out) {
     out["tooltype_count"] = info.toolTypeCount;
 }
 
+// The type, position, stack and drawer window, which DiskObjects and PNG icons both carry.
+void AddPlaceJson(const IconInfo& info, json& out) {
+    out["icon_type"] = IconTypeName(info.type);
+    out["icon_type_code"] = info.type;
+    if (info.currentX == kNoIconPosition && info.currentY == kNoIconPosition) {
+        out["position"] = nullptr;
+    } else {
+        out["position"] = {{"x", info.currentX}, {"y", info.currentY}};
+    }
+    out["stack_size"] = info.stackSize;
+    out["drawer"] = DrawerJson(info.drawer);
+}
+
 }  // namespace
 
 json StructureJson(const IconInfo& info) {
@@ -191,17 +203,11 @@ json StructureJson(const IconInfo& info) {
     if (info.pngIcon) {
         out["png_icon"] = PngIconJson(*info.pngIcon);
         AddToolJson(info, out);
+        AddPlaceJson(info, out);
+        out["drawer_flags"] = info.pngDrawerFlags ? json(*info.pngDrawerFlags) : json(nullptr);
     }
     if (info.diskObject) {
-        out["icon_type"] = IconTypeName(info.type);
-        out["icon_type_code"] = info.type;
-        if (info.currentX == kNoIconPosition && info.currentY == kNoIconPosition) {
-            out["position"] = nullptr;
-        } else {
-            out["position"] = {{"x", info.currentX}, {"y", info.currentY}};
-        }
-        out["stack_size"] = info.stackSize;
-        out["drawer"] = DrawerJson(info.drawer);
+        AddPlaceJson(info, out);
         if (info.drawerData2) {
             out["drawer_data2"] = {{"flags", info.drawerData2->flags},
                                    {"view_modes", info.drawerData2->viewModes}};

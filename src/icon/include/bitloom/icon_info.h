@@ -51,12 +51,16 @@ struct IconInfo {
     bool diskObject = false;             // a whole header with the right magic and version
     std::uint16_t magic = 0;             // when the file holds the two bytes
     std::uint16_t version = 0;
+    // The header's values; for a PNG icon, what the tags of its attribute chunk say.
     std::uint8_t type = 0;      // the do_Type byte
     std::int32_t currentX = 0;  // the icon's place in its drawer
     std::int32_t currentY = 0;
     std::uint32_t stackSize = 0;
 
     std::optional<DrawerInfo> drawer;
+    // A PNG icon's drawer flags: bit 0 show all files, bit 1 view as icons, bits 2 and 3 view
+    // by name, date, size or type.
+    std::optional<std::uint32_t> pngDrawerFlags;
     std::optional<PlanarImageInfo> unselectedImage;
     std::optional<PlanarImageInfo> selectedImage;
     std::optional<std::string> defaultTool;  // raw bytes up to the first zero

@@ -1,0 +1,689 @@
+#include "icon_tool.h"
+
+#include "icon_job.h"
+#include "inputs.h"
+#include "options.h"
+#include "pipeline.h"
+#include "stop_signals.h"
+#include "terminal_text.h"
+
+#include <bitloom/atomic_file.h>
+#include <bitloom/file_names.h>
+#include <bitloom/icon_document.h>
+#include <bitloom/limits.h>
+#include <bitloom/utf8.h>
+#include <bitloom/version.h>
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace bitloom::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgram = "bitloom-icon";
+
+// Text files of tooltypes are small; a larger one is not what was meant.
+constexpr std::uint64_t kMaxToolTypeFileBytes = std::uint64_t{1} << 20;
+
+enum class EditKind {
+    ToolType,
+    Disable,
+    Enable,
+    RemoveToolType,
+    ToolTypesFrom,
+    ToolTypesTo,
+    DefaultTool,
+    NoDefaultTool,
+    Stack,
+    Position,
+    Type,
+    Drawer,
+    View,
+    Show,
+};
+
+// One edit as given on the command line, its argument read.
+struct Edit {
+    EditKind kind = EditKind::ToolType;
+    std::string shown;  // the option and its argument, for messages
+    std::string text;   // a key, a tool, or a file name
+    std::optional<std::string> value;
+    std::vector<std::string> lines;
+    std::uint32_t number = 0;
+    std::optional<IconPosition> position;
+    IconType type = IconType::Tool;
+    DrawerWindow window;
+    DrawerView view = DrawerView::Icons;
+    DrawerShow show = DrawerShow::Icons;
+};
+
+struct SetOptions {
+    std::vector<Edit> edits;
+    std::vector<std::string> inputs;
+    bool recursive = false;
+    std::optional<std::string> output;
+    bool dryRun = false;
+    bool backup = false;
+    bool quiet = false;
+    unsigned jobs = 1;
+    SyncMode sync = SyncMode::End;
+};
+
+struct GetOptions {
+    std::string input;
+    std::optional<std::string> key;
+    bool toolTypes = false;
+};
+
+// --- reading arguments ---
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "A,B,..." as exactly `count` numbers of their types, or nothing.
+std::vector<std::string_view> SplitCommas(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string_view::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+std::string Latin1Text(const std::string& text, const std::string& what) {
+    const auto converted = IconText(text);
+    if (!converted)
+        throw CLI::ValidationError(
+            what, "\"" + text + "\" has characters an Amiga icon cannot hold (ISO 8859-1)");
+    return *converted;
+}
+
+// The lines of a text file of tooltypes: one a line, blank lines left out, line ends of
+// any system.
+std::vector<std::string> ReadToolTypeFile(const std::string& name) {
+    const fs::path path = files::PathFromText(name);
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) throw CLI::ValidationError("--tooltypes-from", name + ": " + ec.message());
+    if (size > kMaxToolTypeFileBytes)
+        throw CLI::ValidationError("--tooltypes-from", name + ": larger than 1 MiB");
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) throw CLI::ValidationError("--tooltypes-from", name + ": cannot be read");
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        lines.push_back(Latin1Text(line, "--tooltypes-from"));
+    }
+    return lines;
+}
+
+Edit ReadEdit(EditKind kind, const std::string& option, const std::string& argument) {
+    Edit edit;
+    edit.kind = kind;
+    edit.shown = argument.empty() ? option : option + " " + argument;
+    const auto invalid = [&](const std::string& why) {
+        return CLI::ValidationError(option, "\"" + argument + "\": " + why);
+    };
+    switch (kind) {
+        case EditKind::ToolType: {
+            const std::size_t equals = argument.find('=');
+            edit.text = Latin1Text(argument.substr(0, equals), option);
+            if (equals != std::string::npos)
+                edit.value = Latin1Text(argument.substr(equals + 1), option);
+            if (edit.text.empty()) throw invalid("a tooltype needs a name before \"=\"");
+            break;
+        }
+        case EditKind::Disable:
+        case EditKind::Enable:
+        case EditKind::RemoveToolType:
+            edit.text = Latin1Text(argument, option);
+            if (edit.text.empty()) throw invalid("a tooltype needs a name");
+            break;
+        case EditKind::ToolTypesFrom:
+            edit.lines = ReadToolTypeFile(argument);
+            break;
+        case EditKind::ToolTypesTo:
+            edit.text = argument;
+            break;
+        case EditKind::DefaultTool:
+            edit.text = Latin1Text(argument, option);
+            break;
+        case EditKind::NoDefaultTool:
+            break;
+        case EditKind::Stack: {
+            const auto bytes = ParseNumber<std::uint32_t>(argument);
+            if (!bytes) throw invalid("the stack is a number of bytes, 0 to 4294967295");
+            edit.number = *bytes;
+            break;
+        }
+        case EditKind::Position: {
+            if (argument == "none") break;
+            const auto parts = SplitCommas(argument);
+            const auto x = parts.size() == 2 ? ParseNumber<std::int32_t>(parts[0]) : std::nullopt;
+            const auto y = parts.size() == 2 ? ParseNumber<std::int32_t>(parts[1]) : std::nullopt;
+            if (!x || !y || (*x == kNoPosition && *y == kNoPosition))
+                throw invalid("a position is X,Y (whole numbers) or none");
+            edit.position = IconPosition{*x, *y};
+            break;
+        }
+        case EditKind::Type:
+            edit.type = *IconTypeFromName(argument);
+            break;
+        case EditKind::Drawer: {
+            const auto parts = SplitCommas(argument);
+            const auto left =
+                parts.size() == 4 ? ParseNumber<std::int16_t>(parts[0]) : std::nullopt;
+            const auto top = parts.size() == 4 ? ParseNumber<std::int16_t>(parts[1]) : std::nullopt;
+            const auto width =
+                parts.size() == 4 ? ParseNumber<std::uint16_t>(parts[2]) : std::nullopt;
+            const auto height =
+                parts.size() == 4 ? ParseNumber<std::uint16_t>(parts[3]) : std::nullopt;
+            if (!left || !top || !width || !height)
+                throw invalid(
+                    "a drawer window is X,Y,WIDTH,HEIGHT: X and Y from -32768 to 32767, "
+                    "WIDTH and HEIGHT from 0 to 65535");
+            edit.window = {*left, *top, *width, *height};
+            break;
+        }
+        case EditKind::View:
+            edit.view = *DrawerViewFromName(argument);
+            break;
+        case EditKind::Show:
+            edit.show = *DrawerShowFromName(argument);
+            break;
+    }
+    return edit;
+}
+
+// --- doing the edits ---
+
+std::string ToolTypeFileText(const IconDocument& document) {
+    std::string text;
+    for (const auto& line : document.UserToolTypes()) text += Latin1ToUtf8(line) + "\n";
+    return text;
+}
+
+struct Export {
+    std::string file;
+    std::string text;
+};
+
+// Applies one edit; whether it changed anything. Throws IconDocumentError.
+bool Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
+    switch (edit.kind) {
+        case EditKind::ToolType:
+            return document.SetToolType(edit.text, edit.value);
+        case EditKind::Disable:
+            return document.DisableToolType(edit.text);
+        case EditKind::Enable:
+            return document.EnableToolType(edit.text);
+        case EditKind::RemoveToolType:
+            return document.RemoveToolType(edit.text);
+        case EditKind::ToolTypesFrom:
+            return document.ReplaceUserToolTypes(edit.lines);
+        case EditKind::ToolTypesTo:
+            exports.push_back({edit.text, ToolTypeFileText(document)});
+            return false;
+        case EditKind::DefaultTool:
+            return document.SetDefaultTool(edit.text);
+        case EditKind::NoDefaultTool:
+            return document.SetDefaultTool(std::nullopt);
+        case EditKind::Stack:
+            return document.SetStackSize(edit.number);
+        case EditKind::Position:
+            return document.SetPosition(edit.position);
+        case EditKind::Type:
+            return document.SetType(edit.type);
+        case EditKind::Drawer:
+            return document.SetDrawerWindow(edit.window);
+        case EditKind::View:
+            return document.SetView(edit.view);
+        case EditKind::Show:
+            return document.SetShow(edit.show);
+    }
+    return false;
+}
+
+struct Totals {
+    std::uint64_t icons = 0;
+    std::uint64_t changed = 0;
+    std::uint64_t already = 0;
+    std::uint64_t failed = 0;
+};
+
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// The bytes of a whole icon file, or why they cannot be had.
+std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::string& why) {
+    IconFile file = ReadIconFile(path, kMaxIconFileBytes);
+    if (file.openError) {
+        why = OpenFailureText(file.openError);
+        return std::nullopt;
+    }
+    if (!file.whole) {
+        why = "the file is larger than any icon (" + std::to_string(kMaxIconFileBytes >> 20) +
+              " MiB)";
+        return std::nullopt;
+    }
+    return std::move(file.bytes);
+}
+
+// What became of one icon, made on a worker and delivered in input order.
+struct IconReport {
+    enum class Outcome { Changed, AlreadySo, Failed, Dropped };
+    Outcome outcome = Outcome::Failed;
+    std::string out;  // --dry-run's lines
+    std::string err;  // what went wrong
+    std::vector<fs::path> written;
+};
+
+// The work on one icon: read it, apply the edits in order, write it back when it changed.
+class IconEditor {
+public:
+    explicit IconEditor(const SetOptions& options) : options_(options) {
+        // Icons are named by the user: a link to one is written through, but a device or
+        // pipe in its place is left alone.
+        fileOptions_.specialFiles = files::AtomicWriteOptions::SpecialFiles::Refuse;
+        // Where a file system cannot be flushed as a whole, the flush at the end becomes
+        // one of each file as it is written.
+        fileOptions_.syncToDisk = options.sync == SyncMode::Each ||
+                                  (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
+    }
+
+    IconReport EditIcon(const InputEntry& input) const {
+        IconReport report;
+        if (!input.error.empty()) return Failed(report, input.path, input.error);
+        std::string why;
+        const auto bytes = ReadIcon(input.path, why);
+        if (!bytes) return Failed(report, input.path, why);
+        std::optional<IconDocument> document;
+        try {
+            document = IconDocument::Read(*bytes);
+        } catch (const IconDocumentError& error) {
+            return Failed(report, input.path,
+                          std::string("not an icon that can be edited: ") + error.what());
+        }
+        std::vector<std::string> changes;
+        std::vector<Export> exports;
+        for (const Edit& edit : options_.edits) {
+            try {
+                if (Apply(edit, *document, exports)) changes.push_back(edit.shown);
+            } catch (const IconDocumentError& error) {
+                return Failed(report, input.path, edit.shown + ": " + error.what());
+            }
+        }
+        const std::vector<std::uint8_t> edited = document->Write();
+        const fs::path target = files::PathFromText(options_.output.value_or(input.path));
+        const bool same = edited == *bytes && !options_.output;
+        if (options_.dryRun) {
+            report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
+            std::string list;
+            for (const auto& change : changes) list += (list.empty() ? "" : ", ") + change;
+            if (same) {
+                report.out += MessageLine(input.path, "already so");
+            } else if (options_.output) {
+                report.out += MessageLine(input.path, "would write " + files::TextFromPath(target) +
+                                                          (list.empty() ? "" : " with " + list));
+            } else {
+                report.out += MessageLine(input.path, "would change " + list);
+            }
+            for (const auto& e : exports)
+                report.out += MessageLine(input.path, "would write the tooltypes to " + e.file);
+            return report;
+        }
+        if (!same && !Write(report, input.path, target, *bytes, edited)) return report;
+        for (const auto& e : exports) {
+            const fs::path file = files::PathFromText(e.file);
+            if (const auto error = files::WriteAtomically(file, e.text, fileOptions_))
+                return Failed(report, e.file, "cannot write the tooltypes: " + error.message());
+            report.written.push_back(file);
+        }
+        report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
+        return report;
+    }
+
+private:
+    static IconReport& Failed(IconReport& report, const std::string& path, const std::string& why) {
+        report.outcome = IconReport::Outcome::Failed;
+        report.err += MessageLine(path, why + "; not changed");
+        return report;
+    }
+
+    // The backup (once: an older one is the first original and stays), then the icon.
+    bool Write(IconReport& report, const std::string& shown, const fs::path& target,
+               const std::vector<std::uint8_t>& read,
+               const std::vector<std::uint8_t>& edited) const {
+        if (options_.backup) {
+            fs::path backup = target;
+            backup += ".bak";
+            std::error_code ec;
+            const bool replacing = !options_.output || fs::exists(target, ec);
+            if (replacing && !fs::exists(backup, ec)) {
+                std::vector<std::uint8_t> original = read;
+                if (options_.output) {
+                    std::string why;
+                    const auto old = ReadIcon(files::TextFromPath(target), why);
+                    if (!old) {
+                        Failed(report, shown,
+                               "cannot keep " + files::TextFromPath(backup) + ": " + why);
+                        return false;
+                    }
+                    original = *old;
+                }
+                if (const auto error = files::WriteAtomically(backup, original, fileOptions_)) {
+                    Failed(report, shown,
+                           "cannot keep " + files::TextFromPath(backup) + ": " + error.message());
+                    return false;
+                }
+                report.written.push_back(backup);
+            }
+        }
+        if (const auto error = files::WriteAtomically(target, edited, fileOptions_)) {
+            Failed(report, shown,
+                   "cannot write " + files::TextFromPath(target) + ": " + error.message());
+            return false;
+        }
+        report.written.push_back(target);
+        return true;
+    }
+
+    const SetOptions& options_;
+    files::AtomicWriteOptions fileOptions_;
+};
+
+// Icons between being read and their report, per worker: enough to keep every worker busy.
+constexpr std::size_t kIconsInFlightPerWorker = 16;
+
+int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
+           const IconToolHooks& hooks) {
+    const IconEditor editor(options);
+    Totals totals;
+    WrittenFileSystems fileSystems;
+    auto work = [&](InputEntry& input) {
+        if (StopRequested()) {
+            IconReport dropped;
+            dropped.outcome = IconReport::Outcome::Dropped;
+            return dropped;
+        }
+        // A worker must not throw: whatever escapes one icon (memory, most likely) is that
+        // icon's failure, and the run goes on.
+        try {
+            return editor.EditIcon(input);
+        } catch (const std::exception& error) {
+            IconReport report;
+            report.err = MessageLine(input.path, std::string(error.what()) + "; not changed");
+            return report;
+        }
+    };
+    auto deliver = [&](IconReport& report) {
+        if (report.outcome == IconReport::Outcome::Dropped) return;
+        out << report.out;
+        err << report.err;
+        ++totals.icons;
+        switch (report.outcome) {
+            case IconReport::Outcome::Changed:
+                ++totals.changed;
+                break;
+            case IconReport::Outcome::AlreadySo:
+                ++totals.already;
+                break;
+            default:
+                ++totals.failed;
+                break;
+        }
+        if (options.sync == SyncMode::End)
+            for (const auto& file : report.written)
+                fileSystems.Note(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    };
+    {
+        OrderedPipeline<InputEntry, IconReport> pipeline(
+            options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker, work, deliver);
+        InputWalker walker(options.inputs, options.recursive, std::nullopt);
+        walker.SetWork("edit");
+        while (!StopRequested()) {
+            auto input = walker.Next();
+            if (!input) break;
+            pipeline.Submit(std::move(*input));
+        }
+        pipeline.Finish();
+    }
+    // Before the summary, so that it only speaks of files that are on disk.
+    bool flushFailed = false;
+    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
+        err << kProgram << ": " << failure << "\n";
+        flushFailed = true;
+    }
+    out.flush();
+    const bool outFailed = !out;
+    if (outFailed) err << kProgram << ": cannot write to standard output\n";
+    const int stop = StopRequested();
+    if (!options.quiet || stop) {
+        std::string line =
+            Count(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
+            (options.dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
+            " already so, " + std::to_string(totals.failed) + " failed";
+        if (stop) line += std::string("; interrupted by ") + SignalName(stop);
+        err << line << "\n";
+    }
+    err << std::flush;
+    if (stop) return ExitStatusForSignal(stop);
+    return totals.failed == 0 && !flushFailed && !outFailed ? kExitClean : kExitTrouble;
+}
+
+int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
+    std::string why;
+    const auto bytes = ReadIcon(options.input, why);
+    if (!bytes) {
+        err << MessageLine(options.input, why);
+        return kExitTrouble;
+    }
+    try {
+        const IconDocument document = IconDocument::Read(*bytes);
+        if (options.toolTypes) {
+            out << ToolTypeFileText(document);
+        } else {
+            const auto key = IconText(*options.key);
+            const auto value = key ? document.ToolTypeValue(*key) : std::nullopt;
+            if (!value) return kExitTrouble;
+            out << Latin1ToUtf8(*value) << "\n";
+        }
+    } catch (const IconDocumentError& error) {
+        err << MessageLine(options.input,
+                           std::string("not an icon that can be read: ") + error.what());
+        return kExitTrouble;
+    }
+    out.flush();
+    return out ? kExitClean : kExitTrouble;
+}
+
+// CLI11's texts repeat what was typed, which may be a file name; one line each, escaped.
+void PrintEscapedLines(const std::string& text, std::ostream& err) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        err << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
+        start = end + 1;
+    }
+}
+
+constexpr const char* kDescription =
+    "Edits Amiga icons (.info) without losing a byte of them, or reads their tooltypes.\n"
+    "  bitloom-icon set [EDITS] ICON.info...   edits, applied in the order given\n"
+    "  bitloom-icon get ICON.info KEY          prints a tooltype's value\n"
+    "Exit status: 0 when every icon was done, 1 when one failed or get found no such\n"
+    "tooltype, 2 for a usage error.";
+
+}  // namespace
+
+std::optional<std::string> IconText(std::string_view text) {
+    if (!IsUtf8(text)) return std::string(text);
+    std::string latin1;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [length, code] = *DecodeUtf8(text, at);
+        if (code > 0xFF) return std::nullopt;
+        latin1.push_back(char(code));
+        at += length;
+    }
+    return latin1;
+}
+
+int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                const IconToolHooks& hooks) {
+    CLI::App app(kDescription, kProgram);
+    app.allow_windows_style_options(false);
+    app.set_version_flag("--version", std::string(kProgram) + " " + BITLOOM_VERSION_FULL);
+    app.require_subcommand(1, 1);
+
+    SetOptions set;
+    CLI::App* setCommand =
+        app.add_subcommand("set", "edit icons; the edits apply in the order given");
+    // Each edit option may be given any number of times; the order of all of them counts.
+    const std::vector<std::pair<EditKind, CLI::Option*>> editOptions = [&] {
+        std::vector<std::pair<EditKind, CLI::Option*>> list;
+        const auto add = [&](EditKind kind, const char* name, const char* type,
+                             const std::string& help) {
+            list.emplace_back(kind, setCommand->add_option(name)
+                                        ->description(help)
+                                        ->type_name(type)
+                                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+            return list.back().second;
+        };
+        std::vector<std::string> types;
+        for (int code = int(IconType::Disk); code <= int(IconType::AppIcon); ++code)
+            types.emplace_back(IconTypeName(std::uint8_t(code)));
+        add(EditKind::ToolType, "--tooltype", "KEY[=VALUE]",
+            "set a tooltype, or a flag without a value");
+        add(EditKind::Disable, "--disable", "KEY",
+            "disable a tooltype: KEY=VALUE becomes (KEY=VALUE)");
+        add(EditKind::Enable, "--enable", "KEY", "enable a disabled tooltype");
+        add(EditKind::RemoveToolType, "--remove-tooltype", "KEY",
+            "remove a tooltype, enabled or not");
+        add(EditKind::ToolTypesFrom, "--tooltypes-from", "FILE",
+            "replace the tooltypes with a text file's lines");
+        add(EditKind::ToolTypesTo, "--tooltypes-to", "FILE",
+            "write the tooltypes to a text file, one a line");
+        add(EditKind::DefaultTool, "--default-tool", "TEXT", "set the default tool");
+        list.emplace_back(
+            EditKind::NoDefaultTool,
+            setCommand->add_flag("--no-default-tool")->description("remove the default tool"));
+        add(EditKind::Stack, "--stack", "BYTES", "set the stack size");
+        add(EditKind::Position, "--position", "X,Y|none",
+            "place the icon, or leave it to Workbench");
+        add(EditKind::Type, "--type", "TYPE", "change the icon's type")
+            ->check(CLI::IsMember(types));
+        add(EditKind::Drawer, "--drawer", "X,Y,W,H", "the drawer window's place and size");
+        add(EditKind::View, "--view", "VIEW", "how the drawer shows its contents")
+            ->check(CLI::IsMember({"icons", "name", "date", "size", "type"}));
+        add(EditKind::Show, "--show", "SHOW", "all files, or only those with icons")
+            ->check(CLI::IsMember({"all", "icons"}));
+        return list;
+    }();
+    setCommand->add_flag("-r,--recursive", set.recursive, "descend into folders given as ICON");
+    auto* outputOption = setCommand->add_option("-o,--output")
+                             ->description("write the edited icon to OUT.info (one ICON only)")
+                             ->type_name("OUT.info");
+    setCommand->add_flag("-n,--dry-run", set.dryRun, "print what would change and write nothing");
+    setCommand->add_flag("--backup", set.backup,
+                         "keep NAME.info.bak, the icon as it was before its first edit");
+    setCommand->add_flag("-q,--quiet", set.quiet, "no summary");
+    set.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+    setCommand
+        ->add_option("-j,--jobs", set.jobs,
+                     "icons edited at once, at most " + std::to_string(kMaxJobs) +
+                         " (default: number of cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, kMaxJobs));
+    std::string sync = "end";
+    setCommand
+        ->add_option("--sync", sync,
+                     "each: sync every icon as it is written; end: flush each file system written "
+                     "to once at the end; none: leave it to the system")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"each", "end", "none"}))
+        ->capture_default_str();
+    setCommand->add_option("ICON", set.inputs, "icon files, or folders with -r")->required();
+
+    GetOptions get;
+    CLI::App* getCommand = app.add_subcommand("get", "print a tooltype's value, or all tooltypes");
+    getCommand->add_option("ICON", get.input, "an icon file")->required();
+    auto* keyOption = getCommand->add_option("KEY")->description("the tooltype's name");
+    auto* allOption =
+        getCommand->add_flag("--tooltypes", get.toolTypes, "print every tooltype, one a line");
+    keyOption->excludes(allOption);
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+        if (setCommand->parsed()) {
+            std::map<CLI::Option*, std::size_t> taken;
+            for (CLI::Option* option : setCommand->parse_order()) {
+                const auto found =
+                    std::find_if(editOptions.begin(), editOptions.end(),
+                                 [option](const auto& e) { return e.second == option; });
+                if (found == editOptions.end()) continue;
+                const std::size_t index = taken[option]++;
+                const auto& results = option->results();
+                const std::string argument =
+                    found->first == EditKind::NoDefaultTool || index >= results.size()
+                        ? ""
+                        : results[index];
+                set.edits.push_back(ReadEdit(found->first, option->get_name(), argument));
+            }
+            if (set.edits.empty()) throw CLI::ValidationError("set", "no edit given (see --help)");
+            set.sync = sync == "each"   ? SyncMode::Each
+                       : sync == "none" ? SyncMode::None
+                                        : SyncMode::End;
+            if (outputOption->count() > 0) {
+                set.output = outputOption->as<std::string>();
+                if (set.output->empty())
+                    throw CLI::ValidationError("--output", "the file name is empty");
+                if (set.inputs.size() != 1 || set.recursive)
+                    throw CLI::ValidationError(
+                        "--output", "writes one edited icon, so it takes one ICON and no -r");
+            }
+            const bool exports = std::any_of(set.edits.begin(), set.edits.end(), [](const Edit& e) {
+                return e.kind == EditKind::ToolTypesTo;
+            });
+            if (exports && (set.inputs.size() != 1 || set.recursive))
+                throw CLI::ValidationError(
+                    "--tooltypes-to",
+                    "writes the tooltypes of one icon, so it takes one ICON and no -r");
+        } else {
+            if (keyOption->count() > 0) get.key = keyOption->as<std::string>();
+            if (!get.key && !get.toolTypes)
+                throw CLI::ValidationError("get", "give a KEY or --tooltypes");
+        }
+    } catch (const CLI::ParseError& error) {
+        std::ostringstream shown;
+        const int status = app.exit(error, out, shown);
+        PrintEscapedLines(shown.str(), err);
+        return status == 0 ? kExitClean : kExitUsage;
+    }
+    return setCommand->parsed() ? RunSet(set, out, err, hooks) : RunGet(get, out, err);
+}
+
+}  // namespace bitloom::cli

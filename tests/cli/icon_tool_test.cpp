@@ -1,0 +1,306 @@
+// bitloom-icon as its users run it: the built program on temporary folders of real icons,
+// each result checked with bitloom-convert --info and the window's reader.
+#include <bitloom/icon.h>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <icon_builder.h>
+#include <read_whole.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <temp_folder.h>
+#include <unistd.h>
+#include <write_protected_folder.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace bitloom {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using testing::Bytes;
+using testing::ReadText;
+using testing::ReadWhole;
+
+const fs::path kData = fs::path(BITLOOM_TEST_DATA_DIR) / "document";
+const char* const kClassic = "classic-ahi-tool.info";
+const char* const kNewIcon = "newicon-format-tool.info";
+const char* const kDrawer = "classic-def_drawer.info";
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+}
+
+class IconToolTest : public ::testing::Test {
+protected:
+    // Runs a program in the temporary folder.
+    RunResult RunProgram(const char* program, std::vector<std::string> args) {
+        args.insert(args.begin(), program);
+        const fs::path outFile = dir_ / ".stdout";
+        const fs::path errFile = dir_ / ".stderr";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+                ::chdir(dir_.c_str()) != 0)
+                ::_exit(127);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadText(outFile);
+        result.err = ReadText(errFile);
+        fs::remove(outFile);
+        fs::remove(errFile);
+        return result;
+    }
+    RunResult Run(std::vector<std::string> args) {
+        return RunProgram(BITLOOM_ICON, std::move(args));
+    }
+
+    // What bitloom-convert --info says of an icon.
+    json Info(const std::string& name) {
+        const RunResult r = RunProgram(BITLOOM_CONVERT, {"--info", name});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return json::parse(r.out);
+    }
+
+    fs::path Copy(const std::string& name, const std::string& as = "") {
+        const fs::path target = dir_ / (as.empty() ? name : as);
+        fs::create_directories(target.parent_path());
+        fs::copy_file(kData / name, target, fs::copy_options::overwrite_existing);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+        return target;
+    }
+
+    testing::TempFolder folder_;
+    const fs::path dir_{folder_.Path()};
+};
+
+// The pictures the window shows for an icon, as bytes.
+std::pair<Bytes, Bytes> Pictures(const fs::path& icon) {
+    testing::RecordingOwner owner;
+    Bitmap unselected, selected;
+    IconReader reader(owner, unselected, selected);
+    reader.LoadIconFile(icon.string());
+    EXPECT_EQ(owner.Texts(), std::vector<std::string>{});
+    const auto bytes = [](const Bitmap& b) {
+        return Bytes(b.Bits(), b.Bits() + b.BytesPerLine() * std::size_t(b.Height()));
+    };
+    return {bytes(unselected), bytes(selected)};
+}
+
+TEST_F(IconToolTest, EditsApplyInOrderAndShowInTheReport) {
+    const fs::path icon = Copy(kClassic);
+    const auto pictures = Pictures(icon);
+    const RunResult r = Run({"set",
+                             "--tooltype",
+                             "Key=1",
+                             "--tooltype",
+                             "KEY=2",
+                             "--disable",
+                             "key",
+                             "--enable",
+                             "KEY",
+                             "--stack",
+                             "8192",
+                             "--position",
+                             "10,-20",
+                             "--type",
+                             "project",
+                             "--default-tool",
+                             "SYS:Utilities/MultiView",
+                             "--tooltype",
+                             "DONOTWAIT",
+                             kClassic});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "1 icon: 1 changed, 0 already so, 0 failed\n");
+    const json info = Info(kClassic);
+    EXPECT_EQ(info["icon_type"], "project");
+    EXPECT_EQ(info["stack_size"], 8192);
+    EXPECT_EQ(info["position"], json({{"x", 10}, {"y", -20}}));
+    EXPECT_EQ(info["default_tool"], "SYS:Utilities/MultiView");
+    const auto toolTypes = info["tooltypes"].get<std::vector<std::string>>();
+    // One tooltype of the name, spelt as the last edit gave it.
+    EXPECT_EQ(std::count(toolTypes.begin(), toolTypes.end(), "KEY=2"), 1);
+    EXPECT_EQ(toolTypes.back(), "DONOTWAIT");
+    EXPECT_EQ(Pictures(icon), pictures);
+
+    RunResult get = Run({"get", kClassic, "KEY"});
+    EXPECT_EQ(get.status, 0);
+    EXPECT_EQ(get.out, "2\n");
+    get = Run({"get", kClassic, "donotwait"});
+    EXPECT_EQ(get.out, "\n");                   // a flag has no value
+    get = Run({"get", kClassic, "PUBSCREEN"});  // disabled: Workbench does not see it
+    EXPECT_EQ(get.status, 1);
+    EXPECT_EQ(get.out, "");
+    get = Run({"get", "--tooltypes", kClassic});
+    EXPECT_EQ(get.status, 0);
+    std::string expected;
+    for (const auto& t : toolTypes) expected += t + "\n";
+    EXPECT_EQ(get.out, expected);
+}
+
+TEST_F(IconToolTest, AnIconAlreadyAsAskedIsNotRewritten) {
+    const fs::path icon = Copy(kClassic);
+    struct stat before {};
+    ASSERT_EQ(::stat(icon.c_str(), &before), 0);
+    const RunResult r =
+        Run({"set", "--stack", std::to_string(Info(kClassic)["stack_size"].get<int>()),
+             "--remove-tooltype", "NOSUCHKEY", "--position", "none", kClassic});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "1 icon: 0 changed, 1 already so, 0 failed\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(icon.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not even replaced by the same bytes
+    EXPECT_EQ(ReadWhole(icon), ReadWhole(kData / kClassic));
+}
+
+TEST_F(IconToolTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
+    Copy(kClassic);
+    Copy(kDrawer);
+    const RunResult r = Run({"set", "--dry-run", "--stack", "4096", "--view", "name",
+                             "--tooltypes-to", "out.txt", "-o", "new.info", kDrawer});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(kDrawer) + ": would write new.info with --view name\n" + kDrawer +
+                         ": would write the tooltypes to out.txt\n");
+    const RunResult all =
+        Run({"set", "-n", "--position", "1,2", "--view", "date", kClassic, kDrawer});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_EQ(all.out, std::string(kDrawer) + ": would change --position 1,2, --view date\n");
+    EXPECT_EQ(all.err, std::string(kClassic) +
+                           ": --view date: the icon has no drawer window; not changed\n"
+                           "2 icons: 1 would change, 0 already so, 1 failed\n");
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{kClassic, kDrawer}));
+    EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
+}
+
+// Tried as a new user would: a tool icon for a program, made from an existing icon, checked
+// with the converter, and the change undone from the backup.
+TEST_F(IconToolTest, AToolIconFromAnExistingOneAndBackFromItsBackup) {
+    const fs::path icon = Copy(kDrawer, "MyTool.info");
+    const Bytes original = ReadWhole(icon);
+    const RunResult r = Run({"set", "--backup", "--type", "tool", "--default-tool", "", "--stack",
+                             "16384", "--tooltype", "PUBSCREEN=Workbench", "--tooltype",
+                             "DONOTWAIT", "--position", "none", "MyTool.info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const json info = Info("MyTool.info");
+    EXPECT_EQ(info["icon_type"], "tool");
+    EXPECT_EQ(info["drawer"], nullptr);
+    EXPECT_EQ(info["drawer_data2"], nullptr);
+    EXPECT_EQ(info["stack_size"], 16384);
+    EXPECT_EQ(info["position"], nullptr);
+    EXPECT_EQ(info["tooltypes"], json::array({"PUBSCREEN=Workbench", "DONOTWAIT"}));
+    EXPECT_EQ(info["problems"], json::array());
+    // A second run keeps the first backup: the icon as it was before any edit.
+    EXPECT_EQ(Run({"set", "--backup", "--stack", "32768", "MyTool.info"}).status, 0);
+    EXPECT_EQ(ReadWhole(dir_ / "MyTool.info.bak"), original);
+    fs::rename(dir_ / "MyTool.info.bak", icon);
+    EXPECT_EQ(ReadWhole(icon), original);
+}
+
+TEST_F(IconToolTest, TooltypesFromAndToATextFile) {
+    Copy(kNewIcon);
+    const json before = Info(kNewIcon);
+    // Line ends of any system, blank lines, and UTF-8 that ISO 8859-1 holds.
+    WriteFile(dir_ / "in.txt", "NAME=M\xc3\xbcller\r\n\r\nDONOTWAIT\n(OFF)");
+    const RunResult r =
+        Run({"set", "--tooltypes-from", "in.txt", "--tooltypes-to", "out.txt", kNewIcon});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadText(dir_ / "out.txt"), "NAME=M\xc3\xbcller\nDONOTWAIT\n(OFF)\n");
+    const json after = Info(kNewIcon);
+    // The NewIcon's own lines stay after the new ones, and its pictures with them.
+    EXPECT_EQ(after["tooltypes"], json::array({"NAME=M\xc3\xbcller", "DONOTWAIT", "(OFF)", " ",
+                                               "*** DON'T EDIT THE FOLLOWING LINES!! ***"}));
+    EXPECT_EQ(after["newicon"], before["newicon"]);
+    EXPECT_EQ(after["unselected"], before["unselected"]);
+    // In the icon the text is ISO 8859-1, as the Amiga reads it.
+    const std::string bytes = ReadText(dir_ / kNewIcon);
+    EXPECT_NE(bytes.find("NAME=M\xfcller"), std::string::npos);
+    EXPECT_EQ(Run({"get", kNewIcon, "name"}).out, "M\xc3\xbcller\n");
+}
+
+TEST_F(IconToolTest, ABatchGoesOnPastIconsItCannotEdit) {
+    Copy(kClassic, "icons/good.info");
+    const Bytes whole = ReadWhole(kData / kClassic);
+    std::ofstream(dir_ / "icons/cut.info", std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), 300);
+    WriteFile(dir_ / "icons/text.info", "not an icon at all");
+    const fs::path locked = Copy(kClassic, "icons/locked/locked.info");
+    const Bytes cut = ReadWhole(dir_ / "icons/cut.info");
+    RunResult r;
+    int lockedError = 0;
+    {
+        testing::WriteProtectedFolder protect((dir_ / "icons/locked").string());
+        if (!protect.Ok()) GTEST_SKIP() << "cannot protect a folder here";
+        lockedError = protect.Error();
+        r = Run({"set", "-r", "--stack", "9000", "icons"});
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "icons/cut.info: not an icon that can be edited: file ends inside the unselected "
+              "image; not changed\n"
+              "icons/locked/locked.info: cannot write icons/locked/locked.info: " +
+                  std::system_category().message(lockedError) +
+                  "; not changed\n"
+                  "icons/text.info: not an icon that can be edited: not an icon file (neither a "
+                  "DiskObject nor a "
+                  "PNG icon); not changed\n"
+                  "4 icons: 1 changed, 0 already so, 3 failed\n");
+    EXPECT_EQ(Info("icons/good.info")["stack_size"], 9000);
+    EXPECT_EQ(ReadWhole(dir_ / "icons/cut.info"), cut);
+    EXPECT_EQ(ReadWhole(locked), whole);
+    // Nothing was left behind where the writes failed.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "icons"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cut.info", "good.info", "locked", "text.info"}));
+}
+
+TEST_F(IconToolTest, UsageErrorsNameWhatIsWrong) {
+    Copy(kClassic);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"set", kClassic}, "no edit given"},
+        {{"set", "--position", "12", kClassic}, "a position is X,Y (whole numbers) or none"},
+        {{"set", "--stack", "-1", kClassic}, "the stack is a number of bytes"},
+        {{"set", "--drawer", "1,2,3", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
+        {{"set", "--type", "folder", kClassic}, "folder"},
+        {{"set", "--tooltype", "=1", kClassic}, "a tooltype needs a name"},
+        {{"set", "--tooltype", "EURO=\xe2\x82\xac", kClassic}, "ISO 8859-1"},
+        {{"set", "--stack", "1", "-o", "x.info", kClassic, kClassic}, "takes one ICON"},
+        {{"set", "--tooltypes-from", "missing.txt", kClassic}, "missing.txt"},
+        {{"get", kClassic}, "give a KEY or --tooltypes"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadWhole(dir_ / kClassic), ReadWhole(kData / kClassic));
+}
+
+}  // namespace
+}  // namespace bitloom
