@@ -6,7 +6,8 @@
 
 set(BITLOOM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Entry points: the icon reader, the render path, the icon document and the four encoders.
+# Entry points: the icon reader, the render path, the icon document, the four picture
+# writers and the icon encoders.
 set(BITLOOM_FUZZ_ENTRIES load_icon)
 set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
@@ -41,6 +42,15 @@ foreach(format bmp jpeg png tiff)
   set(BITLOOM_FUZZ_encode_${format}_DEFINES BITLOOM_FUZZ_FORMAT_${format})
   # Small pictures of the shapes that matter: empty, 1 x 1, padded and unpadded rows.
   set(BITLOOM_FUZZ_encode_${format}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/encode)
+endforeach()
+
+# The icon encoders: a picture made into an icon of one kind and read back by the reader.
+foreach(kind classic newicon colour argb png)
+  list(APPEND BITLOOM_FUZZ_ENTRIES icon_encode_${kind})
+  set(BITLOOM_FUZZ_icon_encode_${kind}_SOURCES ${BITLOOM_FUZZ_DIR}/icon_encode_fuzzer.cpp)
+  set(BITLOOM_FUZZ_icon_encode_${kind}_LIBS bitloom_encode)
+  set(BITLOOM_FUZZ_icon_encode_${kind}_DEFINES BITLOOM_FUZZ_KIND_${kind})
+  set(BITLOOM_FUZZ_icon_encode_${kind}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/icon_encode)
 endforeach()
 
 # The desktop's image hooks, which run inside other programs: the GdkPixbuf loader module
