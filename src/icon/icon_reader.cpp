@@ -89,6 +89,10 @@ void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     sequence->Load(std::move(source));
 }
 
+void IconReader::SetMaxPicturePixels(std::uint64_t pixels) {
+    sequence->maxPicturePixels = pixels;
+}
+
 PictureSource IconReader::UnselectedSource() const {
     return sequence->UnselectedSource();
 }
