@@ -566,7 +566,9 @@ private:
                 report.written.push_back(backup);
             }
         }
-        if (const auto error = files::WriteAtomically(target, edited, fileOptions_)) {
+        files::AtomicWriteOptions replacing = fileOptions_;
+        if (!options_.output) replacing.expect = files::AtomicWriteOptions::Expect::Replacement;
+        if (const auto error = files::WriteAtomically(target, edited, replacing)) {
             Failed(report, shown,
                    "cannot write " + files::TextFromPath(target) + ": " + error.message());
             return false;

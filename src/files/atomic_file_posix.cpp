@@ -16,7 +16,9 @@
 namespace bitloom::files {
 namespace {
 
-std::error_code SystemError(int error) { return {error, std::system_category()}; }
+std::error_code SystemError(int error) {
+    return {error, std::system_category()};
+}
 
 // Writes all bytes, going on after a short write or an interruption. Returns 0 or errno.
 int WriteAll(int fd, std::span<const std::byte> bytes) {
@@ -176,18 +178,27 @@ int LinkOver(int fd, const std::string& folder, const std::string& target) {
     return EEXIST;
 }
 
+// Whether a file was found at the target when it was looked at: a new file is linked in under
+// its name, one found is replaced. Either is only what is likely; the other is handled too.
+enum class Found { Nothing, File };
+
 // Gives the unnamed file fd the target's name. Nothing there: linked in straight, so the file
 // never has another name. Something there: linked in over it. Returns 0, errno, or -1 when
 // this system cannot link an unnamed file in.
-int LinkIn(int fd, const std::string& folder, const std::string& target) {
-    if (LinkOpenFile(fd, target)) return 0;
-    if (errno != EEXIST) return access("/proc/self/fd", X_OK) == 0 ? errno : -1;
-    return LinkOver(fd, folder, target);
+int LinkIn(int fd, const std::string& folder, const std::string& target, Found found) {
+    if (found == Found::Nothing) {
+        if (LinkOpenFile(fd, target)) return 0;
+        if (errno != EEXIST) return access("/proc/self/fd", X_OK) == 0 ? errno : -1;
+    }
+    const int error = LinkOver(fd, folder, target);
+    // The first link made tells whether this system links unnamed files in at all.
+    if (error != 0 && found == Found::File && access("/proc/self/fd", X_OK) != 0) return -1;
+    return error;
 }
 
 // Writes into a new file without a name in the target's folder and links it in. Returns 0,
 // errno, or -1 when the file system cannot make such a file.
-int WriteUnnamed(const std::string& target, mode_t mode, bool syncToDisk,
+int WriteUnnamed(const std::string& target, Found found, mode_t mode, bool syncToDisk,
                  std::span<const std::byte> bytes) {
     const std::string folder = FolderOf(target);
     const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -196,7 +207,7 @@ int WriteUnnamed(const std::string& target, mode_t mode, bool syncToDisk,
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : errno;
     }
     int error = FillNewFile(fd, mode, syncToDisk, bytes);
-    if (error == 0) error = LinkIn(fd, folder, target);
+    if (error == 0) error = LinkIn(fd, folder, target, found);
     close(fd);
     if (error == 0 && syncToDisk) SyncFolder(folder);
     return error;
@@ -222,18 +233,18 @@ int WriteThroughTemporary(const std::string& target, mode_t mode, bool syncToDis
     return 0;
 }
 
-int WriteNewFile(const std::string& target, mode_t mode, bool syncToDisk,
+int WriteNewFile(const std::string& target, Found found, mode_t mode, bool syncToDisk,
                  std::span<const std::byte> bytes) {
-    const int unnamed = WriteUnnamed(target, mode, syncToDisk, bytes);
+    const int unnamed = WriteUnnamed(target, found, mode, syncToDisk, bytes);
     if (unnamed != -1) return unnamed;
     return WriteThroughTemporary(target, mode, syncToDisk, bytes);
 }
 
 // What is at a path already, and so where and how new bytes for it go.
 struct Destination {
-    int error = 0;          // the write is refused with this
-    bool inPlace = false;   // a device or pipe, which takes the bytes itself
-    std::string target;     // the name the new file gets
+    int error = 0;         // the write is refused with this
+    bool inPlace = false;  // a device or pipe, which takes the bytes itself
+    std::string target;    // the name the new file gets
     // The permission bits of the file being replaced, for the new one; none for a new file.
     std::optional<mode_t> keptMode;
 };
@@ -285,8 +296,9 @@ int WriteLookingFirst(const std::string& path, std::span<const std::byte> bytes,
     const Destination destination = Look(path, options);
     if (destination.error != 0) return destination.error;
     if (destination.inPlace) return WriteInPlace(destination.target, bytes, options.readerPatience);
-    return WriteNewFile(destination.target, ModeFor(destination, options), options.syncToDisk,
-                        bytes);
+    const Found found = destination.keptMode ? Found::File : Found::Nothing;
+    return WriteNewFile(destination.target, found, ModeFor(destination, options),
+                        options.syncToDisk, bytes);
 }
 
 // Writes into a new unnamed file in the path's folder, then links it in under the path. Nearly
@@ -299,8 +311,8 @@ int WriteLookingFirst(const std::string& path, std::span<const std::byte> bytes,
 int WriteLinkingFirst(const std::string& path, std::span<const std::byte> bytes,
                       const AtomicWriteOptions& options) {
     const std::string folder = FolderOf(path);
-    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                        options.newFileMode ? 0600 : 0666);
+    const int fd =
+        open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, options.newFileMode ? 0600 : 0666);
     if (fd < 0) return -1;
     int result = -1;
     const mode_t madeMode = options.newFileMode ? NewFileMode(options) : kModeAsMade;
@@ -325,6 +337,10 @@ int WriteLinkingFirst(const std::string& path, std::span<const std::byte> bytes,
 int Write(const std::string& path, std::span<const std::byte> bytes,
           const AtomicWriteOptions& options) {
     if (path.empty()) return ENOENT;
+    // A file being replaced is looked at first: linking the new file in under its name would
+    // only find it there.
+    if (options.expect == AtomicWriteOptions::Expect::Replacement)
+        return WriteLookingFirst(path, bytes, options);
     const int linked = WriteLinkingFirst(path, bytes, options);
     return linked != -1 ? linked : WriteLookingFirst(path, bytes, options);
 }

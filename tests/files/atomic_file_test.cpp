@@ -28,7 +28,7 @@
 namespace {
 std::atomic<bool> gTakeNothing{false};
 std::atomic<bool> gHang{false};
-}
+}  // namespace
 extern "C" ssize_t __real_write(int fd, const void* data, size_t size);
 extern "C" ssize_t __wrap_write(int fd, const void* data, size_t size) {
     if (gTakeNothing && fd > STDERR_FILENO) return 0;
@@ -115,7 +115,8 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheAskedOrUsualMode
         umask(previousMask);
 
         EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u);
-        EXPECT_EQ(ModeOf(folder / "asked.txt"), 0644u) << "the umask does not apply to an asked mode";
+        EXPECT_EQ(ModeOf(folder / "asked.txt"), 0644u)
+            << "the umask does not apply to an asked mode";
         EXPECT_EQ(ModeOf(folder / "usual.txt"), 0640u) << "0666 less the umask";
         EXPECT_EQ(ReadText(folder / "old.txt"), "1");
         for (const char* name : {"asked.txt", "usual.txt"}) unlink((folder / name).c_str());
@@ -206,17 +207,58 @@ TEST_F(AtomicFileTest, ReplacingAFileTakesAwaySetuidAndSetgid) {
     }
 }
 
+// Expecting a file to replace changes only the order of the writer's steps: what lands on disk
+// is the same, also where the expectation is wrong.
+TEST_F(AtomicFileTest, ExpectingAReplacementGivesTheSameOutcome) {
+    const AtomicWriteOptions replacing{.specialFiles = AtomicWriteOptions::SpecialFiles::Refuse,
+                                       .expect = AtomicWriteOptions::Expect::Replacement};
+    ASSERT_EQ(chmod((folder / "old.txt").c_str(), 06640), 0);
+    ASSERT_EQ(symlink("old.txt", (folder / "link").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (folder / "dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("replaced"), replacing));
+    EXPECT_EQ(ReadText(folder / "old.txt"), "replaced");
+    EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u) << "its mode less setuid and setgid";
+    EXPECT_FALSE(WriteAtomically(folder / "link", std::string_view("through"), replacing));
+    EXPECT_EQ(ReadText(folder / "old.txt"), "through");
+    EXPECT_FALSE(WriteAtomically(folder / "dangling", std::string_view("made"), replacing));
+    EXPECT_FALSE(WriteAtomically(folder / "new.txt", std::string_view("new"), replacing));
+    EXPECT_EQ(ReadText(folder / "new.txt"), "new");
+    EXPECT_EQ(WriteAtomically(folder.Path(), std::string_view("x"), replacing),
+              std::error_code(EISDIR, std::system_category()));
+    EXPECT_EQ(WriteAtomically(folder / "fifo", std::string_view("x"), replacing),
+              std::error_code(WriteError::NotARegularFile));
+    gTakeNothing = true;
+    const std::error_code full =
+        WriteAtomically(folder / "old.txt", std::string_view("x"), replacing);
+    gTakeNothing = false;
+    EXPECT_EQ(full, std::error_code(ENOSPC, std::system_category()));
+    EXPECT_EQ(ReadText(folder / "old.txt"), "through");
+    struct stat status {};
+    ASSERT_EQ(lstat((folder / "link").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(lstat((folder / "dangling").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"dangling", "fifo", "link", "new.txt", "old.txt"}));
+}
+
 // A writer killed in the middle of writing, for a new file and for one it replaces, leaves
 // the folder as it was.
 TEST_F(AtomicFileTest, AWriterKilledMidWriteLeavesNoTemporaryFile) {
     const int probe = open(folder.Path().c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files";
     close(probe);
-    for (const char* name : {"new.txt", "old.txt"}) {
+    using Expect = AtomicWriteOptions::Expect;
+    const std::pair<const char*, Expect> writes[] = {{"new.txt", Expect::NewFile},
+                                                     {"old.txt", Expect::NewFile},
+                                                     {"old.txt", Expect::Replacement}};
+    for (const auto& [name, expect] : writes) {
         const pid_t pid = fork();
         if (pid == 0) {
             gHang = true;
-            WriteAtomically(folder / name, std::string_view("never finished"));
+            WriteAtomically(folder / name, std::string_view("never finished"),
+                            AtomicWriteOptions{.expect = expect});
             _exit(0);
         }
         ASSERT_GT(pid, 0);

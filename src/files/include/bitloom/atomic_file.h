@@ -53,6 +53,16 @@ struct AtomicWriteOptions {
     // returns. A batch that flushes each file system once at its end turns it off; the file
     // is still never seen half-written.
     bool syncToDisk = true;
+
+    // What the caller expects at the path. Only the order of the writer's steps depends on
+    // it, never what they do: expecting nothing, the new file is linked in under the name at
+    // once, and the path is looked at only when that finds something there; expecting a file,
+    // the path is looked at first, and the new file goes straight over what is there.
+    enum class Expect {
+        NewFile,      // an output name, nearly always free
+        Replacement,  // a file being edited in place
+    };
+    Expect expect = Expect::NewFile;
 };
 
 // The writer's own failures, beside the system's errors.
@@ -68,9 +78,9 @@ std::error_code make_error_code(WriteError error);
 
 // Writes bytes to path. The bytes go into a new file without a name in the target's folder
 // (where the file system allows it; else a hidden temporary name), which is synced to disk
-// (unless options say otherwise) and then linked in under the target's name, or renamed over the target. A program killed
-// at any moment leaves no temporary file behind, except with the fallback or for the two
-// calls between linking and renaming when a file is replaced.
+// (unless options say otherwise) and then linked in under the target's name, or renamed over the
+// target. A program killed at any moment leaves no temporary file behind, except with the fallback
+// or for the two calls between linking and renaming when a file is replaced.
 // - Symbolic links, devices and named pipes are handled as options say.
 // - A folder is refused (EISDIR), and so is a file its owner cannot write to (EACCES),
 //   as writing it in place would be.
@@ -85,7 +95,8 @@ std::error_code make_error_code(WriteError error);
 // MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH. Any reparse point at the path
 // (symbolic link, junction) is refused as WriteError::NotARegularFile whatever `links` says,
 // a read-only file with EACCES, and a file another program holds open without
-// sharing as WriteError::InUse. Permission bits do not exist there; newFileMode is ignored.
+// sharing as WriteError::InUse. Permission bits do not exist there; newFileMode is ignored,
+// and so is expect, as the path is always looked at first.
 std::error_code WriteAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
                                 const AtomicWriteOptions& options = {});
 
