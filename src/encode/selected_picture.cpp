@@ -52,7 +52,9 @@ RgbaImage GlowPicture(const RgbaImage& picture, const std::uint8_t colour[3]) {
                     const int nx = x + dx, ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height) continue;
                     if (picture.Pixel(nx, ny)[3] < kOpaqueFrom) continue;
-                    nearest = std::min(nearest, kDistances[std::size_t(dy + kGlowRadius)][std::size_t(dx + kGlowRadius)]);
+                    nearest = std::min(
+                        nearest,
+                        kDistances[std::size_t(dy + kGlowRadius)][std::size_t(dx + kGlowRadius)]);
                 }
             }
             const std::uint8_t glow[4] = {colour[0], colour[1], colour[2], GlowAlpha(nearest)};
