@@ -214,17 +214,13 @@ EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds asked,
 
     const int depth =
         std::clamp(options.depth.value_or(BitsForColours(int(options.palette.Count()))), 1, 8);
-    out.classicNormal =
-        EncodePlanarImage(MapToPalette(picture, options.palette, depth, options.dither),
-                          picture.width, picture.height, depth);
-    if (hasSelected) {
-        out.classicSelected =
-            EncodePlanarImage(MapToPalette(selected, options.palette, depth, options.dither),
-                              picture.width, picture.height, depth);
-    }
-
     std::vector<const RgbaImage*> pictures = {&picture};
     if (hasSelected) pictures.push_back(&selected);
+    const auto mapped = MapToPalette(pictures, options.palette, depth, options.dither);
+    out.classicNormal = EncodePlanarImage(mapped[0], picture.width, picture.height, depth);
+    if (hasSelected)
+        out.classicSelected = EncodePlanarImage(mapped[1], picture.width, picture.height, depth);
+
     std::vector<IndexedImage> reduced;
     if (Has(kinds, IconKind::NewIcon) || Has(kinds, IconKind::Colour))
         reduced = ReduceColours(pictures, std::min(options.maxColours, kMaxColourIconColours),

@@ -67,6 +67,10 @@ enum class Dither { Off, On };
 // error diffusion when asked.
 std::vector<std::uint8_t> MapToPalette(const RgbaImage& picture, const Palette& palette, int depth,
                                        Dither dither);
+// The same for several pictures (an icon's two) at once, one mapping for each.
+std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const RgbaImage*>& pictures,
+                                                    const Palette& palette, int depth,
+                                                    Dither dither);
 // The same mapping by plain nearest colour (squared distance in RGB), without the library;
 // the measure the benchmarks compare against.
 std::vector<std::uint8_t> NearestColours(const RgbaImage& picture, const Palette& palette,
