@@ -291,6 +291,15 @@ void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds ask
             MergedBlock(document.ColourIconBlock(), pictures.colourBlock, colourKinds, 0));
 }
 
+bool ReplacePictures(IconDocument& document, const RgbaImage& picture,
+                     std::optional<IconKinds> kinds, const PictureOptions& options) {
+    const IconKinds made = CompleteKinds(kinds.value_or(KindsOf(document)));
+    const auto before = document.Write();
+    PutPictures(document, picture, made, options);
+    if (kinds) DropPictures(document, KindsOf(document) & ~made & kDroppableKinds);
+    return document.Write() != before;
+}
+
 namespace {
 
 std::size_t ChunksNamed(std::span<const std::uint8_t> block, const char* id) {

@@ -38,6 +38,22 @@ void QtMessageBoxes::Show(QWidget* owner, const QString& text, const QString& ca
     MakeMessageBox(owner, text, caption, kind)->exec();
 }
 
+SaveAnswer QtMessageBoxes::AskToSave(QWidget* owner, const QString& question,
+                                     const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveAnswer::Save;
+        case QMessageBox::Discard:
+            return SaveAnswer::Discard;
+        default:
+            return SaveAnswer::Cancel;
+    }
+}
+
 std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& caption) {
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
     for (const std::vector<std::string>& row : ColumnRows(text.toStdString())) {

@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "clickable_icon.h"
 #include "icon_open_dialog.h"
+#include "information_dialog.h"
 #include "system_menu.h"
 
 #include <bitloom/registration.h>
@@ -65,7 +66,6 @@ int RegisterWithDesktop(MessageOwner& owner) {
     return RegisterInfoFileType(boxes);
 }
 
-
 // A name from Qt in the file system's encoding, the bytes a file of that name has.
 std::filesystem::path LocalPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
@@ -85,6 +85,29 @@ QString Shown(ViewerText text) {
     return QString::fromUtf8(Text(text));
 }
 
+std::optional<std::filesystem::path> AskForPictureFile(QWidget* owner,
+                                                       const std::filesystem::path& startFolder) {
+    const QString chosen = QFileDialog::getOpenFileName(
+        owner, Shown(ViewerText::PictureOpenTitle), QFile::decodeName(startFolder.string().c_str()),
+        Shown(ViewerText::PictureFilter), nullptr, QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return std::nullopt;
+    return LocalPath(chosen);
+}
+
+std::optional<std::filesystem::path> AskForIconName(QWidget* owner,
+                                                    const std::filesystem::path& startFolder,
+                                                    const std::filesystem::path& name) {
+    QFileDialog dialog(owner, Shown(ViewerText::SaveIconTitle),
+                       QFile::decodeName(startFolder.string().c_str()),
+                       Shown(ViewerText::OpenFilter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("info"));
+    dialog.selectFile(QFile::decodeName(name.string().c_str()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return LocalPath(dialog.selectedFiles().front());
+}
+
 // The window's font: the desktop's user-interface family at 8 points.
 QFont WindowFont() {
     QFont font = QApplication::font();
@@ -102,11 +125,8 @@ QAction* MakeAction(QWidget* owner, ViewerText text, const QKeySequence& shortcu
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services,
-                           QWidget* parent)
-    : QDialog(parent, kViewerWindowFlags),
-      session_(*this),
-      startPath_(startPath) {
+ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services, QWidget* parent)
+    : QDialog(parent, kViewerWindowFlags), session_(*this), startPath_(startPath) {
     AdoptServices(std::move(services));
     setObjectName(QStringLiteral("viewerWindow"));
     setWindowTitle(QString::fromStdString(session_.Title()));
@@ -156,6 +176,10 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
                                                   : FileTypeRegistration(RegisterWithDesktop);
     choosePaletteFile_ = services.choosePaletteFile ? std::move(services.choosePaletteFile)
                                                     : PaletteFileChooser(AskForPaletteFile);
+    choosePictureFile_ = services.choosePictureFile ? std::move(services.choosePictureFile)
+                                                    : PictureFileChooser(AskForPictureFile);
+    chooseIconName_ = services.chooseIconName ? std::move(services.chooseIconName)
+                                              : IconSaveChooser(AskForIconName);
 }
 
 void ViewerWindow::CreateActions() {
@@ -172,12 +196,15 @@ void ViewerWindow::CreateActions() {
     connect(exitAction_, &QAction::triggered, this, &QDialog::accept);
     connect(helpAction_, &QAction::triggered, this, &ViewerWindow::ShowHelp);
 
-    zoomInAction_ = MakeAction(this, ViewerText::ZoomInCommand, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    zoomInAction_ =
+        MakeAction(this, ViewerText::ZoomInCommand, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     // Ctrl+= is where Ctrl++ lies on most keyboards without Shift.
     zoomInAction_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomOutAction_ = MakeAction(this, ViewerText::ZoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    actualSizeAction_ = MakeAction(this, ViewerText::ActualSizeCommand, QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomOutAction_ =
+        MakeAction(this, ViewerText::ZoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actualSizeAction_ =
+        MakeAction(this, ViewerText::ActualSizeCommand, QKeySequence(Qt::CTRL | Qt::Key_0));
     fitAction_ = MakeAction(this, ViewerText::FitCommand, QKeySequence(Qt::Key_F));
     connect(zoomInAction_, &QAction::triggered, this, &ViewerWindow::ZoomIn);
     connect(zoomOutAction_, &QAction::triggered, this, &ViewerWindow::ZoomOut);
@@ -194,7 +221,8 @@ void ViewerWindow::CreateActions() {
     }
 
     nextAction_ = MakeAction(this, ViewerText::NextIconCommand, QKeySequence(Qt::Key_PageDown));
-    previousAction_ = MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
+    previousAction_ =
+        MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
     firstAction_ = MakeAction(this, ViewerText::FirstIconCommand, QKeySequence(Qt::Key_Home));
     lastAction_ = MakeAction(this, ViewerText::LastIconCommand, QKeySequence(Qt::Key_End));
     connect(nextAction_, &QAction::triggered, this, &ViewerWindow::ShowNextIcon);
@@ -207,7 +235,8 @@ void ViewerWindow::CreateActions() {
         Qt::Key key;
         int right;
         int down;
-    } arrows[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    } arrows[] = {
+        {Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
     for (const auto& arrow : arrows) {
         auto* action = new QAction(this);
         action->setShortcut(QKeySequence(arrow.key));
@@ -236,6 +265,8 @@ void ViewerWindow::CreateActions() {
     connect(closeAction_, &QAction::triggered, this, &QWidget::close);
     connect(registerAction_, &QAction::triggered, this, &ViewerWindow::RegisterFileType);
     connect(aboutAction_, &QAction::triggered, this, &ViewerWindow::ShowAboutBox);
+
+    CreateEditingActions();
 
     // The keys that open a window's context menu on every desktop.
     windowMenuAction_ = new QAction(this);
@@ -282,6 +313,41 @@ void ViewerWindow::CreateRenderingActions() {
     });
 }
 
+// The commands that change the icon. I shows the details; Ctrl+I the Information.
+void ViewerWindow::CreateEditingActions() {
+    informationAction_ =
+        MakeAction(this, ViewerText::InformationCommand, QKeySequence(Qt::CTRL | Qt::Key_I));
+    replaceUnselectedAction_ = MakeAction(this, ViewerText::ReplaceUnselectedCommand);
+    replaceSelectedAction_ = MakeAction(this, ViewerText::ReplaceSelectedCommand);
+    // Ctrl+S and Ctrl+Shift+S save the pictures.
+    saveIconAction_ = MakeAction(this, ViewerText::SaveIconCommand,
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    saveIconAsAction_ = MakeAction(this, ViewerText::SaveIconAsCommand);
+    undoAction_ = MakeAction(this, ViewerText::UndoCommand, QKeySequence::Undo);
+    redoAction_ = MakeAction(this, ViewerText::RedoCommand);
+    redoAction_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(informationAction_, &QAction::triggered, this, &ViewerWindow::ShowInformation);
+    connect(replaceUnselectedAction_, &QAction::triggered, this,
+            [this] { ReplacePicture(Picture::Unselected); });
+    connect(replaceSelectedAction_, &QAction::triggered, this,
+            [this] { ReplacePicture(Picture::Selected); });
+    connect(saveIconAction_, &QAction::triggered, this, &ViewerWindow::SaveIcon);
+    connect(saveIconAsAction_, &QAction::triggered, this, &ViewerWindow::SaveIconAs);
+    connect(undoAction_, &QAction::triggered, this, &ViewerWindow::Undo);
+    connect(redoAction_, &QAction::triggered, this, &ViewerWindow::Redo);
+    for (const KindChoice& choice : kKindChoices) {
+        auto* action = new QAction(Shown(choice.text), this);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this,
+                [this, kind = choice.kind](bool on) { SetPictureKind(kind, on); });
+        kindActions_.push_back(action);
+    }
+    ditherAction_ = new QAction(Shown(ViewerText::DitherCommand), this);
+    ditherAction_->setCheckable(true);
+    connect(ditherAction_, &QAction::triggered, this, &ViewerWindow::SetDither);
+}
+
 void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
     button->setObjectName(action->objectName());
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -290,9 +356,9 @@ void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
     button->setFocusPolicy(Qt::StrongFocus);
     // The tooltip names the command's key, as a menu entry would show it.
     if (!action->shortcut().isEmpty()) {
-        button->setToolTip(Shown(ViewerText::ButtonTip)
-                               .arg(action->iconText(),
-                                    action->shortcut().toString(QKeySequence::NativeText)));
+        button->setToolTip(
+            Shown(ViewerText::ButtonTip)
+                .arg(action->iconText(), action->shortcut().toString(QKeySequence::NativeText)));
     }
     // A right click on a button offers no menu; the menu key still does.
     button->installEventFilter(this);
@@ -310,8 +376,11 @@ void ViewerWindow::CreateControls() {
     selectedView_->SetBitmap(&session_.PictureBitmap(Picture::Selected));
     // Direct connections: the whole search and load end before the drop does.
     for (PictureView* view : {unselectedView_, selectedView_}) {
-        connect(view, &PictureView::filesDropped, this, &ViewerWindow::DropFiles,
-                Qt::DirectConnection);
+        const Picture picture = view == selectedView_ ? Picture::Selected : Picture::Unselected;
+        connect(
+            view, &PictureView::filesDropped, this,
+            [this, picture](const QStringList& names) { DropFilesOnPicture(picture, names); },
+            Qt::DirectConnection);
         connect(view, &PictureView::zoomWheeled, this, &ViewerWindow::ZoomByWheel);
         // A fitted picture's scale follows the area's size.
         view->installEventFilter(this);
@@ -396,14 +465,13 @@ void ViewerWindow::CreateControls() {
     grid->addWidget(details_, 0, 2, 5, 1);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;
-    for (const QLayoutItem* item : {static_cast<QLayoutItem*>(decorations),
-                                    static_cast<QLayoutItem*>(helpAndExit)}) {
+    for (const QLayoutItem* item :
+         {static_cast<QLayoutItem*>(decorations), static_cast<QLayoutItem*>(helpAndExit)}) {
         column = std::max(column, item->sizeHint().width());
     }
-    for (const QWidget* widget : {static_cast<QWidget*>(unselectedView_),
-                                  static_cast<QWidget*>(saveUnselected),
-                                  static_cast<QWidget*>(saveSelected),
-                                  static_cast<QWidget*>(openButton_)}) {
+    for (const QWidget* widget :
+         {static_cast<QWidget*>(unselectedView_), static_cast<QWidget*>(saveUnselected),
+          static_cast<QWidget*>(saveSelected), static_cast<QWidget*>(openButton_)}) {
         column = std::max(column, widget->sizeHint().width());
     }
     grid->setColumnMinimumWidth(0, column);
@@ -447,6 +515,21 @@ void ViewerWindow::CreateWindowMenu() {
     layers->addActions(layerGroup_->actions());
     windowMenu_->addAction(workbenchSelectedAction_);
     windowMenu_->addAction(detailsAction_);
+    QMenu* editing = windowMenu_->addMenu(Shown(ViewerText::EditIconMenu));
+    editing->setObjectName(QStringLiteral("editIconMenu"));
+    editing->addAction(informationAction_);
+    editing->addSeparator();
+    editing->addAction(replaceUnselectedAction_);
+    editing->addAction(replaceSelectedAction_);
+    QMenu* kinds = editing->addMenu(Shown(ViewerText::PictureKindsMenu));
+    for (QAction* action : kindActions_) kinds->addAction(action);
+    editing->addAction(ditherAction_);
+    editing->addSeparator();
+    editing->addAction(undoAction_);
+    editing->addAction(redoAction_);
+    editing->addSeparator();
+    editing->addAction(saveIconAction_);
+    editing->addAction(saveIconAsAction_);
     windowMenu_->addSeparator();
     QMenu* go = windowMenu_->addMenu(Shown(ViewerText::GoMenu));
     go->addAction(nextAction_);
@@ -545,6 +628,7 @@ void ViewerWindow::SessionChanged() {
     copyUnselectedAction_->setEnabled(enabled.copyUnselected);
     copySelectedAction_->setEnabled(enabled.copySelected);
     copyAction_->setEnabled(enabled.copy);
+    ShowEditingState();
     setWindowTitle(QString::fromStdString(session_.Title()));
     const QString status = QString::fromStdString(session_.Status());
     statusLine_->setText(status);
@@ -553,8 +637,7 @@ void ViewerWindow::SessionChanged() {
     ShowZoom();
 }
 
-void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
-                           MessageKind kind) {
+void ViewerWindow::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
     messageBoxes_->Show(this, QString::fromStdString(text), QString::fromStdString(caption), kind);
 }
 
@@ -591,15 +674,102 @@ void ViewerWindow::SaveImage(Picture picture) {
     } catch (const std::exception& error) {
         // ImageError from the writers; anything else unexpected is shown the same way
         // rather than leaving the event loop through an exception.
-        messageBoxes_->Show(this, QString::fromUtf8(error.what()),
-                            QString::fromUtf8(kErrorCaption), MessageKind::Warning);
+        messageBoxes_->Show(this, QString::fromUtf8(error.what()), QString::fromUtf8(kErrorCaption),
+                            MessageKind::Warning);
     }
 }
 
-void ViewerWindow::DropFiles(const QStringList& names) {
+namespace {
+
+std::vector<std::filesystem::path> LocalPaths(const QStringList& names) {
     std::vector<std::filesystem::path> paths;
     for (const QString& name : names) paths.push_back(LocalPath(name));
-    session_.Drop(paths);
+    return paths;
+}
+
+}  // namespace
+
+void ViewerWindow::DropFiles(const QStringList& names) {
+    session_.Drop(LocalPaths(names));
+}
+
+void ViewerWindow::DropFilesOnPicture(Picture picture, const QStringList& names) {
+    session_.DropOnPicture(picture, LocalPaths(names));
+}
+
+void ViewerWindow::ShowEditingState() {
+    const EnabledCommands enabled = session_.Enabled();
+    for (QAction* action : {informationAction_, replaceUnselectedAction_, replaceSelectedAction_,
+                            saveIconAction_, saveIconAsAction_}) {
+        action->setEnabled(enabled.edit);
+    }
+    undoAction_->setEnabled(enabled.undo);
+    redoAction_->setEnabled(enabled.redo);
+    // The kinds the icon will carry.
+    const IconKinds kinds = session_.PictureKinds();
+    for (std::size_t i = 0; i < kindActions_.size(); ++i) {
+        kindActions_[i]->setEnabled(enabled.edit);
+        kindActions_[i]->setChecked((kinds & unsigned(kKindChoices[i].kind)) != 0);
+    }
+    ditherAction_->setChecked(session_.CurrentPictureChoices().dither == Dither::On);
+}
+
+SaveAnswer ViewerWindow::AskToSave(const std::string& question) {
+    return messageBoxes_->AskToSave(this, QString::fromStdString(question),
+                                    Shown(ViewerText::Caption));
+}
+
+void ViewerWindow::ShowInformation() {
+    if (!session_.Editable()) return;
+    const IconInformation shown = session_.Information();
+    InformationDialog dialog(shown, this);
+    if (dialog.exec() == QDialog::Accepted) session_.ApplyInformation(shown, dialog.Wanted());
+}
+
+void ViewerWindow::ReplacePicture(Picture picture) {
+    if (!session_.Editable()) return;
+    const auto& current = session_.CurrentFile();
+    if (const auto file =
+            choosePictureFile_(this, current ? current->parent_path() : std::filesystem::path())) {
+        session_.ReplacePicture(picture, *file);
+    }
+}
+
+void ViewerWindow::Undo() {
+    session_.Undo();
+}
+
+void ViewerWindow::Redo() {
+    session_.Redo();
+}
+
+bool ViewerWindow::SaveIcon() {
+    return session_.SaveIcon();
+}
+
+bool ViewerWindow::SaveIconAs() {
+    if (!session_.Editable()) return false;
+    const auto& current = session_.CurrentFile();
+    const auto name = chooseIconName_(
+        this, current ? current->parent_path() : std::filesystem::path(), session_.IconFileName());
+    return name && session_.SaveIconAs(*name);
+}
+
+void ViewerWindow::SetPictureKind(IconKind kind, bool on) {
+    PictureChoices choices = session_.CurrentPictureChoices();
+    choices.kinds = KindsSwitched(session_.PictureKinds(), kind, on);
+    session_.SetPictureChoices(choices);
+}
+
+void ViewerWindow::SetDither(bool on) {
+    PictureChoices choices = session_.CurrentPictureChoices();
+    choices.dither = on ? Dither::On : Dither::Off;
+    session_.SetPictureChoices(choices);
+}
+
+void ViewerWindow::done(int result) {
+    if (!session_.MayDiscardChanges()) return;
+    QDialog::done(result);
 }
 
 void ViewerWindow::ShowNextIcon() {

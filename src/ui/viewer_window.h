@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -34,6 +35,12 @@ class ClickableIcon;
 
 // Registers the ".info" file type; reports through the owner's boxes; 0 on success.
 using FileTypeRegistration = std::function<int(MessageOwner&)>;
+// Asks for a picture file to put into the icon, or for the name Save Icon As writes, starting
+// in a folder (and with a name); nothing when the user cancels.
+using PictureFileChooser = std::function<std::optional<std::filesystem::path>(
+    QWidget* owner, const std::filesystem::path& startFolder)>;
+using IconSaveChooser = std::function<std::optional<std::filesystem::path>(
+    QWidget* owner, const std::filesystem::path& startFolder, const std::filesystem::path& name)>;
 // Asks for a GIMP palette file, starting in a folder; nothing when the user cancels.
 using PaletteFileChooser = std::function<std::optional<std::filesystem::path>(
     QWidget* owner, const std::filesystem::path& startFolder)>;
@@ -47,6 +54,8 @@ struct ViewerServices {
     HelpDesk* helpDesk = nullptr;
     FileTypeRegistration registerFileType;
     PaletteFileChooser choosePaletteFile;
+    PictureFileChooser choosePictureFile;
+    IconSaveChooser chooseIconName;
     // Where the help document is looked for; empty for the program's own folder and the
     // folder the documentation is installed to.
     std::filesystem::path programFolder;
@@ -76,8 +85,22 @@ public:
     void OpenIcon();
     void SaveUnselected();
     void SaveSelected();
-    // Hands the dropped names to the session.
+    // Hands the dropped names to the session; a drop on a picture area may replace it.
     void DropFiles(const QStringList& names);
+    void DropFilesOnPicture(Picture picture, const QStringList& names);
+    // Editing the icon: the Information dialog, new pictures from a file, undo and redo,
+    // and saving the icon.
+    void ShowInformation();
+    void ReplacePicture(Picture picture);
+    void Undo();
+    void Redo();
+    bool SaveIcon();
+    bool SaveIconAs();
+    // The picture kinds and dithering a replaced picture is made with.
+    void SetPictureKind(IconKind kind, bool on);
+    void SetDither(bool on);
+    // Ends the window with the result once unsaved changes are saved or given up.
+    void done(int result) override;
     void ShowNextIcon();
     void ShowPreviousIcon();
     void ShowFirstIcon();
@@ -139,6 +162,9 @@ private:
     void SaveSettings();
     void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
     void SessionChanged() override;
+    SaveAnswer AskToSave(const std::string& question) override;
+    void CreateEditingActions();
+    void ShowEditingState();
     void ShowWindowMenu(const QPoint& globalPosition);
     // The window menu at the control that has the focus, as the keyboard opens it.
     void ShowWindowMenuAtFocus();
@@ -192,6 +218,15 @@ private:
     QAction* registerAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QAction* windowMenuAction_ = nullptr;
+    QAction* informationAction_ = nullptr;
+    QAction* replaceUnselectedAction_ = nullptr;
+    QAction* replaceSelectedAction_ = nullptr;
+    QAction* saveIconAction_ = nullptr;
+    QAction* saveIconAsAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* ditherAction_ = nullptr;
+    std::vector<QAction*> kindActions_;
 
     // The services in use, and the desktop's own where the caller gave none.
     MessageBoxes* messageBoxes_ = nullptr;
@@ -200,6 +235,8 @@ private:
     HelpDesk* helpDesk_ = nullptr;
     FileTypeRegistration registerFileType_;
     PaletteFileChooser choosePaletteFile_;
+    PictureFileChooser choosePictureFile_;
+    IconSaveChooser chooseIconName_;
     std::filesystem::path programFolder_;
     std::filesystem::path installedHelpFolder_;
     std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;

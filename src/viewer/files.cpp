@@ -16,6 +16,14 @@ bool HasIconFileName(const fs::path& path) {
     return IsIconFileName(files::TextFromPath(path.filename()));
 }
 
+bool HasPictureFileName(const fs::path& path) {
+    const std::string name = files::TextFromPath(path.filename());
+    for (const char* ending : {".png", ".bmp", ".tif", ".tiff", ".jpg", ".jpeg"}) {
+        if (HasEndingInAnyCase(name, ending)) return true;
+    }
+    return false;
+}
+
 std::string DisplayName(const fs::path& path) {
 #ifdef _WIN32
     // Windows names are UTF-16; the conversion is exact.

@@ -52,7 +52,12 @@ public:
     void ShowColumns(const QString& text, const QString& caption) override {
         Show(nullptr, text, caption, MessageKind::Plain);
     }
+    SaveAnswer AskToSave(QWidget* owner, const QString& question, const QString& caption) override {
+        Show(owner, question, caption, MessageKind::Warning);
+        return saveAnswer;
+    }
     std::vector<RecordedMessage> messages;
+    SaveAnswer saveAnswer = SaveAnswer::Cancel;
     // Runs while a box is open, as something happening during its modal loop.
     std::function<void()> whileShown;
 };

@@ -206,7 +206,7 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingInInfo) {
          {WriteFile("readme.txt", "text"), CopySample(kDrawerIcon, "B.Info")},
          &drawer},
         {"no icon files",
-         {WriteFile("picture.png", "png"), WriteFile("notes.info.txt", "x")},
+         {WriteFile("picture.txt", "png"), WriteFile("notes.info.txt", "x")},
          nullptr},
         {"a name longer than 255 characters", {longName}, &planar},
         {"the name .info alone", {CopySample(kDrawerIcon, ".info")}, &drawer},

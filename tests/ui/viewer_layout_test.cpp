@@ -215,6 +215,7 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         "La&yer",
         "Selected as &Workbench Draws It",
         "Icon &Details",
+        "Edit Ico&n",
         "-",
         "&Go",
         "-",
@@ -233,6 +234,10 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         {"Pal&ette", {"&Automatic", "&MagicWB", "OS &1.x", "OS &2/3", "&GIMP Palette File..."}},
         {"La&yer", {"&Best", "&Classic", "&NewIcon", "C&olour"}},
         {"&Go", {"&Next Icon", "&Previous Icon", "&First Icon", "&Last Icon"}},
+        {"Edit Ico&n",
+         {"&Information...", "-", "Replace U&nselected Picture...", "Replace S&elected Picture...",
+          "Picture &Kinds", "&Dither Pictures", "-", "&Undo", "&Redo", "-", "Sa&ve Icon",
+          "Save Icon &As..."}},
     };
     for (const auto& submenu : submenus) {
         SCOPED_TRACE(submenu.title);
@@ -262,6 +267,10 @@ TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
         {"&Last Icon", {QKeySequence("End")}},
         {"Icon &Details", {QKeySequence("I")}},
         {"Copy", {QKeySequence("Ctrl+C")}},
+        {"&Information...", {QKeySequence("Ctrl+I")}},
+        {"Sa&ve Icon", {QKeySequence("Ctrl+Shift+I")}},
+        {"&Undo", {QKeySequence("Ctrl+Z")}},
+        {"&Redo", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.text);
@@ -305,7 +314,16 @@ TEST_F(ViewerLayoutTest, EveryMenuEntryHasItsOwnMnemonic) {
     for (const QAction* action : window->WindowMenu()->actions()) {
         if (action->menu() != nullptr) menus.push_back(action->menu());
     }
-    EXPECT_EQ(menus.size(), 5u);
+    // The picture kinds, a submenu of the icon's commands.
+    std::vector<const QMenu*> inner;
+    const auto* editing = window->WindowMenu()->findChild<QMenu*>("editIconMenu");
+    ASSERT_NE(editing, nullptr);
+    for (const QAction* action : editing->actions()) {
+        if (action->menu() != nullptr) inner.push_back(action->menu());
+    }
+    EXPECT_EQ(inner.size(), 1u);
+    EXPECT_EQ(menus.size(), 6u);
+    menus.insert(menus.end(), inner.begin(), inner.end());
     for (const QMenu* menu : menus) {
         std::set<QChar> taken;
         for (const QString& text : MenuTexts(*menu)) {

@@ -15,6 +15,9 @@ namespace bitloom {
 // Whether a file name ends in ".info", compared without regard to case: the rule of open,
 // drop and browse alike, as the Amiga's file systems and Windows take names.
 bool HasIconFileName(const std::filesystem::path& path);
+// Whether a file name ends in ".png", ".bmp", ".tif", ".tiff", ".jpg" or ".jpeg", in any case:
+// the pictures a drop on a picture area puts into the icon.
+bool HasPictureFileName(const std::filesystem::path& path);
 
 // A path's file name as UTF-8 text for titles and messages; bytes that are not UTF-8 show
 // as U+FFFD (the name itself is never changed).
