@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -42,6 +43,8 @@ SaveAnswer QtMessageBoxes::AskToSave(QWidget* owner, const QString& question,
                                      const QString& caption) {
     QMessageBox box(QMessageBox::Warning, caption, question,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.button(QMessageBox::Save)->setText(QString::fromUtf8(Text(ViewerText::SaveButton)));
+    box.button(QMessageBox::Discard)->setText(QString::fromUtf8(Text(ViewerText::DiscardButton)));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {

@@ -150,6 +150,8 @@ constexpr std::array kTexts = {
     Entry{ViewerText::NotIconText, "\"%1\" has characters an Amiga icon cannot hold."},
     Entry{ViewerText::UnsavedTitle, "*%1"},
     Entry{ViewerText::UnsavedQuestion, "Do you want to save the changes to %1?"},
+    Entry{ViewerText::SaveButton, "&Save"},
+    Entry{ViewerText::DiscardButton, "&Discard"},
     Entry{ViewerText::SaveIconTitle, "Save Icon As"},
     Entry{
         ViewerText::SaveIconFailed,

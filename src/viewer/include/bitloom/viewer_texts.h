@@ -141,6 +141,8 @@ enum class ViewerText {
     NotIconText,
     UnsavedTitle,  // the title of an icon with unsaved changes
     UnsavedQuestion,
+    SaveButton,     // the question's answers
+    DiscardButton,
     SaveIconTitle,  // the dialog's title
     SaveIconFailed,
     NotSaved,  // status: why the icon was not saved
