@@ -17,6 +17,10 @@ namespace bitloom {
 std::optional<std::filesystem::path> AskForIconFile(HWND owner);
 // The open dialog for a GIMP palette file; nothing when it is cancelled.
 std::optional<std::filesystem::path> AskForPaletteFile(HWND owner);
+// The open dialog for a picture file to put into the icon; nothing when it is cancelled.
+std::optional<std::filesystem::path> AskForPictureFile(HWND owner);
+// The save dialog of Save Icon As, offering the icon's name; it asks before replacing a file.
+std::optional<std::filesystem::path> AskForIconName(HWND owner, const std::filesystem::path& name);
 
 // The system's save dialog, which asks about replacing the name it reports itself.
 class WindowsSaveDialog final : public SaveDialog {

@@ -100,6 +100,24 @@ std::optional<std::filesystem::path> AskForPaletteFile(HWND owner) {
     return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl");
 }
 
+std::optional<std::filesystem::path> AskForPictureFile(HWND owner) {
+    return AskForFile(owner, ViewerText::PictureOpenTitle, ViewerText::PictureFilter,
+                      "*.png;*.bmp;*.tif;*.tiff;*.jpg;*.jpeg");
+}
+
+std::optional<std::filesystem::path> AskForIconName(HWND owner, const std::filesystem::path& name) {
+    std::wstring chosen = name.filename().wstring();
+    chosen.resize(kNameCharacters, L'\0');
+    const std::wstring title = Wide(Text(ViewerText::SaveIconTitle));
+    const std::wstring filter =
+        DialogFilter(std::string(Text(ViewerText::OpenFilter)) + "|*.info||");
+    OPENFILENAMEW dialog = FileDialog(owner, filter, chosen, title, OFN_OVERWRITEPROMPT);
+    dialog.lpstrDefExt = L"info";
+    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
+    return std::filesystem::path(chosen);
+}
+
 SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::string& defaultName,
                                         const std::string& filter) {
     title_ = Wide(title);

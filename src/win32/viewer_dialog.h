@@ -31,6 +31,7 @@ public:
     // SessionView
     void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
     void SessionChanged() override;
+    SaveAnswer AskToSave(const std::string& question) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -46,7 +47,12 @@ private:
     void ChoiceCommand(int id);
     void SystemMenuCommand(WPARAM id);
     void PaintArea(HWND area, HDC dc);
-    void DropFiles(HDROP drop);
+    void DropFiles(HDROP drop, Picture picture);
+    void ShowInformation();
+    void ReplacePicture(Picture picture);
+    void SaveIconAs();
+    void SwitchPictureKind(IconKind kind);
+    void ShowEditingState();
 
     void OpenIcon();
     void SavePicture(Picture picture);
@@ -81,6 +87,8 @@ private:
     HMENU viewMenu_ = nullptr;
     HMENU paletteMenu_ = nullptr;
     HMENU layerMenu_ = nullptr;
+    HMENU editMenu_ = nullptr;
+    HMENU kindsMenu_ = nullptr;
     HWND details_ = nullptr;
     std::string report_;  // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel

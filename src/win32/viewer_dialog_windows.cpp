@@ -1,6 +1,7 @@
 #include "viewer_dialog.h"
 
 #include "area_pixels.h"
+#include "information_dialog.h"
 #include "resource.h"
 #include "system_services.h"
 #include "wide_text.h"
@@ -258,6 +259,24 @@ void ViewerDialog::CreateWindowMenu() {
     }
     AppendItem(menu, IDM_WORKBENCH_SELECTED, ViewerText::WorkbenchSelectedCommand);
     AppendItem(menu, IDM_DETAILS, ViewerText::DetailsCommand);
+    editMenu_ = AppendSubmenu(menu, ViewerText::EditIconMenu);
+    AppendItem(editMenu_, IDM_INFORMATION, ViewerText::InformationCommand);
+    AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
+    AppendItem(editMenu_, IDM_REPLACE_UNSELECTED, ViewerText::ReplaceUnselectedCommand);
+    AppendItem(editMenu_, IDM_REPLACE_SELECTED, ViewerText::ReplaceSelectedCommand);
+    kindsMenu_ = AppendSubmenu(editMenu_, ViewerText::PictureKindsMenu);
+    id = IDM_KIND_FIRST;
+    for (const KindChoice& choice : kKindChoices) {
+        AppendItem(kindsMenu_, id, choice.text);
+        id += kChoiceStep;
+    }
+    AppendItem(editMenu_, IDM_DITHER, ViewerText::DitherCommand);
+    AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
+    AppendItem(editMenu_, IDM_UNDO, ViewerText::UndoCommand);
+    AppendItem(editMenu_, IDM_REDO, ViewerText::RedoCommand);
+    AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
+    AppendItem(editMenu_, IDM_SAVE_ICON, ViewerText::SaveIconCommand);
+    AppendItem(editMenu_, IDM_SAVE_ICON_AS, ViewerText::SaveIconAsCommand);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     HMENU go = AppendSubmenu(menu, ViewerText::GoMenu);
     AppendItem(go, IDM_NEXT_ICON, ViewerText::NextIconCommand);
@@ -370,6 +389,19 @@ void ViewerDialog::Command(int id) {
             CopyPicture(session_.PictureToCopy(PtInRect(&area, mouse) != FALSE));
             break;
         }
+        case IDM_INFORMATION: ShowInformation(); break;
+        case IDM_REPLACE_UNSELECTED: ReplacePicture(Picture::Unselected); break;
+        case IDM_REPLACE_SELECTED: ReplacePicture(Picture::Selected); break;
+        case IDM_SAVE_ICON: session_.SaveIcon(); break;
+        case IDM_SAVE_ICON_AS: SaveIconAs(); break;
+        case IDM_UNDO: session_.Undo(); break;
+        case IDM_REDO: session_.Redo(); break;
+        case IDM_DITHER: {
+            PictureChoices choices = session_.CurrentPictureChoices();
+            choices.dither = choices.dither == Dither::On ? Dither::Off : Dither::On;
+            session_.SetPictureChoices(choices);
+            break;
+        }
         case IDM_COPY_UNSELECTED: CopyPicture(Picture::Unselected); break;
         case IDM_COPY_SELECTED: CopyPicture(Picture::Selected); break;
         case IDM_ABOUT: ShowAboutBox(); break;
@@ -382,6 +414,10 @@ void ViewerDialog::Command(int id) {
 void ViewerDialog::ChoiceCommand(int id) {
     if (const auto index = ChoiceIndex(id, IDM_BACKGROUND_FIRST, std::size(kBackgroundChoices))) {
         SetBackground(kBackgroundChoices[*index].background);
+        return;
+    }
+    if (const auto index = ChoiceIndex(id, IDM_KIND_FIRST, std::size(kKindChoices))) {
+        SwitchPictureKind(kKindChoices[*index].kind);
         return;
     }
     Rendering rendering = session_.CurrentRendering();
@@ -415,6 +451,7 @@ void ViewerDialog::SessionChanged() {
         EnableMenuItem(menu, IDM_COPY_UNSELECTED, enabled.copyUnselected ? MF_ENABLED : MF_GRAYED);
         EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
     }
+    ShowEditingState();
     // Only a new report replaces the panel's text, which keeps its scroll and selection.
     if (std::string report = session_.DetailsText(); details_ != nullptr && report != report_) {
         report_ = std::move(report);
@@ -455,7 +492,8 @@ LRESULT CALLBACK ViewerDialog::AreaProc(HWND area, UINT message, WPARAM wParam, 
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
         case WM_DROPFILES:
-            self->DropFiles(reinterpret_cast<HDROP>(wParam));
+            self->DropFiles(reinterpret_cast<HDROP>(wParam),
+                            area == self->areas_[1] ? Picture::Selected : Picture::Unselected);
             return 0;
         case WM_NCDESTROY:
             RemoveWindowSubclass(area, AreaProc, kAreaSubclass);
@@ -496,7 +534,7 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
                       UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
-void ViewerDialog::DropFiles(HDROP drop) {
+void ViewerDialog::DropFiles(HDROP drop, Picture picture) {
     std::vector<std::filesystem::path> names;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
@@ -506,7 +544,65 @@ void ViewerDialog::DropFiles(HDROP drop) {
         names.emplace_back(name);
     }
     DragFinish(drop);
-    session_.Drop(names);
+    session_.DropOnPicture(picture, names);
+}
+
+SaveAnswer ViewerDialog::AskToSave(const std::string& question) {
+    switch (MessageBoxW(window_, Wide(question).c_str(), Shown(ViewerText::Caption).c_str(),
+                        MB_YESNOCANCEL | MB_ICONWARNING)) {
+        case IDYES: return SaveAnswer::Save;
+        case IDNO: return SaveAnswer::Discard;
+        default: return SaveAnswer::Cancel;
+    }
+}
+
+void ViewerDialog::ShowInformation() {
+    if (!session_.Editable()) return;
+    const IconInformation shown = session_.Information();
+    if (const auto wanted = AskForInformation(instance_, window_, shown)) {
+        session_.ApplyInformation(shown, *wanted);
+    }
+}
+
+void ViewerDialog::ReplacePicture(Picture picture) {
+    if (!session_.Editable()) return;
+    if (const auto file = AskForPictureFile(window_)) session_.ReplacePicture(picture, *file);
+}
+
+void ViewerDialog::SaveIconAs() {
+    if (!session_.Editable()) return;
+    if (const auto name = AskForIconName(window_, session_.IconFileName())) {
+        session_.SaveIconAs(*name);
+    }
+}
+
+void ViewerDialog::SwitchPictureKind(IconKind kind) {
+    const IconKinds kinds = session_.PictureKinds();
+    PictureChoices choices = session_.CurrentPictureChoices();
+    choices.kinds = KindsSwitched(kinds, kind, (kinds & unsigned(kind)) == 0);
+    session_.SetPictureChoices(choices);
+}
+
+// The editing commands enabled as the session says, the kinds the icon will carry checked.
+void ViewerDialog::ShowEditingState() {
+    if (editMenu_ == nullptr) return;
+    const EnabledCommands enabled = session_.Enabled();
+    const auto state = [](bool on) { return UINT(on ? MF_ENABLED : MF_GRAYED); };
+    for (UINT id : {IDM_INFORMATION, IDM_REPLACE_UNSELECTED, IDM_REPLACE_SELECTED, IDM_SAVE_ICON,
+                    IDM_SAVE_ICON_AS}) {
+        EnableMenuItem(editMenu_, id, state(enabled.edit));
+    }
+    EnableMenuItem(editMenu_, IDM_UNDO, state(enabled.undo));
+    EnableMenuItem(editMenu_, IDM_REDO, state(enabled.redo));
+    const IconKinds kinds = session_.PictureKinds();
+    UINT id = IDM_KIND_FIRST;
+    for (const KindChoice& choice : kKindChoices) {
+        EnableMenuItem(kindsMenu_, id, state(enabled.edit));
+        CheckMenuItem(kindsMenu_, id, (kinds & unsigned(choice.kind)) ? MF_CHECKED : MF_UNCHECKED);
+        id += kChoiceStep;
+    }
+    CheckMenuItem(editMenu_, IDM_DITHER,
+                  session_.CurrentPictureChoices().dither == Dither::On ? MF_CHECKED : MF_UNCHECKED);
 }
 
 void ViewerDialog::OpenIcon() {
@@ -714,11 +810,11 @@ void ViewerDialog::RegisterFileType() {
 }
 
 void ViewerDialog::EndWindow() {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || !session_.MayDiscardChanges()) return;
     HWND window = window_;
     window_ = nullptr;
     // They go with the window menu.
-    viewMenu_ = paletteMenu_ = layerMenu_ = nullptr;
+    viewMenu_ = paletteMenu_ = layerMenu_ = editMenu_ = kindsMenu_ = nullptr;
     details_ = nullptr;
     DestroyWindow(window);
     PostQuitMessage(0);
