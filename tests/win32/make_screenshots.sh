@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Renews docs/win32-1x.png and docs/win32-4x.png: bitloom.exe under Wine on an X display of
-# its own, showing the NewIcon sample at 1x and at 4x on the checkerboard.
-#   bash tests/win32/make_screenshots.sh [windows build folder]
+# Renews docs/win32-1x.png, docs/win32-4x.png and docs/win32-information.png: bitloom.exe
+# under Wine on an X display of its own, showing the NewIcon sample at 1x and at 4x on the
+# checkerboard, and the Information dialog of a drawer icon with tooltypes.
+#   bash tests/win32/make_screenshots.sh [windows build folder] [linux build folder]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-windows}
+linux=${2:-$root/build}
 work=$(mktemp -d)
 server=""
 cleanup() {
@@ -36,10 +38,24 @@ sleep 1
 wine "$driver" shot "$title" "Z:${work//\//\\}\\4x.bmp"
 wine "$driver" command "$title" 0x220  # back to 1x for the next run's settings
 wine "$driver" command "$title" 1
+
+# The Information dialog of a drawer given two tooltypes.
+cp "$root/tests/data/document/classic-def_drawer.info" "$work/Drawer.info"
+"$linux/bin/bitloom-icon" set -q --tooltype DONOTWAIT --disable DONOTWAIT --tooltype TOOLPRI=2 \
+    "$work/Drawer.info"
+drawer="Drawer.info - Bitloom"
+wine "$build/bin/bitloom.exe" "Z:${work//\//\\}\\Drawer.info" >/dev/null 2>&1 &
+wine "$driver" wait "$drawer" >/dev/null
+wine "$driver" type "$drawer" ctrl+i
+wine "$driver" wait "Information" >/dev/null
+sleep 1
+wine "$driver" shot "Information" "Z:${work//\//\\}\\information.bmp"
+wine "$driver" command "Information" 2
+wine "$driver" command "$drawer" 1
 python3 - "$work" "$root/docs" <<'PY'
 import struct, sys, zlib
 work, docs = sys.argv[1:]
-for name in ("1x", "4x"):
+for name in ("1x", "4x", "information"):
     data = open(f"{work}/{name}.bmp", "rb").read()
     width, height = struct.unpack("<ii", data[18:26])
     height = abs(height)
@@ -52,4 +68,4 @@ for name in ("1x", "4x"):
            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
     open(f"{docs}/win32-{name}.png", "wb").write(png)
 PY
-echo "wrote docs/win32-1x.png and docs/win32-4x.png"
+echo "wrote docs/win32-1x.png, docs/win32-4x.png and docs/win32-information.png"
