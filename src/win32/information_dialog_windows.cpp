@@ -322,6 +322,11 @@ INT_PTR CALLBACK InformationProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 return LabelEdited(dialog, *reinterpret_cast<const NMLVDISPINFOW*>(lParam));
             }
             if (header->code == LVN_ITEMCHANGED) ShowButtons(dialog);
+            // F2 edits the line selected, as in Explorer.
+            if (header->code == LVN_KEYDOWN &&
+                reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == VK_F2) {
+                Command(dialog, IDC_INFO_EDIT);
+            }
             break;
         }
         case WM_COMMAND: {
