@@ -98,10 +98,10 @@ void ShowButtons(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_INFO_UP), any && item > 0);
     EnableWindow(GetDlgItem(dialog, IDC_INFO_DOWN), any && item + 1 < count);
     const bool enabled = !any || ToolTypeEnabled(Utf8(ItemText(list, item)));
-    SetDlgItemTextW(dialog, IDC_INFO_SWITCH,
-                    Shown(enabled ? ViewerText::DisableToolTypeCommand
-                                  : ViewerText::EnableToolTypeCommand)
-                        .c_str());
+    SetDlgItemTextW(
+        dialog, IDC_INFO_SWITCH,
+        Shown(enabled ? ViewerText::DisableToolTypeCommand : ViewerText::EnableToolTypeCommand)
+            .c_str());
 }
 
 void AddComboItem(HWND combo, const std::wstring& text, int data) {
@@ -162,7 +162,8 @@ void Init(HWND dialog, const IconInformation& info) {
     for (const auto& text : texts) SetDlgItemTextW(dialog, text.id, Shown(text.text).c_str());
 
     HWND type = GetDlgItem(dialog, IDC_INFO_TYPE);
-    for (const TypeChoice& choice : kTypeChoices) AddComboItem(type, Shown(choice.text), int(choice.type));
+    for (const TypeChoice& choice : kTypeChoices)
+        AddComboItem(type, Shown(choice.text), int(choice.type));
     if (info.type < std::uint8_t(IconType::Disk) || info.type > std::uint8_t(IconType::AppIcon)) {
         AddComboItem(type, Wide(TypeChoiceText(info.type)), info.type);
     }
@@ -186,17 +187,18 @@ void Init(HWND dialog, const IconInformation& info) {
     }
     if (!info.toolTypes.empty()) Select(list, 0);
 
-    const int drawerControls[] = {IDC_INFO_DRAWER,      IDC_INFO_LEFT_LABEL,  IDC_INFO_LEFT,
-                                  IDC_INFO_TOP_LABEL,   IDC_INFO_TOP,         IDC_INFO_WIDTH_LABEL,
-                                  IDC_INFO_WIDTH,       IDC_INFO_HEIGHT_LABEL, IDC_INFO_HEIGHT,
-                                  IDC_INFO_VIEW_LABEL,  IDC_INFO_VIEW};
+    const int drawerControls[] = {IDC_INFO_DRAWER,     IDC_INFO_LEFT_LABEL,   IDC_INFO_LEFT,
+                                  IDC_INFO_TOP_LABEL,  IDC_INFO_TOP,          IDC_INFO_WIDTH_LABEL,
+                                  IDC_INFO_WIDTH,      IDC_INFO_HEIGHT_LABEL, IDC_INFO_HEIGHT,
+                                  IDC_INFO_VIEW_LABEL, IDC_INFO_VIEW};
     if (info.drawer) {
         SetDlgItemTextW(dialog, IDC_INFO_LEFT, std::to_wstring(info.drawer->left).c_str());
         SetDlgItemTextW(dialog, IDC_INFO_TOP, std::to_wstring(info.drawer->top).c_str());
         SetDlgItemTextW(dialog, IDC_INFO_WIDTH, std::to_wstring(info.drawer->width).c_str());
         SetDlgItemTextW(dialog, IDC_INFO_HEIGHT, std::to_wstring(info.drawer->height).c_str());
         HWND view = GetDlgItem(dialog, IDC_INFO_VIEW);
-        for (const ViewChoice& choice : kViewChoices) AddComboItem(view, Shown(choice.text), int(choice.view));
+        for (const ViewChoice& choice : kViewChoices)
+            AddComboItem(view, Shown(choice.text), int(choice.view));
         SelectComboData(view, int(info.view.value_or(DrawerView::Default)));
         // An icon that keeps no view gets none.
         EnableWindow(view, info.view.has_value());
@@ -293,7 +295,8 @@ INT_PTR LabelEdited(HWND dialog, const NMLVDISPINFOW& edit) {
     auto* state = reinterpret_cast<InformationState*>(GetWindowLongPtrW(dialog, DWLP_USER));
     HWND list = List(dialog);
     const bool taken = edit.item.pszText != nullptr;
-    const bool empty = taken ? edit.item.pszText[0] == L'\0' : ItemText(list, edit.item.iItem).empty();
+    const bool empty =
+        taken ? edit.item.pszText[0] == L'\0' : ItemText(list, edit.item.iItem).empty();
     if (empty && (taken || state->editingNew)) {
         // After the list view is done with the edit.
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_INFO_REMOVE, 0), 0);

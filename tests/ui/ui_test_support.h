@@ -125,6 +125,9 @@ struct FakeDesktop {
     std::vector<MessageOwner*> registrations;
     // What the registration shows through its owner, if anything.
     std::optional<std::string> registrationMessage;
+    // The picture file and the icon name the editing commands are answered with.
+    std::optional<std::filesystem::path> pictureFile;
+    std::optional<std::filesystem::path> iconName;
 
     ViewerServices Services() {
         ViewerServices services;
@@ -132,6 +135,11 @@ struct FakeDesktop {
         services.openFileDialog = &openDialog;
         services.saveDialog = &saveDialog;
         services.helpDesk = &help;
+        services.choosePictureFile = [this](QWidget*, const std::filesystem::path&) {
+            return pictureFile;
+        };
+        services.chooseIconName = [this](QWidget*, const std::filesystem::path&,
+                                         const std::filesystem::path&) { return iconName; };
         services.registerFileType = [this](MessageOwner& owner) {
             registrations.push_back(&owner);
             if (registrationMessage)

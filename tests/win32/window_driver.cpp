@@ -54,7 +54,8 @@ std::wstring Wide(const char* text) {
 }
 
 std::string Utf8(const std::wstring& wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string text(std::size_t(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
     text.resize(strlen(text.c_str()));
@@ -180,7 +181,8 @@ Picture Capture(HWND window) {
     BitBlt(memory, 0, 0, picture.width, picture.height, screen, rect.left, rect.top, SRCCOPY);
     GdiFlush();
     const auto* source = static_cast<const std::uint32_t*>(bits);
-    picture.pixels.assign(source, source + std::size_t(picture.width) * std::size_t(picture.height));
+    picture.pixels.assign(source,
+                          source + std::size_t(picture.width) * std::size_t(picture.height));
     for (std::uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -193,7 +195,8 @@ bool WriteBmp(const char* path, const Picture& picture) {
     std::ofstream out(path, std::ios::binary);
     const std::uint32_t size = std::uint32_t(picture.pixels.size() * 4);
     BITMAPFILEHEADER file{0x4D42, 54 + size, 0, 0, 54};
-    BITMAPINFOHEADER info{sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
+    BITMAPINFOHEADER info{
+        sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
     out.write(reinterpret_cast<const char*>(&file), sizeof(file));
     out.write(reinterpret_cast<const char*>(&info), sizeof(info));
     out.write(reinterpret_cast<const char*>(picture.pixels.data()), size);
@@ -256,7 +259,8 @@ void Press(WORD key, bool up) {
 bool TypeKey(std::string spec) {
     std::vector<WORD> held;
     for (const auto& [prefix, key] : {std::pair<std::string, WORD>{"ctrl+", VK_CONTROL},
-                                      {"shift+", VK_SHIFT}, {"alt+", VK_MENU}}) {
+                                      {"shift+", VK_SHIFT},
+                                      {"alt+", VK_MENU}}) {
         if (spec.rfind(prefix, 0) == 0) {
             held.push_back(key);
             spec.erase(0, prefix.size());
@@ -347,8 +351,7 @@ int main(int argc, char** argv) {
         for (HWND child : Children(window)) {
             const std::wstring text = TextOf(child);
             const std::wstring kind = ClassOf(child);
-            if (kind == L"Button" && button == nullptr &&
-                (argc < 4 || text == Wide(argv[3]))) {
+            if (kind == L"Button" && button == nullptr && (argc < 4 || text == Wide(argv[3]))) {
                 button = child;
             }
             if (!text.empty()) std::printf("%s\n", Utf8(text).c_str());
