@@ -125,8 +125,11 @@ QAction* MakeAction(QWidget* owner, ViewerText text, const QKeySequence& shortcu
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services, QWidget* parent)
-    : QDialog(parent, kViewerWindowFlags), session_(*this), startPath_(startPath) {
+ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services,
+                           QWidget* parent)
+    : QDialog(parent, kViewerWindowFlags),
+      session_(*this),
+      startPath_(startPath) {
     AdoptServices(std::move(services));
     setObjectName(QStringLiteral("viewerWindow"));
     setWindowTitle(QString::fromStdString(session_.Title()));
@@ -196,15 +199,12 @@ void ViewerWindow::CreateActions() {
     connect(exitAction_, &QAction::triggered, this, &QDialog::accept);
     connect(helpAction_, &QAction::triggered, this, &ViewerWindow::ShowHelp);
 
-    zoomInAction_ =
-        MakeAction(this, ViewerText::ZoomInCommand, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    zoomInAction_ = MakeAction(this, ViewerText::ZoomInCommand, QKeySequence(Qt::CTRL | Qt::Key_Plus));
     // Ctrl+= is where Ctrl++ lies on most keyboards without Shift.
     zoomInAction_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomOutAction_ =
-        MakeAction(this, ViewerText::ZoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    actualSizeAction_ =
-        MakeAction(this, ViewerText::ActualSizeCommand, QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomOutAction_ = MakeAction(this, ViewerText::ZoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    actualSizeAction_ = MakeAction(this, ViewerText::ActualSizeCommand, QKeySequence(Qt::CTRL | Qt::Key_0));
     fitAction_ = MakeAction(this, ViewerText::FitCommand, QKeySequence(Qt::Key_F));
     connect(zoomInAction_, &QAction::triggered, this, &ViewerWindow::ZoomIn);
     connect(zoomOutAction_, &QAction::triggered, this, &ViewerWindow::ZoomOut);
@@ -221,8 +221,7 @@ void ViewerWindow::CreateActions() {
     }
 
     nextAction_ = MakeAction(this, ViewerText::NextIconCommand, QKeySequence(Qt::Key_PageDown));
-    previousAction_ =
-        MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
+    previousAction_ = MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
     firstAction_ = MakeAction(this, ViewerText::FirstIconCommand, QKeySequence(Qt::Key_Home));
     lastAction_ = MakeAction(this, ViewerText::LastIconCommand, QKeySequence(Qt::Key_End));
     connect(nextAction_, &QAction::triggered, this, &ViewerWindow::ShowNextIcon);
@@ -235,8 +234,7 @@ void ViewerWindow::CreateActions() {
         Qt::Key key;
         int right;
         int down;
-    } arrows[] = {
-        {Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
+    } arrows[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
     for (const auto& arrow : arrows) {
         auto* action = new QAction(this);
         action->setShortcut(QKeySequence(arrow.key));
@@ -356,9 +354,9 @@ void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
     button->setFocusPolicy(Qt::StrongFocus);
     // The tooltip names the command's key, as a menu entry would show it.
     if (!action->shortcut().isEmpty()) {
-        button->setToolTip(
-            Shown(ViewerText::ButtonTip)
-                .arg(action->iconText(), action->shortcut().toString(QKeySequence::NativeText)));
+        button->setToolTip(Shown(ViewerText::ButtonTip)
+                               .arg(action->iconText(),
+                                    action->shortcut().toString(QKeySequence::NativeText)));
     }
     // A right click on a button offers no menu; the menu key still does.
     button->installEventFilter(this);
@@ -465,13 +463,14 @@ void ViewerWindow::CreateControls() {
     grid->addWidget(details_, 0, 2, 5, 1);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;
-    for (const QLayoutItem* item :
-         {static_cast<QLayoutItem*>(decorations), static_cast<QLayoutItem*>(helpAndExit)}) {
+    for (const QLayoutItem* item : {static_cast<QLayoutItem*>(decorations),
+                                    static_cast<QLayoutItem*>(helpAndExit)}) {
         column = std::max(column, item->sizeHint().width());
     }
-    for (const QWidget* widget :
-         {static_cast<QWidget*>(unselectedView_), static_cast<QWidget*>(saveUnselected),
-          static_cast<QWidget*>(saveSelected), static_cast<QWidget*>(openButton_)}) {
+    for (const QWidget* widget : {static_cast<QWidget*>(unselectedView_),
+                                  static_cast<QWidget*>(saveUnselected),
+                                  static_cast<QWidget*>(saveSelected),
+                                  static_cast<QWidget*>(openButton_)}) {
         column = std::max(column, widget->sizeHint().width());
     }
     grid->setColumnMinimumWidth(0, column);
@@ -637,7 +636,8 @@ void ViewerWindow::SessionChanged() {
     ShowZoom();
 }
 
-void ViewerWindow::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
+void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
+                           MessageKind kind) {
     messageBoxes_->Show(this, QString::fromStdString(text), QString::fromStdString(caption), kind);
 }
 
@@ -674,8 +674,8 @@ void ViewerWindow::SaveImage(Picture picture) {
     } catch (const std::exception& error) {
         // ImageError from the writers; anything else unexpected is shown the same way
         // rather than leaving the event loop through an exception.
-        messageBoxes_->Show(this, QString::fromUtf8(error.what()), QString::fromUtf8(kErrorCaption),
-                            MessageKind::Warning);
+        messageBoxes_->Show(this, QString::fromUtf8(error.what()),
+                            QString::fromUtf8(kErrorCaption), MessageKind::Warning);
     }
 }
 

@@ -81,8 +81,9 @@ void ViewerSession::Show(std::unique_ptr<IconSource> file, const std::vector<std
     Clear();
     if (!file && !bytes) return;
     description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
-    const RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file),
-                                           options_, *this, unselected_, selected_);
+    const RenderResult result =
+        RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_, *this,
+                   unselected_, selected_);
     description_->revision = result.revision;
     description_->gadgetFlags = result.gadgetFlags;
     description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
