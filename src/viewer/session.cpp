@@ -17,7 +17,7 @@ ViewerSession::~ViewerSession() = default;
 
 void ViewerSession::Open(const fs::path& path) {
     position_.reset();
-    Load(path);
+    Load(path, Boxes::Shown);
 }
 
 namespace {
@@ -35,12 +35,13 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(IconSource& file) {
 
 }  // namespace
 
-void ViewerSession::Load(const fs::path& path) {
+void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     current_ = error ? path : absolute;
     status_.clear();
-    boxShown_ = false;
+    messageSeen_ = false;
+    boxes_ = boxes;
     description_.emplace();
     description_->path = files::TextFromPath(*current_);
     Clear();
@@ -61,7 +62,7 @@ void ViewerSession::Load(const fs::path& path) {
     description_->gadgetFlags = result.gadgetFlags;
     description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
     description_->selected = {selected_.Width(), selected_.Height(), result.selectedSource};
-    if (!result.layerPresent && !boxShown_) {
+    if (!result.layerPresent && !messageSeen_) {
         ReportFailure(path, Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
     }
     view_.SessionChanged();
@@ -84,7 +85,7 @@ bool ViewerSession::SetRendering(const Rendering& rendering) {
     options.selected = rendering.selected;
     rendering_ = rendering;
     options_ = std::move(options);
-    if (current_) Load(*current_);
+    if (current_) Load(*current_, Boxes::Quiet);
     return true;
 }
 
@@ -105,7 +106,12 @@ void ViewerSession::Drop(const std::vector<fs::path>& names) {
     position_.reset();
     description_.reset();
     status_.clear();
-    if (!names.empty()) ReportFailure(names.front(), Text(ViewerText::NotAnIconName));
+    if (!names.empty()) {
+        std::error_code error;
+        const bool folder = fs::is_directory(names.front(), error);
+        ReportFailure(names.front(),
+                      Text(folder ? ViewerText::IsAFolder : ViewerText::NotAnIconName));
+    }
     Clear();
 }
 
@@ -116,7 +122,7 @@ void ViewerSession::Browse(BrowseStep step) {
     const auto index = BrowseIndex(names, current_->filename(), step);
     if (!index) return;
     position_ = BrowsePosition{*index + 1, names.size()};
-    Load(current_->parent_path() / names[*index]);
+    Load(current_->parent_path() / names[*index], Boxes::Quiet);
 }
 
 void ViewerSession::ShowNext() {
@@ -133,6 +139,11 @@ void ViewerSession::ShowFirst() {
 
 void ViewerSession::ShowLast() {
     Browse(BrowseStep::Last);
+}
+
+void ViewerSession::Say(const std::string& status) {
+    status_ = status;
+    view_.SessionChanged();
 }
 
 void ViewerSession::Clear() {
@@ -193,11 +204,11 @@ void ViewerSession::ReportFailure(const fs::path& file, const std::string& messa
 void ViewerSession::ShowMessage(const std::string& text, const std::string& caption,
                                 MessageKind kind) {
     // The first message of a load says what went wrong first.
-    if (!boxShown_ && current_) ReportFailure(*current_, text);
+    if (!messageSeen_ && current_) ReportFailure(*current_, text);
     if (description_) description_->messages.push_back({caption, text});
-    boxShown_ = true;
+    messageSeen_ = true;
     view_.SessionChanged();
-    view_.ShowBox(text, caption, kind);
+    if (boxes_ == Boxes::Shown) view_.ShowBox(text, caption, kind);
 }
 
 void ViewerSession::RedrawPictures() {

@@ -120,6 +120,7 @@ struct FakeDesktop {
     std::vector<MessageOwner*> registrations;
     // What the registration shows through its owner, if anything.
     std::optional<std::string> registrationMessage;
+    int registrationResult = 0;  // 0 for success, -1 after a failure reported
 
     ViewerServices Services() {
         ViewerServices services;
@@ -131,7 +132,7 @@ struct FakeDesktop {
             registrations.push_back(&owner);
             if (registrationMessage)
                 owner.ShowMessage(*registrationMessage, "Bitloom", MessageKind::Plain);
-            return 0;
+            return registrationResult;
         };
         return services;
     }

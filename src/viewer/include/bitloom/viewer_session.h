@@ -26,7 +26,10 @@ class SessionView {
 public:
     virtual ~SessionView() = default;
     // A modal box in front of the window. The session has reported the pictures as a load
-    // has left them so far, so the areas repaint right while the box is open.
+    // has left them so far, so the areas repaint right while the box is open. Only an open
+    // the user asked for (open, the command line, a drop) and a palette file the user chose
+    // show boxes; browsing and a change of rendering say their troubles in the status line
+    // and the details, so that nothing stops the user paging through a folder.
     virtual void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) = 0;
     // The pictures, the title, the status line or the enabled commands changed.
     virtual void SessionChanged() = 0;
@@ -60,7 +63,8 @@ public:
     // Opens the first name that is an icon file's; without one the pictures are emptied
     // and the status line says why nothing opened.
     void Drop(const std::vector<std::filesystem::path>& names);
-    // The next or previous icon of the current one's folder; nothing at either end.
+    // The next or previous icon of the current one's folder; nothing at either end. A file
+    // that fails to load shows no box: the status line and the details say why.
     void ShowNext();
     void ShowPrevious();
     // The first or last icon of the current one's folder. Browsing puts the icon's place in
@@ -69,8 +73,9 @@ public:
     void ShowLast();
 
     // The palette, layer and selected picture the icons are drawn with; a change draws the
-    // current icon again. A palette file that cannot be used leaves the rendering as it was,
-    // says why in a box, and returns false.
+    // current icon again, without boxes (its messages go to the status line and the
+    // details). A palette file that cannot be used leaves the rendering as it was, says why
+    // in a box, and returns false.
     bool SetRendering(const Rendering& rendering);
     const Rendering& CurrentRendering() const { return rendering_; }
     // What the current icon holds and how it loaded: the converter's --info report. Nothing
@@ -93,8 +98,11 @@ public:
     // "NAME.info - Bitloom 1.0" for the file last opened, also when that failed.
     std::string Title() const;
     // What happened to the last open or drop that failed, as "NAME.info: <the message>" on
-    // one line; empty after an open that succeeded.
+    // one line; empty after an open that succeeded. Or what Say said since.
     const std::string& Status() const { return status_; }
+    // A word of the window's own for the status line (a command's outcome that concerns no
+    // icon), until the next open.
+    void Say(const std::string& status);
     EnabledCommands Enabled() const;
     // The picture Copy takes: the selected one when the mouse is over it and it has pixels,
     // else the unselected one when that has, else the selected one; nothing when neither
@@ -111,7 +119,9 @@ private:
     void RedrawPictures() override;
     bool HasPicture() const;
     void ReportFailure(const std::filesystem::path& file, const std::string& message);
-    void Load(const std::filesystem::path& path);
+    // Whether a load's messages show as boxes or only in the status line and the details.
+    enum class Boxes { Shown, Quiet };
+    void Load(const std::filesystem::path& path, Boxes boxes);
     void Browse(BrowseStep step);
 
     SessionView& view_;
@@ -123,8 +133,9 @@ private:
     std::optional<BrowsePosition> position_;
     std::optional<IconDescription> description_;
     std::string status_;
-    // The load under way has shown a box.
-    bool boxShown_ = false;
+    // The load under way has had a message.
+    bool messageSeen_ = false;
+    Boxes boxes_ = Boxes::Shown;
 };
 
 }  // namespace bitloom
