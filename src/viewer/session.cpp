@@ -40,8 +40,6 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     const fs::path absolute = fs::absolute(path, error);
     current_ = error ? path : absolute;
     status_.clear();
-    messageSeen_ = false;
-    boxes_ = boxes;
     description_.emplace();
     description_->path = files::TextFromPath(*current_);
     Clear();
@@ -55,17 +53,25 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     }
     const auto bytes = ReadWhole(*file);
     description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
-    const RenderResult result =
-        RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_, *this,
-                   unselected_, selected_);
+    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file),
+                                     options_, unselected_, selected_);
     description_->revision = result.revision;
     description_->gadgetFlags = result.gadgetFlags;
     description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
     description_->selected = {selected_.Width(), selected_.Height(), result.selectedSource};
-    if (!result.layerPresent && !messageSeen_) {
+    // The first message of a load says what went wrong first.
+    if (!result.messages.empty()) {
+        ReportFailure(*current_, result.messages.front().text);
+    } else if (!result.layerPresent) {
         ReportFailure(path, Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
     }
+    description_->messages = std::move(result.messages);
     view_.SessionChanged();
+    // The boxes come once the pictures are shown, so the areas repaint right behind them.
+    if (boxes == Boxes::Shown) {
+        for (const MessageBox& box : LoadBoxes(description_->messages))
+            view_.ShowBox(box.text, box.caption, box.kind);
+    }
 }
 
 bool ViewerSession::SetRendering(const Rendering& rendering) {
@@ -201,18 +207,12 @@ void ViewerSession::ReportFailure(const fs::path& file, const std::string& messa
     status_ = Filled(Text(ViewerText::StatusLine), {DisplayName(file), oneLine});
 }
 
-void ViewerSession::ShowMessage(const std::string& text, const std::string& caption,
-                                MessageKind kind) {
-    // The first message of a load says what went wrong first.
-    if (!messageSeen_ && current_) ReportFailure(*current_, text);
-    if (description_) description_->messages.push_back({caption, text});
-    messageSeen_ = true;
-    view_.SessionChanged();
-    if (boxes_ == Boxes::Shown) view_.ShowBox(text, caption, kind);
-}
-
-void ViewerSession::RedrawPictures() {
-    view_.SessionChanged();
+std::vector<MessageBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
+    std::vector<MessageBox> boxes;
+    boxes.reserve(messages.size());
+    for (const LoadMessage& message : messages)
+        boxes.push_back({message.text, kErrorCaption, MessageKind::Warning});
+    return boxes;
 }
 
 }  // namespace bitloom

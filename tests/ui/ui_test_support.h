@@ -224,7 +224,7 @@ struct ReferencePictures {
 
 inline void LoadReference(const std::string& path, ReferencePictures& pictures) {
     testing::RecordingOwner owner;
-    IconReader reader(owner, pictures.unselected, pictures.selected);
+    testing::RecordingReader reader(owner, pictures.unselected, pictures.selected);
     reader.LoadIconFile(path);
     pictures.messages = owner.Texts();
 }

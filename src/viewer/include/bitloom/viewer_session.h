@@ -7,6 +7,7 @@
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_report.h>
+#include <bitloom/viewer_boxes.h>
 #include <bitloom/render.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
@@ -25,8 +26,8 @@ enum class Picture { Unselected, Selected };
 class SessionView {
 public:
     virtual ~SessionView() = default;
-    // A modal box in front of the window. The session has reported the pictures as a load
-    // has left them so far, so the areas repaint right while the box is open. Only an open
+    // A modal box in front of the window. The session has reported the pictures as the load
+    // left them, so the areas repaint right while the box is open. Only an open
     // the user asked for (open, the command line, a drop) and a palette file the user chose
     // show boxes; browsing and a change of rendering say their troubles in the status line
     // and the details, so that nothing stops the user paging through a folder.
@@ -50,10 +51,10 @@ struct SaveRequest {
     std::string defaultName;
 };
 
-class ViewerSession : private MessageOwner {
+class ViewerSession {
 public:
     explicit ViewerSession(SessionView& view);
-    ~ViewerSession() override;
+    ~ViewerSession();
     ViewerSession(const ViewerSession&) = delete;
     ViewerSession& operator=(const ViewerSession&) = delete;
 
@@ -114,9 +115,6 @@ public:
     Picture ScaledPicture() const;
 
 private:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageKind kind) override;
-    void RedrawPictures() override;
     bool HasPicture() const;
     void ReportFailure(const std::filesystem::path& file, const std::string& message);
     // Whether a load's messages show as boxes or only in the status line and the details.
@@ -133,9 +131,6 @@ private:
     std::optional<BrowsePosition> position_;
     std::optional<IconDescription> description_;
     std::string status_;
-    // The load under way has had a message.
-    bool messageSeen_ = false;
-    Boxes boxes_ = Boxes::Shown;
 };
 
 }  // namespace bitloom
