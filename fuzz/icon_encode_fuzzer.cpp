@@ -54,13 +54,6 @@ constexpr int kMaxSide = kKind == IconKind::NewIcon ? kMaxNewIconEncodeSide : 96
     std::abort();
 }
 
-class SilentOwner : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        Fail("the reader complained: " + text);
-    }
-};
-
 RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB) {
     const int width = data.size() > 0 ? data[0] % kMaxSide + 1 : 1;
     const int height = data.size() > 1 ? data[1] % kMaxSide + 1 : 1;
@@ -175,12 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckFormatLimits(parts);
 
-    SilentOwner owner;
     Bitmap normal, shownSelected;
     RenderOptions render;
     render.layer = kLayer;
     render.paletteColours = recipe.options.palette;
-    const RenderResult result = RenderIconData(icon, render, owner, normal, shownSelected);
+    const RenderResult result = RenderIconData(icon, render, normal, shownSelected);
+    if (!result.messages.empty()) Fail("the reader complained: " + result.messages.front().text);
     if (!result.shown) Fail("the icon is not shown");
     // Palette kinds are exact where the picture's colours fit the palette.
     const auto fits = [&](const RgbaImage& picture) {

@@ -74,7 +74,7 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
             continue;
         }
         if (inputFiles.Holds(target)) {
-            job.planningNotes.push_back("not writing " + target.string() +
+            job.planningNotes.push_back("not writing " + files::TextFromPath(target) +
                                         ": it is an input of this run");
             continue;
         }

@@ -18,29 +18,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The pictures of one icon after a load, with the boxes the load showed.
+// The pictures of one icon after a load, with what the load said.
 struct LoadedIcon {
     Bitmap unselected;
     Bitmap selected;
     PictureSource unselectedSource = PictureSource::None;
     PictureSource selectedSource = PictureSource::None;
-    std::vector<ShownMessage> messages;
+    std::vector<LoadMessage> messages;
     RenderResult result;
 };
 
 // Loads through the same sequence the window runs; the source is already open so that a
 // failed open can be reported with its cause, which the loading sequence does not keep.
 void Load(std::unique_ptr<IconSource> source, const RenderOptions& options, LoadedIcon& icon) {
-    RecordingMessageOwner owner;
     try {
-        icon.result = RenderIcon(std::move(source), options, owner, icon.unselected, icon.selected);
+        icon.result = RenderIcon(std::move(source), options, icon.unselected, icon.selected);
+        icon.messages = std::move(icon.result.messages);
     } catch (const std::exception& error) {
         // The reader reports its own failures; this is only for what it does not catch.
-        owner.ShowMessage(error.what(), kErrorCaption, MessageKind::Warning);
+        icon.messages.push_back({LoadMessageKind::Stopped, error.what()});
     }
     icon.unselectedSource = icon.result.unselectedSource;
     icon.selectedSource = icon.result.selectedSource;
-    icon.messages = std::move(owner.messages);
 }
 
 // A picture to write, and how many times the writer enlarges it: a writer can enlarge as it

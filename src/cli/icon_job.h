@@ -84,15 +84,6 @@ struct ConvertSettings {
     bool quiet = false;
 };
 
-// Collects the boxes a load shows instead of showing them.
-class RecordingMessageOwner : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption, MessageKind) override {
-        messages.push_back({caption, text});
-    }
-    std::vector<ShownMessage> messages;
-};
-
 // "PATH: TEXT\n" on one line: each line break inside TEXT shown as a blank, and everything
 // else a terminal could act on, in PATH or TEXT, escaped.
 std::string MessageLine(const std::string& path, const std::string& text);

@@ -9,14 +9,19 @@
 #include <bitloom/file_names.h>
 
 #include <iostream>
+#include <string_view>
 
 int wmain(int argc, wchar_t** argv) {
     // Nothing goes through the C runtime's text mode (which ends a read at the first 0x1A byte
     // and turns "\n" into "\r\n"): files are read and written through the system's handles, and
     // both standard streams through the buffers below, which write the handles too.
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(bitloom::files::TextFromPath(std::filesystem::path(argv[i])));
+    for (int i = 1; i < argc; ++i) {
+        // "/?" asks for the help, as it does of every Windows program; no file has that name.
+        arguments.push_back(std::wstring_view(argv[i]) == L"/?"
+                                ? std::string("--help")
+                                : bitloom::files::TextFromPath(std::filesystem::path(argv[i])));
+    }
     const bitloom::cli::StopSignals stopSignals;
     bitloom::cli::OutputBuffer outBuffer(bitloom::cli::StandardStream::Output);
     std::ostream out(&outBuffer);

@@ -65,6 +65,63 @@ void PrintEscapedLines(const std::string& text, std::ostream& err) {
     }
 }
 
+// --help as the manual page reads: each option with its value's name ("-f, --format FMT")
+// and what it does, the choices, defaults and exclusions said in words, not in CLI11's
+// notation; the usage lines first, then what the program does.
+class ManualFormatter final : public CLI::Formatter {
+    static constexpr std::size_t kTerminalWidth = 80;
+
+public:
+    ManualFormatter() {
+        column_width(24);
+        label("Positionals", "Arguments");
+    }
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        return CLI::Formatter::make_usage(app, name) +
+               "       bitloom-convert --info [-r] [-j N] [-q] INPUT...\n\n" +
+               app->get_description() + "\n";
+    }
+    std::string make_description(const CLI::App*) const override { return ""; }
+    // The names and the value, then the description from the column on, wrapped at the
+    // width of a terminal.
+    std::string make_option(const CLI::Option* option, bool positional) const override {
+        std::string line = "  " + make_option_name(option, positional) + make_option_opts(option);
+        const std::size_t column = get_column_width();
+        std::string out;
+        if (line.size() + 1 > column) {
+            out = line + "\n";
+            line.clear();
+        }
+        std::istringstream words(make_option_desc(option));
+        for (std::string word; words >> word;) {
+            if (line.size() > column && line.size() + 1 + word.size() > kTerminalWidth) {
+                out += line + "\n";
+                line.clear();
+            }
+            if (line.size() < column) {
+                line.resize(column, ' ');
+            } else {
+                line += ' ';
+            }
+            line += word;
+        }
+        return out + line + "\n";
+    }
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        if (positional) return option->get_name(true, false);
+        std::string names = option->get_name(false, true);
+        for (std::size_t at = names.find(','); at != std::string::npos;
+             at = names.find(',', at + 2)) {
+            names.insert(at + 1, " ");
+        }
+        return names;
+    }
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (option->get_type_size() == 0 || option->get_positional()) return "";
+        return " " + option->get_option_text();
+    }
+};
+
 constexpr const char* kDescription =
     "Converts the pictures of Amiga icon files (.info) to BMP, JPEG, PNG or TIFF files, or\n"
     "prints what is inside each icon as one line of JSON.\n"
@@ -94,19 +151,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string sync = "end";
 
     CLI::App app(kDescription, "bitloom-convert");
+    app.formatter(std::make_shared<ManualFormatter>());
+    app.set_help_flag("-h,--help", "print this help and exit");
     // Options are spelled the same on every system: on Windows, "/o" or "/icons/a.info" is a
     // name (Wine passes Unix paths as they are), not an option as CLI11 would read it there.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION_FULL);
-    app.add_option("-f,--format", format, FormatChoices())
+    app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION_FULL,
+                         "print the version and exit");
+    app.add_option("-f,--format", format, "picture format: " + FormatChoices() + " (default: png)")
         ->type_name("FMT")
+        ->option_text("FMT")
         ->check(CLI::IsMember(FormatNames()))
         ->capture_default_str();
     auto* output = app.add_option("-o,--output", outputFolder,
                                   "write into DIR, created if missing (default: beside each input)")
-                       ->type_name("DIR");
-    app.add_option("-w,--which", which, "unselected | selected | both")
+                       ->type_name("DIR")
+                       ->option_text("DIR");
+    app.add_option("-w,--which", which,
+                   "the pictures to write: unselected | selected | both (default: both)")
         ->type_name("WHICH")
+        ->option_text("WHICH")
         ->check(CLI::IsMember({"unselected", "selected", "both"}))
         ->capture_default_str();
     app.add_flag("-r,--recursive", options.recursive,
@@ -115,6 +179,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
            "-j,--jobs", options.jobs,
            "parallel workers, at most " + std::to_string(kMaxJobs) + " (default: number of cores)")
         ->type_name("N")
+        ->option_text("N")
         ->check(CLI::Range(1u, kMaxJobs))
         ->capture_default_str();
     auto* noClobber =
@@ -124,26 +189,37 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         app.add_flag("--alpha", options.alpha,
                      "write pictures that have transparency with an alpha channel (PNG only)");
     app.add_option("--palette", palette,
-                   "colours of classic pictures: auto | magicwb | wb13 | wb2 | FILE.gpl")
+                   "colours of classic pictures: auto | magicwb | wb13 | wb2 | FILE.gpl "
+                   "(default: magicwb)")
         ->type_name("PAL")
+        ->option_text("PAL")
         ->capture_default_str();
-    app.add_option("--layer", layer, "best | classic | newicon | colour")
+    app.add_option("--layer", layer,
+                   "the pictures of the icon to write: best | classic | newicon | colour "
+                   "(default: best)")
         ->type_name("LAYER")
+        ->option_text("LAYER")
         ->check(CLI::IsMember({"best", "classic", "newicon", "colour"}))
         ->capture_default_str();
     auto* selectedMode =
         app.add_option("--selected", selected,
-                       "stored | workbench (draw a missing classic selected picture)")
+                       "stored | workbench: a classic icon's missing selected picture drawn "
+                       "as Workbench draws it (default: stored)")
             ->type_name("MODE")
+            ->option_text("MODE")
             ->check(CLI::IsMember({"stored", "workbench"}))
             ->capture_default_str();
     auto* scale = app.add_option("--scale", options.scale,
-                                 "enlarge the pictures N times, nearest neighbour (1 to 16)")
+                                 "enlarge the pictures N times, nearest neighbour (1 to 16); "
+                                 "not with --fit")
                       ->type_name("N")
+                      ->option_text("N")
                       ->check(CLI::Range(kMinScaleFactor, kMaxScaleFactor));
     auto* fit =
-        app.add_option("--fit", options.fit, "scale the pictures to fit into PX by PX (1 to 4096)")
+        app.add_option("--fit", options.fit,
+                       "scale the pictures to fit into PX by PX (1 to 4096); not with --scale")
             ->type_name("PX")
+            ->option_text("PX")
             ->check(CLI::Range(1, 4096));
     scale->excludes(fit);
     auto* exact = app.add_flag("--exact", options.exact,
@@ -152,12 +228,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     auto* syncOption =
         app.add_option("--sync", sync,
                        "each: sync every file as it is written; end: flush each file system "
-                       "written to once at the end; none: leave it to the system")
+                       "written to once at the end (the default); none: leave it to the system")
             ->type_name("WHEN")
+            ->option_text("WHEN")
             ->check(CLI::IsMember({"each", "end", "none"}))
             ->capture_default_str();
     auto* info = app.add_flag("--info", options.info,
-                              "print one JSON object per icon instead of converting");
+                              "print one JSON object per icon instead of converting; "
+                              "with -r, -j and -q only");
     app.add_option("INPUT", options.inputs, "icon files, or folders with -r")->required();
     // The conversion options mean nothing when nothing is converted.
     for (const char* name : {"--format", "--which"}) info->excludes(app.get_option(name));

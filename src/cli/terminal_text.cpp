@@ -28,6 +28,12 @@ void AppendEscaped(std::string& out, std::string_view bytes) {
     }
 }
 
+#ifdef _WIN32
+constexpr bool kBackslashDoubled = false;  // the separator of the paths in every message
+#else
+constexpr bool kBackslashDoubled = true;
+#endif
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text) {
@@ -42,7 +48,7 @@ std::string EscapeForTerminal(std::string_view text) {
             continue;
         }
         const auto [length, point] = *decoded;
-        if (point == '\\') {
+        if (point == '\\' && kBackslashDoubled) {
             out += "\\\\";
         } else if (IsControl(point) || TurnsDirection(point)) {
             AppendEscaped(out, text.substr(at, length));

@@ -8,8 +8,9 @@ namespace bitloom::cli {
 
 // The text with every byte a terminal could act on shown as "\xHH": control characters
 // (line breaks included, so one message stays one line), DEL, the C1 controls, the marks
-// that turn the direction of text around, and bytes that are not UTF-8. A backslash is
-// shown as "\\" so the escapes cannot be forged. Printable UTF-8 passes unchanged.
+// that turn the direction of text around, and bytes that are not UTF-8. On POSIX systems a
+// backslash is shown as "\\" so the escapes cannot be forged; on Windows it is the folder
+// separator of every path shown and passes unchanged. Printable UTF-8 passes unchanged.
 std::string EscapeForTerminal(std::string_view text);
 
 }  // namespace bitloom::cli

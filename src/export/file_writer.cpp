@@ -5,15 +5,22 @@
 
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace bitloom {
+
+FileWriteError::FileWriteError(std::filesystem::path path, std::error_code cause)
+    // std::system_category's text is the strerror text, without strerror's shared buffer,
+    // so several converter workers can fail at once.
+    : ImageError(kErrorFileAccess,
+                 "Opening " + files::TextFromPath(path) + " failed: " + cause.message()),
+      path_(std::move(path)),
+      cause_(cause) {}
 
 void WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                          const files::AtomicWriteOptions& options) {
     if (const std::error_code error = files::WriteAtomically(path, bytes, options)) {
-        // std::system_category's text is the strerror text, without strerror's shared
-        // buffer, so several converter workers can fail at once.
-        throw ImageError(kErrorFileAccess, "Opening " + files::TextFromPath(path) + " failed: " + error.message());
+        throw FileWriteError(path, error);
     }
 }
 

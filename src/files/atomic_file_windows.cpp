@@ -8,14 +8,15 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <random>
 
 namespace bitloom::files::detail {
 namespace {
 
-std::error_code Posix(int error) { return {error, std::generic_category()}; }
-std::error_code FromSystem(DWORD error) { return Posix(ErrnoForSystemError(error)); }
+// Errors keep the system's code, so that a window can say them in the system's words.
+std::error_code FromSystem(DWORD error) {
+    return {int(error), WindowsErrorCategory()};
+}
 
 // What is at the target's name.
 enum class Found { Nothing, File, ReadOnlyFile, Folder, ReparsePoint, Special };
@@ -48,7 +49,7 @@ std::error_code WriteAll(HANDLE handle, std::span<const std::byte> bytes) {
         DWORD written = 0;
         if (!::WriteFile(handle, bytes.data(), ask, &written, nullptr))
             return FromSystem(GetLastError());
-        if (written == 0) return Posix(ENOSPC);
+        if (written == 0) return FromSystem(ERROR_DISK_FULL);
         bytes = bytes.subspan(written);
     }
     return {};
@@ -171,7 +172,7 @@ std::error_code WriteThroughTemporary(const std::filesystem::path& path,
 
 std::error_code WriteFile(const std::filesystem::path& path, std::span<const std::byte> bytes,
                           const AtomicWriteOptions& options) {
-    if (path.empty()) return Posix(ENOENT);
+    if (path.empty()) return FromSystem(ERROR_PATH_NOT_FOUND);
     const std::wstring target = SystemPath(path);
     DWORD lookError = 0;
     const Found found = LookAt(target, lookError);
@@ -184,10 +185,10 @@ std::error_code WriteFile(const std::filesystem::path& path, std::span<const std
             // redirect the write, and a junction cannot be replaced by a file in one step.
             return WriteError::NotARegularFile;
         case Found::Folder:
-            return Posix(EISDIR);
+            return FromSystem(kErrorDirectoryNotSupported);
         case Found::ReadOnlyFile:
             // Protected from writing, as it would be when written in place.
-            return Posix(EACCES);
+            return FromSystem(ERROR_ACCESS_DENIED);
         case Found::Special:
             if (options.specialFiles == AtomicWriteOptions::SpecialFiles::Refuse)
                 return WriteError::NotARegularFile;

@@ -72,6 +72,8 @@ int ErrnoForSystemError(unsigned long error) {
             return EACCES;
         case ERROR_DIRECTORY:
             return ENOTDIR;
+        case kErrorDirectoryNotSupported:
+            return EISDIR;
         case ERROR_DIR_NOT_EMPTY:
             return ENOTEMPTY;
         case ERROR_FILENAME_EXCED_RANGE:
@@ -94,6 +96,42 @@ int ErrnoForSystemError(unsigned long error) {
         default:
             return EIO;
     }
+}
+
+namespace {
+
+class WindowsErrors final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "windows"; }
+    std::string message(int code) const override {
+        return std::generic_category().message(ErrnoForSystemError(DWORD(code)));
+    }
+    std::error_condition default_error_condition(int code) const noexcept override {
+        return {ErrnoForSystemError(DWORD(code)), std::generic_category()};
+    }
+};
+
+}  // namespace
+
+const std::error_category& WindowsErrorCategory() {
+    static const WindowsErrors category;
+    return category;
+}
+
+std::string SystemErrorText(const std::error_code& error) {
+    if (error.category() != WindowsErrorCategory()) return error.message();
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, DWORD(error.value()), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0 || text == nullptr) return error.message();
+    std::wstring wide(text, length);
+    LocalFree(text);
+    // The system's texts end in a line break.
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) {
+        wide.pop_back();
+    }
+    return TextFromPath(std::filesystem::path(wide));
 }
 
 }  // namespace bitloom::files

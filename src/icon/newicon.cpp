@@ -91,7 +91,7 @@ std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconVal
 
 int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& errorText,
                                         Bitmap& bitmap) {
-    newIconBoxShown = false;
+    newIconMessageGiven = false;
     std::optional<std::string> line = FindToolType(prefix);
     if (!line) {
         errorText = "NewIcon not found.";
@@ -112,8 +112,8 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
         DecodeNewIconBits(line->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
     line.reset();
     if (!palette) {
-        ShowError("Ran out of tooltype data");
-        newIconBoxShown = true;
+        Note("Ran out of tooltype data");
+        newIconMessageGiven = true;
         return -2;
     }
     // The pixel values begin on the data line after the one that gave the last palette
@@ -121,8 +121,8 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
     std::optional<std::vector<std::uint16_t>> pixels =
         DecodeNewIconValues(std::string(), prefix, width * height, BitsPerPixel(paletteSize));
     if (!pixels) {
-        ShowError("Ran out of tooltype data");
-        newIconBoxShown = true;
+        Note("Ran out of tooltype data");
+        newIconMessageGiven = true;
         return -2;
     }
     layers.latest = {

@@ -234,7 +234,7 @@ json DescriptionJson(const IconDescription& description) {
     if (!description.error.empty()) out["error"] = description.error;
     json messages = json::array();
     for (const auto& message : description.messages)
-        messages.push_back({{"caption", message.caption}, {"text", message.text}});
+        messages.push_back({{"caption", kErrorCaption}, {"text", message.text}});
     out["messages"] = std::move(messages);
     out["unselected"] = PictureJson(description.unselected);
     out["selected"] = PictureJson(description.selected);

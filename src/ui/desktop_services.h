@@ -4,7 +4,7 @@
 #pragma once
 
 #include <bitloom/export.h>
-#include <bitloom/icon.h>
+#include <bitloom/viewer_boxes.h>
 #include <bitloom/viewer_session.h>
 
 #include <QFileDialog>

@@ -941,7 +941,10 @@ void ViewerWindow::ShowHelp() {
 }
 
 int ViewerWindow::RegisterFileType() {
-    return registerFileType_(*this);
+    const int result = registerFileType_(*this);
+    // A failure has said so in its box; success is said in the status line.
+    if (result == 0) session_.Say(Text(ViewerText::FileTypeRegistered));
+    return result;
 }
 
 void ViewerWindow::contextMenuEvent(QContextMenuEvent* event) {

@@ -133,7 +133,7 @@ public:
     void ResetBitmaps();
     // Shows both pictures as the bitmaps hold them now, with the session's title and
     // enabled commands.
-    void RedrawPictures() override;
+    void RedrawPictures();
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageKind kind) override;
 

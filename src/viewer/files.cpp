@@ -145,4 +145,9 @@ std::optional<fs::path> FindHelpDocument(const fs::path& programFolder,
     return std::nullopt;
 }
 
+std::string SaveFailureText(const FileWriteError& error) {
+    return Filled(Text(ViewerText::SaveFailed),
+                  {files::TextFromPath(error.Path()), files::SystemErrorText(error.Cause())});
+}
+
 }  // namespace bitloom

@@ -23,7 +23,7 @@ void ViewerSession::Open(const fs::path& path) {
 
 void ViewerSession::OpenNow(const fs::path& path) {
     position_.reset();
-    Load(path);
+    Load(path, Boxes::Shown);
 }
 
 namespace {
@@ -41,7 +41,7 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(IconSource& file) {
 
 }  // namespace
 
-void ViewerSession::Load(const fs::path& path) {
+void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     current_ = error ? path : absolute;
@@ -50,7 +50,7 @@ void ViewerSession::Load(const fs::path& path) {
     shownBytes_.clear();
     std::unique_ptr<IconSource> file = OpenIconFile(path);
     if (!file) {
-        Show(nullptr, nullptr);
+        Show(nullptr, nullptr, boxes);
         // Nothing to load, and no box: the status line says why.
         description_->error = WhyNotOpened(path);
         ReportFailure(path, description_->error);
@@ -59,7 +59,7 @@ void ViewerSession::Load(const fs::path& path) {
     }
     auto bytes = ReadWhole(*file);
     if (!bytes) {
-        Show(std::move(file), nullptr);
+        Show(std::move(file), nullptr, boxes);
         return;
     }
     shownBytes_ = std::move(*bytes);
@@ -68,36 +68,46 @@ void ViewerSession::Load(const fs::path& path) {
     } catch (const IconDocumentError&) {
         // Shown as far as it can be, and not edited: the details say what is wrong.
     }
-    Show(nullptr, &shownBytes_);
+    Show(nullptr, &shownBytes_, boxes);
 }
 
 // The icon of the open file, or of the bytes when there are any, with the rendering in force;
 // without either only the emptied pictures and the report's start.
-void ViewerSession::Show(std::unique_ptr<IconSource> file, const std::vector<std::uint8_t>* bytes) {
+void ViewerSession::Show(std::unique_ptr<IconSource> file, const std::vector<std::uint8_t>* bytes,
+                         Boxes boxes) {
     status_.clear();
-    boxShown_ = false;
     description_.emplace();
     description_->path = files::TextFromPath(*current_);
     Clear();
     if (!file && !bytes) return;
     description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
-    const RenderResult result =
-        RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_, *this,
-                   unselected_, selected_);
+    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file),
+                                     options_, unselected_, selected_);
     description_->revision = result.revision;
     description_->gadgetFlags = result.gadgetFlags;
     description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
     description_->selected = {selected_.Width(), selected_.Height(), result.selectedSource};
-    if (!result.layerPresent && !boxShown_) {
+    // The first message of a load says what went wrong first.
+    if (!result.messages.empty()) {
+        ReportFailure(*current_, result.messages.front().text);
+    } else if (!result.layerPresent) {
         ReportFailure(*current_,
                       Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
     }
+    description_->messages = std::move(result.messages);
     view_.SessionChanged();
+    // The boxes come once the pictures are shown, so the areas repaint right behind them.
+    if (boxes == Boxes::Shown) {
+        for (const MessageBox& box : LoadBoxes(description_->messages))
+            view_.ShowBox(box.text, box.caption, box.kind);
+    }
 }
 
+// The document after a change: what its load says goes to the status line and the details,
+// not into a box after every change.
 void ViewerSession::ShowDocument() {
     shownBytes_ = history_->Document().Write();
-    Show(nullptr, &shownBytes_);
+    Show(nullptr, &shownBytes_, Boxes::Quiet);
 }
 
 bool ViewerSession::SetRendering(const Rendering& rendering) {
@@ -121,7 +131,7 @@ bool ViewerSession::SetRendering(const Rendering& rendering) {
     if (history_) {
         ShowDocument();
     } else if (current_) {
-        Load(*current_);
+        Load(*current_, Boxes::Quiet);
     }
     return true;
 }
@@ -145,7 +155,12 @@ void ViewerSession::Drop(const std::vector<fs::path>& names) {
     position_.reset();
     description_.reset();
     status_.clear();
-    if (!names.empty()) ReportFailure(names.front(), Text(ViewerText::NotAnIconName));
+    if (!names.empty()) {
+        std::error_code error;
+        const bool folder = fs::is_directory(names.front(), error);
+        ReportFailure(names.front(),
+                      Text(folder ? ViewerText::IsAFolder : ViewerText::NotAnIconName));
+    }
     Clear();
 }
 
@@ -156,7 +171,7 @@ void ViewerSession::Browse(BrowseStep step) {
     const auto index = BrowseIndex(names, current_->filename(), step);
     if (!index || !MayDiscardChanges()) return;
     position_ = BrowsePosition{*index + 1, names.size()};
-    Load(current_->parent_path() / names[*index]);
+    Load(current_->parent_path() / names[*index], Boxes::Quiet);
 }
 
 void ViewerSession::ShowNext() {
@@ -173,6 +188,11 @@ void ViewerSession::ShowFirst() {
 
 void ViewerSession::ShowLast() {
     Browse(BrowseStep::Last);
+}
+
+void ViewerSession::Say(const std::string& status) {
+    status_ = status;
+    view_.SessionChanged();
 }
 
 void ViewerSession::Clear() {
@@ -234,18 +254,12 @@ void ViewerSession::ReportFailure(const fs::path& file, const std::string& messa
     status_ = Filled(Text(ViewerText::StatusLine), {DisplayName(file), oneLine});
 }
 
-void ViewerSession::ShowMessage(const std::string& text, const std::string& caption,
-                                MessageKind kind) {
-    // The first message of a load says what went wrong first.
-    if (!boxShown_ && current_) ReportFailure(*current_, text);
-    if (description_) description_->messages.push_back({caption, text});
-    boxShown_ = true;
-    view_.SessionChanged();
-    view_.ShowBox(text, caption, kind);
-}
-
-void ViewerSession::RedrawPictures() {
-    view_.SessionChanged();
+std::vector<MessageBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
+    std::vector<MessageBox> boxes;
+    boxes.reserve(messages.size());
+    for (const LoadMessage& message : messages)
+        boxes.push_back({message.text, kErrorCaption, MessageKind::Warning});
+    return boxes;
 }
 
 // --- editing ---

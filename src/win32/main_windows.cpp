@@ -1,4 +1,5 @@
 // bitloom.exe: the command line's tail decides between the usage box and the window.
+#include "usage_box.h"
 #include "viewer_dialog.h"
 #include "wide_text.h"
 
@@ -13,11 +14,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace bitloom;
     const std::wstring tail = CommandLineTail(GetCommandLineW());
     if (IsUsageRequest(Utf8(tail.substr(0, 2)))) {
-        MessageBoxW(nullptr, Wide(Text(ViewerText::UsageText)).c_str(),
-                    Wide(Text(ViewerText::UsageCaption)).c_str(), MB_OK);
+        ShowUsageBox(instance);
         return 0;
     }
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     // The file dialogs and the shell's drop targets want a single-threaded apartment.
     const HRESULT com = OleInitialize(nullptr);

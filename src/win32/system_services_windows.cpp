@@ -36,24 +36,36 @@ std::filesystem::path ProgramFolder() {
     return files::ModuleFilePath(nullptr).parent_path();
 }
 
-// The bundled help page, written out where the browser can read it.
-std::optional<std::filesystem::path> BundledHelpPage(HINSTANCE instance) {
+std::string LastSystemError() {
+    return files::SystemErrorText({int(GetLastError()), files::WindowsErrorCategory()});
+}
+
+// The folder the bundled page is written to, once it has been.
+std::optional<std::filesystem::path> helpCopyFolder;
+
+// The bundled help page, written out where the browser can read it; on failure, why not.
+std::optional<std::filesystem::path> BundledHelpPage(HINSTANCE instance, std::string& why) {
     HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(IDR_HELP_PAGE), MAKEINTRESOURCEW(10));
-    if (resource == nullptr) return std::nullopt;
-    HGLOBAL loaded = LoadResource(instance, resource);
+    HGLOBAL loaded = resource != nullptr ? LoadResource(instance, resource) : nullptr;
     const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
-    if (bytes == nullptr) return std::nullopt;
     std::wstring temp(MAX_PATH + 1, L'\0');
-    temp.resize(GetTempPathW(DWORD(temp.size()), temp.data()));
-    if (temp.empty()) return std::nullopt;
+    temp.resize(bytes != nullptr ? GetTempPathW(DWORD(temp.size()), temp.data()) : 0);
+    if (temp.empty()) {
+        why = LastSystemError();
+        return std::nullopt;
+    }
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::path(temp) / L"Bitloom";
     std::filesystem::create_directories(folder, error);
+    helpCopyFolder = folder;
     const std::filesystem::path page = folder / L"index.html";
     std::ofstream out(page, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(bytes), std::streamsize(SizeofResource(instance, resource)));
     out.close();
-    if (!out) return std::nullopt;
+    if (!out) {
+        why = files::SystemErrorText(error ? error : std::make_error_code(std::errc::io_error));
+        return std::nullopt;
+    }
     return page;
 }
 
@@ -79,12 +91,15 @@ namespace {
 
 // The open dialog with one file type: its description, then the pattern.
 std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
-                                                ViewerText description, const char* pattern) {
+                                                ViewerText description, const char* pattern,
+                                                const std::filesystem::path& folder) {
     std::wstring name(kNameCharacters, L'\0');
     const std::wstring shownTitle = Wide(Text(title));
     const std::wstring filter =
         DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
     OPENFILENAMEW dialog = FileDialog(owner, filter, name, shownTitle, 0);
+    const std::wstring start = folder.native();
+    if (!start.empty()) dialog.lpstrInitialDir = start.c_str();
     if (!GetOpenFileNameW(&dialog)) return std::nullopt;
     name.resize(wcsnlen(name.c_str(), name.size()));
     return std::filesystem::path(name);
@@ -92,27 +107,33 @@ std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
 
 }  // namespace
 
-std::optional<std::filesystem::path> AskForIconFile(HWND owner) {
-    return AskForFile(owner, ViewerText::OpenTitle, ViewerText::OpenFilter, "*.info");
+std::optional<std::filesystem::path> AskForIconFile(HWND owner,
+                                                    const std::filesystem::path& folder) {
+    return AskForFile(owner, ViewerText::OpenTitle, ViewerText::OpenFilter, "*.info", folder);
 }
 
-std::optional<std::filesystem::path> AskForPaletteFile(HWND owner) {
-    return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl");
+std::optional<std::filesystem::path> AskForPaletteFile(HWND owner,
+                                                       const std::filesystem::path& folder) {
+    return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl",
+                      folder);
 }
 
-std::optional<std::filesystem::path> AskForPictureFile(HWND owner) {
+std::optional<std::filesystem::path> AskForPictureFile(HWND owner,
+                                                       const std::filesystem::path& folder) {
     return AskForFile(owner, ViewerText::PictureOpenTitle, ViewerText::PictureFilter,
-                      "*.png;*.bmp;*.tif;*.tiff;*.jpg;*.jpeg");
+                      "*.png;*.bmp;*.tif;*.tiff;*.jpg;*.jpeg", folder);
 }
 
-std::optional<std::filesystem::path> AskForIconName(HWND owner, const std::filesystem::path& name) {
-    std::wstring chosen = name.filename().wstring();
+std::optional<std::filesystem::path> AskForIconName(HWND owner, const std::filesystem::path& icon) {
+    std::wstring chosen = icon.filename().wstring();
     chosen.resize(kNameCharacters, L'\0');
     const std::wstring title = Wide(Text(ViewerText::SaveIconTitle));
     const std::wstring filter =
         DialogFilter(std::string(Text(ViewerText::OpenFilter)) + "|*.info||");
     OPENFILENAMEW dialog = FileDialog(owner, filter, chosen, title, OFN_OVERWRITEPROMPT);
     dialog.lpstrDefExt = L"info";
+    const std::wstring start = icon.parent_path().native();
+    if (!start.empty()) dialog.lpstrInitialDir = start.c_str();
     if (!GetSaveFileNameW(&dialog)) return std::nullopt;
     chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
     return std::filesystem::path(chosen);
@@ -206,12 +227,35 @@ void CopyToClipboard(HWND owner, const Bitmap& bitmap) {
     CloseClipboard();
 }
 
-void OpenHelp(HINSTANCE instance, HWND owner) {
+std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner) {
     std::optional<std::filesystem::path> page =
         FindHelpDocument(ProgramFolder(), std::filesystem::path());
-    if (!page) page = BundledHelpPage(instance);
-    if (!page) return;
-    ShellExecuteW(owner, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    std::error_code error;
+    if (const auto installed = ProgramFolder() / L"help" / L"index.html";
+        !page && std::filesystem::is_regular_file(installed, error)) {
+        page = installed;
+    }
+    std::string why;
+    if (!page) page = BundledHelpPage(instance, why);
+    if (!page) return why;
+    // No box of the shell's own: the window says what went wrong.
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof(open);
+    open.fMask = SEE_MASK_FLAG_NO_UI;
+    open.hwnd = owner;
+    open.lpVerb = L"open";
+    const std::wstring file = page->wstring();
+    open.lpFile = file.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&open)) return LastSystemError();
+    return std::nullopt;
+}
+
+void RemoveHelpCopy() {
+    if (!helpCopyFolder) return;
+    std::error_code error;
+    std::filesystem::remove_all(*helpCopyFolder, error);
+    helpCopyFolder.reset();
 }
 
 }  // namespace bitloom

@@ -21,6 +21,7 @@ namespace bitloom {
 class ViewerDialog final : public SessionView {
 public:
     ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath);
+    ~ViewerDialog() override;
     ViewerDialog(const ViewerDialog&) = delete;
     ViewerDialog& operator=(const ViewerDialog&) = delete;
 
@@ -48,12 +49,15 @@ private:
     void SystemMenuCommand(WPARAM id);
     void PaintArea(HWND area, HDC dc);
     void DropFiles(HDROP drop, Picture picture);
+    void CreatePictureTips();
+    const wchar_t* PictureTip(HWND area);
     void ShowInformation();
     void ReplacePicture(Picture picture);
     void SaveIconAs();
     void SwitchPictureKind(IconKind kind);
     void ShowEditingState();
 
+    std::filesystem::path ShownFolder() const;
     void OpenIcon();
     void SavePicture(Picture picture);
     void CopyPicture(std::optional<Picture> picture);
@@ -90,6 +94,9 @@ private:
     HMENU editMenu_ = nullptr;
     HMENU kindsMenu_ = nullptr;
     HWND details_ = nullptr;
+    HWND status_ = nullptr;
+    HWND tips_ = nullptr;   // the picture areas' tooltips: the picture's size
+    std::wstring tipText_;  // what the tooltip shown says
     std::string report_;  // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel
     // is placed on its own.

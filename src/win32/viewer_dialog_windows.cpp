@@ -5,6 +5,7 @@
 #include "resource.h"
 #include "system_services.h"
 #include "wide_text.h"
+#include "window_menu.h"
 
 #include <bitloom/export.h>
 #include <bitloom/registration.h>
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kAreaIds[2] = {IDC_UNSELECTED_PICTURE, IDC_SELECTED_PICTURE};
 constexpr UINT_PTR kAreaSubclass = 1;
-// Commands of a choice in a menu stand this far apart.
-constexpr UINT kChoiceStep = 16;
 // One step of a mouse wheel.
 constexpr int kWheelNotch = WHEEL_DELTA;
 // The details panel's width and the margins, in dialog units (a quarter of an average
@@ -76,16 +75,6 @@ INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
             break;
     }
     return FALSE;
-}
-
-void AppendItem(HMENU menu, UINT id, ViewerText text) {
-    AppendMenuW(menu, MF_STRING, id, Shown(text).c_str());
-}
-
-HMENU AppendSubmenu(HMENU menu, ViewerText text) {
-    HMENU submenu = CreatePopupMenu();
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), Shown(text).c_str());
-    return submenu;
 }
 
 // The index of a choice's command among count commands from first; nothing for another id.
@@ -141,6 +130,11 @@ int DialogUnitsAcross(HWND dialog, int units) {
 
 ViewerDialog::ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath)
     : instance_(instance), session_(*this), startPath_(std::move(startPath)) {}
+
+// The browser has long read the help page's copy by the time the window closes.
+ViewerDialog::~ViewerDialog() {
+    RemoveHelpCopy();
+}
 
 int ViewerDialog::Run() {
     accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
@@ -214,6 +208,8 @@ void ViewerDialog::InitDialog() {
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
 
     details_ = GetDlgItem(window_, IDC_DETAILS);
+    status_ = GetDlgItem(window_, IDC_STATUS);
+    CreatePictureTips();
     CreateWindowMenu();
     RememberLayout();
 
@@ -227,68 +223,15 @@ void ViewerDialog::InitDialog() {
     SetBackground(view_.background);
 }
 
-// The window menu: the system's commands, the viewer's, and the registration and the About
-// box last.
 void ViewerDialog::CreateWindowMenu() {
     HMENU menu = GetSystemMenu(window_, FALSE);
     if (menu == nullptr) return;
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendItem(menu, IDM_ZOOM_IN, ViewerText::ZoomInCommand);
-    AppendItem(menu, IDM_ZOOM_OUT, ViewerText::ZoomOutCommand);
-    AppendItem(menu, IDM_ACTUAL_SIZE, ViewerText::ActualSizeCommand);
-    AppendItem(menu, IDM_FIT, ViewerText::FitCommand);
-    viewMenu_ = AppendSubmenu(menu, ViewerText::BackgroundMenu);
-    UINT id = IDM_BACKGROUND_FIRST;
-    for (const BackgroundChoice& choice : kBackgroundChoices) {
-        AppendItem(viewMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    paletteMenu_ = AppendSubmenu(menu, ViewerText::PaletteMenu);
-    id = IDM_PALETTE_FIRST;
-    for (const PaletteChoice& choice : kPaletteChoices) {
-        AppendItem(paletteMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendItem(paletteMenu_, IDM_PALETTE_FILE, ViewerText::PaletteFileCommand);
-    layerMenu_ = AppendSubmenu(menu, ViewerText::LayerMenu);
-    id = IDM_LAYER_FIRST;
-    for (const LayerChoice& choice : kLayerChoices) {
-        AppendItem(layerMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendItem(menu, IDM_WORKBENCH_SELECTED, ViewerText::WorkbenchSelectedCommand);
-    AppendItem(menu, IDM_DETAILS, ViewerText::DetailsCommand);
-    editMenu_ = AppendSubmenu(menu, ViewerText::EditIconMenu);
-    AppendItem(editMenu_, IDM_INFORMATION, ViewerText::InformationCommand);
-    AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
-    AppendItem(editMenu_, IDM_REPLACE_UNSELECTED, ViewerText::ReplaceUnselectedCommand);
-    AppendItem(editMenu_, IDM_REPLACE_SELECTED, ViewerText::ReplaceSelectedCommand);
-    kindsMenu_ = AppendSubmenu(editMenu_, ViewerText::PictureKindsMenu);
-    id = IDM_KIND_FIRST;
-    for (const KindChoice& choice : kKindChoices) {
-        AppendItem(kindsMenu_, id, choice.text);
-        id += kChoiceStep;
-    }
-    AppendItem(editMenu_, IDM_DITHER, ViewerText::DitherCommand);
-    AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
-    AppendItem(editMenu_, IDM_UNDO, ViewerText::UndoCommand);
-    AppendItem(editMenu_, IDM_REDO, ViewerText::RedoCommand);
-    AppendMenuW(editMenu_, MF_SEPARATOR, 0, nullptr);
-    AppendItem(editMenu_, IDM_SAVE_ICON, ViewerText::SaveIconCommand);
-    AppendItem(editMenu_, IDM_SAVE_ICON_AS, ViewerText::SaveIconAsCommand);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    HMENU go = AppendSubmenu(menu, ViewerText::GoMenu);
-    AppendItem(go, IDM_NEXT_ICON, ViewerText::NextIconCommand);
-    AppendItem(go, IDM_PREVIOUS_ICON, ViewerText::PreviousIconCommand);
-    AppendItem(go, IDM_FIRST_ICON, ViewerText::FirstIconCommand);
-    AppendItem(go, IDM_LAST_ICON, ViewerText::LastIconCommand);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendItem(menu, IDM_COPY_UNSELECTED, ViewerText::CopyUnselectedCommand);
-    AppendItem(menu, IDM_COPY_SELECTED, ViewerText::CopySelectedCommand);
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    AppendItem(menu, IDM_REGISTER, ViewerText::RegisterCommand);
-    AppendItem(menu, IDM_ABOUT, ViewerText::AboutCommand);
+    const ViewerSubmenus submenus = AppendViewerCommands(menu);
+    viewMenu_ = submenus.background;
+    paletteMenu_ = submenus.palette;
+    layerMenu_ = submenus.layer;
+    editMenu_ = submenus.edit;
+    kindsMenu_ = submenus.kinds;
 }
 
 // The opening size is the smallest the window takes, and the layout every larger size
@@ -333,6 +276,15 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                                            window_, nullptr);
             if (id != 0) SendMessageW(window_, WM_SYSCOMMAND, id, 0);
             return TRUE;
+        }
+        case WM_NOTIFY: {
+            auto* asked = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            if (asked->hdr.hwndFrom == tips_ && asked->hdr.code == TTN_GETDISPINFOW) {
+                asked->lpszText =
+                    const_cast<wchar_t*>(PictureTip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
+                return TRUE;
+            }
+            return FALSE;
         }
         case WM_DPICHANGED:
             InvalidateRect(window_, nullptr, TRUE);
@@ -452,6 +404,7 @@ void ViewerDialog::SessionChanged() {
         EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
     }
     ShowEditingState();
+    if (status_ != nullptr) SetWindowTextW(status_, Wide(session_.Status()).c_str());
     // Only a new report replaces the panel's text, which keeps its scroll and selection.
     if (std::string report = session_.DetailsText(); details_ != nullptr && report != report_) {
         report_ = std::move(report);
@@ -534,6 +487,35 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
                       UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
+// Hovering a picture shows its size, as in the Linux window; the text is asked for each time
+// the tip shows, so it is the picture's of that moment.
+void ViewerDialog::CreatePictureTips() {
+    tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                            nullptr, instance_, nullptr);
+    if (tips_ == nullptr) return;
+    for (HWND area : areas_) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(area);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+}
+
+const wchar_t* ViewerDialog::PictureTip(HWND area) {
+    const Bitmap& bitmap =
+        session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
+    tipText_ =
+        bitmap.Empty()
+            ? Shown(ViewerText::NoPictureTip)
+            : Wide(Filled(Text(ViewerText::PictureSizeTip),
+                          {std::to_string(bitmap.Width()), std::to_string(bitmap.Height())}));
+    return tipText_.c_str();
+}
+
 void ViewerDialog::DropFiles(HDROP drop, Picture picture) {
     std::vector<std::filesystem::path> names;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -566,12 +548,15 @@ void ViewerDialog::ShowInformation() {
 
 void ViewerDialog::ReplacePicture(Picture picture) {
     if (!session_.Editable()) return;
-    if (const auto file = AskForPictureFile(window_)) session_.ReplacePicture(picture, *file);
+    if (const auto file = AskForPictureFile(window_, ShownFolder())) {
+        session_.ReplacePicture(picture, *file);
+    }
 }
 
 void ViewerDialog::SaveIconAs() {
     if (!session_.Editable()) return;
-    if (const auto name = AskForIconName(window_, session_.IconFileName())) {
+    const auto& current = session_.CurrentFile();
+    if (const auto name = AskForIconName(window_, current ? *current : std::filesystem::path())) {
         session_.SaveIconAs(*name);
     }
 }
@@ -605,8 +590,14 @@ void ViewerDialog::ShowEditingState() {
                   session_.CurrentPictureChoices().dither == Dither::On ? MF_CHECKED : MF_UNCHECKED);
 }
 
+// The folder of the icon shown, where the open dialogs start, as in the Linux window.
+std::filesystem::path ViewerDialog::ShownFolder() const {
+    const auto& file = session_.CurrentFile();
+    return file ? file->parent_path() : std::filesystem::path();
+}
+
 void ViewerDialog::OpenIcon() {
-    if (const auto path = AskForIconFile(window_)) session_.Open(*path);
+    if (const auto path = AskForIconFile(window_, ShownFolder())) session_.Open(*path);
 }
 
 void ViewerDialog::SavePicture(Picture picture) {
@@ -614,6 +605,8 @@ void ViewerDialog::SavePicture(Picture picture) {
     WindowsSaveDialog dialog(window_);
     try {
         SaveImage(dialog, request.title, request.defaultName, session_.PictureBitmap(picture));
+    } catch (const FileWriteError& error) {
+        ShowBox(SaveFailureText(error), kErrorCaption, MessageKind::Warning);
     } catch (const std::exception& error) {
         ShowBox(error.what(), kErrorCaption, MessageKind::Warning);
     }
@@ -648,7 +641,10 @@ void ViewerDialog::SetRendering(const Rendering& rendering) {
 }
 
 void ViewerDialog::ChoosePaletteFile() {
-    if (const auto file = AskForPaletteFile(window_)) {
+    // The palette file's folder, else the icon's.
+    const std::filesystem::path& current = session_.CurrentRendering().paletteFile;
+    if (const auto file =
+            AskForPaletteFile(window_, current.empty() ? ShownFolder() : current.parent_path())) {
         Rendering rendering = session_.CurrentRendering();
         rendering.paletteFile = *file;
         SetRendering(rendering);
@@ -738,6 +734,10 @@ void ViewerDialog::Layout() {
             rect.left += firstShare;
             rect.right += extraWidth;
             rect.bottom += extraHeight;
+        } else if (control.control == status_) {
+            // The status line stands under both pictures, across the whole width.
+            rect.right += extraWidth;
+            OffsetRect(&rect, 0, extraHeight);
         } else {
             OffsetRect(&rect, rect.left >= second.left ? firstShare : 0, extraHeight);
         }
@@ -801,12 +801,15 @@ void ViewerDialog::ShowAboutBox() {
 }
 
 void ViewerDialog::ShowHelp() {
-    OpenHelp(instance_, window_);
+    if (const auto why = OpenHelp(instance_, window_)) {
+        session_.Say(Filled(Text(ViewerText::HelpNotOpened), {*why}));
+    }
 }
 
 void ViewerDialog::RegisterFileType() {
     RegistrationBoxes boxes(window_);
-    RegisterInfoFileType(boxes);
+    // A failure has said so in its box.
+    if (RegisterInfoFileType(boxes) == 0) session_.Say(Text(ViewerText::FileTypeRegistered));
 }
 
 void ViewerDialog::EndWindow() {
@@ -815,7 +818,7 @@ void ViewerDialog::EndWindow() {
     window_ = nullptr;
     // They go with the window menu.
     viewMenu_ = paletteMenu_ = layerMenu_ = editMenu_ = kindsMenu_ = nullptr;
-    details_ = nullptr;
+    details_ = status_ = nullptr;
     DestroyWindow(window);
     PostQuitMessage(0);
 }

@@ -211,12 +211,20 @@ TEST(TerminalText, EscapesControlsBadBytesAndDirectionMarksOnly) {
         {"\x1b[2J\a\b\t\r\n\x7f", "\\x1b[2J\\x07\\x08\\x09\\x0d\\x0a\\x7f"},
         {"csi \xc2\x9b and latin-1 \x9b\xe9", "csi \\xc2\\x9b and latin-1 \\x9b\\xe9"},
         {"evil\xe2\x80\xaegnp.info", "evil\\xe2\\x80\\xaegnp.info"},
-        {"back\\slash \\x41", "back\\\\slash \\\\x41"},
         {"overlong \xc0\xaf surrogate \xed\xa0\x80 cut \xe2\x82",
          "overlong \\xc0\\xaf surrogate \\xed\\xa0\\x80 cut \\xe2\\x82"},
         {std::string("nul\0byte", 8), "nul\\x00byte"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text), shown) << shown;
+    // A backslash: the folder separator on Windows, doubled elsewhere so that no escape can
+    // be forged.
+#ifdef _WIN32
+    EXPECT_EQ(EscapeForTerminal("C:\\tree\\x41.info"), "C:\\tree\\x41.info");
+    EXPECT_EQ(MessageLine("C:\\tree\\broken.info", "not writing C:\\out\\a.png\n"),
+              "C:\\tree\\broken.info: not writing C:\\out\\a.png \n");
+#else
+    EXPECT_EQ(EscapeForTerminal("back\\slash \\x41"), "back\\\\slash \\\\x41");
+#endif
     EXPECT_TRUE(IsUtf8("caf\xc3\xa9"));
     EXPECT_FALSE(IsUtf8("caf\xe9"));
 }

@@ -81,7 +81,7 @@ struct ReferenceLoad {
     PictureSource selectedSource = PictureSource::None;
 
     explicit ReferenceLoad(const fs::path& icon) {
-        IconReader reader(owner, unselected, selected);
+        testing::RecordingReader reader(owner, unselected, selected);
         reader.LoadIconFile(icon.string());
         unselectedSource = reader.UnselectedSource();
         selectedSource = reader.SelectedSource();
@@ -185,6 +185,39 @@ TEST_F(ProgramTest, HelpAndVersionExitCleanly) {
     for (const char* option : {"--format", "--output", "--which", "--recursive", "--jobs",
                                "--no-clobber", "--quiet", "--alpha", "--info", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    // It reads like the manual page: the options the page describes, each with its value's
+    // name, in lines a terminal shows whole, none of CLI11's notation.
+    std::ifstream manual(BITLOOM_MANUAL);
+    std::set<std::string> described;
+    bool term = false;
+    for (std::string line; std::getline(manual, line);) {
+        if (term) {
+            for (std::size_t at = line.find("\\-\\-"); at != std::string::npos;
+                 at = line.find("\\-\\-", at + 1)) {
+                std::string name = "--";
+                for (std::size_t i = at + 4; i < line.size() && line[i] != ' ' && line[i] != '"';
+                     ++i) {
+                    if (line[i] != '\\') name += line[i];
+                }
+                described.insert(name);
+            }
+        }
+        term = line == ".TP";
+    }
+    ASSERT_GT(described.size(), 10u);
+    for (const std::string& option : described) {
+        EXPECT_NE(help.out.find(" " + option + " "), std::string::npos) << option;
+    }
+    for (const char* shown : {"-f, --format FMT ", "-o, --output DIR ", "-j, --jobs N ",
+                              "--palette PAL ", "--scale N ", "-r, --recursive "}) {
+        EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+    }
+    for (const char* notation : {"Excludes", "REQUIRED", "TEXT", "{", "=png", ":UINT", ":INT"}) {
+        EXPECT_EQ(help.out.find(notation), std::string::npos) << notation << " in\n" << help.out;
+    }
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 90u) << line;
 
     const RunResult version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -823,10 +856,8 @@ TEST_F(ProgramTest, ProgressOnlyOnATerminalAndNeverWithQuiet) {
 void ExpectMatchesTheWindow(const json& line, const fs::path& icon) {
     const ReferenceLoad reference(icon);
     json boxes = json::array();
-    for (const auto& m : reference.owner.messages) {
-        EXPECT_EQ(m.kind, MessageKind::Warning);
-        boxes.push_back({{"caption", m.caption}, {"text", m.text}});
-    }
+    for (const auto& m : reference.owner.messages)
+        boxes.push_back({{"caption", "Bitloom Error"}, {"text", m.text}});
     EXPECT_EQ(line["messages"], boxes) << icon;
     const auto picture = [](const Bitmap& b, PictureSource s) {
         return json{{"width", b.Width()}, {"height", b.Height()}, {"source", PictureSourceName(s)}};

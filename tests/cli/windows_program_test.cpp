@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +134,28 @@ TEST(ConverterOnWindows, UnicodeNamesGoInAndComeOutUnchanged) {
         << info.out;
     EXPECT_EQ(info.out.find('\r'), std::string::npos);
     EXPECT_EQ(info.out.back(), '\n');
+}
+
+// "/?" shows the help, as Windows programs do; messages show a path with its separators as
+// they are, escaping only what a console would act on.
+TEST(ConverterOnWindows, SlashQuestionMarkShowsTheHelpAndMessagesKeepTheSeparators) {
+    const RunResult help = Convert({L"--help"});
+    const RunResult asked = Convert({L"/?"});
+    EXPECT_EQ(asked.status, 0u) << asked.err;
+    EXPECT_EQ(asked.out, help.out);
+    EXPECT_NE(asked.out.find("Usage: bitloom-convert"), std::string::npos) << asked.out;
+
+    testing::TempFolder temp;
+    const fs::path tree = fs::path(temp.Path()) / L"tree";
+    ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+    const fs::path broken = tree / L"broken.info";
+    std::ofstream(broken, std::ios::binary) << std::string(100, 'x');
+    const RunResult run = Convert({L"-q", broken.native()});
+    EXPECT_EQ(run.status, 1u);
+    const std::string shown = files::TextFromPath(broken);
+    ASSERT_NE(shown.find('\\'), std::string::npos);
+    EXPECT_EQ(run.err.rfind(shown + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("\\\\"), std::string::npos) << run.err;
 }
 
 TEST(ConverterOnWindows, PathsLongerThanMaxPathAreReadAndWritten) {

@@ -2,7 +2,6 @@
 // tests start from.
 #pragma once
 
-#include "recording_owner.h"
 
 #include <bitloom/alpha.h>
 #include <bitloom/encode.h>
@@ -51,16 +50,15 @@ struct ReadBack {
 // One layer of an icon as Bitloom's reader decodes it; classic pictures in `palette`.
 inline ReadBack ReadLayer(const Bytes& icon, IconLayer layer,
                           std::optional<Palette> palette = std::nullopt) {
-    RecordingOwner owner;
     Bitmap normal, selected;
     RenderOptions options;
     options.layer = layer;
     options.paletteColours = palette;
     ReadBack back;
-    back.result = RenderIconData(icon, options, owner, normal, selected);
+    back.result = RenderIconData(icon, options, normal, selected);
     back.normal = ToRgba(normal);
     back.selected = ToRgba(selected);
-    back.messages = owner.Texts();
+    for (const LoadMessage& message : back.result.messages) back.messages.push_back(message.text);
     return back;
 }
 

@@ -38,11 +38,11 @@ class ColourFixture : public ::testing::Test {
         reader.LoadIconData(data);
     }
     static Message Error(const std::string& text) {
-        return {text, "Bitloom Error", MessageKind::Warning};
+        return {text};
     }
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
+    RecordingReader reader{owner, unselected, selected};
     Bytes data;
 };
 
@@ -543,7 +543,6 @@ class PngFailures : public ColourFixture, public ::testing::WithParamInterface<P
 TEST_P(PngFailures, ShowTheirTextAndNoPicture) {
     Load(GetParam().bytes);
     ASSERT_EQ(owner.messages.size(), 1u);
-    EXPECT_EQ(owner.messages[0].caption, "Bitloom Error");
     EXPECT_EQ(owner.messages[0].text.rfind(GetParam().textStart, 0), 0u) << owner.messages[0].text;
     EXPECT_EQ(owner.redraws, 0);
     EXPECT_TRUE(unselected.Empty());

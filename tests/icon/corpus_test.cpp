@@ -75,7 +75,7 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
         const Bytes bytes = ReadWhole(path);
         RecordingOwner owner;
         Bitmap unselected, selected;
-        IconReader reader(owner, unselected, selected);
+        RecordingReader reader(owner, unselected, selected);
         reader.LoadIconFile(path.string());
         if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N') {
             // A PNG icon: both pictures have the size of its first image.
@@ -123,7 +123,7 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
 TEST(Samples, BundledNewIconDecodesBothPictures) {
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     reader.LoadIconFile(std::string(BITLOOM_SAMPLES_DIR) + "/NewIcons-new.info");
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);

@@ -16,9 +16,9 @@ protected:
         data = std::move(bytes);
         reader.AttachSource(MemoryIconSource(data));
     }
-    RecordingOwner owner;
     Bitmap unselected, selected;
-    detail::LoadSequence reader{owner, unselected, selected};
+    detail::LoadSequence reader{unselected, selected};
+    StepOwner<detail::LoadSequence> owner{reader};
     Bytes data;
     std::string errorText;
 };
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
     RecordingOwner owner;
     Bitmap u, s;
-    IconReader reader(owner, u, s);
+    RecordingReader reader(owner, u, s);
     const HeaderCase& c = GetParam();
     reader.LoadIconData(c.bytes);
     if (c.text.empty()) {
@@ -89,7 +89,7 @@ TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
         EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
     } else {
         EXPECT_EQ(owner.messages,
-                  std::vector<Message>{(Message{c.text, "Bitloom Error", MessageKind::Warning})});
+                  std::vector<Message>{(Message{c.text})});
         EXPECT_EQ(owner.redraws, 0);
     }
 }
@@ -140,15 +140,15 @@ TEST_F(ReaderFixture, StringEndsAtItsFirstZeroByte) {
     Attach(bytes);
     EXPECT_EQ(reader.ReadString(), "abcd");
     EXPECT_EQ(reader.ReadString(), "x");
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(owner.Messages().empty());
 }
 
 TEST_F(ReaderFixture, StringWithoutLengthShowsItsOwnBox) {
     Attach({});
     EXPECT_EQ(reader.ReadString(), std::nullopt);
-    ASSERT_EQ(owner.messages.size(), 1u);
-    EXPECT_EQ(owner.messages[0],
-              (Message{"Unable to read string length.", "Bitloom Error", MessageKind::Warning}));
+    ASSERT_EQ(owner.Messages().size(), 1u);
+    EXPECT_EQ(owner.Messages()[0],
+              (Message{"Unable to read string length."}));
 }
 
 TEST_F(ReaderFixture, StringWithoutBytesShowsItsOwnBox) {
@@ -201,9 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolTypeSizeCase{12, 2}, ToolTypeSizeCase{0xFFFFFFFFu, 1073741822u}));
 
 TEST_P(ToolTypeCount, IsArraySizeOverFourLessOne) {
-    RecordingOwner owner;
     Bitmap u, s;
-    detail::LoadSequence reader(owner, u, s);
+    detail::LoadSequence reader(u, s);
     Bytes bytes;
     PutBE32(bytes, GetParam().size);
     reader.AttachSource(MemoryIconSource(bytes));

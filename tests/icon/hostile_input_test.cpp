@@ -100,13 +100,14 @@ private:
 // Everything a load leaves that the window shows.
 struct Outcome {
     std::vector<Message> messages;
+    std::vector<LoadMessageKind> kinds;
     int redraws = 0;
     PictureSource sources[2] = {PictureSource::None, PictureSource::None};
     int sizes[4] = {0, 0, 0, 0};
     Bytes pixels[2];
 
     bool operator==(const Outcome& o) const {
-        return messages == o.messages && redraws == o.redraws &&
+        return messages == o.messages && kinds == o.kinds && redraws == o.redraws &&
                std::equal(sources, sources + 2, o.sources) &&
                std::equal(sizes, sizes + 4, o.sizes) && pixels[0] == o.pixels[0] &&
                pixels[1] == o.pixels[1];
@@ -127,11 +128,11 @@ public:
     Outcome Load(const Bytes& bytes) {
         unselected.Clear();
         selected.Clear();
-        owner.messages.clear();
-        owner.redraws = 0;
+        owner = {};
         reader.LoadIconData(bytes);
         Outcome o;
         o.messages = owner.messages;
+        o.kinds = owner.kinds;
         o.redraws = owner.redraws;
         o.sources[0] = reader.UnselectedSource();
         o.sources[1] = reader.SelectedSource();
@@ -147,7 +148,7 @@ public:
 private:
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
+    RecordingReader reader{owner, unselected, selected};
 };
 
 // What is wrong with a load's outcome, or nothing. With `reload`, the same bytes are loaded
@@ -157,9 +158,13 @@ std::string Problem(SweepReader& reader, const Bytes& bytes, bool reload) {
     if (first.messages.size() > 4) return "more than four boxes";
     for (const Message& m : first.messages) {
         if (m.text.empty()) return "a box without text";
-        if (m.caption != "Bitloom Error" || m.kind != MessageKind::Warning) {
-            return "a box that is not the error box: " + m.text;
-        }
+    }
+    // Every message but the one a stopped load ended with was passed on the way.
+    for (std::size_t i = 0; i < first.kinds.size(); ++i) {
+        const bool last = i + 1 == first.kinds.size();
+        const LoadMessageKind expected =
+            last && first.redraws == 0 ? LoadMessageKind::Stopped : LoadMessageKind::Passed;
+        if (first.kinds[i] != expected) return "a message of the wrong kind: " + first.messages[i].text;
     }
     if (first.redraws > 1) return "more than one redraw";
     if (reload && !(reader.Load(bytes) == first)) return "a second load of the same bytes differs";
@@ -340,7 +345,7 @@ std::string RenderProblem(const Bytes& bytes, std::set<std::pair<int, int>>& sca
         RecordingOwner owner;
         Bitmap pictures[2];
         const RenderResult result =
-            RenderIconData(bytes, options, owner, pictures[0], pictures[1]);
+            RecordedRender(bytes, options, owner, pictures[0], pictures[1]);
         const std::string with = " with " + OptionsText(options);
         for (const Message& m : owner.messages) {
             if (m.text.empty()) return "a box without text" + with;
@@ -409,7 +414,7 @@ TEST(RenderSweep, APictureWithASideOf0IsDrawnEmptyWithEveryOption) {
     for (const RenderOptions& options : EveryRenderOption()) {
         RecordingOwner owner;
         Bitmap unselected, selected;
-        const RenderResult result = RenderIconData(bytes, options, owner, unselected, selected);
+        const RenderResult result = RecordedRender(bytes, options, owner, unselected, selected);
         EXPECT_EQ(owner.Texts(), std::vector<std::string>{}) << OptionsText(options);
         const bool classic = options.layer == IconLayer::Best || options.layer == IconLayer::Classic;
         EXPECT_EQ(result.layerPresent, classic) << OptionsText(options);
@@ -446,7 +451,7 @@ TEST(RenderSweep, HostsRefusePicturesBeyondTheirLimit) {
             if (host) options.maxPicturePixels = kMaxHostPicturePixels;
             RecordingOwner owner;
             Bitmap unselected, selected;
-            RenderIconData(bytes, options, owner, unselected, selected);
+            RecordedRender(bytes, options, owner, unselected, selected);
             const bool reads = !host || c.hostReads;
             EXPECT_EQ(unselected.Width(), reads ? c.width : 0) << what << (host ? " host" : "");
             if (reads) {
@@ -621,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(Bounds, EndWithTheReadersOwnTexts) {
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader iconReader(owner, unselected, selected);
+    RecordingReader iconReader(owner, unselected, selected);
     iconReader.LoadIconData(GetParam().bytes);
     EXPECT_EQ(owner.Texts(), GetParam().texts);
     EXPECT_EQ(owner.redraws, GetParam().redraws);
@@ -648,7 +653,7 @@ TEST(BoundsNewIcon, LargestPictureSpreadOverThousandsOfLinesDecodesExactly) {
 
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     const Bytes bytes = BuildIcon({.selected = SolidImage(4, 2, 2), .toolTypes = lines});
     reader.LoadIconData(bytes);
     EXPECT_TRUE(owner.messages.empty());
@@ -740,7 +745,7 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
 
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     std::uint64_t delivered = 0;
     reader.LoadIcon(std::make_unique<CountingSource>(OpenIconFile(path), delivered));
     EXPECT_TRUE(owner.messages.empty()) << owner.messages[0].text;
@@ -755,13 +760,12 @@ TEST(LongString, IsKeptUpToTheLimitAndReadingGoesOnAfterIt) {
     const std::string longer(kMaxKeptStringBytes + 10, 'x');
     Bytes bytes = StringRecord(longer);
     Append(bytes, StringRecord("NEXT"));
-    RecordingOwner owner;
     Bitmap unselected, selected;
-    detail::LoadSequence reader(owner, unselected, selected);
+    detail::LoadSequence reader(unselected, selected);
     reader.AttachSource(MemoryIconSource(bytes));
     EXPECT_EQ(reader.ReadString(), longer.substr(0, kMaxKeptStringBytes));
     EXPECT_EQ(reader.ReadString(), "NEXT");
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(reader.Messages().empty());
 
     IconParts parts{.defaultTool = longer, .hasDefaultTool = true, .toolTypes = {longer, "A=1"}};
     std::vector<std::string> toolTypes;

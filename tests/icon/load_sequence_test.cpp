@@ -157,7 +157,7 @@ TEST_F(LoadFixture, LoadingFromAFileGivesTheSameAsFromMemory) {
     const std::string path = WriteFile(folder, "same.info", bytes);
     Bitmap fileUnselected, fileSelected;
     RecordingOwner fileOwner;
-    IconReader fileReader(fileOwner, fileUnselected, fileSelected);
+    RecordingReader fileReader(fileOwner, fileUnselected, fileSelected);
     fileReader.LoadIconFile(path);
     Load(bytes);
     ASSERT_EQ(fileUnselected.Width(), unselected.Width());

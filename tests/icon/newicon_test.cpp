@@ -25,8 +25,9 @@ protected:
         ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
         ASSERT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);
     }
-    // The reader's single operations, on the same owner and pictures as `reader`.
-    detail::LoadSequence steps{owner, unselected, selected};
+    // The reader's single operations, on the same pictures as `reader`, and what they said.
+    detail::LoadSequence steps{unselected, selected};
+    StepOwner<detail::LoadSequence> stepOwner{steps};
 };
 
 struct CodeCase {
@@ -106,7 +107,7 @@ TEST_F(NewIconFixture, FindToolTypeComparesThePrefixExactly) {
     EXPECT_EQ(steps.toolTypesLeft, 1u);
     EXPECT_EQ(steps.FindToolType("IM1="), std::nullopt);
     EXPECT_EQ(steps.toolTypesLeft, 0u);
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(stepOwner.Messages().empty());
 }
 
 struct HeaderCase {
@@ -151,7 +152,7 @@ TEST_P(NewIconHeaderChecks, RejectBeforeAnyDataIsDecoded) {
     EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
     EXPECT_EQ(errorText, GetParam().text);
     EXPECT_EQ(unselected.Width(), 2);
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(stepOwner.Messages().empty());
     EXPECT_EQ(steps.toolTypesLeft, 2u);  // the stream stands after the header line
 }
 
@@ -359,7 +360,7 @@ TEST_F(NewIconFixture, ThousandsOfLinesEndAtTheirCount) {
     for (int i = 0; i < 5000; ++i) lines.push_back("IM1=");
     AttachToolTypes(lines);
     EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
-    EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Ran out of tooltype data"});
+    EXPECT_EQ(stepOwner.Texts(), std::vector<std::string>{"Ran out of tooltype data"});
     EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 

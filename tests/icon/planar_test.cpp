@@ -51,9 +51,9 @@ protected:
     // What follows the image, to see where the decoder stopped reading.
     std::optional<std::string> NextString() { return reader.ReadString(); }
 
-    RecordingOwner owner;
     Bitmap bitmap, other;
-    detail::LoadSequence reader{owner, bitmap, other};
+    detail::LoadSequence reader{bitmap, other};
+    StepOwner<detail::LoadSequence> owner{reader};
     Bytes data;
     std::string errorText;
 };

@@ -52,7 +52,7 @@ class RenderTest : public ::testing::Test {
 protected:
     RenderResult Render(const Bytes& bytes, const RenderOptions& options) {
         data = bytes;
-        return RenderIconData(data, options, owner, unselected, selected);
+        return RecordedRender(data, options, owner, unselected, selected);
     }
     RecordingOwner owner;
     Bitmap unselected, selected;
@@ -130,7 +130,7 @@ TEST_F(RenderTest, DefaultOptionsGiveWhatTheLoadingSequenceGives) {
     const Bytes icon = BuildIcon({.unselected = FourColours(2)});
     Render(icon, {});
     Bitmap a, b;
-    IconReader reader(owner, a, b);
+    RecordingReader reader(owner, a, b);
     reader.LoadIconData(data);
     ASSERT_EQ(unselected.Width(), a.Width());
     for (int x = 0; x < 4; ++x) EXPECT_EQ(At(unselected, x, 0), At(a, x, 0));

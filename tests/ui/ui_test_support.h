@@ -128,6 +128,7 @@ struct FakeDesktop {
     // The picture file and the icon name the editing commands are answered with.
     std::optional<std::filesystem::path> pictureFile;
     std::optional<std::filesystem::path> iconName;
+    int registrationResult = 0;  // 0 for success, -1 after a failure reported
 
     ViewerServices Services() {
         ViewerServices services;
@@ -144,7 +145,7 @@ struct FakeDesktop {
             registrations.push_back(&owner);
             if (registrationMessage)
                 owner.ShowMessage(*registrationMessage, "Bitloom", MessageKind::Plain);
-            return 0;
+            return registrationResult;
         };
         return services;
     }
@@ -236,7 +237,7 @@ struct ReferencePictures {
 
 inline void LoadReference(const std::string& path, ReferencePictures& pictures) {
     testing::RecordingOwner owner;
-    IconReader reader(owner, pictures.unselected, pictures.selected);
+    testing::RecordingReader reader(owner, pictures.unselected, pictures.selected);
     reader.LoadIconFile(path);
     pictures.messages = owner.Texts();
 }

@@ -110,7 +110,7 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
     };
     const Case cases[] = {
         {"&About Bitloom...", true, false},
-        {"&Register .info Filetype", false, true},
+        {"Register .&info Filetype", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -131,6 +131,17 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
             EXPECT_EQ(desktop.boxes.messages[0].owner, dialog.get());
         }
     }
+}
+
+// Success is said in the status line; a failure has said it in its box and leaves it.
+TEST_F(ViewerActionsTest, TheStatusLineSaysTheRegistrationSucceeded) {
+    const QLabel* status = Child<QLabel>(*dialog, "statusLine");
+    desktop.registrationResult = -1;
+    MenuAction(*dialog, "Register .&info Filetype")->trigger();
+    EXPECT_EQ(status->text(), QString());
+    desktop.registrationResult = 0;
+    MenuAction(*dialog, "Register .&info Filetype")->trigger();
+    EXPECT_EQ(status->text(), QString(".info files are registered to open with Bitloom."));
 }
 
 TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {

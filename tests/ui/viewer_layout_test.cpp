@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         "&Minimize",
         "C&lose",
         "-",
-        "Zoom &In",
+        "&Zoom In",
         "Zoom &Out",
         "Ac&tual Size",
         "&Fit",
@@ -215,14 +216,14 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         "La&yer",
         "Selected as &Workbench Draws It",
         "Icon &Details",
-        "Edit Ico&n",
+        "C&hange Icon",
         "-",
         "&Go",
         "-",
-        "&Copy Unselected Image",
-        "Copy &Selected Image",
+        "Copy &Unselected Image",
+        "Co&py Selected Image",
         "-",
-        "&Register .info Filetype",
+        "Register .&info Filetype",
         "&About Bitloom...",
     };
     EXPECT_EQ(MenuTexts(*window->WindowMenu()), expected);
@@ -234,7 +235,7 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         {"Pal&ette", {"&Automatic", "&MagicWB", "OS &1.x", "OS &2/3", "&GIMP Palette File..."}},
         {"La&yer", {"&Best", "&Classic", "&NewIcon", "C&olour"}},
         {"&Go", {"&Next Icon", "&Previous Icon", "&First Icon", "&Last Icon"}},
-        {"Edit Ico&n",
+        {"C&hange Icon",
          {"&Information...", "-", "Replace U&nselected Picture...", "Replace S&elected Picture...",
           "Picture &Kinds", "&Dither Pictures", "-", "&Undo", "&Redo", "-", "Sa&ve Icon",
           "Save Icon &As..."}},
@@ -244,6 +245,18 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         const QMenu* menu = Submenu(*window->WindowMenu(), submenu.title);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(MenuTexts(*menu), submenu.entries);
+    }
+    // Each entry of a menu has a letter of its own.
+    for (const QStringList& texts : {expected, submenus[0].entries, submenus[1].entries,
+                                     submenus[2].entries, submenus[3].entries}) {
+        QSet<QChar> letters;
+        for (const QString& text : texts) {
+            if (text == "-") continue;
+            const qsizetype at = text.indexOf('&');
+            ASSERT_GE(at, 0) << text.toStdString();
+            EXPECT_FALSE(letters.contains(text[at + 1].toLower())) << text.toStdString();
+            letters.insert(text[at + 1].toLower());
+        }
     }
 }
 
@@ -257,7 +270,7 @@ TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
         {"Save Unselected Image", {QKeySequence("Ctrl+S")}},
         {"Save Selected Image", {QKeySequence("Ctrl+Shift+S")}},
         {"Exit", {QKeySequence("Ctrl+Q")}},
-        {"Zoom &In", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}},
+        {"&Zoom In", {QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}},
         {"Zoom &Out", {QKeySequence("Ctrl+-")}},
         {"Ac&tual Size", {QKeySequence("Ctrl+0")}},
         {"&Fit", {QKeySequence("F")}},

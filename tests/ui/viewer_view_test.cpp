@@ -312,32 +312,27 @@ TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
     struct Step {
         const char* key;
         const char* file;
-        int boxes;  // error boxes so far
     };
+    // A broken file does not stop browsing: no box, the status line says it.
     const Step steps[] = {
-        {"PgDown", "b2.info", 0},
-        {"PgDown", "b3.info", 1},  // a broken file does not stop browsing
-        {"PgDown", "b10.info", 1},
-        {"PgDown", latin1.c_str(), 1},
-        {"PgDown", "c.INFO", 1},
-        {"PgDown", "c.INFO", 1},  // the last one stays
-        {"PgUp", latin1.c_str(), 1},
-        {"PgUp", "b10.info", 1},
-        {"PgUp", "b3.info", 2},
-        {"PgUp", "b2.info", 2},
-        {"PgUp", "A1.info", 2},
-        {"PgUp", "A1.info", 2},
+        {"PgDown", "b2.info"},      {"PgDown", "b3.info"}, {"PgDown", "b10.info"},
+        {"PgDown", latin1.c_str()}, {"PgDown", "c.INFO"},  {"PgDown", "c.INFO"},
+        {"PgUp", latin1.c_str()},   {"PgUp", "b10.info"},  {"PgUp", "b3.info"},
+        {"PgUp", "b2.info"},        {"PgUp", "A1.info"},   {"PgUp", "A1.info"},
     };
+    const QLabel* status = Child<QLabel>(*window, "statusLine");
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.key) + " to " + step.file);
         QTest::keySequence(window.get(), QKeySequence(step.key));
         ASSERT_TRUE(window->Session().CurrentFile());
         EXPECT_EQ(window->Session().CurrentFile()->filename().string(), step.file);
+        const bool broken = std::string(step.file) == "b3.info";
         // Each icon found opens with its pictures.
-        if (std::string(step.file) != "b3.info") {
+        if (!broken) {
             EXPECT_FALSE(window->UnselectedBitmap().Empty());
         }
-        EXPECT_EQ(desktop.boxes.messages.size(), std::size_t(step.boxes));
+        EXPECT_EQ(status->text().startsWith("b3.info: "), broken) << status->text().toStdString();
+        EXPECT_EQ(desktop.boxes.messages.size(), 0u);
     }
     // End and Home go to the ends; the title tells where in the folder the icon stands.
     QTest::keySequence(window.get(), QKeySequence("End"));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -198,5 +200,54 @@ TEST(HelpTest, FoundBesideTheProgramOrWhereInstalled) {
     EXPECT_EQ(FindHelpDocument(".", ""), std::nullopt);
 }
 
+// A save that cannot write says "Saving", not "Opening", and the cause in the words of the
+// system it runs on: Windows' own text there (where the system has one for the cause), while
+// the converter keeps the POSIX words.
+TEST(SaveFailureTest, SaysSavingAndTheSystemsWordsForTheCause) {
+    testing::TempFolder temp;
+    const fs::path folder(temp.Path());
+    struct Case {
+        fs::path target;
+        int posixCause;
+        bool windowsHasText;  // Wine has no text for a folder written to
+    };
+    std::vector<Case> cases = {
+        {folder, EISDIR, false},
+        {folder / "missing" / "a.png", ENOENT, true},
+    };
+#ifdef _WIN32
+    const fs::path readOnly = folder / "kept.png";
+    WriteFile(readOnly);
+    fs::permissions(readOnly,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    cases.push_back({readOnly, EACCES, true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(files::TextFromPath(c.target));
+        try {
+            WriteFileAtomically(c.target, {1, 2, 3});
+            FAIL() << "written";
+        } catch (const FileWriteError& error) {
+            const std::string posix = std::strerror(c.posixCause);
+            const std::string path = files::TextFromPath(c.target);
+            EXPECT_EQ(error.what(), "Opening " + path + " failed: " + posix);
+            EXPECT_EQ(error.Cause(), std::errc(c.posixCause));
+            const std::string text = SaveFailureText(error);
+            const std::string start = "Saving " + path + " failed: ";
+            ASSERT_EQ(text.substr(0, start.size()), start);
+            const std::string cause = text.substr(start.size());
+            EXPECT_FALSE(cause.empty());
+            EXPECT_EQ(cause.find('\n'), std::string::npos);
+#ifdef _WIN32
+            if (c.windowsHasText) {
+                EXPECT_NE(cause, posix);
+            }
+#else
+            EXPECT_EQ(cause, posix);
+#endif
+        }
+    }
+}
 }  // namespace
 }  // namespace bitloom

@@ -126,6 +126,12 @@ TEST_F(SessionTest, FailedOpenKeepsTheNameAndSaysWhatHappened) {
     session.Drop({fs::path(folder.Path()) / "notes.txt", fs::path(folder.Path()) / "b.png"});
     EXPECT_EQ(session.Status(), "notes.txt: Not an icon file: its name does not end in \".info\".");
     EXPECT_EQ(view.boxes.size(), 1u);
+    // A dropped folder is said to be one.
+    const fs::path drawer2 = fs::path(folder.Path()) / "Pictures";
+    fs::create_directory(drawer2);
+    session.Drop({drawer2});
+    EXPECT_EQ(session.Status(), "Pictures: This is a folder, not an icon file.");
+    EXPECT_EQ(view.boxes.size(), 1u);
 }
 
 TEST_F(SessionTest, DropOpensTheFirstIconNameAndAnyDropEmptiesThePictures) {
@@ -158,7 +164,87 @@ TEST_F(SessionTest, BrowsingGoesThroughTheFolderAndStopsAtItsEnds) {
         session.ShowPrevious();
         EXPECT_EQ(session.CurrentFile(), expected);
     }
-    EXPECT_EQ(view.boxes.size(), 2u);  // b twice; a broken file does not stop browsing
+}
+
+// Paging and a change of rendering never stop at a box: what a box would say goes to the
+// status line and the details. An open the user asked for keeps its box.
+TEST_F(SessionTest, PagingAndRenderingChangesSayTroublesWithoutBoxes) {
+    const fs::path a = Copy(kNewIcon, "a.info");
+    const fs::path b = Broken("b.info");
+    // A damaged icon whose pictures still draw: its end is cut off.
+    const fs::path c = fs::path(folder.Path()) / "c.info";
+    {
+        std::ifstream in(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info",
+                         std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        bytes.resize(bytes.size() - 60);
+        std::ofstream(c, std::ios::binary) << bytes;
+    }
+    session.Open(b);
+    ASSERT_EQ(view.boxes.size(), 1u);
+    const std::string brokenText = view.boxes[0].text;
+    session.Open(c);
+    ASSERT_EQ(view.boxes.size(), 2u);
+    const std::string damagedText = view.boxes[1].text;
+    ASSERT_FALSE(session.UnselectedBitmap().Empty());
+    view.boxes.clear();
+
+    const auto oneLine = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    // The details give a message's every line; its first is enough to know it by.
+    const auto saysInDetails = [&](const std::string& text) {
+        return session.DetailsText().find(text.substr(0, text.find('\n'))) != std::string::npos;
+    };
+    struct Step {
+        void (ViewerSession::*command)();
+        fs::path shown;
+        std::string status;  // empty: no trouble
+    };
+    const Step steps[] = {
+        {&ViewerSession::ShowFirst, a, ""},
+        {&ViewerSession::ShowNext, b, "b.info: " + oneLine(brokenText)},
+        {&ViewerSession::ShowNext, c, "c.info: " + oneLine(damagedText)},
+        {&ViewerSession::ShowPrevious, b, "b.info: " + oneLine(brokenText)},
+        {&ViewerSession::ShowLast, c, "c.info: " + oneLine(damagedText)},
+    };
+    for (const Step& step : steps) {
+        (session.*step.command)();
+        EXPECT_EQ(session.CurrentFile(), step.shown);
+        EXPECT_EQ(session.Status(), step.status);
+        if (!step.status.empty()) {
+            EXPECT_TRUE(saysInDetails(step.shown == b ? brokenText : damagedText));
+        }
+    }
+    EXPECT_FALSE(session.UnselectedBitmap().Empty());  // the damaged icon still draws
+
+    // Every palette or layer drawn again, without its box, saying it the same way.
+    for (const PaletteName palette : {PaletteName::Wb13, PaletteName::Wb2, PaletteName::Auto}) {
+        Rendering rendering;
+        rendering.palette = palette;
+        ASSERT_TRUE(session.SetRendering(rendering));
+        EXPECT_EQ(session.Status(), "c.info: " + oneLine(damagedText));
+        EXPECT_TRUE(saysInDetails(damagedText));
+    }
+    EXPECT_TRUE(view.boxes.empty());
+
+    // The user's own open, and a drop, show their boxes again.
+    session.Open(c);
+    EXPECT_EQ(view.boxes.size(), 1u);
+    session.Drop({b});
+    EXPECT_EQ(view.boxes.size(), 2u);
+}
+
+// What a window says of its own commands stays until the next open.
+TEST_F(SessionTest, AWindowsOwnWordStaysUntilTheNextOpen) {
+    session.Open(Broken("b.info"));
+    const int changes = view.changes;
+    session.Say("Done.");
+    EXPECT_EQ(session.Status(), "Done.");
+    EXPECT_GT(view.changes, changes);
+    session.Open(Copy(kNewIcon, "a.info"));
+    EXPECT_EQ(session.Status(), "");
 }
 
 TEST_F(SessionTest, BrowsingShowsThePlaceInTheTitleAndHomeAndEndGoToTheEnds) {

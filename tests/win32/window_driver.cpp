@@ -4,6 +4,8 @@
 //   window_driver wait TITLE                  the full title of a visible window whose title
 //                                             contains TITLE (waits up to 60 s)
 //   window_driver gone TITLE                  waits until no such window is left
+//   window_driver absent CAPTION SECONDS      succeeds when no window of exactly that caption
+//                                             shows for so long
 //   window_driver command TITLE ID            posts WM_COMMAND ID to it
 //   window_driver syscommand TITLE ID         posts WM_SYSCOMMAND ID to it
 //   window_driver box CAPTION [BUTTON]        waits for a box with the caption, prints its texts
@@ -20,6 +22,13 @@
 //   window_driver wheel TITLE DELTA           posts a turn of the mouse wheel with Ctrl held
 //   window_driver control TITLE ID            prints "shown" or "hidden" and the control's
 //                                             client size, then its text
+//   window_driver fits CAPTION                succeeds when every text of the box of exactly that
+//                                             caption shows whole in its control, measured
+//                                             in the dialog font at the box's DPI
+//   window_driver columns CAPTION             prints each text of the box with the left edge of
+//                                             its control, relative to the box
+//   window_driver hover TITLE ID              puts the mouse over the control and prints the text
+//                                             of the tooltip that shows (waits up to 10 s)
 //   window_driver resize TITLE WIDTH HEIGHT   asks the window for that outer size
 //   window_driver open TITLE PATH [TYPE]      fills a file dialog's name, picks its file type
 //                                             TYPE (1-based) and presses its OK button
@@ -304,6 +313,8 @@ int Fail(const char* what, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) return Fail("usage", "see the comment at the top of window_driver.cpp");
+    // Sizes and fonts in the screen's own pixels, as the DPI-aware program sees them.
+    SetProcessDPIAware();
     const std::string verb = argv[1];
     const std::wstring title = Wide(argv[2]);
     if (verb == "start") {
@@ -329,6 +340,13 @@ int main(int argc, char** argv) {
                    ? 0
                    : Fail("not moved as asked", argv[3]);
     }
+    if (verb == "absent" && argc > 3) {
+        for (int i = 0; i < std::atoi(argv[3]) * 10; ++i) {
+            if (Find(title, true) != nullptr) return Fail("there is a window", argv[2]);
+            Sleep(100);
+        }
+        return 0;
+    }
     if (verb == "gone") {
         for (int i = 0; i < 200; ++i) {
             if (Find(title) == nullptr) return 0;
@@ -336,7 +354,7 @@ int main(int argc, char** argv) {
         }
         return Fail("still there", argv[2]);
     }
-    HWND window = Wait(title, verb == "box");
+    HWND window = Wait(title, verb == "box" || verb == "fits" || verb == "columns");
     if (window == nullptr) return Fail("no window", argv[2]);
     if (verb == "wait") {
         std::printf("%s\n", Utf8(TextOf(window)).c_str());
@@ -390,6 +408,72 @@ int main(int argc, char** argv) {
         GetClientRect(control, &rect);
         std::printf("%s %ld %ld\n%s\n", IsWindowVisible(control) ? "shown" : "hidden", rect.right,
                     rect.bottom, Utf8(TextOf(control)).c_str());
+    } else if (verb == "fits") {
+        // The dialogs' font: "MS Shell Dlg", 8 points, at the DPI the box is drawn at.
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        HFONT font = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                 DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+        HGDIOBJ old = SelectObject(dc, font);
+        int cut = 0;
+        for (HWND child : Children(window)) {
+            const std::wstring text = TextOf(child);
+            if (ClassOf(child) != L"Static" || text.empty()) continue;
+            if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) > SS_RIGHT) continue;
+            RECT room;
+            GetClientRect(child, &room);
+            RECT needed{0, 0, room.right, 0};
+            DrawTextW(dc, text.c_str(), int(text.size()), &needed,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+            std::printf("%s: %ldx%ld needed, %ldx%ld there at %d dpi\n", Utf8(text).c_str(),
+                        needed.right, needed.bottom, room.right, room.bottom, dpi);
+            if (needed.bottom > room.bottom || needed.right > room.right) ++cut;
+        }
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+        if (cut > 0) return Fail("texts cut off in", argv[2]);
+    } else if (verb == "hover" && argc > 3) {
+        HWND control = GetDlgItem(window, int(std::strtol(argv[3], nullptr, 0)));
+        if (control == nullptr) return Fail("no control", argv[3]);
+        RECT rect;
+        GetWindowRect(control, &rect);
+        const int x = (rect.left + rect.right) / 2;
+        const int y = (rect.top + rect.bottom) / 2;
+        // From outside the window in, as a hand moves the mouse.
+        RECT frame;
+        GetWindowRect(window, &frame);
+        SetCursorPos(frame.left - 5, frame.top - 5);
+        Sleep(200);
+        for (int i = 0; i < 100; ++i) {
+            // The mouse rests for a while, as a tooltip waits for; then it moves a little.
+            if (i % 15 == 0) SetCursorPos(x + i / 15 % 2, y);
+            Sleep(100);
+            Search tip{L"", false, nullptr};
+            EnumWindows(
+                [](HWND shown, LPARAM data) -> BOOL {
+                    if (!IsWindowVisible(shown) || ClassOf(shown) != L"tooltips_class32")
+                        return TRUE;
+                    if (TextOf(shown).empty()) return TRUE;
+                    reinterpret_cast<Search*>(data)->found = shown;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&tip));
+            if (tip.found != nullptr) {
+                std::printf("%s\n", Utf8(TextOf(tip.found)).c_str());
+                return 0;
+            }
+        }
+        return Fail("no tooltip over", argv[3]);
+    } else if (verb == "columns") {
+        for (HWND child : Children(window)) {
+            const std::wstring text = TextOf(child);
+            if (ClassOf(child) != L"Static" || text.empty()) continue;
+            RECT rect;
+            GetWindowRect(child, &rect);
+            MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+            std::printf("%ld %s\n", rect.left, Utf8(text).c_str());
+        }
     } else if (verb == "resize" && argc > 4) {
         SetWindowPos(window, nullptr, 0, 0, std::atoi(argv[3]), std::atoi(argv[4]),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

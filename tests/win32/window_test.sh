@@ -5,13 +5,17 @@
 # converter's files, the About and usage boxes, the registration read back with reg, a
 # real XDND drop from X, the details panel, zooming with Ctrl+wheel and panning with the arrow
 # keys, the layer and palette choices against the converter's pictures, resizing, browsing
-# with Home and End, and the choices remembered by the next start.
+# with Home and End, the choices remembered by the next start, the pictures' size tooltip,
+# the open dialog's first folder, the window menu's letters, and the status line: paging
+# and rendering changes that say troubles there without a box, a missing layer, the
+# registration, a help page that cannot open, a missing icon and drops without one.
 #   window_test.sh BITLOOM_EXE CONVERT WINDOW_DRIVER_EXE XDND_DROP_C SAMPLES_DIR HOST_CC TEST_DATA_DIR
+#                  WINDOW_MENU_TEST_EXE
 # CONVERT is a Linux build's bitloom-convert, whose files the Windows build's are (see
 # output_identity.sh).
 # Makes a Wine prefix of its own, on the display it starts.
 set -euo pipefail
-BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7
+BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7 MENU_TEST=$8
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -49,6 +53,9 @@ cp "$SAMPLES/planar-Eric_Gerard-New.info" "$icon"
 printf '\xe3\x10\x00\x01broken' > "$work/broken.info"
 "$CONVERT" -q -f bmp -o "$work/expected" "$icon"
 title="planar icon.info - Bitloom"
+
+echo "the window menu: a letter of its own for every entry, the system's included"
+wine "$MENU_TEST" >"$work/menu_test.log" 2>&1 || { cat "$work/menu_test.log"; fail "the window menu's letters"; }
 
 echo "usage box for -h, -help and /?"
 for argument in -h -help '/?'; do
@@ -197,6 +204,15 @@ drive find "$browsed" "$(winpath "$work/classic-rgb.gpl/b.unselected.bmp")" >/de
 drive syscommand "$browsed" $((0x400))  # back to Automatic
 drive find "$browsed" "$(winpath "$automatic")" >/dev/null || fail "Automatic after a palette file"
 
+echo "hovering a picture shows its size; the open dialog starts in the shown icon's folder"
+size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(26); w, h = struct.unpack("<ii", d[18:26]); print(f"{w} \u00d7 {abs(h)} pixels")' "$classic")
+tip=$(drive hover "$browsed" 1001 | tr -d '\r')
+[ "$tip" = "$size" ] || fail "the tooltip says \"$tip\", not \"$size\""
+drive command "$browsed" 1000
+drive texts "Select Icon" | tr -d '\r' | grep -qx browse ||
+    fail "the open dialog does not start in the icon's folder: $(drive texts "Select Icon")"
+drive box "Select Icon" Cancel >/dev/null
+
 echo "a larger window has larger picture areas; the opening size is the smallest"
 size_of() { drive control "$browsed" "$1" | head -n1 | cut -d' ' -f2,3 | tr -d '\r'; }
 read -r width height <<<"$(size_of 1001)"
@@ -237,4 +253,118 @@ drive find "$browsed" "$(winpath "$automatic")" >/dev/null ||
     fail "the details panel is not shown again"
 drive command "$browsed" 1
 drive gone "$browsed" || fail "Exit left the window open"
+
+status_is() {  # title, the status line's expected text
+    local shown=""
+    for _ in $(seq 50); do
+        shown=$(drive control "$1" 1011 | sed -n 2p | tr -d '\r')
+        [ "$shown" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "the status line says \"$shown\", not \"$2\""
+}
+no_box() { drive absent "Bitloom Error" 2 || fail "a box stopped $1"; }
+
+echo "paging past a broken and a damaged icon: no box, the status line says it"
+mkdir -p "$work/page"
+cp "$SAMPLES/NewIcons-new.info" "$work/page/a.info"
+printf '\xe3\x10\x00\x01broken' > "$work/page/b.info"
+head -c -60 "$SAMPLES/planar-Eric_Gerard-New.info" > "$work/page/c.info"  # its end cut off
+cp "$SAMPLES/planar-Eric_Gerard-New.info" "$work/page/d.info"
+"$CONVERT" -q --info "$work/page/b.info" >"$work/b.json" 2>/dev/null || true
+"$CONVERT" -q --info "$work/page/c.info" >"$work/c.json" 2>/dev/null || true
+first_message() {  # the converter's first message of an icon, on one line
+    python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["messages"][0]["text"].replace("\n", " "))' "$1"
+}
+drive start "$(winpath "$BITLOOM") $(winpath "$work/page/a.info")"
+drive wait "a.info - Bitloom" >/dev/null || fail "no window for a.info"
+status_is "a.info - Bitloom" ""
+drive key "a.info - Bitloom" 0x22  # PgDn
+drive wait "b.info (2 of 4)" >/dev/null || fail "PgDn did not reach b.info"
+no_box "paging onto a broken icon"
+status_is "b.info (2 of 4)" "b.info: $(first_message "$work/b.json")"
+drive key "b.info (2 of 4)" 0x22
+drive wait "c.info (3 of 4)" >/dev/null || fail "PgDn did not go on to c.info"
+no_box "paging onto a damaged icon"
+status_is "c.info (3 of 4)" "c.info: $(first_message "$work/c.json")"
+drive syscommand "c.info (3 of 4)" $((0x430))  # Palette: OS 2/3
+no_box "a palette change"
+drive syscommand "c.info (3 of 4)" $((0x400))  # Palette: Automatic
+no_box "a palette change"
+status_is "c.info (3 of 4)" "c.info: $(first_message "$work/c.json")"
+drive key "c.info (3 of 4)" 0x22
+drive wait "d.info (4 of 4)" >/dev/null || fail "PgDn did not go on to d.info"
+status_is "d.info (4 of 4)" ""
+
+echo "the status line: a missing layer, the registration and a help page that cannot open"
+drive syscommand "d.info (4 of 4)" $((0x520))  # Layer: NewIcon
+status_is "d.info (4 of 4)" "d.info: This icon has no newicon pictures."
+drive syscommand "d.info (4 of 4)" $((0x500))  # Layer: Best
+status_is "d.info (4 of 4)" ""
+drive syscommand "d.info (4 of 4)" 17
+status_is "d.info (4 of 4)" ".info files are registered to open with Bitloom."
+# Without a program for web pages the help page cannot open.
+for type in .html .htm htmlfile; do wine reg delete "HKLM\\Software\\Classes\\$type" /f >/dev/null 2>&1 || true; done
+drive key "d.info (4 of 4)" 0x70  # F1
+for _ in $(seq 50); do
+    help_status=$(drive control "d.info (4 of 4)" 1011 | sed -n 2p | tr -d '\r')
+    [ -n "$help_status" ] && break
+    sleep 0.1
+done
+[[ "$help_status" == "The help page cannot be opened: "?* ]] || fail "F1 said: $help_status"
+echo "$help_status"
+temp_copy=$(wine winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')\\Bitloom" 2>/dev/null | tr -d '\r')
+[ -e "$temp_copy/index.html" ] || fail "no copy of the help page for the browser in $temp_copy"
+drive command "d.info (4 of 4)" 1
+drive gone "d.info (4 of 4)" || fail "Exit left the window open"
+# The program removes it as it ends, just after its window.
+for _ in $(seq 50); do [ -e "$temp_copy" ] || break; sleep 0.1; done
+[ ! -e "$temp_copy" ] || fail "the help page's copy is left: $temp_copy"
+
+echo "the status line: a missing icon from the command line, a dropped text file and folder"
+drive start "$(winpath "$BITLOOM") $(winpath "$work/gone.info")"
+drive wait "gone.info - Bitloom" >/dev/null || fail "no window for gone.info"
+status_is "gone.info - Bitloom" "gone.info: The file does not exist."
+window=$(xdotool search --onlyvisible --name "^gone.info - Bitloom" | head -n1)
+read -r x y < <(drive centre "gone.info - Bitloom" 1001)
+echo text >"$work/notes.txt"
+"$XDND" "$window" "$x" "$y" "file://$work/notes.txt"
+drive wait "Bitloom 1.0" >/dev/null
+status_is "Bitloom 1.0" "notes.txt: Not an icon file: its name does not end in \".info\"."
+"$XDND" "$window" "$x" "$y" "file://$work/page"
+status_is "Bitloom 1.0" "page: This is a folder, not an icon file."
+drive command "Bitloom 1.0" 1
+drive gone "Bitloom 1.0" || fail "Exit left the window open"
+
+# Each column of the usage box starts at one edge, whatever the font's widths.
+usage_columns_line_up() {
+    drive columns "Bitloom Command Line Arguments" | tr -d '\r' >"$work/columns"
+    drive box "Bitloom Command Line Arguments" >/dev/null
+    left_of() { grep -F " $1" "$work/columns" | grep -xE "[0-9]+ $1" | cut -d' ' -f1; }
+    for column in "Argument|========|-h|<filename>" "Meaning|=======|This help|Open file"; do
+        IFS='|' read -ra texts <<<"$column"
+        edge=$(left_of "${texts[0]}")
+        [ -n "$edge" ] || fail "no ${texts[0]} in the usage box: $(cat "$work/columns")"
+        for text in "${texts[@]}"; do
+            [ "$(left_of "$text")" = "$edge" ] ||
+                fail "$text does not line up with ${texts[0]}: $(cat "$work/columns")"
+        done
+    done
+    [ "$(left_of Meaning)" -gt "$(left_of Argument)" ] || fail "the columns overlap"
+}
+echo "the About box shows its lines whole and the usage box's columns line up, at 96 and 144 dpi"
+for dpi in 96 144; do
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    drive start "$(winpath "$BITLOOM")"
+    drive wait "Bitloom 1.0" >/dev/null || fail "no window at $dpi dpi"
+    drive command "Bitloom 1.0" 1008  # the application icon
+    drive fits "About Bitloom" >"$work/fits" || fail "at $dpi dpi: $(cat "$work/fits")"
+    grep -q " at $dpi dpi" "$work/fits" || fail "not measured at $dpi dpi: $(cat "$work/fits")"
+    drive box "About Bitloom" >/dev/null
+    drive command "Bitloom 1.0" 1
+    drive gone "Bitloom 1.0" || fail "Exit left the window open"
+    drive start "$(winpath "$BITLOOM") /?"
+    usage_columns_line_up
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 echo "all passed"

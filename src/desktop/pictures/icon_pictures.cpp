@@ -18,19 +18,6 @@ namespace bitloom {
 
 namespace {
 
-// Keeps the first message of a load; loads inside other programs show no boxes.
-class FirstMessage : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        if (first.empty()) first = text.empty() ? "The icon could not be read." : text;
-    }
-    std::string first;
-};
-
-}  // namespace
-
-namespace {
-
 // The pictures as `bitloom-convert --alpha` writes them, so every desktop program shows the
 // same pixels as the converter, within the cost a file may have in another program.
 RenderOptions HostRenderOptions() {
@@ -44,9 +31,13 @@ RenderOptions HostRenderOptions() {
 
 std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept {
     try {
-        FirstMessage owner;
-        RenderIconData(bytes, HostRenderOptions(), owner, pictures.normal, pictures.selected);
-        if (!owner.first.empty()) return owner.first;
+        // Loads inside other programs show no boxes: the first message says what went wrong.
+        const RenderResult result =
+            RenderIconData(bytes, HostRenderOptions(), pictures.normal, pictures.selected);
+        if (!result.messages.empty()) {
+            const std::string& first = result.messages.front().text;
+            return first.empty() ? "The icon could not be read." : first;
+        }
         if (pictures.normal.Empty()) return "The icon has no picture.";
         return {};
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bitloom {
@@ -152,9 +153,22 @@ class TiffEncoder : public Encoder {
 
 std::unique_ptr<Encoder> MakeEncoder(ImageFormat format);
 
+// A file that could not be created or replaced: an ImageError of code -1 whose text is
+// "Opening <path> failed: <cause>", with the path and the cause kept for a window to say it
+// in its own words.
+class FileWriteError : public ImageError {
+public:
+    FileWriteError(std::filesystem::path path, std::error_code cause);
+    const std::filesystem::path& Path() const { return path_; }
+    const std::error_code& Cause() const { return cause_; }
+
+private:
+    std::filesystem::path path_;
+    std::error_code cause_;
+};
+
 // Writes bytes to path through a temporary file in the same folder and a rename.
-// Raises ImageError "Opening <path> failed: <cause>" (code -1) when the file cannot be
-// created or replaced.
+// Raises FileWriteError when the file cannot be created or replaced.
 void WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                          const files::AtomicWriteOptions& options = {});
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace bitloom::files {
 
@@ -32,6 +33,18 @@ std::filesystem::path ModuleFilePath(void* module);
 // The errno value nearest to a Windows error code, for messages in the POSIX words the
 // rest of the program uses.
 int ErrnoForSystemError(unsigned long error);
+// ERROR_DIRECTORY_NOT_SUPPORTED, which mingw-w64's headers lack: a folder where a file is to
+// be written.
+inline constexpr unsigned long kErrorDirectoryNotSupported = 336;
+
+// Windows error codes that keep their code: message() gives the POSIX words of the nearest
+// errno value (the converter says the same on every system), and each compares equal to
+// that errno's std::errc. A window says them in the system's words with SystemErrorText.
+const std::error_category& WindowsErrorCategory();
 #endif
+
+// A file error in the words of the system the program runs on: Windows' own text for a
+// Windows error code (FormatMessageW), else the error's message.
+std::string SystemErrorText(const std::error_code& error);
 
 }  // namespace bitloom::files

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bitloom {
 
@@ -60,13 +61,15 @@ struct RenderOptions {
     // their alpha.
     bool classicTransparency = false;
     SelectedMode selected = SelectedMode::Stored;
-    // Pictures of more pixels are refused before they are made: the load ends with a box
+    // Pictures of more pixels are refused before they are made: the load ends with a message
     // saying so. Hosts that run for other programs pass kMaxHostPicturePixels; the default
     // is what a bitmap may hold.
     std::uint64_t maxPicturePixels = Bitmap::kMaxPixelBytes / 4;
 };
 
 struct RenderResult {
+    // What the loading sequence had to say, in order.
+    std::vector<LoadMessage> messages;
     // The loading sequence ran to its end, or the layer asked for was decoded before a later
     // part of the file failed: the pictures are to be shown.
     bool shown = false;
@@ -83,14 +86,12 @@ struct RenderResult {
     std::uint16_t gadgetFlags = 0;
 };
 
-// Loads the icon into the two pictures (emptied first) with the options. Messages go to the
-// owner as the loading sequence shows them; the owner's RedrawPictures is called once the
-// pictures are final, when `shown`. A file that cannot be opened shows nothing.
+// Loads the icon into the two pictures (emptied first) with the options; the result says what
+// the loading sequence said and whether the pictures are to be shown. A source that could not
+// be opened (null) gives no message and nothing to show.
 RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions& options,
-                        MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
-RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
-                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
+                        Bitmap& unselected, Bitmap& selected);
 RenderResult RenderIconData(std::span<const std::uint8_t> bytes, const RenderOptions& options,
-                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
+                            Bitmap& unselected, Bitmap& selected);
 
 }  // namespace bitloom

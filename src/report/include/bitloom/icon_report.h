@@ -15,11 +15,8 @@
 
 namespace bitloom {
 
-// A message box as the window shows it.
-struct ShownMessage {
-    std::string caption;
-    std::string text;
-};
+// The caption of the window's box for each message of a load, which --info lists with it.
+inline constexpr const char* kErrorCaption = "Bitloom Error";
 
 struct PictureSummary {
     int width = 0;
@@ -30,7 +27,7 @@ struct PictureSummary {
 struct IconDescription {
     std::string path;
     std::string error;  // why the file could not be read at all
-    std::vector<ShownMessage> messages;
+    std::vector<LoadMessage> messages;  // what the load said, in order
     PictureSummary unselected;
     PictureSummary selected;
     std::optional<IconInfo> structure;

@@ -4,6 +4,8 @@
 // bytes from the command line or the folder listing to the open.
 #pragma once
 
+#include <bitloom/export.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -83,6 +85,10 @@ std::optional<std::filesystem::path> NeighbourIcon(const std::filesystem::path& 
 // Why a file could not be opened for reading (it is missing, a folder, or unreadable), in
 // the words of the status line.
 std::string WhyNotOpened(const std::filesystem::path& path);
+
+// What a window says when a save could not write its file: "Saving PATH failed: CAUSE", the
+// cause in the words of the system the program runs on.
+std::string SaveFailureText(const FileWriteError& error);
 
 // The help document: Bitloom.chm beside the program, else in the folder it is installed
 // to; never in the current folder. Nothing when neither holds one.

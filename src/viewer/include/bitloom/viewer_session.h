@@ -8,6 +8,7 @@
 #include <bitloom/icon.h>
 #include <bitloom/icon_report.h>
 #include <bitloom/render.h>
+#include <bitloom/viewer_boxes.h>
 #include <bitloom/viewer_editing.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
@@ -31,8 +32,11 @@ enum class SaveAnswer { Save, Discard, Cancel };
 class SessionView {
 public:
     virtual ~SessionView() = default;
-    // A modal box in front of the window. The session has reported the pictures as a load
-    // has left them so far, so the areas repaint right while the box is open.
+    // A modal box in front of the window. The session has reported the pictures as the load
+    // left them, so the areas repaint right while the box is open. Only an open
+    // the user asked for (open, the command line, a drop) and a palette file the user chose
+    // show boxes; browsing and a change of rendering say their troubles in the status line
+    // and the details, so that nothing stops the user paging through a folder.
     virtual void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) = 0;
     // The pictures, the title, the status line or the enabled commands changed.
     virtual void SessionChanged() = 0;
@@ -60,10 +64,10 @@ struct SaveRequest {
     std::string defaultName;
 };
 
-class ViewerSession : private MessageOwner {
+class ViewerSession {
 public:
     explicit ViewerSession(SessionView& view);
-    ~ViewerSession() override;
+    ~ViewerSession();
     ViewerSession(const ViewerSession&) = delete;
     ViewerSession& operator=(const ViewerSession&) = delete;
 
@@ -77,7 +81,8 @@ public:
     // A drop on one picture's area: an icon file opens as any drop does; else a picture file
     // replaces that picture of an icon that can be edited.
     void DropOnPicture(Picture picture, const std::vector<std::filesystem::path>& names);
-    // The next or previous icon of the current one's folder; nothing at either end.
+    // The next or previous icon of the current one's folder; nothing at either end. A file
+    // that fails to load shows no box: the status line and the details say why.
     void ShowNext();
     void ShowPrevious();
     // The first or last icon of the current one's folder. Browsing puts the icon's place in
@@ -86,8 +91,9 @@ public:
     void ShowLast();
 
     // The palette, layer and selected picture the icons are drawn with; a change draws the
-    // current icon again. A palette file that cannot be used leaves the rendering as it was,
-    // says why in a box, and returns false.
+    // current icon again, without boxes (its messages go to the status line and the
+    // details). A palette file that cannot be used leaves the rendering as it was, says why
+    // in a box, and returns false.
     bool SetRendering(const Rendering& rendering);
     const Rendering& CurrentRendering() const { return rendering_; }
     // What the current icon holds and how it loaded: the converter's --info report. Nothing
@@ -140,8 +146,11 @@ public:
     // "NAME.info - Bitloom 1.0" for the file last opened, also when that failed.
     std::string Title() const;
     // What happened to the last open or drop that failed, as "NAME.info: <the message>" on
-    // one line; empty after an open that succeeded.
+    // one line; empty after an open that succeeded. Or what Say said since.
     const std::string& Status() const { return status_; }
+    // A word of the window's own for the status line (a command's outcome that concerns no
+    // icon), until the next open.
+    void Say(const std::string& status);
     EnabledCommands Enabled() const;
     // The picture Copy takes: the selected one when the mouse is over it and it has pixels,
     // else the unselected one when that has, else the selected one; nothing when neither
@@ -153,13 +162,13 @@ public:
     Picture ScaledPicture() const;
 
 private:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageKind kind) override;
-    void RedrawPictures() override;
     bool HasPicture() const;
     void ReportFailure(const std::filesystem::path& file, const std::string& message);
-    void Load(const std::filesystem::path& path);
-    void Show(std::unique_ptr<IconSource> file, const std::vector<std::uint8_t>* bytes);
+    // Whether a load's messages show as boxes or only in the status line and the details.
+    enum class Boxes { Shown, Quiet };
+    void Load(const std::filesystem::path& path, Boxes boxes);
+    void Show(std::unique_ptr<IconSource> file, const std::vector<std::uint8_t>* bytes,
+              Boxes boxes);
     void ShowDocument();
     void OpenNow(const std::filesystem::path& path);
     void Browse(BrowseStep step);
@@ -174,8 +183,6 @@ private:
     std::optional<BrowsePosition> position_;
     std::optional<IconDescription> description_;
     std::string status_;
-    // The load under way has shown a box.
-    bool boxShown_ = false;
     // The icon as a document with its changes; nothing when it cannot be read as one.
     std::optional<EditHistory> history_;
     std::vector<std::uint8_t> shownBytes_;

@@ -64,6 +64,7 @@ enum class ViewerText {
     UnselectedDefaultName,
     SelectedDefaultName,
     ReplaceQuestion,  // "%1 already exists...": %1 is the file's name
+    SaveFailed,       // "Saving %1 failed: %2": the file's path and why, in the system's words
     MissingFolder,    // the open dialog's box for a typed name in no folder; %1 the name
     OpenFolderLabel,   // the open dialog's labels: the folder listed,
     OpenNameLabel,     // the name typed or chosen,
@@ -80,6 +81,8 @@ enum class ViewerText {
     CannotOpen,       // status: the file is there but cannot be read
     NotAnIconName,    // status: a drop brought no name ending in ".info"
     LayerMissing,     // status: "%1" is the layer asked for, which the icon does not have
+    FileTypeRegistered,  // status: the registration wrote every entry
+    HelpNotOpened,       // status: "%1" is why the help page could not be opened
     AboutCaption,
     VersionLine,
     CopyrightLine,
