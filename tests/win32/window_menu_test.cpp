@@ -103,6 +103,8 @@ TEST_F(WindowMenuTest, EveryEntryHasALetterOfItsOwnBesideTheSystemsEntries) {
     ASSERT_NE(submenus.background, nullptr);
     ASSERT_NE(submenus.palette, nullptr);
     ASSERT_NE(submenus.layer, nullptr);
+    ASSERT_NE(submenus.edit, nullptr);
+    ASSERT_NE(submenus.kinds, nullptr);
     EXPECT_GT(EntriesOf(menu_).size(), systems + 10);
     ExpectOwnLetters(menu_, "window menu");
 }
@@ -123,6 +125,8 @@ TEST_F(WindowMenuTest, EntriesWithKeysShowThem) {
         {L"&Zoom In", L"Ctrl++"},     {L"Zoom &Out", L"Ctrl+-"},   {L"Ac&tual Size", L"Ctrl+0"},
         {L"&Fit", L"F"},              {L"Icon &Details", L"I"},    {L"&Next Icon", L"Page Down"},
         {L"&Previous Icon", L"Page Up"}, {L"&First Icon", L"Home"}, {L"&Last Icon", L"End"},
+        {L"&Information...", L"Ctrl+I"}, {L"&Undo", L"Ctrl+Z"},  {L"&Redo", L"Ctrl+Y"},
+        {L"Sa&ve Icon", L"Ctrl+Shift+I"},
     };
     for (const auto& [entry, key] : expected) {
         EXPECT_EQ(keys[entry], key) << Utf8(entry);
