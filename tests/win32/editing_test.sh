@@ -10,31 +10,12 @@
 set -euo pipefail
 BITLOOM=$1 CONVERT=$2 ICON_TOOL=$3 DRIVER=$4 XDND_SOURCE=$5 HOST_CC=$6 TEST_DATA=$7
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec {fd}>"$work/display"
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
+# shellcheck source=wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
+begin_wine_session
 
 XDND=$work/xdnd_drop
 "$HOST_CC" -O2 -o "$XDND" "$XDND_SOURCE" -lX11
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-winpath() { echo "Z:${1//\//\\}"; }
-drive() { wine "$DRIVER" "$@"; }
 
 cp "$TEST_DATA/document/classic-ahi-tool.info" "$work/Tool.info"
 cp "$work/Tool.info" "$work/original.info"

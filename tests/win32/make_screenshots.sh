@@ -7,51 +7,36 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build-windows}
 linux=${2:-$root/build}
-work=$(mktemp -d)
-server=""
-cleanup() {
-    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
-# A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
-# display it first sees, and a prefix booted without one shows new windows late or never.
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
+DRIVER=$build/bin/window_driver.exe
+# shellcheck source=wine_session.sh
+source "$root/tests/win32/wine_session.sh"
+begin_wine_session
 
-driver=$build/bin/window_driver.exe
 title="NewIcons-new.info - Bitloom"
 wine "$build/bin/bitloom.exe" "$root/samples/NewIcons-new.info" >/dev/null 2>&1 &
-wine "$driver" wait "$title" >/dev/null
-wine "$driver" syscommand "$title" 0x320  # the checkerboard
+drive wait "$title" >/dev/null
+drive syscommand "$title" 0x320  # the checkerboard
 sleep 1
-wine "$driver" shot "$title" "Z:${work//\//\\}\\1x.bmp"
-for _ in 1 2 3; do wine "$driver" command "$title" 0x200; done
+drive shot "$title" "$(winpath "$work/1x.bmp")"
+for _ in 1 2 3; do drive command "$title" 0x200; done
 sleep 1
-wine "$driver" shot "$title" "Z:${work//\//\\}\\4x.bmp"
-wine "$driver" command "$title" 0x220  # back to 1x for the next run's settings
-wine "$driver" command "$title" 1
+drive shot "$title" "$(winpath "$work/4x.bmp")"
+drive command "$title" 0x220  # back to 1x for the next run's settings
+drive command "$title" 1
 
 # The Information dialog of a drawer given two tooltypes.
 cp "$root/tests/data/document/classic-def_drawer.info" "$work/Drawer.info"
 "$linux/bin/bitloom-icon" set -q --tooltype DONOTWAIT --disable DONOTWAIT --tooltype TOOLPRI=2 \
     "$work/Drawer.info"
 drawer="Drawer.info - Bitloom"
-wine "$build/bin/bitloom.exe" "Z:${work//\//\\}\\Drawer.info" >/dev/null 2>&1 &
-wine "$driver" wait "$drawer" >/dev/null
-wine "$driver" type "$drawer" ctrl+i
-wine "$driver" wait "Information" >/dev/null
+wine "$build/bin/bitloom.exe" "$(winpath "$work/Drawer.info")" >/dev/null 2>&1 &
+drive wait "$drawer" >/dev/null
+drive type "$drawer" ctrl+i
+drive wait "Information" >/dev/null
 sleep 1
-wine "$driver" shot "Information" "Z:${work//\//\\}\\information.bmp"
-wine "$driver" command "Information" 2
-wine "$driver" command "$drawer" 1
+drive shot "Information" "$(winpath "$work/information.bmp")"
+drive command "Information" 2
+drive command "$drawer" 1
 python3 - "$work" "$root/docs" <<'PY'
 import struct, sys, zlib
 work, docs = sys.argv[1:]

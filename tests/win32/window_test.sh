@@ -17,35 +17,13 @@
 set -euo pipefail
 BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7 MENU_TEST=$8
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own: Xvfb names a free one.
-exec {fd}>"$work/display"
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
-# A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
-# display it first sees, and a prefix booted without one shows new windows late or never.
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
+# shellcheck source=wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
+begin_wine_session
 
 # The drag source, an X program of the build machine.
 XDND=$work/xdnd_drop
 "$HOST_CC" -O2 -o "$XDND" "$XDND_SOURCE" -lX11
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-winpath() { echo "Z:${1//\//\\}"; }
-drive() { wine "$DRIVER" "$@"; }
 
 mkdir -p "$work/with blanks" "$work/expected" "$work/saved"
 icon="$work/with blanks/planar icon.info"
