@@ -23,12 +23,8 @@ shoot() {  # icon, output, settings lines
     printf '%b' "$3" >"$XDG_CONFIG_HOME/Bitloom/Bitloom.conf"
     "$build/bin/bitloom" "$icon" &
     pid=$!
-    for _ in $(seq 1 300); do
-        window=$(xdotool search --onlyvisible --name 'Bitloom 1\.0$' 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+    wait_for 'Bitloom 1\.0$'
+    window=$(window_of 'Bitloom 1\.0$')
     # Let the first paint reach the server.
     sleep 1
     "$build/bin/bitloom_window_grab" grab "$window" "$output"
@@ -89,22 +85,12 @@ cp "$root/tests/data/document/classic-def_drawer.info" "$work/Drawer.info"
 export XDG_CONFIG_HOME="$work/config-information"
 "$build/bin/bitloom" "$work/Drawer.info" &
 pid=$!
-for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name 'Drawer\.info - Bitloom 1\.0$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
-xdotool windowfocus --sync "$window"
+wait_for 'Drawer\.info - Bitloom 1\.0$'
+xdotool windowfocus --sync "$(window_of 'Drawer\.info - Bitloom 1\.0$')"
 xdotool key ctrl+i
-for _ in $(seq 1 300); do
-    dialog=$(xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
-[ -n "$dialog" ] || { echo "the Information dialog did not appear" >&2; exit 1; }
+wait_for '^Information$'
 sleep 1
-"$build/bin/bitloom_window_grab" grab "$dialog" "$root/docs/information.png"
+"$build/bin/bitloom_window_grab" grab "$(window_of '^Information$')" "$root/docs/information.png"
 xdotool key Escape
 kill -TERM "$pid"
 wait "$pid" || true
