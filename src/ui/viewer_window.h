@@ -9,11 +9,15 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/viewer_commands.h>
+#include <bitloom/viewer_controller.h>
 #include <bitloom/viewer_session.h>
 #include <bitloom/viewer_view.h>
 
 #include <QDialog>
 #include <QStringList>
+
+#include <array>
 
 #include <filesystem>
 #include <functional>
@@ -53,7 +57,7 @@ struct ViewerServices {
     std::filesystem::path installedHelpFolder;
 };
 
-class ViewerWindow : public QDialog, public MessageOwner, private SessionView {
+class ViewerWindow : public QDialog, public MessageOwner, private ViewerFace {
     Q_OBJECT
 
 public:
@@ -91,9 +95,9 @@ public:
     void ShowActualSize();
     void FitPictures();
     void SetZoom(int zoom);
-    int Zoom() const { return zoom_; }
+    int Zoom() const { return controller_.Zoom(); }
     void SetBackground(Background background);
-    Background CurrentBackground() const { return background_; }
+    Background CurrentBackground() const { return controller_.CurrentBackground(); }
     // Draws the icons with the rendering (kept between runs); false when its palette file
     // cannot be used, which the error box says.
     bool SetRendering(const Rendering& rendering);
@@ -103,7 +107,7 @@ public:
     bool DetailsShown() const;
     // Moves both pictures by a step of the arrow keys, in whole steps right and down.
     void Pan(int stepsRight, int stepsDown);
-    void ShowAboutBox();
+    void ShowAboutBox() override;
     void ShowHelp();
     int RegisterFileType();
 
@@ -119,9 +123,9 @@ public:
 
     // The window menu, offered as the window's context menu.
     QMenu* WindowMenu() const { return windowMenu_; }
-    Bitmap& UnselectedBitmap() { return session_.UnselectedBitmap(); }
-    Bitmap& SelectedBitmap() { return session_.SelectedBitmap(); }
-    const ViewerSession& Session() const { return session_; }
+    Bitmap& UnselectedBitmap() { return controller_.Session().UnselectedBitmap(); }
+    Bitmap& SelectedBitmap() { return controller_.Session().SelectedBitmap(); }
+    const ViewerSession& Session() const { return controller_.Session(); }
     const std::string& StartPath() const { return startPath_; }
     // The file the pictures were last loaded from (also when that failed), else empty.
     QString CurrentFile() const;
@@ -134,27 +138,37 @@ private:
     void CreateActions();
     void CreateControls();
     void CreateWindowMenu();
-    void ConnectButton(QPushButton* button, QAction* action);
-    void LoadSettings();
-    void SaveSettings();
-    void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
-    void SessionChanged() override;
+    void ConnectButton(QPushButton* button, Command command, const char* name);
+    QAction* Action(Command command) const { return actions_[std::size_t(command)]; }
+    // The actions' enabled states and check marks as the controller has them.
+    void ShowCommandStates();
     void ShowWindowMenu(const QPoint& globalPosition);
     // The window menu at the control that has the focus, as the keyboard opens it.
     void ShowWindowMenuAtFocus();
-    void CopyPicture(Picture picture);
-    void CreateRenderingActions();
-    void ShowRenderingChecks();
     void ShowZoom();
-    void ZoomByWheel(int steps);
-    double ShownScale() const;
     void AdoptServices(ViewerServices services);
 
-    ViewerSession session_;
+    // ViewerFace
+    void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
+    void SessionChanged() override;
+    void ViewChanged() override;
+    void ShowDetails(bool shown) override;
+    PictureArea AreaOf(Picture picture) const override;
+    bool MouseOverSelected() const override;
+    std::optional<std::filesystem::path> AskForIconFile(
+        const std::filesystem::path& startFolder) override;
+    std::optional<std::filesystem::path> AskForPaletteFile(
+        const std::filesystem::path& startFolder) override;
+    SaveDialog& SaveDialogs() override;
+    void CopyToClipboard(const Bitmap& bitmap) override;
+    std::optional<std::string> OpenHelp(
+        const std::optional<std::filesystem::path>& document) override;
+    bool RegisterInfoFiles() override;
+    void Exit() override;
+
     QtSettingsStore settings_;
+    ViewController controller_;
     std::string startPath_;
-    int zoom_ = kMinZoom;
-    Background background_ = Background::White;
     bool endRequested_ = false;
 
     PictureView* unselectedView_ = nullptr;
@@ -165,32 +179,11 @@ private:
     QPlainTextEdit* details_ = nullptr;
     QMenu* windowMenu_ = nullptr;
 
-    QAction* openAction_ = nullptr;
-    QAction* saveUnselectedAction_ = nullptr;
-    QAction* saveSelectedAction_ = nullptr;
-    QAction* exitAction_ = nullptr;
-    QAction* helpAction_ = nullptr;
-    QAction* zoomInAction_ = nullptr;
-    QAction* zoomOutAction_ = nullptr;
-    QAction* actualSizeAction_ = nullptr;
-    QAction* fitAction_ = nullptr;
-    QActionGroup* backgroundGroup_ = nullptr;
-    QAction* nextAction_ = nullptr;
-    QAction* previousAction_ = nullptr;
-    QAction* firstAction_ = nullptr;
-    QAction* lastAction_ = nullptr;
-    QAction* detailsAction_ = nullptr;
-    QActionGroup* paletteGroup_ = nullptr;
-    QAction* paletteFileAction_ = nullptr;
-    QActionGroup* layerGroup_ = nullptr;
-    QAction* workbenchSelectedAction_ = nullptr;
-    QAction* copyUnselectedAction_ = nullptr;
-    QAction* copySelectedAction_ = nullptr;
-    QAction* copyAction_ = nullptr;
+    // One action for each command of the table, and the window menu's entries of the
+    // desktop's own.
+    std::array<QAction*, std::size_t(Command::Count)> actions_{};
     QAction* minimizeAction_ = nullptr;
     QAction* closeAction_ = nullptr;
-    QAction* registerAction_ = nullptr;
-    QAction* aboutAction_ = nullptr;
     QAction* windowMenuAction_ = nullptr;
 
     // The services in use, and the desktop's own where the caller gave none.
@@ -200,8 +193,6 @@ private:
     HelpDesk* helpDesk_ = nullptr;
     FileTypeRegistration registerFileType_;
     PaletteFileChooser choosePaletteFile_;
-    std::filesystem::path programFolder_;
-    std::filesystem::path installedHelpFolder_;
     std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;
     std::unique_ptr<QtOpenFileDialog> ownOpenFileDialog_;
     std::unique_ptr<QtSaveDialog> ownSaveDialog_;

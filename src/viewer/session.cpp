@@ -69,7 +69,7 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     view_.SessionChanged();
     // The boxes come once the pictures are shown, so the areas repaint right behind them.
     if (boxes == Boxes::Shown) {
-        for (const MessageBox& box : LoadBoxes(description_->messages))
+        for (const ShownBox& box : LoadBoxes(description_->messages))
             view_.ShowBox(box.text, box.caption, box.kind);
     }
 }
@@ -207,8 +207,8 @@ void ViewerSession::ReportFailure(const fs::path& file, const std::string& messa
     status_ = Filled(Text(ViewerText::StatusLine), {DisplayName(file), oneLine});
 }
 
-std::vector<MessageBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
-    std::vector<MessageBox> boxes;
+std::vector<ShownBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
+    std::vector<ShownBox> boxes;
     boxes.reserve(messages.size());
     for (const LoadMessage& message : messages)
         boxes.push_back({message.text, kErrorCaption, MessageKind::Warning});

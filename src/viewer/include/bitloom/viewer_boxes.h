@@ -23,15 +23,15 @@ public:
 };
 
 // One box as a window shows it.
-struct MessageBox {
+struct ShownBox {
     std::string text;
     std::string caption;
     MessageKind kind = MessageKind::Warning;
-    bool operator==(const MessageBox&) const = default;
+    bool operator==(const ShownBox&) const = default;
 };
 
 // The boxes a load's messages make, one for each and in their order: the error box with the
 // message's text.
-std::vector<MessageBox> LoadBoxes(const std::vector<LoadMessage>& messages);
+std::vector<ShownBox> LoadBoxes(const std::vector<LoadMessage>& messages);
 
 }  // namespace bitloom
