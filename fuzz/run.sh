@@ -21,6 +21,7 @@ artifacts=$build/artifacts/$target
 mkdir -p "$corpus" "$artifacts" "$build/logs"
 seeds=(samples tests/data "tests/crashers/$target" ../shared/corpus)
 [[ $target == encode_* ]] && seeds+=(fuzz/seeds/encode)
+[[ $target == icon_encode_* ]] && seeds+=(fuzz/seeds/icon_encode)
 existing=()
 for s in "${seeds[@]}"; do [ -d "$s" ] && existing+=("$s"); done
 

@@ -6,7 +6,8 @@
 
 set(BITLOOM_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
-# Entry points: the icon reader, the render path, the icon document and the four encoders.
+# Entry points: the icon reader, the render path, the icon document, the four picture
+# writers and the icon encoders.
 set(BITLOOM_FUZZ_ENTRIES load_icon)
 set(BITLOOM_FUZZ_load_icon_SOURCES ${BITLOOM_FUZZ_DIR}/load_icon_fuzzer.cpp)
 set(BITLOOM_FUZZ_load_icon_LIBS bitloom_icon)
@@ -43,13 +44,23 @@ foreach(format bmp jpeg png tiff)
   set(BITLOOM_FUZZ_encode_${format}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/encode)
 endforeach()
 
+# The icon encoders: a picture made into an icon of one kind and read back by the reader.
+foreach(kind classic newicon colour argb png)
+  list(APPEND BITLOOM_FUZZ_ENTRIES icon_encode_${kind})
+  set(BITLOOM_FUZZ_icon_encode_${kind}_SOURCES ${BITLOOM_FUZZ_DIR}/icon_encode_fuzzer.cpp)
+  set(BITLOOM_FUZZ_icon_encode_${kind}_LIBS bitloom_encode)
+  set(BITLOOM_FUZZ_icon_encode_${kind}_DEFINES BITLOOM_FUZZ_KIND_${kind})
+  set(BITLOOM_FUZZ_icon_encode_${kind}_SEEDS ${BITLOOM_FUZZ_DIR}/seeds/icon_encode)
+endforeach()
+
 # The desktop's image hooks, which run inside other programs: the GdkPixbuf loader module
 # and the Qt 6 image plugin's handler, each built from its own source into the program.
 if(TARGET pixbufloader-bitloom)
   list(APPEND BITLOOM_FUZZ_ENTRIES gdk_pixbuf_loader)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SOURCES
       ${BITLOOM_FUZZ_DIR}/gdk_pixbuf_loader_fuzzer.cpp
-      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp)
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/host_program_posix.cpp)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_LIBS bitloom_icon_pictures bitloom_mime_type PkgConfig::GDK_PIXBUF)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_DEFINES "")
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SEEDS "")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows programs link, statically, for x86_64-w64-mingw32, from
 # Debian's own sources of the versions the Linux build uses, so that both builds write the
-# same bytes: libpng, libjpeg-turbo (with its SIMD code, through nasm) and libtiff, plus
+# same bytes: libpng, libjpeg-turbo (with its SIMD code, through nasm), libtiff and
+# libimagequant, plus
 # GoogleTest from /usr/src/googletest. zlib is Debian's static mingw build (libz-mingw-w64-dev).
 # The header-only libraries (CLI11, nlohmann-json) are copied in from their Debian packages,
 # so the cross build finds every library in this one folder and nothing of the build machine's.
@@ -18,6 +19,7 @@ set -euo pipefail
 PNG_VERSION=1.6.39
 JPEG_VERSION=2.1.5
 TIFF_VERSION=4.5.0
+IMAGEQUANT_VERSION=2.17.0
 GTEST_SOURCE=/usr/src/googletest
 TRIPLE=x86_64-w64-mingw32
 HERE=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +31,7 @@ gtest_version=${gtest_version%%-*}
 package_version() { local v; v=$(dpkg-query -W -f='${Version}' "$1"); v=${v#*:}; echo "${v%%[-+~]*}"; }
 header_only="cli11-$(package_version libcli11-dev)-json$(package_version nlohmann-json3-dev)"
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/bitloom
-cache=$cache_root/mingw-deps-png$PNG_VERSION-jpeg$JPEG_VERSION-tiff$TIFF_VERSION-gtest$gtest_version-$header_only
+cache=$cache_root/mingw-deps-png$PNG_VERSION-jpeg$JPEG_VERSION-tiff$TIFF_VERSION-iq$IMAGEQUANT_VERSION-gtest$gtest_version-$header_only
 
 if [ -f "$cache/.complete" ]; then
     echo "$cache"
@@ -70,10 +72,10 @@ fetch_sources() {
         -o "Dir::Cache=$apt/cache"
         -o "APT::Sandbox::User=root"
     )
-    log "fetching the sources of libpng $PNG_VERSION, libjpeg-turbo $JPEG_VERSION, tiff $TIFF_VERSION"
+    log "fetching the sources of libpng $PNG_VERSION, libjpeg-turbo $JPEG_VERSION, tiff $TIFF_VERSION, libimagequant $IMAGEQUANT_VERSION"
     apt-get "${options[@]}" -qq update >&2
     (cd "$work/src" && apt-get "${options[@]}" -qq source \
-        "libpng1.6/bookworm" "libjpeg-turbo/bookworm" "tiff/bookworm" >&2)
+        "libpng1.6/bookworm" "libjpeg-turbo/bookworm" "tiff/bookworm" "libimagequant/bookworm" >&2)
 }
 
 source_dir() {  # name, version
@@ -113,6 +115,22 @@ cmake_build tiff "$(source_dir tiff "$TIFF_VERSION")" \
     -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF \
     -Dzlib=OFF -Dlibdeflate=OFF -Djpeg=OFF -Dold-jpeg=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF \
     -Dzstd=OFF -Dwebp=OFF -Dpixarlog=OFF
+
+# libimagequant's own CMake file installs a shared library and names no library folder, so its
+# seven C files are compiled here into the static library, with SSE as on Linux and without
+# OpenMP (the Windows programs run one picture at a time).
+build_imagequant() {  # source folder
+    local src=$1 out=$work/build/imagequant
+    log "building libimagequant"
+    mkdir -p "$out" "$prefix/lib" "$prefix/include"
+    for f in libimagequant blur mediancut mempool nearest pam kmeans; do
+        $TRIPLE-gcc-posix -std=c99 -O2 -DNDEBUG -DUSE_SSE=1 -c "$src/$f.c" -o "$out/$f.o" ||
+            { log "compiling libimagequant's $f.c failed"; exit 1; }
+    done
+    $TRIPLE-ar rcs "$prefix/lib/libimagequant.a" "$out"/*.o
+    cp "$src/libimagequant.h" "$prefix/include/"
+}
+build_imagequant "$(source_dir libimagequant "$IMAGEQUANT_VERSION")"
 
 cmake_build googletest "$GTEST_SOURCE" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 

@@ -8,6 +8,7 @@
 #include "terminal_text.h"
 
 #include <bitloom/atomic_file.h>
+#include <bitloom/encode.h>
 #include <bitloom/file_names.h>
 #include <bitloom/icon_document.h>
 #include <bitloom/limits.h>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -49,6 +51,8 @@ enum class EditKind {
     Drawer,
     View,
     Show,
+    Picture,  // pictures of some kinds made from a picture file
+    Convert,  // kinds made from the icon's own best picture, or dropped
 };
 
 // One edit as given on the command line, its argument read.
@@ -64,6 +68,13 @@ struct Edit {
     DrawerWindow window;
     DrawerView view = DrawerView::Icons;
     DrawerShow show = DrawerShow::Icons;
+    // Pictures: the picture, how its kinds are made, the kinds (nothing: those the icon has),
+    // whether kinds not asked for go, and the kinds to drop.
+    std::shared_ptr<const RgbaImage> picture;
+    PictureOptions pictureOptions;
+    std::optional<IconKinds> kinds;
+    bool onlyThoseKinds = false;
+    IconKinds drop = 0;
 };
 
 struct SetOptions {
@@ -76,6 +87,20 @@ struct SetOptions {
     bool quiet = false;
     unsigned jobs = 1;
     SyncMode sync = SyncMode::End;
+    // create without a template: the icon made from nothing.
+    std::optional<IconRecipe> newIcon;
+};
+
+// The options that say how pictures become an icon's pictures, as given.
+struct PictureArgs {
+    std::string picture;
+    std::string selected;
+    std::string kinds;
+    std::string drop;
+    std::string palette = "magicwb";
+    int depth = 0;
+    bool dither = false;
+    int colours = 256;
 };
 
 struct GetOptions {
@@ -209,8 +234,91 @@ Edit ReadEdit(EditKind kind, const std::string& option, const std::string& argum
         case EditKind::Show:
             edit.show = *DrawerShowFromName(argument);
             break;
+        case EditKind::Picture:
+        case EditKind::Convert:
+            break;  // made from their own options
     }
     return edit;
+}
+
+// --- pictures ---
+
+std::shared_ptr<const RgbaImage> LoadPicture(const std::string& option, const std::string& name) {
+    try {
+        return std::make_shared<const RgbaImage>(ReadPicture(files::PathFromText(name)));
+    } catch (const ImageError& error) {
+        throw CLI::ValidationError(option, name + ": " + error.what());
+    }
+}
+
+IconKinds KindsArgument(const std::string& option, const std::string& text) {
+    const auto kinds = ParseIconKinds(text);
+    if (!kinds)
+        throw CLI::ValidationError(
+            option,
+            "\"" + text + "\": kinds are classic, newicon, colour, argb and png, comma-separated");
+    return *kinds;
+}
+
+// How pictures are made, from the options; a selected picture file is read here.
+PictureOptions ReadPictureOptions(const PictureArgs& args) {
+    PictureOptions options;
+    if (args.selected == "glow") {
+        options.selectedKind = SelectedKind::Glow;
+    } else if (args.selected == "darker") {
+        options.selectedKind = SelectedKind::Darker;
+    } else if (!args.selected.empty() && args.selected != "none") {
+        options.selectedKind = SelectedKind::Picture;
+        options.selectedPicture = *LoadPicture("--selected", args.selected);
+    }
+    if (const auto name = ParsePaletteName(args.palette)) {
+        // auto picks MagicWB's colours for every icon but those of OS 1.x, and the icons
+        // pictures go into are written as icons of OS 2 and later.
+        options.palette = NamedPalette(*name == PaletteName::Auto ? PaletteName::MagicWB : *name);
+    } else {
+        std::string why;
+        const auto palette = ReadGimpPaletteFile(files::PathFromText(args.palette), why);
+        if (!palette)
+            throw CLI::ValidationError(
+                "--palette", "\"" + args.palette +
+                                 "\": auto, magicwb, wb13, wb2 or a GIMP palette file (" + why +
+                                 ")");
+        options.palette = *palette;
+    }
+    if (args.depth) options.depth = args.depth;
+    options.dither = args.dither ? Dither::On : Dither::Off;
+    options.maxColours = args.colours;
+    return options;
+}
+
+void AddPictureOptions(CLI::App* command, PictureArgs& args, bool withSelected) {
+    if (withSelected)
+        command
+            ->add_option("--selected", args.selected,
+                         "the selected picture: a picture file, glow, darker or none")
+            ->type_name("PIC|glow|darker|none");
+    command
+        ->add_option("--palette", args.palette,
+                     "the classic picture's colours: magicwb, wb13, wb2 or a .gpl file")
+        ->type_name("NAME|FILE");
+    command->add_option("--depth", args.depth, "planes of the classic picture (1 to 8)")
+        ->check(CLI::Range(1, 8));
+    command->add_flag("--dither", args.dither, "diffuse the error where colours must change");
+    command
+        ->add_option("--colours", args.colours,
+                     "colours of NewIcon and colour pictures at most (2 to 256)")
+        ->check(CLI::Range(2, 256));
+}
+
+// -j: icons worked on at once, as many as there are cores unless told.
+void AddJobsOption(CLI::App* command, unsigned& jobs, const std::string& done) {
+    jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
+    command
+        ->add_option("-j,--jobs", jobs,
+                     "icons " + done + " at once, at most " + std::to_string(kMaxJobs) +
+                         " (default: number of cores)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, kMaxJobs));
 }
 
 // --- doing the edits ---
@@ -226,7 +334,44 @@ struct Export {
     std::string text;
 };
 
-// Applies one edit; whether it changed anything. Throws IconDocumentError.
+// The kinds besides the classic picture and a PNG icon's, which an icon can do without.
+constexpr IconKinds kDroppableKinds =
+    unsigned(IconKind::NewIcon) | unsigned(IconKind::Colour) | unsigned(IconKind::Argb);
+
+// New pictures from a picture file. Throws ImageError.
+bool PutPicture(const Edit& edit, IconDocument& document) {
+    const IconKinds had = KindsOf(document);
+    const IconKinds kinds = CompleteKinds(edit.kinds.value_or(had));
+    const auto before = document.Write();
+    PutPictures(document, *edit.picture, kinds, edit.pictureOptions);
+    // Pictures of kinds not asked for would still show the old picture.
+    if (edit.onlyThoseKinds) DropPictures(document, KindsOf(document) & ~kinds & kDroppableKinds);
+    return document.Write() != before;
+}
+
+// The kinds asked for that the icon lacks, made from its own best picture, and the kinds to
+// drop that it has. Throws ImageError.
+bool Convert(const Edit& edit, IconDocument& document) {
+    const IconKinds had = KindsOf(document);
+    const IconKinds make = edit.kinds ? *edit.kinds & ~had : 0;
+    if (make) {
+        OwnPictures own = BestPictures(document);
+        PictureOptions options = edit.pictureOptions;
+        if (own.selected) {
+            options.selectedKind = SelectedKind::Picture;
+            options.selectedPicture = std::move(*own.selected);
+        }
+        // A PNG icon and a DiskObject become one another whole; within a DiskObject only the
+        // kinds it lacks are made.
+        const bool otherSort = (make & unsigned(IconKind::Png)) || had == unsigned(IconKind::Png);
+        PutPictures(document, own.normal, otherSort ? *edit.kinds : make, options);
+    }
+    const IconKinds drop = edit.drop & KindsOf(document);
+    if (drop) DropPictures(document, drop);
+    return make || drop;
+}
+
+// Applies one edit; whether it changed anything. Throws IconDocumentError or ImageError.
 bool Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
     switch (edit.kind) {
         case EditKind::ToolType:
@@ -258,6 +403,10 @@ bool Apply(const Edit& edit, IconDocument& document, std::vector<Export>& export
             return document.SetView(edit.view);
         case EditKind::Show:
             return document.SetShow(edit.show);
+        case EditKind::Picture:
+            return PutPicture(edit, document);
+        case EditKind::Convert:
+            return Convert(edit, document);
     }
     return false;
 }
@@ -327,12 +476,37 @@ public:
             return Failed(report, input.path,
                           std::string("not an icon that can be edited: ") + error.what());
         }
+        return EditAndWrite(input.path, std::move(*document), *bytes);
+    }
+
+    // A new icon from nothing but a recipe, written to the output.
+    IconReport NewIcon(const IconRecipe& recipe) const {
+        IconReport report;
+        try {
+            return EditAndWrite(*options_.output, MakeIconDocument(recipe), {});
+        } catch (const ImageError& error) {
+            return Failed(report, *options_.output, error.what());
+        } catch (const IconDocumentError& error) {
+            return Failed(report, *options_.output, error.what());
+        }
+    }
+
+private:
+    // The edits on a document read from `read` (empty for a new icon), then the writing.
+    IconReport EditAndWrite(const std::string& shownPath, IconDocument edited_document,
+                            const std::vector<std::uint8_t>& read) const {
+        IconReport report;
+        const InputEntry input{shownPath, {}, {}};
+        std::optional<IconDocument> document(std::move(edited_document));
+        const std::optional<std::vector<std::uint8_t>> bytes(read);
         std::vector<std::string> changes;
         std::vector<Export> exports;
         for (const Edit& edit : options_.edits) {
             try {
                 if (Apply(edit, *document, exports)) changes.push_back(edit.shown);
             } catch (const IconDocumentError& error) {
+                return Failed(report, input.path, edit.shown + ": " + error.what());
+            } catch (const ImageError& error) {
                 return Failed(report, input.path, edit.shown + ": " + error.what());
             }
         }
@@ -366,7 +540,6 @@ public:
         return report;
     }
 
-private:
     static IconReport& Failed(IconReport& report, const std::string& path, const std::string& why) {
         report.outcome = IconReport::Outcome::Failed;
         report.err += MessageLine(path, why + "; not changed");
@@ -459,6 +632,10 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
             for (const auto& file : report.written)
                 fileSystems.Note(file.has_parent_path() ? file.parent_path() : fs::path("."));
     };
+    if (options.newIcon) {
+        IconReport report = editor.NewIcon(*options.newIcon);
+        deliver(report);
+    }
     {
         OrderedPipeline<InputEntry, IconReport> pipeline(
             options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker, work, deliver);
@@ -534,6 +711,8 @@ constexpr const char* kDescription =
     "Edits Amiga icons (.info) without losing a byte of them, or reads their tooltypes.\n"
     "  bitloom-icon set [EDITS] ICON.info...   edits, applied in the order given\n"
     "  bitloom-icon get ICON.info KEY          prints a tooltype's value\n"
+    "  bitloom-icon create OUT.info --picture PIC   makes an icon from a picture\n"
+    "  bitloom-icon convert --kinds K ICON.info...  gives icons more kinds of picture\n"
     "Exit status: 0 when every icon was done, 1 when one failed or get found no such\n"
     "tooltype, 2 for a usage error.";
 
@@ -561,6 +740,9 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
     SetOptions set;
     CLI::App* setCommand =
         app.add_subcommand("set", "edit icons; the edits apply in the order given");
+    std::vector<std::string> types;
+    for (int code = int(IconType::Disk); code <= int(IconType::AppIcon); ++code)
+        types.emplace_back(IconTypeName(std::uint8_t(code)));
     // Each edit option may be given any number of times; the order of all of them counts.
     const std::vector<std::pair<EditKind, CLI::Option*>> editOptions = [&] {
         std::vector<std::pair<EditKind, CLI::Option*>> list;
@@ -572,9 +754,6 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
                                         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
             return list.back().second;
         };
-        std::vector<std::string> types;
-        for (int code = int(IconType::Disk); code <= int(IconType::AppIcon); ++code)
-            types.emplace_back(IconTypeName(std::uint8_t(code)));
         add(EditKind::ToolType, "--tooltype", "KEY[=VALUE]",
             "set a tooltype, or a flag without a value");
         add(EditKind::Disable, "--disable", "KEY",
@@ -610,13 +789,7 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
     setCommand->add_flag("--backup", set.backup,
                          "keep NAME.info.bak, the icon as it was before its first edit");
     setCommand->add_flag("-q,--quiet", set.quiet, "no summary");
-    set.jobs = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
-    setCommand
-        ->add_option("-j,--jobs", set.jobs,
-                     "icons edited at once, at most " + std::to_string(kMaxJobs) +
-                         " (default: number of cores)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, kMaxJobs));
+    AddJobsOption(setCommand, set.jobs, "edited");
     std::string sync = "end";
     setCommand
         ->add_option("--sync", sync,
@@ -626,6 +799,68 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
         ->check(CLI::IsMember({"each", "end", "none"}))
         ->capture_default_str();
     setCommand->add_option("ICON", set.inputs, "icon files, or folders with -r")->required();
+
+    PictureArgs setPictures;
+    auto* setPicture = setCommand
+                           ->add_option("--picture", setPictures.picture,
+                                        "new pictures from a PNG, BMP, TIFF or JPEG file "
+                                        "(after the other edits)")
+                           ->type_name("PIC");
+    auto* setKinds = setCommand
+                         ->add_option("--kinds", setPictures.kinds,
+                                      "with --picture: the kinds of picture the icon "
+                                      "carries (default: those it has)")
+                         ->type_name("KINDS");
+    AddPictureOptions(setCommand, setPictures, true);
+
+    SetOptions create;
+    PictureArgs createPictures;
+    std::string createType, createTemplate;
+    std::string createOutput;
+    CLI::App* createCommand = app.add_subcommand("create", "make an icon from a picture");
+    createCommand->add_option("OUT", createOutput, "the icon to write")
+        ->required()
+        ->type_name("OUT.info");
+    createCommand->add_option("--picture", createPictures.picture, "a PNG, BMP, TIFF or JPEG file")
+        ->required()
+        ->type_name("PIC");
+    createCommand
+        ->add_option("--kinds", createPictures.kinds,
+                     "the kinds of picture: classic, newicon, colour, argb, png "
+                     "(default classic,colour)")
+        ->type_name("KINDS");
+    createCommand->add_option("--type", createType, "the icon's type (default project)")
+        ->check(CLI::IsMember(types));
+    createCommand
+        ->add_option("--template", createTemplate, "an icon whose other values the new one takes")
+        ->type_name("ICON.info");
+    AddPictureOptions(createCommand, createPictures, true);
+    createCommand->add_flag("-n,--dry-run", create.dryRun,
+                            "print what would be written and write nothing");
+    createCommand->add_flag("--backup", create.backup, "keep OUT.info.bak when OUT.info exists");
+    createCommand->add_flag("-q,--quiet", create.quiet, "no summary");
+
+    SetOptions convert;
+    PictureArgs convertPictures;
+    CLI::App* convertCommand = app.add_subcommand(
+        "convert",
+        "give icons the kinds of picture asked for from their own best picture, or "
+        "drop kinds");
+    convertCommand->add_option("--kinds", convertPictures.kinds, "the kinds to make where missing")
+        ->type_name("KINDS");
+    convertCommand->add_option("--drop", convertPictures.drop, "the kinds to remove")
+        ->type_name("KINDS");
+    AddPictureOptions(convertCommand, convertPictures, false);
+    convertCommand->add_flag("-r,--recursive", convert.recursive,
+                             "descend into folders given as ICON");
+    convertCommand->add_flag("-n,--dry-run", convert.dryRun,
+                             "print what would change and write nothing");
+    convertCommand->add_flag("--backup", convert.backup,
+                             "keep NAME.info.bak, the icon as it was before its first change");
+    convertCommand->add_flag("-q,--quiet", convert.quiet, "no summary");
+    AddJobsOption(convertCommand, convert.jobs, "converted");
+    convertCommand->add_option("ICON", convert.inputs, "icon files, or folders with -r")
+        ->required();
 
     GetOptions get;
     CLI::App* getCommand = app.add_subcommand("get", "print a tooltype's value, or all tooltypes");
@@ -653,6 +888,20 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
                         : results[index];
                 set.edits.push_back(ReadEdit(found->first, option->get_name(), argument));
             }
+            if (setPicture->count() > 0) {
+                Edit edit;
+                edit.kind = EditKind::Picture;
+                edit.shown = "--picture " + setPictures.picture;
+                edit.picture = LoadPicture("--picture", setPictures.picture);
+                edit.pictureOptions = ReadPictureOptions(setPictures);
+                if (setKinds->count() > 0) {
+                    edit.kinds = KindsArgument("--kinds", setPictures.kinds);
+                    edit.onlyThoseKinds = true;
+                }
+                set.edits.push_back(std::move(edit));
+            } else if (setKinds->count() > 0) {
+                throw CLI::ValidationError("--kinds", "goes with --picture");
+            }
             if (set.edits.empty()) throw CLI::ValidationError("set", "no edit given (see --help)");
             set.sync = sync == "each"   ? SyncMode::Each
                        : sync == "none" ? SyncMode::None
@@ -672,6 +921,53 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
                 throw CLI::ValidationError(
                     "--tooltypes-to",
                     "writes the tooltypes of one icon, so it takes one ICON and no -r");
+        } else if (createCommand->parsed()) {
+            if (createOutput.empty()) throw CLI::ValidationError("OUT", "the file name is empty");
+            Edit edit;
+            edit.kind = EditKind::Picture;
+            edit.shown = "--picture " + createPictures.picture;
+            edit.picture = LoadPicture("--picture", createPictures.picture);
+            edit.pictureOptions = ReadPictureOptions(createPictures);
+            edit.kinds = createPictures.kinds.empty()
+                             ? kDefaultKinds
+                             : KindsArgument("--kinds", createPictures.kinds);
+            edit.onlyThoseKinds = true;
+            try {
+                CompleteKinds(*edit.kinds);
+            } catch (const ImageError& error) {
+                throw CLI::ValidationError("--kinds", error.what());
+            }
+            const IconType type =
+                createType.empty() ? IconType::Project : *IconTypeFromName(createType);
+            create.output = createOutput;
+            if (createTemplate.empty()) {
+                create.newIcon = IconRecipe{*edit.picture, *edit.kinds, type, edit.pictureOptions};
+            } else {
+                create.inputs = {createTemplate};
+                if (!createType.empty())
+                    create.edits.push_back(ReadEdit(EditKind::Type, "--type", createType));
+                create.edits.push_back(std::move(edit));
+            }
+        } else if (convertCommand->parsed()) {
+            Edit edit;
+            edit.kind = EditKind::Convert;
+            if (!convertPictures.kinds.empty()) {
+                edit.kinds = KindsArgument("--kinds", convertPictures.kinds);
+                edit.shown = "--kinds " + convertPictures.kinds;
+            }
+            if (!convertPictures.drop.empty()) {
+                edit.drop = KindsArgument("--drop", convertPictures.drop);
+                if (edit.drop & ~kDroppableKinds)
+                    throw CLI::ValidationError("--drop",
+                                               "newicon, colour and argb can be dropped; an icon "
+                                               "keeps its classic or PNG pictures");
+                edit.shown +=
+                    (edit.shown.empty() ? "" : " ") + std::string("--drop ") + convertPictures.drop;
+            }
+            if (!edit.kinds && !edit.drop)
+                throw CLI::ValidationError("convert", "give --kinds or --drop");
+            edit.pictureOptions = ReadPictureOptions(convertPictures);
+            convert.edits.push_back(std::move(edit));
         } else {
             if (keyOption->count() > 0) get.key = keyOption->as<std::string>();
             if (!get.key && !get.toolTypes)
@@ -683,7 +979,10 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
         PrintEscapedLines(shown.str(), err);
         return status == 0 ? kExitClean : kExitUsage;
     }
-    return setCommand->parsed() ? RunSet(set, out, err, hooks) : RunGet(get, out, err);
+    if (setCommand->parsed()) return RunSet(set, out, err, hooks);
+    if (createCommand->parsed()) return RunSet(create, out, err, hooks);
+    if (convertCommand->parsed()) return RunSet(convert, out, err, hooks);
+    return RunGet(get, out, err);
 }
 
 }  // namespace bitloom::cli

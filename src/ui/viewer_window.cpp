@@ -311,12 +311,9 @@ void ViewerWindow::CreateControls() {
     grid->addWidget(openButton_, 2, 1);
     grid->addLayout(helpAndExit, 3, 1);
     // What happened to the last open, under everything else, with the zoom at its right
-    // end. It never widens the window: a long line is cut, and shows whole in its tooltip.
-    statusLine_ = new QLabel(this);
+    // end.
+    statusLine_ = new StatusLine(this);
     statusLine_->setObjectName(QStringLiteral("statusLine"));
-    statusLine_->setTextFormat(Qt::PlainText);
-    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    statusLine_->setMinimumHeight(statusLine_->fontMetrics().height());
     zoomLabel_ = new QLabel(this);
     zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
     zoomLabel_->setTextFormat(Qt::PlainText);
@@ -448,9 +445,7 @@ void ViewerWindow::SessionChanged() {
     const ViewerSession& session = controller_.Session();
     ShowCommandStates();
     setWindowTitle(QString::fromStdString(session.Title()));
-    const QString status = QString::fromStdString(session.Status());
-    statusLine_->setText(status);
-    statusLine_->setToolTip(status);
+    statusLine_->SetStatus(QString::fromStdString(session.Status()));
     details_->setPlainText(QString::fromStdString(session.DetailsText()));
     ViewChanged();
 }

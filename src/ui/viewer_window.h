@@ -6,6 +6,7 @@
 #include "desktop_services.h"
 #include "picture_view.h"
 #include "settings_store.h"
+#include "status_line.h"
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
@@ -174,7 +175,7 @@ private:
     PictureView* unselectedView_ = nullptr;
     PictureView* selectedView_ = nullptr;
     QPushButton* openButton_ = nullptr;
-    QLabel* statusLine_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
     QPlainTextEdit* details_ = nullptr;
     QMenu* windowMenu_ = nullptr;

@@ -169,7 +169,8 @@ TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
     EXPECT_TRUE(okIsDefault);
     for (const char* required :
          {"This software is based in part on the work of the Independent JPEG Group.", "libpng",
-          "zlib", "LibTIFF", "Sam Leffler", "Qt", "GNU Lesser General Public License"}) {
+          "zlib", "LibTIFF", "Sam Leffler", "Qt", "GNU Lesser General Public License", "libimagequant",
+          "General Public License as published by the Free Software Foundation, either version 3"}) {
         EXPECT_TRUE(notices.contains(required)) << required;
     }
 }

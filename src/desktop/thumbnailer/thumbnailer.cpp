@@ -1,5 +1,7 @@
 #include "thumbnailer.h"
 
+#include "output_file.h"
+
 #include <bitloom/export.h>
 #include <bitloom/icon_pictures.h>
 
@@ -84,8 +86,9 @@ std::string WriteThumbnail(const std::string& inputPath, int size, const std::st
         Bitmap thumbnail;
         if (std::string error = DrawThumbnail(bytes, size, thumbnail); !error.empty()) return error;
         // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
-        PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).EncodeToFile(output, thumbnail);
-        return {};
+        const std::vector<std::uint8_t> png =
+            PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).Encode(thumbnail);
+        return WriteIntoFile(output, png);
     } catch (const std::exception& error) {
         return error.what();
     }

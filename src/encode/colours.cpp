@@ -1,0 +1,294 @@
+// Colours of the pictures icons are made from: mapping to a Workbench palette and reducing a
+// picture to a palette of its own, both through libimagequant where colours must change.
+#include <bitloom/encode.h>
+
+#include <libimagequant.h>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace bitloom {
+namespace {
+
+bool Clear(const std::uint8_t* pixel) {
+    return pixel[3] < kOpaqueFrom;
+}
+
+std::uint32_t Key(const std::uint8_t* rgb) {
+    return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
+}
+
+[[noreturn]] void LibraryFailed(int code) {
+    throw ImageError(kErrorEncoding, "Reducing the colours failed (libimagequant error " +
+                                         std::to_string(code) + ").");
+}
+
+struct LiqDeleter {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+    void operator()(liq_histogram* p) const { liq_histogram_destroy(p); }
+};
+template <typename T>
+using LiqPointer = std::unique_ptr<T, LiqDeleter>;
+
+LiqPointer<liq_attr> Attributes(int maxColours) {
+#ifdef _OPENMP
+    // The library spreads its loops over OpenMP threads; an icon's few thousand pixels take
+    // less time than starting and parking them (a collection converts several times faster
+    // with one), so the calling thread keeps the work.
+    omp_set_num_threads(1);
+#endif
+    LiqPointer<liq_attr> attr(liq_attr_create());
+    if (!attr) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
+    if (const liq_error e = liq_set_max_colors(attr.get(), maxColours); e != LIQ_OK)
+        LibraryFailed(e);
+    return attr;
+}
+
+LiqPointer<liq_image> LiqImage(const liq_attr* attr, const std::vector<std::uint8_t>& rgba,
+                               int width, int height) {
+    LiqPointer<liq_image> image(liq_image_create_rgba(attr, rgba.data(), width, height, 0));
+    if (!image) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
+    return image;
+}
+
+std::vector<std::uint8_t> Remap(liq_result* result, liq_image* image, std::size_t pixels) {
+    std::vector<std::uint8_t> indices(pixels);
+    if (const liq_error e = liq_write_remapped_image(result, image, indices.data(), indices.size());
+        e != LIQ_OK)
+        LibraryFailed(e);
+    return indices;
+}
+
+// The index of the palette entry nearest to a colour (squared distance in RGB), first on ties.
+std::uint8_t Nearest(const std::uint8_t* rgb, const Palette& palette, std::size_t count) {
+    std::size_t best = 0;
+    long bestDistance = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        long d = 0;
+        for (int c = 0; c < 3; ++c) {
+            const long delta = long(rgb[c]) - long(palette.rgb[i * 3 + std::size_t(c)]);
+            d += delta * delta;
+        }
+        if (bestDistance < 0 || d < bestDistance) best = i, bestDistance = d;
+    }
+    return std::uint8_t(best);
+}
+
+std::size_t UsableColours(const Palette& palette, int depth) {
+    if (palette.Count() == 0) throw ImageError(kErrorEncoding, "The palette has no colours.");
+    const std::size_t planes = std::size_t(1) << std::clamp(depth, 1, 8);
+    return std::min(palette.Count(), planes);
+}
+
+// Indices for a picture whose opaque colours all stand in the palette's first `count`
+// entries (the first entry of a colour that stands twice); nothing otherwise.
+std::optional<std::vector<std::uint8_t>> ExactIndices(const RgbaImage& picture,
+                                                      const Palette& palette, std::size_t count) {
+    std::unordered_map<std::uint32_t, std::uint8_t> entries;
+    for (std::size_t i = count; i-- > 0;) entries[Key(&palette.rgb[i * 3])] = std::uint8_t(i);
+    std::vector<std::uint8_t> indices(std::size_t(picture.width) * std::size_t(picture.height));
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::uint8_t* pixel = &picture.rgba[i * 4];
+        if (Clear(pixel)) continue;
+        const auto found = entries.find(Key(pixel));
+        if (found == entries.end()) return std::nullopt;
+        indices[i] = found->second;
+    }
+    return indices;
+}
+
+}  // namespace
+
+int BitsForColours(int colours) {
+    int bits = 1;
+    while (bits < 8 && (1 << bits) < colours) ++bits;
+    return bits;
+}
+
+std::vector<std::uint8_t> NearestColours(const RgbaImage& picture, const Palette& palette,
+                                         int depth) {
+    const std::size_t count = UsableColours(palette, depth);
+    std::vector<std::uint8_t> indices(std::size_t(picture.width) * std::size_t(picture.height));
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::uint8_t* pixel = &picture.rgba[i * 4];
+        indices[i] = Clear(pixel) ? 0 : Nearest(pixel, palette, count);
+    }
+    return indices;
+}
+
+std::vector<std::uint8_t> MapToPalette(const RgbaImage& picture, const Palette& palette, int depth,
+                                       Dither dither) {
+    const std::size_t count = UsableColours(palette, depth);
+    if (auto exact = ExactIndices(picture, palette, count)) return std::move(*exact);
+    const std::size_t pixels = std::size_t(picture.width) * std::size_t(picture.height);
+    if (count < 2) return std::vector<std::uint8_t>(pixels, 0);
+
+    // Transparent pixels are given colour 0 itself, so that they spread no error into the
+    // drawing; every pixel is opaque for the library, whose palette is the fixed one.
+    std::vector<std::uint8_t> rgba = picture.rgba;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* pixel = &rgba[i * 4];
+        if (Clear(pixel)) std::memcpy(pixel, palette.rgb.data(), 3);
+        pixel[3] = 255;
+    }
+    auto attr = Attributes(int(count));
+    auto image = LiqImage(attr.get(), rgba, picture.width, picture.height);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* c = &palette.rgb[i * 3];
+        liq_image_add_fixed_color(image.get(), liq_color{c[0], c[1], c[2], 255});
+    }
+    liq_result* raw = nullptr;
+    if (const liq_error e = liq_image_quantize(image.get(), attr.get(), &raw); e != LIQ_OK)
+        LibraryFailed(e);
+    LiqPointer<liq_result> result(raw);
+    liq_set_dithering_level(result.get(), dither == Dither::On ? 1.0f : 0.0f);
+    std::vector<std::uint8_t> indices = Remap(result.get(), image.get(), pixels);
+
+    // The library orders its palette its own way: each of its entries is one of ours.
+    const liq_palette* own = liq_get_palette(result.get());
+    std::uint8_t ours[256] = {};
+    for (unsigned i = 0; i < own->count; ++i) {
+        const std::uint8_t rgb[3] = {own->entries[i].r, own->entries[i].g, own->entries[i].b};
+        ours[i] = Nearest(rgb, palette, count);
+    }
+    for (std::size_t i = 0; i < pixels; ++i) {
+        indices[i] = Clear(&picture.rgba[i * 4]) ? 0 : ours[indices[i]];
+    }
+    return indices;
+}
+
+namespace {
+
+// Every picture's colours kept as they are, when there are few enough of them.
+std::optional<std::vector<IndexedImage>> ExactPalette(const std::vector<const RgbaImage*>& pictures,
+                                                      int maxColours, bool transparent) {
+    Palette palette;
+    std::unordered_map<std::uint32_t, std::uint8_t> entries;
+    if (transparent) palette.rgb = {0, 0, 0};
+    std::vector<IndexedImage> out;
+    for (const RgbaImage* picture : pictures) {
+        IndexedImage image{picture->width, picture->height, {}, {}, transparent};
+        image.indices.resize(std::size_t(picture->width) * std::size_t(picture->height));
+        for (std::size_t i = 0; i < image.indices.size(); ++i) {
+            const std::uint8_t* pixel = &picture->rgba[i * 4];
+            if (Clear(pixel)) continue;  // index 0
+            auto [at, added] = entries.try_emplace(Key(pixel), std::uint8_t(palette.Count()));
+            if (added) {
+                if (int(palette.Count()) == maxColours) return std::nullopt;
+                palette.rgb.insert(palette.rgb.end(), pixel, pixel + 3);
+            }
+            image.indices[i] = at->second;
+        }
+        out.push_back(std::move(image));
+    }
+    for (auto& image : out) image.palette = palette;
+    return out;
+}
+
+}  // namespace
+
+std::vector<IndexedImage> ReduceColours(const std::vector<const RgbaImage*>& pictures,
+                                        int maxColours, Dither dither) {
+    if (pictures.empty()) return {};
+    maxColours = std::clamp(maxColours, 2, 256);
+    const int width = pictures[0]->width, height = pictures[0]->height;
+    for (const RgbaImage* picture : pictures) {
+        if (picture->width != width || picture->height != height)
+            throw ImageError(kErrorEncoding,
+                             "The selected picture differs in size from the picture.");
+    }
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    bool transparent = false;
+    for (const RgbaImage* picture : pictures) {
+        for (std::size_t i = 0; i < pixels && !transparent; ++i)
+            transparent = Clear(&picture->rgba[i * 4]);
+    }
+    if (auto exact = ExactPalette(pictures, maxColours, transparent)) return std::move(*exact);
+    // Pictures that need more colours together than one palette has get one palette each:
+    // each keeps its own colours where they fit.
+    if (pictures.size() > 1) {
+        std::vector<IndexedImage> out;
+        for (const RgbaImage* picture : pictures)
+            out.push_back(std::move(ReduceColours({picture}, maxColours, dither)[0]));
+        return out;
+    }
+
+    // Alpha is made all or nothing first, so the library makes one clear entry at most and
+    // every other entry opaque.
+    std::vector<std::vector<std::uint8_t>> buffers;
+    for (const RgbaImage* picture : pictures) {
+        buffers.push_back(picture->rgba);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            std::uint8_t* pixel = &buffers.back()[i * 4];
+            if (Clear(pixel)) {
+                std::memset(pixel, 0, 4);
+            } else {
+                pixel[3] = 255;
+            }
+        }
+    }
+    auto attr = Attributes(maxColours);
+    LiqPointer<liq_histogram> histogram(liq_histogram_create(attr.get()));
+    if (!histogram) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
+    std::vector<LiqPointer<liq_image>> images;
+    for (const auto& buffer : buffers) {
+        images.push_back(LiqImage(attr.get(), buffer, width, height));
+        if (const liq_error e =
+                liq_histogram_add_image(histogram.get(), attr.get(), images.back().get());
+            e != LIQ_OK)
+            LibraryFailed(e);
+    }
+    liq_result* raw = nullptr;
+    if (const liq_error e = liq_histogram_quantize(histogram.get(), attr.get(), &raw); e != LIQ_OK)
+        LibraryFailed(e);
+    LiqPointer<liq_result> result(raw);
+    liq_set_dithering_level(result.get(), dither == Dither::On ? 1.0f : 0.0f);
+    std::vector<std::vector<std::uint8_t>> remapped;
+    for (auto& image : images) remapped.push_back(Remap(result.get(), image.get(), pixels));
+
+    // Our palette: the clear entry first when there is one, then the library's opaque entries.
+    const liq_palette* own = liq_get_palette(result.get());
+    Palette palette;
+    if (transparent) palette.rgb = {0, 0, 0};
+    std::uint8_t ours[256] = {};
+    std::vector<unsigned> opaqueEntries;
+    for (unsigned i = 0; i < own->count; ++i) {
+        if (own->entries[i].a < kOpaqueFrom) continue;  // stays 0
+        ours[i] = std::uint8_t(palette.Count());
+        opaqueEntries.push_back(i);
+        palette.rgb.insert(palette.rgb.end(),
+                           {own->entries[i].r, own->entries[i].g, own->entries[i].b});
+    }
+    if (opaqueEntries.empty()) palette.rgb.insert(palette.rgb.end(), {0, 0, 0});
+    const std::size_t firstOpaque = transparent ? 1 : 0;
+    std::vector<IndexedImage> out;
+    for (std::size_t p = 0; p < pictures.size(); ++p) {
+        IndexedImage image{width, height, std::move(remapped[p]), palette, transparent};
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* pixel = &pictures[p]->rgba[i * 4];
+            std::uint8_t& index = image.indices[i];
+            if (Clear(pixel)) {
+                index = 0;
+            } else if (own->entries[index].a < kOpaqueFrom || opaqueEntries.empty()) {
+                // An opaque pixel the library gave the clear entry takes the nearest opaque one.
+                Palette opaque;
+                opaque.rgb.assign(palette.rgb.begin() + long(firstOpaque * 3), palette.rgb.end());
+                index = std::uint8_t(firstOpaque + Nearest(pixel, opaque, opaque.Count()));
+            } else {
+                index = ours[index];
+            }
+        }
+        out.push_back(std::move(image));
+    }
+    return out;
+}
+
+}  // namespace bitloom
