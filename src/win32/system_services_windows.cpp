@@ -225,7 +225,8 @@ std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner,
     const std::wstring file = page->wstring();
     open.lpFile = file.c_str();
     open.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&open)) return LastSystemError();
+    // Some of the system's texts name the file as "%1".
+    if (!ShellExecuteExW(&open)) return Filled(LastSystemError(), {files::TextFromPath(*page)});
     return std::nullopt;
 }
 

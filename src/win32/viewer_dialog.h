@@ -66,8 +66,9 @@ private:
     void ShowCommandStates();
     void PaintArea(HWND area, HDC dc);
     void DropFiles(HDROP drop);
-    void CreatePictureTips();
-    const wchar_t* PictureTip(HWND area);
+    void CreateTips();
+    // What the tooltip of a picture area or of the status line says.
+    const wchar_t* Tip(HWND control);
     HWND AreaFor(Picture picture) const { return areas_[picture == Picture::Selected ? 1 : 0]; }
 
     bool DetailsShown() const;
@@ -87,7 +88,7 @@ private:
     HMENU layerMenu_ = nullptr;
     HWND details_ = nullptr;
     HWND status_ = nullptr;
-    HWND tips_ = nullptr;   // the picture areas' tooltips: the picture's size
+    HWND tips_ = nullptr;   // the tooltips of the picture areas and the status line
     std::wstring tipText_;  // what the tooltip shown says
     std::string report_;  // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel

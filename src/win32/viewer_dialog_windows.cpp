@@ -1,6 +1,7 @@
 #include "viewer_dialog.h"
 
 #include "area_pixels.h"
+#include "ok_box.h"
 #include "resource.h"
 #include "system_services.h"
 #include "wide_text.h"
@@ -55,23 +56,11 @@ private:
     HWND owner_;
 };
 
-INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT,
-                            Shown(ViewerText::CopyrightLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(box, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-    }
-    return FALSE;
+void FillAboutBox(HWND box) {
+    SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT, Shown(ViewerText::CopyrightLine).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
 }
 
 // The report for the edit control, whose lines end in CR LF.
@@ -199,7 +188,7 @@ void ViewerDialog::InitDialog() {
 
     details_ = GetDlgItem(window_, IDC_DETAILS);
     status_ = GetDlgItem(window_, IDC_STATUS);
-    CreatePictureTips();
+    CreateTips();
     CreateWindowMenu();
     RememberLayout();
 
@@ -267,7 +256,7 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             auto* asked = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             if (asked->hdr.hwndFrom == tips_ && asked->hdr.code == TTN_GETDISPINFOW) {
                 asked->lpszText =
-                    const_cast<wchar_t*>(PictureTip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
+                    const_cast<wchar_t*>(Tip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
                 return TRUE;
             }
             return FALSE;
@@ -413,14 +402,14 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
                       UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
-// Hovering a picture shows its size, as in the Linux window; the text is asked for each time
-// the tip shows, so it is the picture's of that moment.
-void ViewerDialog::CreatePictureTips() {
+// Hovering a picture shows its size, and hovering the status line its whole text, as in the
+// Linux window; the text is asked for each time the tip shows, so it is that moment's.
+void ViewerDialog::CreateTips() {
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                             nullptr, instance_, nullptr);
     if (tips_ == nullptr) return;
-    for (HWND area : areas_) {
+    for (HWND area : {areas_[0], areas_[1], status_}) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -431,7 +420,11 @@ void ViewerDialog::CreatePictureTips() {
     }
 }
 
-const wchar_t* ViewerDialog::PictureTip(HWND area) {
+const wchar_t* ViewerDialog::Tip(HWND area) {
+    if (area == status_) {
+        tipText_ = Wide(session_.Status());
+        return tipText_.c_str();
+    }
     const Bitmap& bitmap =
         session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
     tipText_ =
@@ -578,7 +571,7 @@ void ViewerDialog::ShowZoom() {
 }
 
 void ViewerDialog::ShowAboutBox() {
-    DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window_, AboutProc, 0);
+    ShowOkBox(instance_, IDD_ABOUTBOX, window_, FillAboutBox);
 }
 
 std::optional<std::string> ViewerDialog::OpenHelp(
