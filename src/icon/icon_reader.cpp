@@ -214,7 +214,6 @@ int detail::LoadSequence::ReadHeader(std::string& errorText) {
     }
     gadgetFlags = BigEndian16(at + kGadgetFlagsAt);
     userData = BigEndian32(at + kUserDataAt);
-    iconType = BigEndian16(at + kTypeAt);
     gadgetRender = BigEndian32(at + kGadgetRenderAt);
     if (gadgetRender == 0) {
         errorText = "Unable to read icon image.";

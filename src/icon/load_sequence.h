@@ -61,7 +61,6 @@ public:
     // Header values of the last load.
     std::uint16_t magic = 0;
     std::uint16_t version = 0;
-    std::uint16_t iconType = 0;
     std::uint32_t gadgetRender = 0;
     std::uint32_t selectRender = 0;
     std::uint32_t defaultTool = 0;

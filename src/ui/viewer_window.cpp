@@ -48,24 +48,6 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
 // The details panel's width in average characters: room for most tooltypes.
 constexpr int kDetailsColumns = 52;
 
-// The registration's failures appear as the window's plain boxes, without an icon.
-class RegistrationBoxes final : public RegistrationMessages {
-public:
-    explicit RegistrationBoxes(MessageOwner& owner) : owner_(owner) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        owner_.ShowMessage(text, caption, MessageKind::Plain);
-    }
-
-private:
-    MessageOwner& owner_;
-};
-
-int RegisterWithDesktop(MessageOwner& owner) {
-    RegistrationBoxes boxes(owner);
-    return RegisterInfoFileType(boxes);
-}
-
-
 // A name from Qt in the file system's encoding, the bytes a file of that name has.
 std::filesystem::path LocalPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
@@ -177,7 +159,7 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
          services.installedHelpFolder.empty() ? std::filesystem::path(BITLOOM_INSTALLED_HELP_DIR)
                                               : services.installedHelpFolder});
     registerFileType_ = services.registerFileType ? std::move(services.registerFileType)
-                                                  : FileTypeRegistration(RegisterWithDesktop);
+                                                  : FileTypeRegistration(RegisterInfoFileTypeWithBoxes);
     choosePaletteFile_ = services.choosePaletteFile ? std::move(services.choosePaletteFile)
                                                     : PaletteFileChooser(AskForGimpPalette);
 }

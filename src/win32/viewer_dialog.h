@@ -20,7 +20,7 @@
 
 namespace bitloom {
 
-class ViewerDialog final : public ViewerFace {
+class ViewerDialog final : public ViewerFace, private MessageOwner {
 public:
     ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath);
     ~ViewerDialog() override;
@@ -52,6 +52,9 @@ public:
     void Exit() override;
 
 private:
+    // MessageOwner: the registration's boxes.
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageKind kind) override;
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK AreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR data);

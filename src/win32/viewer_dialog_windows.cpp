@@ -44,18 +44,6 @@ int DpiFactor(HWND window) {
     return std::max(1, int(GetDpiForWindow(window) / USER_DEFAULT_SCREEN_DPI));
 }
 
-// The registration's failures as plain boxes in front of the window.
-class RegistrationBoxes final : public RegistrationMessages {
-public:
-    explicit RegistrationBoxes(HWND owner) : owner_(owner) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        MessageBoxW(owner_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
-    }
-
-private:
-    HWND owner_;
-};
-
 void FillAboutBox(HWND box) {
     SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
     SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
@@ -580,8 +568,12 @@ std::optional<std::string> ViewerDialog::OpenHelp(
 }
 
 bool ViewerDialog::RegisterInfoFiles() {
-    RegistrationBoxes boxes(window_);
-    return RegisterInfoFileType(boxes) == 0;
+    return RegisterInfoFileTypeWithBoxes(*this) == 0;
+}
+
+void ViewerDialog::ShowMessage(const std::string& text, const std::string& caption,
+                               MessageKind kind) {
+    ShowBox(text, caption, kind);
 }
 
 void ViewerDialog::Exit() {

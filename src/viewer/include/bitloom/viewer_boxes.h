@@ -30,6 +30,10 @@ struct ShownBox {
     bool operator==(const ShownBox&) const = default;
 };
 
+// Registers the ".info" file type with the desktop; its failures show as the owner's plain
+// boxes. 0 on success.
+int RegisterInfoFileTypeWithBoxes(MessageOwner& owner);
+
 // The boxes a load's messages make, one for each and in their order: the error box with the
 // message's text.
 std::vector<ShownBox> LoadBoxes(const std::vector<LoadMessage>& messages);
