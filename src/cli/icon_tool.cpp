@@ -276,13 +276,12 @@ PictureOptions ReadPictureOptions(const PictureArgs& args) {
         // pictures go into are written as icons of OS 2 and later.
         options.palette = NamedPalette(*name == PaletteName::Auto ? PaletteName::MagicWB : *name);
     } else {
-        std::string why;
-        const auto palette = ReadGimpPaletteFile(files::PathFromText(args.palette), why);
+        const Result<Palette> palette = ReadGimpPaletteFile(files::PathFromText(args.palette));
         if (!palette)
-            throw CLI::ValidationError(
-                "--palette", "\"" + args.palette +
-                                 "\": auto, magicwb, wb13, wb2 or a GIMP palette file (" + why +
-                                 ")");
+            throw CLI::ValidationError("--palette",
+                                       "\"" + args.palette +
+                                           "\": auto, magicwb, wb13, wb2 or a GIMP palette file (" +
+                                           palette.error().message + ")");
         options.palette = *palette;
     }
     if (args.depth) options.depth = args.depth;

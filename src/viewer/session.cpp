@@ -78,14 +78,14 @@ bool ViewerSession::SetRendering(const Rendering& rendering) {
     RenderOptions options;
     options.palette = rendering.palette;
     if (!rendering.paletteFile.empty()) {
-        std::string why;
-        options.paletteColours = ReadGimpPaletteFile(rendering.paletteFile, why);
-        if (!options.paletteColours) {
+        Result<Palette> colours = ReadGimpPaletteFile(rendering.paletteFile);
+        if (!colours) {
             view_.ShowBox(Filled(Text(ViewerText::PaletteFileFailed),
-                                 {DisplayName(rendering.paletteFile), why}),
+                                 {DisplayName(rendering.paletteFile), colours.error().message}),
                           kErrorCaption, MessageKind::Warning);
             return false;
         }
+        options.paletteColours = std::move(colours).value();
     }
     options.layer = rendering.layer;
     options.selected = rendering.selected;

@@ -225,10 +225,11 @@ TEST(ThumbnailerRun, ThumbnailsAreCompactWithThePixelsOfThePicture) {
             ASSERT_EQ(thumbnailer::Run({"-s", std::to_string(size), input, output}, errors), 0)
                 << errors;
 
-            std::vector<std::uint8_t> bytes;
-            ASSERT_EQ(ReadIconFile(input, bytes), "");
+            const Result<std::vector<std::uint8_t>> bytes = ReadIconFile(input);
+            ASSERT_TRUE(bytes) << bytes.error().message;
             HostPictures pictures;
-            ASSERT_EQ(LoadIconPictures(bytes, pictures), "");
+            const Result<void> loaded = LoadIconPictures(*bytes, pictures);
+            ASSERT_TRUE(loaded) << loaded.error().message;
             Bitmap expected;
             ScaleToFit(pictures.normal, size, expected);
             const std::string stored = folder.Path() + "/stored.png";
