@@ -4,9 +4,7 @@
 
 set(bitloom_resources_dir ${CMAKE_SOURCE_DIR}/src/ui/resources)
 
-set(bitloom_programs bitloom-convert)
 if(BITLOOM_BUILD_UI)
-  list(APPEND bitloom_programs bitloom)
   bitloom_require_files(${bitloom_resources_dir}/help/index.html)
   # The help page the window shows, also readable in a browser.
   install(DIRECTORY ${bitloom_resources_dir}/help/
@@ -14,10 +12,13 @@ if(BITLOOM_BUILD_UI)
           FILES_MATCHING PATTERN "*.html" PATTERN "*.png" PATTERN "*.css")
 endif()
 
-# The man pages name the version as the window shows it, put in from the project's version.
+# Every program installed has its man page, man/<program>.1, naming the version as the
+# window shows it, put in from the project's version. A program without one stops the
+# configure.
+set(BITLOOM_VERSION_SHORT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+get_property(bitloom_programs GLOBAL PROPERTY bitloom_installed_programs)
 foreach(program IN LISTS bitloom_programs)
   bitloom_require_files(${CMAKE_SOURCE_DIR}/man/${program}.1)
-  set(BITLOOM_VERSION_SHORT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
   configure_file(${CMAKE_SOURCE_DIR}/man/${program}.1 ${CMAKE_BINARY_DIR}/man/${program}.1 @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()

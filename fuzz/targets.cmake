@@ -59,7 +59,8 @@ if(TARGET pixbufloader-bitloom)
   list(APPEND BITLOOM_FUZZ_ENTRIES gdk_pixbuf_loader)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SOURCES
       ${BITLOOM_FUZZ_DIR}/gdk_pixbuf_loader_fuzzer.cpp
-      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp)
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/icon_loader.cpp
+      ${CMAKE_SOURCE_DIR}/src/desktop/gdk_pixbuf/host_program_posix.cpp)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_LIBS bitloom_icon_pictures bitloom_mime_type PkgConfig::GDK_PIXBUF)
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_DEFINES "")
   set(BITLOOM_FUZZ_gdk_pixbuf_loader_SEEDS "")

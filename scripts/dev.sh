@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One entry point for setting up, building, running and testing Bitloom on Debian 12.
 #   bash scripts/dev.sh run     install what is missing, build, open the viewer on a sample icon
-#   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers)
+#   bash scripts/dev.sh test    install what is missing, build, run every test (also under sanitizers,
+#                               and the Debian packages' install and purge)
 #   bash scripts/dev.sh build   install what is missing and build
 #   bash scripts/dev.sh bench   build in release mode and run the benchmarks
+#   bash scripts/dev.sh deb     build the Debian packages into build-deb/ and check them with lintian
 #   bash scripts/dev.sh windows cross-build the converter, the thumbnail handler, the tests,
 #                               the installer and the portable zip for 64-bit Windows into
 #                               build-windows/ (the test command also runs them under Wine)
@@ -11,6 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Besides the build: the programs the desktop tests drive (the MIME tools, GdkPixbuf, Qt 5,
+# bubblewrap, tumbler on a D-Bus session bus of its own, makeinfo for a real GNU info file).
 PACKAGES=(
     g++ make cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -21,6 +25,7 @@ PACKAGES=(
     time python3
     libgdk-pixbuf-2.0-dev libgdk-pixbuf2.0-bin qtbase5-dev bubblewrap
     python3-gi gir1.2-gdkpixbuf-2.0 libglib2.0-bin libfile-mimeinfo-perl
+    tumbler dbus-daemon dbus-session-bus-common texinfo
 )
 # The Windows build: the cross compiler, the tools that build the image libraries from
 # Debian's sources (scripts/mingw_deps.sh), NSIS for the installer, Wine, which runs the
@@ -32,6 +37,10 @@ WINDOWS_PACKAGES=(
     nsis wine wine64
     xvfb xdotool libx11-dev
 )
+
+# Debian's packaging tools, for the deb command and the packages' test.
+# gtk-update-icon-cache makes the icon theme's cache that the test looks into.
+DEB_PACKAGES=(debhelper dpkg-dev lintian gtk-update-icon-cache)
 
 install_missing() {  # packages... (all of PACKAGES when none are named)
     local missing=() wanted=("$@")
@@ -106,6 +115,58 @@ run_windows_tests() {  # build folder
         --repeat until-pass:2 -j "$(nproc)"
 }
 
+# Debian's packaging tools, then what debian/control names to build the packages with and
+# this machine lacks (debhelper-compat is debhelper's; of alternatives the first is taken).
+install_deb_tools() {
+    install_missing "${DEB_PACKAGES[@]}"
+    local unmet
+    unmet=$({ dpkg-checkbuilddeps 2>&1 || true; } | sed -n 's/.*Unmet build dependencies: //p' |
+            sed -e 's/([^)]*)//g' -e 's/|[[:space:]]*[^[:space:]]*//g' -e 's/\bdebhelper-compat\b/debhelper/')
+    # shellcheck disable=SC2086 # one name a word
+    [ -z "$unmet" ] || install_missing $unmet
+}
+
+# The Debian packages, built by dpkg-buildpackage from a copy of the source in
+# build-deb/bitloom-VERSION (it writes its packages beside the source folder, so they land in
+# build-deb/): the files git knows or would add, with their times, so that the build folder
+# kept inside the copy is brought up to date and not built anew. The changelog entry is
+# written from the version in CMakeLists.txt, the one place it is kept.
+DEB_DIR=build-deb
+build_deb() {
+    local version
+    version=$(sed -n 's/^project(Bitloom VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    [ -n "$version" ] || { echo "CMakeLists.txt names no version" >&2; return 1; }
+    local source=$DEB_DIR/bitloom-$version
+    mkdir -p "$source"
+    find "$source" -mindepth 1 -maxdepth 1 ! -name 'obj-*' -exec rm -rf {} +
+    # The packages of earlier builds go, of any version: the packages' test installs them all.
+    rm -f "$DEB_DIR"/bitloom*_*
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+            tar --null -T - -cf - | tar -xf - -C "$source"
+    else
+        tar --exclude='./build*' -cf - . | tar -xf - -C "$source"
+    fi
+    local maintainer date
+    maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
+    date=$(git log -1 --format=%cD 2>/dev/null || date -R)
+    printf 'bitloom (%s-1) unstable; urgency=medium\n\n  * Bitloom %s.\n\n -- %s  %s\n' \
+        "$version" "$version" "$maintainer" "$date" > "$source/debian/changelog"
+    # A release build without the tests (nocheck) and without debug symbol packages (noddebs),
+    # so without debug information either, on every core unless DEB_BUILD_OPTIONS names a
+    # number of jobs. -nc keeps the build folder.
+    local options=${DEB_BUILD_OPTIONS:-}
+    [[ $options == *parallel=* ]] || options+=" parallel=$(nproc)"
+    (cd "$source" &&
+        DEB_BUILD_OPTIONS="$options nocheck noddebs" \
+        DEB_CFLAGS_STRIP=-g DEB_CXXFLAGS_STRIP=-g \
+        dpkg-buildpackage -b -us -uc -nc)
+    # Errors and warnings fail the build; informational tags are shown too.
+    lintian --fail-on error,warning --display-info \
+        "$DEB_DIR"/bitloom*_"$version"-1_*.deb
+}
+
 SAMPLE=samples/NewIcons-new.info
 
 cmd=${1:-run}
@@ -130,6 +191,11 @@ case "$cmd" in
         install_missing
         configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_SANITIZE=OFF "${TEST_OPTIONS[@]}"
         run_tests build
+        # The Debian packages, installed and purged again (their test uses the Qt reader
+        # programs of the tests just built).
+        install_deb_tools
+        build_deb
+        python3 tests/packaging/deb_test.py --debs "$DEB_DIR" --build build --source .
         configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBITLOOM_SANITIZE=ON "${TEST_OPTIONS[@]}"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
@@ -143,13 +209,18 @@ case "$cmd" in
         install_missing "${WINDOWS_PACKAGES[@]}"
         build_windows
         ;;
+    deb)
+        install_missing
+        install_deb_tools
+        build_deb
+        ;;
     bench)
         install_missing
         configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DBITLOOM_BUILD_TESTS=OFF
         for b in build-release/bin/bench_*; do "$b"; done
         ;;
     *)
-        echo "usage: bash scripts/dev.sh run|build|test|bench|windows" >&2
+        echo "usage: bash scripts/dev.sh run|build|test|bench|deb|windows" >&2
         exit 2
         ;;
 esac

@@ -44,21 +44,27 @@ bool Wanted(Which which, Picture picture) {
 }
 
 // Decides the output files of one input, claiming them in input order. The output folder is
-// made here so the claim can go by the folder's identity.
+// made here so the claim can go by the folder's identity. An output folder that cannot be
+// made or written into would fail every picture the same way: folderFailure says why, and
+// the job is not to be run.
 IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
-                OutputClaims& claims, const InputIdentities& inputFiles) {
+                OutputClaims& claims, const InputIdentities& inputFiles,
+                std::string& folderFailure) {
     IconJob job;
     job.input = std::move(input);
     if (!job.input.error.empty()) return job;
-    job.file = ReadIconFile(job.input.path, kReadAheadBytes);
-    if (options.info) return job;
-    const auto folder = folders.Prepare(job.input.outputFolder);
-    if (const auto* why = std::get_if<std::string>(&folder)) {
-        // Said for each picture, as each one is not written.
-        for (Picture picture : {Picture::Unselected, Picture::Selected})
-            if (Wanted(options.which, picture)) job.planningNotes.push_back(*why);
+    if (options.info) {
+        job.file = ReadIconFile(job.input.path, kReadAheadBytes);
         return job;
     }
+    // With -n, every picture may be there already, and a folder that takes no new file is
+    // no fault.
+    const auto folder = folders.Prepare(job.input.outputFolder, !options.noClobber);
+    if (const auto* why = std::get_if<std::string>(&folder)) {
+        folderFailure = *why;
+        return job;
+    }
+    job.file = ReadIconFile(job.input.path, kReadAheadBytes);
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
     const std::string baseName = OutputBaseName(
         files::TextFromPath(files::PathFromText(job.input.path).filename()));
@@ -179,6 +185,7 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     WrittenFileSystems fileSystems;
     std::uint64_t writtenSinceWriteBack = 0;
     OutputFolders folders;
+    std::string folderFailure;
 
     auto work = [&](IconJob& job) {
         // Once a stop is asked for, the jobs not yet started are dropped unseen.
@@ -245,13 +252,17 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         InputIdentities inputFiles;
         if (!options.info)
             for (const auto& input : options.inputs) inputFiles.Add(input);
-        while (!StopRequested() && !checkedOut.Failed()) {
+        while (!StopRequested() && !checkedOut.Failed() && folderFailure.empty()) {
             auto input = walker.Next();
             if (!input) break;
-            pipeline.Submit(PlanJob(std::move(*input), options, folders, claims, inputFiles));
+            IconJob job = PlanJob(std::move(*input), options, folders, claims, inputFiles,
+                                  folderFailure);
+            if (folderFailure.empty()) pipeline.Submit(std::move(job));
         }
         pipeline.Finish();
     }
+    // Said once, after what the icons before it had to say; the run stops there.
+    if (!folderFailure.empty()) err << MessageLine("bitloom-convert", folderFailure + "; stopped");
     folders.RemoveEmptyMadeFolders();
     progress.Show(totals.icons, true);
     progress.Clear();
@@ -268,8 +279,9 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     if (!options.quiet || stopSignal) err << SummaryLine(totals, options.info, stopSignal);
     err << std::flush;
     if (stopSignal) return ExitStatusForSignal(stopSignal);
-    return totals.troubled == 0 && !checkedOut.Failed() && !flushFailed ? kExitClean
-                                                                         : kExitTrouble;
+    return totals.troubled == 0 && !checkedOut.Failed() && !flushFailed && folderFailure.empty()
+               ? kExitClean
+               : kExitTrouble;
 }
 
 }  // namespace bitloom::cli

@@ -37,6 +37,11 @@ std::optional<FolderIdentity> IdentityOfFolder(const std::filesystem::path& fold
 // when the folder above it is missing.
 int MakeFolder(const std::filesystem::path& folder);
 
+// Whether a file can be made in an existing folder: 0, or the errno value that says why not
+// (a folder without write permission, one marked immutable, a read-only file system). No file
+// is left behind. 0 also where the system cannot tell without naming a file.
+int CanMakeFilesIn(const std::filesystem::path& folder);
+
 // Removes a folder if it is empty; anything else is left alone.
 void RemoveFolderIfEmpty(const std::filesystem::path& folder);
 

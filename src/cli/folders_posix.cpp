@@ -2,6 +2,7 @@
 #include "folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,18 @@ std::optional<FolderIdentity> IdentityOfFolder(const std::filesystem::path& fold
 
 int MakeFolder(const std::filesystem::path& folder) {
     return mkdir(folder.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int CanMakeFilesIn(const std::filesystem::path& folder) {
+    // A file without a name, which goes again when closed.
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    // A file system (or kernel) without unnamed files cannot tell this way.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return 0;
+    return errno;
 }
 
 void RemoveFolderIfEmpty(const std::filesystem::path& folder) { rmdir(folder.c_str()); }

@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
+#include <string>
 
 namespace bitloom::cli {
 namespace {
@@ -73,6 +75,24 @@ std::optional<FolderIdentity> IdentityOfFolder(const std::filesystem::path& fold
 int MakeFolder(const std::filesystem::path& folder) {
     if (CreateDirectoryW(files::SystemPath(folder).c_str(), nullptr)) return 0;
     return files::ErrnoForSystemError(GetLastError());
+}
+
+int CanMakeFilesIn(const std::filesystem::path& folder) {
+    // A hidden file of a name no other program uses, deleted again when closed.
+    static std::atomic<unsigned> probes{0};
+    const std::wstring name = L".bitloom-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(probes++);
+    const HANDLE file = CreateFileW(files::SystemPath(folder / name).c_str(), GENERIC_WRITE | DELETE,
+                                    0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
+                                        FILE_FLAG_DELETE_ON_CLOSE,
+                                    nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS ? 0 : files::ErrnoForSystemError(error);
 }
 
 void RemoveFolderIfEmpty(const std::filesystem::path& folder) {

@@ -271,15 +271,17 @@ PictureOptions ReadPictureOptions(const PictureArgs& args) {
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = *LoadPicture("--selected", args.selected);
     }
-    if (const auto name = ParsePaletteName(args.palette); name && *name != PaletteName::Auto) {
-        options.palette = NamedPalette(*name);
+    if (const auto name = ParsePaletteName(args.palette)) {
+        // auto picks MagicWB's colours for every icon but those of OS 1.x, and the icons
+        // pictures go into are written as icons of OS 2 and later.
+        options.palette = NamedPalette(*name == PaletteName::Auto ? PaletteName::MagicWB : *name);
     } else {
-        std::string why;
-        const auto palette = ReadGimpPaletteFile(files::PathFromText(args.palette), why);
+        const Result<Palette> palette = ReadGimpPaletteFile(files::PathFromText(args.palette));
         if (!palette)
-            throw CLI::ValidationError(
-                "--palette", "\"" + args.palette +
-                                 "\": magicwb, wb13, wb2 or a GIMP palette file (" + why + ")");
+            throw CLI::ValidationError("--palette",
+                                       "\"" + args.palette +
+                                           "\": auto, magicwb, wb13, wb2 or a GIMP palette file (" +
+                                           palette.error().message + ")");
         options.palette = *palette;
     }
     if (args.depth) options.depth = args.depth;

@@ -14,9 +14,30 @@ namespace bitloom::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool IsFolder(const std::string& input) {
+    std::error_code error;
+    return fs::is_directory(files::PathFromText(input), error);
+}
+
+// The name a given folder is known by: its last name, also when it is given as "." or with
+// a trailing separator; none for the root.
+fs::path NameOfFolder(const std::string& input) {
+    std::error_code error;
+    fs::path path = fs::absolute(files::PathFromText(input), error).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    return path.filename();
+}
+
+}  // namespace
+
 InputWalker::InputWalker(std::vector<std::string> inputs, bool recursive,
                          std::optional<fs::path> outputRoot)
-    : inputs_(std::move(inputs)), recursive_(recursive), outputRoot_(std::move(outputRoot)) {}
+    : inputs_(std::move(inputs)), recursive_(recursive), outputRoot_(std::move(outputRoot)) {
+    if (recursive_ && outputRoot_)
+        folderPerInput_ = std::count_if(inputs_.begin(), inputs_.end(), IsFolder) > 1;
+}
 
 fs::path InputWalker::OutputFolderFor(const fs::path& file, const fs::path& relative) const {
     if (outputRoot_) return *outputRoot_ / relative;
@@ -83,9 +104,9 @@ std::optional<InputEntry> InputWalker::Next() {
         }
         if (nextInput_ == inputs_.size()) return std::nullopt;
         const std::string& input = inputs_[nextInput_++];
-        std::error_code error;
-        if (recursive_ && fs::is_directory(files::PathFromText(input), error)) {
-            if (auto failure = PushFolder(files::PathFromText(input), {})) return failure;
+        if (recursive_ && IsFolder(input)) {
+            const fs::path relative = folderPerInput_ ? NameOfFolder(input) : fs::path();
+            if (auto failure = PushFolder(files::PathFromText(input), relative)) return failure;
             continue;
         }
         return EntryForGivenPath(input);

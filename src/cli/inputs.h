@@ -21,7 +21,8 @@ class InputWalker {
 public:
     // outputRoot: the -o folder, or none to write beside each input. With recursive, a
     // folder given as input is walked depth first, names in byte order, and the icons found
-    // keep their place below the folder under outputRoot.
+    // keep their place below the folder under outputRoot. When several folders are given,
+    // each keeps its own folder under outputRoot, named after it ("disk1" for "a/disk1/").
     InputWalker(std::vector<std::string> inputs, bool recursive,
                 std::optional<std::filesystem::path> outputRoot);
 
@@ -61,6 +62,7 @@ private:
     std::size_t nextInput_ = 0;
     bool recursive_;
     std::optional<std::filesystem::path> outputRoot_;
+    bool folderPerInput_ = false;
     std::vector<Folder> stack_;
     std::string work_ = "convert";
 };

@@ -262,11 +262,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         if (const auto name = ParsePaletteName(palette)) {
             options.render.palette = *name;
         } else {
-            std::string error;
-            options.render.paletteColours = ReadGimpPaletteFile(files::PathFromText(palette), error);
-            if (!options.render.paletteColours) {
-                throw CLI::ValidationError("--palette", palette + ": " + error);
+            Result<Palette> colours = ReadGimpPaletteFile(files::PathFromText(palette));
+            if (!colours) {
+                throw CLI::ValidationError("--palette", palette + ": " + colours.error().message);
             }
+            options.render.paletteColours = std::move(colours).value();
         }
         // An empty name is no folder; writing into the current one instead would put the
         // pictures where nobody asked for them.

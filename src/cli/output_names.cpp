@@ -67,6 +67,11 @@ std::string Normal(const std::filesystem::path& folder) {
     return files::TextFromPath(normal);
 }
 
+// "out/" as "out", the way a folder is shown in messages.
+std::filesystem::path Shown(const std::filesystem::path& folder) {
+    return folder.empty() ? "." : folder.has_filename() ? folder : folder.parent_path();
+}
+
 std::string CannotMake(const std::filesystem::path& folder, int error) {
     return "Cannot create folder " + files::TextFromPath(folder) + ": " +
            std::generic_category().message(error);
@@ -75,19 +80,23 @@ std::string CannotMake(const std::filesystem::path& folder, int error) {
 }  // namespace
 
 std::variant<FolderIdentity, std::string> OutputFolders::Prepare(
-    const std::filesystem::path& folder) {
+    const std::filesystem::path& folder, bool checkWritable) {
     if (last_ && last_->first == folder) return last_->second;
     auto prepared = Make(folder);
-    if (const auto* identity = std::get_if<FolderIdentity>(&prepared))
-        last_.emplace(folder, *identity);
+    const auto* identity = std::get_if<FolderIdentity>(&prepared);
+    if (!identity) return prepared;
+    if (checkWritable) {
+        if (const int error = CanMakeFilesIn(Shown(folder)))
+            return "Cannot write into folder " + files::TextFromPath(Shown(folder)) + ": " +
+                   std::generic_category().message(error);
+    }
+    last_.emplace(folder, *identity);
     return prepared;
 }
 
 std::variant<FolderIdentity, std::string> OutputFolders::Make(
     const std::filesystem::path& folder) {
-    // "out/" as "out", the way it is shown in messages.
-    const std::filesystem::path shown =
-        folder.empty() ? "." : folder.has_filename() ? folder : folder.parent_path();
+    const std::filesystem::path shown = Shown(folder);
     if (const auto identity = IdentityOfFolder(shown)) return *identity;
     // Up from the folder to the nearest one that is there, then each missing one made from
     // the top down, noting the ones made here. A link to a folder on the way is followed, as

@@ -65,8 +65,10 @@ private:
 class OutputFolders {
 public:
     // The identity of folder, made with any missing folders above it; or the message that
-    // says why it cannot be had.
-    std::variant<FolderIdentity, std::string> Prepare(const std::filesystem::path& folder);
+    // says why it cannot be had. With checkWritable, a folder in which no file can be made
+    // cannot be had either.
+    std::variant<FolderIdentity, std::string> Prepare(const std::filesystem::path& folder,
+                                                      bool checkWritable = false);
     // Tells that a file was written in folder (as given to Prepare): it and the folders
     // above it will not be empty at the end.
     void NoteWritten(const std::filesystem::path& folder);

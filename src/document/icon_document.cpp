@@ -878,7 +878,7 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
         const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
         for (const auto& [t, v] : {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
             if (v == kNoPosition) {
-                std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
+                std::erase_if(tags, [tag = t](const PngIconTag& x) { return x.tag == tag; });
             } else {
                 SetTagValue(tags, t, std::uint32_t(v), png_.readTags);
             }

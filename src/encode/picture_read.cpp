@@ -309,9 +309,9 @@ RgbaImage IconPicture(std::span<const std::uint8_t> iconBytes, bool selected) {
     const RenderResult result = RenderIconData(iconBytes, options, normal, selectedBitmap);
     const Bitmap& bitmap = selected ? selectedBitmap : normal;
     if (!result.shown || bitmap.Empty()) {
-        Unreadable("Icon holds no picture" + (result.messages.empty()
-                                                   ? std::string(".")
-                                                   : ": " + result.messages.front().text));
+        // The reader's first message says why; a picture source shows no boxes.
+        const std::string first = result.messages.empty() ? "" : result.messages.front().text;
+        Unreadable("Icon holds no picture" + (first.empty() ? std::string(".") : ": " + first));
     }
     return StraightPicture(bitmap);
 }

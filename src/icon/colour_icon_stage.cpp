@@ -69,19 +69,6 @@ void detail::LoadSequence::AlignWithStructure() {
     if (layout->colourBlock) iconFile->MoveTo(layout->sections.imagesEnd);
 }
 
-bool detail::LoadSequence::ToolTypeCountFollows() const {
-    if (!layout || !iconFile) return true;
-    const IconStructure& walk = layout->sections;
-    if (walk.hasToolTypes) return true;
-    // An icon without tooltypes may still carry a tool window, a second drawer block or the
-    // colour icon block after its default tool; none of them is a tooltype array. That holds
-    // only where the reading really stands at the end of the default tool as the walk found
-    // it, and where the walk accounts for every byte after it.
-    const bool restAccountedFor = walk.complete && !layout->toolWindowNotText &&
-                                  (walk.trailingBytes == 0 || layout->colourBlock);
-    return !(restAccountedFor && iconFile->Position() == walk.defaultToolEnd);
-}
-
 bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
     if (!iconFile || !layout || !layout->colourBlock) return true;
     // Only the block is read: from its header to its end as the header gives it, or to the

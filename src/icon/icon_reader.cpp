@@ -154,8 +154,10 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
     AlignWithStructure();
     // The default tool is read past and dropped; a failed read has given its own message.
     if (defaultTool != 0) ReadString();
-    // Read whatever the header says about tooltypes. On failure toolTypesLeft stays zero,
-    // so no NewIcon is found.
+    // The tooltypes follow only where the header refers to them, as Workbench reads them:
+    // without that reference whatever follows (a tool window, a drawer block, a colour icon
+    // block or the zero bytes some OS 1.x icons end with) is no tooltype array, and the
+    // icon has no NewIcon. On failure toolTypesLeft stays zero, so no NewIcon is found.
     if (ToolTypeCountFollows()) ReadToolTypeCount(errorText);
 
     const int first = DecodeNewIcon("IM1=", errorText, unselectedBitmap);
@@ -212,7 +214,6 @@ int detail::LoadSequence::ReadHeader(std::string& errorText) {
     }
     gadgetFlags = BigEndian16(at + kGadgetFlagsAt);
     userData = BigEndian32(at + kUserDataAt);
-    iconType = BigEndian16(at + kTypeAt);
     gadgetRender = BigEndian32(at + kGadgetRenderAt);
     if (gadgetRender == 0) {
         errorText = "Unable to read icon image.";
@@ -220,6 +221,7 @@ int detail::LoadSequence::ReadHeader(std::string& errorText) {
     }
     selectRender = BigEndian32(at + kSelectRenderAt);
     defaultTool = BigEndian32(at + kDefaultToolAt);
+    toolTypes = BigEndian32(at + kToolTypesAt);
     // A drawer icon carries a window description after the header; it is skipped unread.
     if (detail::ReadSections(at).drawer) {
         std::array<std::uint8_t, detail::drawer_data::kSize> drawer{};

@@ -61,10 +61,10 @@ public:
     // Header values of the last load.
     std::uint16_t magic = 0;
     std::uint16_t version = 0;
-    std::uint16_t iconType = 0;
     std::uint32_t gadgetRender = 0;
     std::uint32_t selectRender = 0;
     std::uint32_t defaultTool = 0;
+    std::uint32_t toolTypes = 0;
     // Tooltype string records of the current file not yet read.
     std::uint32_t toolTypesLeft = 0;
     // The gadget's flags (how Workbench highlights the icon) and user data (its low byte is the
@@ -92,10 +92,9 @@ private:
     // Before the default tool: walks the file's sections. Where the walk finds the colour
     // icon block, reading goes on where the walk found the planar images to end.
     void AlignWithStructure();
-    // After the default tool: whether the tooltype count is to be read. Not when the header
-    // announces no tooltypes, reading stands where the walk puts the default tool's end, and
-    // the walk accounts for every byte that follows without them.
-    bool ToolTypeCountFollows() const;
+    // After the default tool: whether the tooltype count is to be read, which is when the
+    // header refers to a tooltype array.
+    bool ToolTypeCountFollows() const { return toolTypes != 0; }
     // Gives a NewIcon picture whose header marks colour 0 transparent an alpha channel.
     static void MarkNewIconTransparency(const IndexedPicture& picture, Bitmap& bitmap);
 

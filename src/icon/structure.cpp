@@ -20,8 +20,6 @@ using detail::SourceCursor;
 namespace colour_block = detail::colour_block;
 namespace disk_object = detail::disk_object;
 
-constexpr std::size_t kTextScanPiece = 16 * 1024;
-
 template <typename Cursor>
 bool WalkImage(Cursor& cursor, bool byDepth, std::uint64_t& offset) {
     offset = cursor.Position();
@@ -66,8 +64,7 @@ bool WalkToolTypes(Cursor& cursor, const ToolTypeSink* onToolType) {
 // the tool window, and hands each tooltype to the sink it points to (which may be empty).
 template <typename Cursor>
 bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
-                         const ToolTypeSink* keepStrings, IconStructure& out,
-                         std::uint64_t* toolWindowOffset = nullptr) {
+                         const ToolTypeSink* keepStrings, IconStructure& out) {
     if (flags.drawer && !cursor.Skip(detail::drawer_data::kSize)) {
         out.problem = "file ends inside the drawer block";
         return false;
@@ -91,7 +88,6 @@ bool WalkClassicSections(Cursor& cursor, const Sections& flags, bool byDepth,
         return false;
     }
     out.toolTypesEnd = cursor.Position();
-    if (toolWindowOffset) *toolWindowOffset = cursor.Position();
     if (flags.toolWindow && !WalkString(cursor, keepStrings ? &out.toolWindow : nullptr)) {
         out.problem = "file ends inside the tool window";
         return false;
@@ -229,7 +225,6 @@ IconStructure WalkWith(std::span<const std::uint8_t> bytes, const Sections& flag
     IconStructure out;
     out.diskObject = true;
     out.planeDataByDepth = byDepth;
-    out.hasToolTypes = flags.toolTypes;
     ByteCursor cursor(bytes, disk_object::kSize);
     out.complete = WalkClassicSections(cursor, flags, byDepth, keepStrings, out);
     out.classicEnd = cursor.Position();
@@ -272,24 +267,6 @@ ColourIconInfo WalkColourIconBlock(std::span<const std::uint8_t> bytes, std::siz
     return WalkColourIcon(bytes, formOffset);
 }
 
-// Whether the string record at `offset` holds a text and its closing zero, as a tool window
-// does.
-bool IsText(IconSource& source, std::uint64_t offset) {
-    SourceCursor cursor(source, offset);
-    const auto length = cursor.BE32();
-    if (!length || *length == 0) return false;
-    for (std::uint64_t left = *length; left > 0;) {
-        const std::uint64_t step = std::min<std::uint64_t>(left, kTextScanPiece);
-        const auto piece = cursor.Take(step);
-        if (!piece) return false;
-        left -= step;
-        const std::size_t text = left == 0 ? piece->size() - 1 : piece->size();
-        if (std::memchr(piece->data(), 0, text)) return false;
-        if (left == 0) return piece->back() == 0;
-    }
-    return false;
-}
-
 LoadLayout WalkLoadLayout(IconSource& source, bool byDepth) {
     LoadLayout layout;
     IconStructure& out = layout.sections;
@@ -306,12 +283,9 @@ LoadLayout WalkLoadLayout(IconSource& source, bool byDepth) {
     const Sections flags = detail::ReadSections(header->data());
     out.diskObject = true;
     out.planeDataByDepth = byDepth;
-    out.hasToolTypes = flags.toolTypes;
-    std::uint64_t toolWindowOffset = 0;
-    out.complete = WalkClassicSections(cursor, flags, byDepth, nullptr, out, &toolWindowOffset);
+    out.complete = WalkClassicSections(cursor, flags, byDepth, nullptr, out);
     out.classicEnd = cursor.Position();
     if (!out.complete) return layout;
-    layout.toolWindowNotText = flags.toolWindow && !IsText(source, toolWindowOffset);
     std::uint64_t end = cursor.Position();
     std::array<std::uint8_t, colour_block::kFormHeaderSize> start{};
     const std::size_t got = source.ReadAt(end, start.data(), start.size());

@@ -23,7 +23,6 @@ struct IconStructure {
     // Each image record is followed by the data of all Depth planes; files whose walk fails
     // that way but works with only the planes PlanePick names are read the second way.
     bool planeDataByDepth = true;
-    bool hasToolTypes = false;  // the header announces a tooltype array
     std::uint64_t unselectedImageOffset = 0;
     std::uint64_t selectedImageOffset = 0;
     std::uint64_t imagesEnd = 0;       // where the sections after the planar images begin
@@ -59,9 +58,6 @@ struct LoadLayout {
     IconStructure sections;  // offsets and flags; strings and the block's chunks stay empty
     bool colourBlock = false;  // a "FORM" "ICON" header stands at sections.classicEnd
     std::uint32_t colourBlockSize = 0;  // as its header gives it, the 8 header bytes not counted
-    // The header announces a tool window, but its record holds no text with one closing zero
-    // (a tooltype array read as one string has zeros in its record lengths).
-    bool toolWindowNotText = false;
 };
 
 // Walks the DiskObject file behind `source` by reading at offsets; the source's position

@@ -116,14 +116,6 @@ fs::path ListedFolder(const fs::path& icon) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
-    const std::vector<fs::path> names = IconFilesOf(ListedFolder(icon));
-    const auto index =
-        BrowseIndex(names, icon.filename(), step > 0 ? BrowseStep::Next : BrowseStep::Previous);
-    if (!index) return std::nullopt;
-    return icon.parent_path() / names[*index];
-}
-
 std::string WhyNotOpened(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);

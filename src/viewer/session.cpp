@@ -98,7 +98,7 @@ void ViewerSession::Show(std::unique_ptr<IconSource> file, const std::vector<std
     view_.SessionChanged();
     // The boxes come once the pictures are shown, so the areas repaint right behind them.
     if (boxes == Boxes::Shown) {
-        for (const MessageBox& box : LoadBoxes(description_->messages))
+        for (const ShownBox& box : LoadBoxes(description_->messages))
             view_.ShowBox(box.text, box.caption, box.kind);
     }
 }
@@ -114,14 +114,14 @@ bool ViewerSession::SetRendering(const Rendering& rendering) {
     RenderOptions options;
     options.palette = rendering.palette;
     if (!rendering.paletteFile.empty()) {
-        std::string why;
-        options.paletteColours = ReadGimpPaletteFile(rendering.paletteFile, why);
-        if (!options.paletteColours) {
+        Result<Palette> colours = ReadGimpPaletteFile(rendering.paletteFile);
+        if (!colours) {
             view_.ShowBox(Filled(Text(ViewerText::PaletteFileFailed),
-                                 {DisplayName(rendering.paletteFile), why}),
+                                 {DisplayName(rendering.paletteFile), colours.error().message}),
                           kErrorCaption, MessageKind::Warning);
             return false;
         }
+        options.paletteColours = std::move(colours).value();
     }
     options.layer = rendering.layer;
     options.selected = rendering.selected;
@@ -254,8 +254,8 @@ void ViewerSession::ReportFailure(const fs::path& file, const std::string& messa
     status_ = Filled(Text(ViewerText::StatusLine), {DisplayName(file), oneLine});
 }
 
-std::vector<MessageBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
-    std::vector<MessageBox> boxes;
+std::vector<ShownBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
+    std::vector<ShownBox> boxes;
     boxes.reserve(messages.size());
     for (const LoadMessage& message : messages)
         boxes.push_back({message.text, kErrorCaption, MessageKind::Warning});

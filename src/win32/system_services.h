@@ -46,10 +46,13 @@ private:
 // alpha and as a "PNG" file, which programs that know alpha prefer.
 void CopyToClipboard(HWND owner, const Bitmap& bitmap);
 
-// Opens Bitloom.chm beside the program when there is one, else the installed help page
-// (help\index.html beside the program), else the page bundled in the program, written out
-// for the browser; nothing when it opened, else why not, in the system's words.
-std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner);
+// The folder bitloom.exe stands in.
+std::filesystem::path ProgramFolder();
+// Opens the help document found beside the program when there is one, else the installed help
+// page (help\index.html beside the program), else the page bundled in the program, written
+// out for the browser; nothing when it opened, else why not, in the system's words.
+std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner,
+                                    std::optional<std::filesystem::path> document);
 // Removes the bundled page's copy, once the window closes.
 void RemoveHelpCopy();
 

@@ -32,10 +32,6 @@ std::wstring DialogFilter(const std::string& filter) {
     return parts;
 }
 
-std::filesystem::path ProgramFolder() {
-    return files::ModuleFilePath(nullptr).parent_path();
-}
-
 std::string LastSystemError() {
     return files::SystemErrorText({int(GetLastError()), files::WindowsErrorCategory()});
 }
@@ -227,9 +223,12 @@ void CopyToClipboard(HWND owner, const Bitmap& bitmap) {
     CloseClipboard();
 }
 
-std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner) {
-    std::optional<std::filesystem::path> page =
-        FindHelpDocument(ProgramFolder(), std::filesystem::path());
+std::filesystem::path ProgramFolder() {
+    return files::ModuleFilePath(nullptr).parent_path();
+}
+
+std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner,
+                                    std::optional<std::filesystem::path> page) {
     std::error_code error;
     if (const auto installed = ProgramFolder() / L"help" / L"index.html";
         !page && std::filesystem::is_regular_file(installed, error)) {
@@ -247,7 +246,8 @@ std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner) {
     const std::wstring file = page->wstring();
     open.lpFile = file.c_str();
     open.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&open)) return LastSystemError();
+    // Some of the system's texts name the file as "%1".
+    if (!ShellExecuteExW(&open)) return Filled(LastSystemError(), {files::TextFromPath(*page)});
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "usage_box.h"
 
+#include "ok_box.h"
 #include "resource.h"
 #include "wide_text.h"
 
@@ -90,26 +91,15 @@ void LayOut(HWND box) {
                  SWP_NOMOVE | SWP_NOZORDER);
 }
 
-INT_PTR CALLBACK UsageProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SetWindowTextW(box, Wide(Text(ViewerText::UsageCaption)).c_str());
-            LayOut(box);
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(box, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-    }
-    return FALSE;
+void FillUsageBox(HWND box) {
+    SetWindowTextW(box, Wide(Text(ViewerText::UsageCaption)).c_str());
+    LayOut(box);
 }
 
 }  // namespace
 
 void ShowUsageBox(HINSTANCE instance) {
-    DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_USAGE), nullptr, UsageProc, 0);
+    ShowOkBox(instance, IDD_USAGE, nullptr, FillUsageBox);
 }
 
 }  // namespace bitloom

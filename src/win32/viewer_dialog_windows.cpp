@@ -2,6 +2,7 @@
 
 #include "area_pixels.h"
 #include "information_dialog.h"
+#include "ok_box.h"
 #include "resource.h"
 #include "system_services.h"
 #include "wide_text.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int kAreaIds[2] = {IDC_UNSELECTED_PICTURE, IDC_SELECTED_PICTURE};
 constexpr UINT_PTR kAreaSubclass = 1;
-// One step of a mouse wheel.
-constexpr int kWheelNotch = WHEEL_DELTA;
 // The details panel's width and the margins, in dialog units (a quarter of an average
 // character across): room for most tooltypes.
 constexpr int kDetailsWidthUnits = 176;
@@ -46,42 +45,11 @@ int DpiFactor(HWND window) {
     return std::max(1, int(GetDpiForWindow(window) / USER_DEFAULT_SCREEN_DPI));
 }
 
-// The registration's failures as plain boxes in front of the window.
-class RegistrationBoxes final : public RegistrationMessages {
-public:
-    explicit RegistrationBoxes(HWND owner) : owner_(owner) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        MessageBoxW(owner_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
-    }
-
-private:
-    HWND owner_;
-};
-
-INT_PTR CALLBACK AboutProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT,
-                            Shown(ViewerText::CopyrightLine).c_str());
-            SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                EndDialog(box, LOWORD(wParam));
-                return TRUE;
-            }
-            break;
-    }
-    return FALSE;
-}
-
-// The index of a choice's command among count commands from first; nothing for another id.
-std::optional<std::size_t> ChoiceIndex(int id, UINT first, std::size_t count) {
-    if (id < int(first) || (id - int(first)) % int(kChoiceStep) != 0) return std::nullopt;
-    const auto index = std::size_t((id - int(first)) / int(kChoiceStep));
-    return index < count ? std::optional(index) : std::nullopt;
+void FillAboutBox(HWND box) {
+    SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT, Shown(ViewerText::CopyrightLine).c_str());
+    SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
 }
 
 // The report for the edit control, whose lines end in CR LF.
@@ -92,13 +60,6 @@ std::wstring PanelText(const std::string& text) {
         shown += c;
     }
     return shown;
-}
-
-// Puts the radio mark on the chosen one of a submenu's first count entries.
-void MarkChoice(HMENU menu, std::size_t count, std::size_t chosen) {
-    if (menu != nullptr) {
-        CheckMenuRadioItem(menu, 0, UINT(count - 1), UINT(chosen), MF_BYPOSITION);
-    }
 }
 
 // Keys the details panel uses itself while it has the focus: moving and selecting, and
@@ -129,7 +90,13 @@ int DialogUnitsAcross(HWND dialog, int units) {
 }  // namespace
 
 ViewerDialog::ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath)
-    : instance_(instance), session_(*this), startPath_(std::move(startPath)) {}
+    : instance_(instance),
+      controller_(*this, settings_),
+      session_(controller_.Session()),
+      startPath_(std::move(startPath)) {
+    // The help document beside the program; the installed page and the bundled one follow.
+    controller_.SetHelpFolders({ProgramFolder(), {}});
+}
 
 // The browser has long read the help page's copy by the time the window closes.
 ViewerDialog::~ViewerDialog() {
@@ -137,7 +104,8 @@ ViewerDialog::~ViewerDialog() {
 }
 
 int ViewerDialog::Run() {
-    accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    std::vector<ACCEL> keys = CommandAccelerators();
+    accelerators_ = CreateAcceleratorTableW(keys.data(), int(keys.size()));
     window_ = CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_VIEWER), nullptr, DialogProc,
                                  reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr) return 1;
@@ -162,7 +130,7 @@ bool ViewerDialog::Intercepted(const MSG& message) {
     if (message.message == WM_MOUSEWHEEL &&
         (GET_KEYSTATE_WPARAM(message.wParam) & MK_CONTROL) != 0 &&
         (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
-        ZoomByWheel(GET_WHEEL_DELTA_WPARAM(message.wParam));
+        controller_.WheelTurned(GET_WHEEL_DELTA_WPARAM(message.wParam));
         return true;
     }
     // Ctrl+A selects the whole report, which the edit control does not do of itself.
@@ -209,18 +177,16 @@ void ViewerDialog::InitDialog() {
 
     details_ = GetDlgItem(window_, IDC_DETAILS);
     status_ = GetDlgItem(window_, IDC_STATUS);
-    CreatePictureTips();
+    CreateTips();
     CreateWindowMenu();
     RememberLayout();
 
-    // The remembered rendering is in force before the first icon loads, and before anything
-    // saves the settings. A palette file that has gone since is said once; the pictures are
-    // then drawn as they always were.
-    view_ = LoadViewSettings(settings_);
-    session_.SetRendering(view_.rendering);
-    ShowRenderingChecks();
-    SetDetailsShown(view_.detailsShown);
-    SetBackground(view_.background);
+    saveDialog_.emplace(window_);
+
+    // The remembered rendering is in force before the first icon loads; the title and the
+    // commands' states show before the window does.
+    controller_.LoadSettings();
+    SessionChanged();
 }
 
 void ViewerDialog::CreateWindowMenu() {
@@ -230,8 +196,6 @@ void ViewerDialog::CreateWindowMenu() {
     viewMenu_ = submenus.background;
     paletteMenu_ = submenus.palette;
     layerMenu_ = submenus.layer;
-    editMenu_ = submenus.edit;
-    kindsMenu_ = submenus.kinds;
 }
 
 // The opening size is the smallest the window takes, and the layout every larger size
@@ -281,7 +245,7 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             auto* asked = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             if (asked->hdr.hwndFrom == tips_ && asked->hdr.code == TTN_GETDISPINFOW) {
                 asked->lpszText =
-                    const_cast<wchar_t*>(PictureTip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
+                    const_cast<wchar_t*>(Tip(reinterpret_cast<HWND>(asked->hdr.idFrom)));
                 return TRUE;
             }
             return FALSE;
@@ -304,84 +268,10 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ViewerDialog::Command(int id) {
     switch (id) {
-        case IDC_OPEN: OpenIcon(); break;
-        case IDC_SAVE_UNSELECTED: SavePicture(Picture::Unselected); break;
-        case IDC_SAVE_SELECTED: SavePicture(Picture::Selected); break;
-        case IDC_HELP_BUTTON: ShowHelp(); break;
-        case IDC_APPLICATION_ICON: ShowAboutBox(); break;
-        case IDOK:
-        case IDCANCEL: EndWindow(); break;
-        case IDM_ZOOM_IN: SetZoom(ZoomedIn(view_.zoom, ShownScale())); break;
-        case IDM_ZOOM_OUT: SetZoom(ZoomedOut(view_.zoom, ShownScale())); break;
-        case IDM_ACTUAL_SIZE: SetZoom(kMinZoom); break;
-        case IDM_FIT: SetZoom(kFitZoom); break;
-        case IDM_NEXT_ICON: session_.ShowNext(); break;
-        case IDM_PREVIOUS_ICON: session_.ShowPrevious(); break;
-        case IDM_FIRST_ICON: session_.ShowFirst(); break;
-        case IDM_LAST_ICON: session_.ShowLast(); break;
-        case IDM_DETAILS: SetDetailsShown(!DetailsShown()); break;
-        case IDM_PALETTE_FILE: ChoosePaletteFile(); break;
-        case IDM_WORKBENCH_SELECTED: {
-            Rendering rendering = session_.CurrentRendering();
-            rendering.selected = rendering.selected == SelectedMode::Workbench
-                                     ? SelectedMode::Stored
-                                     : SelectedMode::Workbench;
-            SetRendering(rendering);
-            break;
-        }
-        case IDM_PAN_LEFT: Pan(-1, 0); break;
-        case IDM_PAN_RIGHT: Pan(1, 0); break;
-        case IDM_PAN_UP: Pan(0, -1); break;
-        case IDM_PAN_DOWN: Pan(0, 1); break;
-        case IDM_COPY: {
-            POINT mouse;
-            RECT area;
-            GetCursorPos(&mouse);
-            GetWindowRect(areas_[1], &area);
-            CopyPicture(session_.PictureToCopy(PtInRect(&area, mouse) != FALSE));
-            break;
-        }
-        case IDM_INFORMATION: ShowInformation(); break;
-        case IDM_REPLACE_UNSELECTED: ReplacePicture(Picture::Unselected); break;
-        case IDM_REPLACE_SELECTED: ReplacePicture(Picture::Selected); break;
-        case IDM_SAVE_ICON: session_.SaveIcon(); break;
-        case IDM_SAVE_ICON_AS: SaveIconAs(); break;
-        case IDM_UNDO: session_.Undo(); break;
-        case IDM_REDO: session_.Redo(); break;
-        case IDM_DITHER: {
-            PictureChoices choices = session_.CurrentPictureChoices();
-            choices.dither = choices.dither == Dither::On ? Dither::Off : Dither::On;
-            session_.SetPictureChoices(choices);
-            break;
-        }
-        case IDM_COPY_UNSELECTED: CopyPicture(Picture::Unselected); break;
-        case IDM_COPY_SELECTED: CopyPicture(Picture::Selected); break;
-        case IDM_ABOUT: ShowAboutBox(); break;
-        case IDM_REGISTER: RegisterFileType(); break;
-        default: ChoiceCommand(id);
+        case IDC_APPLICATION_ICON: ShowAboutBox(); return;
+        case IDCANCEL: EndWindow(); return;
     }
-}
-
-// A background, palette or layer picked from its submenu.
-void ViewerDialog::ChoiceCommand(int id) {
-    if (const auto index = ChoiceIndex(id, IDM_BACKGROUND_FIRST, std::size(kBackgroundChoices))) {
-        SetBackground(kBackgroundChoices[*index].background);
-        return;
-    }
-    if (const auto index = ChoiceIndex(id, IDM_KIND_FIRST, std::size(kKindChoices))) {
-        SwitchPictureKind(kKindChoices[*index].kind);
-        return;
-    }
-    Rendering rendering = session_.CurrentRendering();
-    if (const auto index = ChoiceIndex(id, IDM_PALETTE_FIRST, std::size(kPaletteChoices))) {
-        rendering.palette = kPaletteChoices[*index].palette;
-        rendering.paletteFile.clear();
-    } else if (const auto layer = ChoiceIndex(id, IDM_LAYER_FIRST, std::size(kLayerChoices))) {
-        rendering.layer = kLayerChoices[*layer].layer;
-    } else {
-        return;
-    }
-    SetRendering(rendering);
+    if (const auto command = CommandOfId(UINT(id))) controller_.Execute(*command);
 }
 
 void ViewerDialog::SystemMenuCommand(WPARAM id) {
@@ -396,22 +286,13 @@ void ViewerDialog::SystemMenuCommand(WPARAM id) {
 void ViewerDialog::SessionChanged() {
     if (window_ == nullptr) return;
     SetWindowTextW(window_, Wide(session_.Title()).c_str());
-    const EnabledCommands enabled = session_.Enabled();
-    EnableWindow(GetDlgItem(window_, IDC_SAVE_UNSELECTED), enabled.saveUnselected);
-    EnableWindow(GetDlgItem(window_, IDC_SAVE_SELECTED), enabled.saveSelected);
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        EnableMenuItem(menu, IDM_COPY_UNSELECTED, enabled.copyUnselected ? MF_ENABLED : MF_GRAYED);
-        EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
-    }
-    ShowEditingState();
+    ShowCommandStates();
     if (status_ != nullptr) SetWindowTextW(status_, Wide(session_.Status()).c_str());
     // Only a new report replaces the panel's text, which keeps its scroll and selection.
     if (std::string report = session_.DetailsText(); details_ != nullptr && report != report_) {
         report_ = std::move(report);
         SetWindowTextW(details_, PanelText(report_).c_str());
     }
-    // A new picture may reach less far past its area.
-    pan_ = Panned(pan_, 0, 0, PanLimits());
     ShowZoom();
     for (HWND area : areas_) {
         if (area != nullptr) InvalidateRect(area, nullptr, FALSE);
@@ -419,6 +300,44 @@ void ViewerDialog::SessionChanged() {
     // The pictures show at once, also while a box about them is open.
     for (HWND area : areas_) {
         if (area != nullptr) UpdateWindow(area);
+    }
+}
+
+void ViewerDialog::ViewChanged() {
+    if (window_ == nullptr) return;
+    ShowCommandStates();
+    ShowZoom();
+    for (HWND area : areas_) {
+        if (area != nullptr) InvalidateRect(area, nullptr, FALSE);
+    }
+}
+
+// The buttons' and menu entries' states from the controller: enabled, and the check marks
+// (a radio mark for the entries of a choice).
+void ViewerDialog::ShowCommandStates() {
+    for (const CommandInfo& info : Commands()) {
+        const UINT id = CommandId(info.command);
+        const bool enabled = controller_.Enabled(info.command);
+        if (info.menu == Menu::None) {
+            if (HWND button = GetDlgItem(window_, int(id)); button != nullptr && info.text)
+                EnableWindow(button, enabled);
+            continue;
+        }
+        HMENU menu = GetSystemMenu(window_, FALSE);
+        if (menu == nullptr) continue;
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        const bool checked = controller_.Checked(info.command);
+        if (info.mark == Mark::Radio) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof(item);
+            item.fMask = MIIM_FTYPE | MIIM_STATE;
+            GetMenuItemInfoW(menu, id, FALSE, &item);
+            item.fType |= MFT_RADIOCHECK;
+            item.fState = (item.fState & ~UINT(MFS_CHECKED)) | (checked ? MFS_CHECKED : 0);
+            SetMenuItemInfoW(menu, id, FALSE, &item);
+        } else if (info.mark == Mark::Check) {
+            CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+        }
     }
 }
 
@@ -455,27 +374,13 @@ LRESULT CALLBACK ViewerDialog::AreaProc(HWND area, UINT message, WPARAM wParam, 
     return DefSubclassProc(area, message, wParam, lParam);
 }
 
-double ViewerDialog::AreaScale(HWND area, const Bitmap& bitmap) const {
-    const int factor = DpiFactor(window_);
-    if (view_.zoom != kFitZoom) return double(view_.zoom);
-    RECT client;
-    GetClientRect(area, &client);
-    return FitScale(bitmap.Width(), bitmap.Height(), client.right, client.bottom) / factor;
-}
-
-double ViewerDialog::ShownScale() const {
-    const Picture picture = session_.ScaledPicture();
-    return AreaScale(areas_[picture == Picture::Selected ? 1 : 0], session_.PictureBitmap(picture));
-}
-
 void ViewerDialog::PaintArea(HWND area, HDC dc) {
-    const Bitmap& bitmap =
-        session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
+    const Picture picture = area == areas_[1] ? Picture::Selected : Picture::Unselected;
     RECT client;
     GetClientRect(area, &client);
-    const double scale = AreaScale(area, bitmap) * DpiFactor(window_);
     const std::vector<std::uint32_t> pixels =
-        AreaPixels(bitmap, scale, view_.background, client.right, client.bottom, pan_);
+        AreaPixels(session_.PictureBitmap(picture), controller_.ScreenScale(picture),
+                   controller_.CurrentBackground(), client.right, client.bottom, controller_.Pan());
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = client.right;
@@ -487,14 +392,14 @@ void ViewerDialog::PaintArea(HWND area, HDC dc) {
                       UINT(client.bottom), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
-// Hovering a picture shows its size, as in the Linux window; the text is asked for each time
-// the tip shows, so it is the picture's of that moment.
-void ViewerDialog::CreatePictureTips() {
+// Hovering a picture shows its size, and hovering the status line its whole text, as in the
+// Linux window; the text is asked for each time the tip shows, so it is that moment's.
+void ViewerDialog::CreateTips() {
     tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                             nullptr, instance_, nullptr);
     if (tips_ == nullptr) return;
-    for (HWND area : areas_) {
+    for (HWND area : {areas_[0], areas_[1], status_}) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -505,7 +410,11 @@ void ViewerDialog::CreatePictureTips() {
     }
 }
 
-const wchar_t* ViewerDialog::PictureTip(HWND area) {
+const wchar_t* ViewerDialog::Tip(HWND area) {
+    if (area == status_) {
+        tipText_ = Wide(session_.Status());
+        return tipText_.c_str();
+    }
     const Bitmap& bitmap =
         session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
     tipText_ =
@@ -530,7 +439,7 @@ void ViewerDialog::DropFiles(HDROP drop, Picture picture) {
 }
 
 SaveAnswer ViewerDialog::AskToSave(const std::string& question) {
-    switch (MessageBoxW(window_, Wide(question).c_str(), Shown(ViewerText::Caption).c_str(),
+    switch (MessageBoxW(window_, Wide(question).c_str(), Wide(Text(ViewerText::Caption)).c_str(),
                         MB_YESNOCANCEL | MB_ICONWARNING)) {
         case IDYES: return SaveAnswer::Save;
         case IDNO: return SaveAnswer::Discard;
@@ -538,170 +447,79 @@ SaveAnswer ViewerDialog::AskToSave(const std::string& question) {
     }
 }
 
-void ViewerDialog::ShowInformation() {
-    if (!session_.Editable()) return;
-    const IconInformation shown = session_.Information();
-    if (const auto wanted = AskForInformation(instance_, window_, shown)) {
-        session_.ApplyInformation(shown, *wanted);
-    }
+std::optional<IconInformation> ViewerDialog::AskForInformation(const IconInformation& shown) {
+    return bitloom::AskForInformation(instance_, window_, shown);
 }
 
-void ViewerDialog::ReplacePicture(Picture picture) {
-    if (!session_.Editable()) return;
-    if (const auto file = AskForPictureFile(window_, ShownFolder())) {
-        session_.ReplacePicture(picture, *file);
-    }
+std::optional<std::filesystem::path> ViewerDialog::AskForPictureFile(
+    const std::filesystem::path& startFolder) {
+    return bitloom::AskForPictureFile(window_, startFolder);
 }
 
-void ViewerDialog::SaveIconAs() {
-    if (!session_.Editable()) return;
-    const auto& current = session_.CurrentFile();
-    if (const auto name = AskForIconName(window_, current ? *current : std::filesystem::path())) {
-        session_.SaveIconAs(*name);
-    }
+std::optional<std::filesystem::path> ViewerDialog::AskForIconName(
+    const std::filesystem::path& icon) {
+    return bitloom::AskForIconName(window_, icon);
 }
 
-void ViewerDialog::SwitchPictureKind(IconKind kind) {
-    const IconKinds kinds = session_.PictureKinds();
-    PictureChoices choices = session_.CurrentPictureChoices();
-    choices.kinds = KindsSwitched(kinds, kind, (kinds & unsigned(kind)) == 0);
-    session_.SetPictureChoices(choices);
+std::optional<std::filesystem::path> ViewerDialog::AskForIconFile(
+    const std::filesystem::path& startFolder) {
+    return bitloom::AskForIconFile(window_, startFolder);
 }
 
-// The editing commands enabled as the session says, the kinds the icon will carry checked.
-void ViewerDialog::ShowEditingState() {
-    if (editMenu_ == nullptr) return;
-    const EnabledCommands enabled = session_.Enabled();
-    const auto state = [](bool on) { return UINT(on ? MF_ENABLED : MF_GRAYED); };
-    for (UINT id : {IDM_INFORMATION, IDM_REPLACE_UNSELECTED, IDM_REPLACE_SELECTED, IDM_SAVE_ICON,
-                    IDM_SAVE_ICON_AS}) {
-        EnableMenuItem(editMenu_, id, state(enabled.edit));
-    }
-    EnableMenuItem(editMenu_, IDM_UNDO, state(enabled.undo));
-    EnableMenuItem(editMenu_, IDM_REDO, state(enabled.redo));
-    const IconKinds kinds = session_.PictureKinds();
-    UINT id = IDM_KIND_FIRST;
-    for (const KindChoice& choice : kKindChoices) {
-        EnableMenuItem(kindsMenu_, id, state(enabled.edit));
-        CheckMenuItem(kindsMenu_, id, (kinds & unsigned(choice.kind)) ? MF_CHECKED : MF_UNCHECKED);
-        id += kChoiceStep;
-    }
-    CheckMenuItem(editMenu_, IDM_DITHER,
-                  session_.CurrentPictureChoices().dither == Dither::On ? MF_CHECKED : MF_UNCHECKED);
+std::optional<std::filesystem::path> ViewerDialog::AskForPaletteFile(
+    const std::filesystem::path& startFolder) {
+    return bitloom::AskForPaletteFile(window_, startFolder);
 }
 
-// The folder of the icon shown, where the open dialogs start, as in the Linux window.
-std::filesystem::path ViewerDialog::ShownFolder() const {
-    const auto& file = session_.CurrentFile();
-    return file ? file->parent_path() : std::filesystem::path();
+SaveDialog& ViewerDialog::SaveDialogs() {
+    return *saveDialog_;
 }
 
-void ViewerDialog::OpenIcon() {
-    if (const auto path = AskForIconFile(window_, ShownFolder())) session_.Open(*path);
+void ViewerDialog::CopyToClipboard(const Bitmap& bitmap) {
+    bitloom::CopyToClipboard(window_, bitmap);
 }
 
-void ViewerDialog::SavePicture(Picture picture) {
-    const SaveRequest request = ViewerSession::SaveRequestFor(picture);
-    WindowsSaveDialog dialog(window_);
-    try {
-        SaveImage(dialog, request.title, request.defaultName, session_.PictureBitmap(picture));
-    } catch (const FileWriteError& error) {
-        ShowBox(SaveFailureText(error), kErrorCaption, MessageKind::Warning);
-    } catch (const std::exception& error) {
-        ShowBox(error.what(), kErrorCaption, MessageKind::Warning);
-    }
+PictureArea ViewerDialog::AreaOf(Picture picture) const {
+    HWND area = AreaFor(picture);
+    if (area == nullptr) return {};
+    RECT client;
+    GetClientRect(area, &client);
+    return {client.right, client.bottom, client.right, client.bottom};
 }
 
-void ViewerDialog::CopyPicture(std::optional<Picture> picture) {
-    if (!picture || session_.PictureBitmap(*picture).Empty()) return;
-    CopyToClipboard(window_, session_.PictureBitmap(*picture));
+// Pixels of the screen per pixel of the picture at zoom 1: whole multiples keep pixels sharp.
+int ViewerDialog::PixelsPerPoint() const {
+    return window_ != nullptr ? DpiFactor(window_) : 1;
 }
 
-void ViewerDialog::SetZoom(int zoom) {
-    view_.zoom = ValidZoom(zoom);
-    SaveSettings();
-    SessionChanged();
+bool ViewerDialog::MouseOverSelected() const {
+    POINT mouse;
+    RECT area;
+    GetCursorPos(&mouse);
+    GetWindowRect(areas_[1], &area);
+    return PtInRect(&area, mouse) != FALSE;
 }
 
-void ViewerDialog::SetBackground(Background background) {
-    view_.background = background;
-    std::size_t chosen = 0;
-    for (std::size_t i = 0; i < std::size(kBackgroundChoices); ++i) {
-        if (kBackgroundChoices[i].background == background) chosen = i;
-    }
-    MarkChoice(viewMenu_, std::size(kBackgroundChoices), chosen);
-    SaveSettings();
-    SessionChanged();
-}
-
-void ViewerDialog::SetRendering(const Rendering& rendering) {
-    const bool drawn = session_.SetRendering(rendering);
-    ShowRenderingChecks();
-    if (drawn) SaveSettings();
-}
-
-void ViewerDialog::ChoosePaletteFile() {
-    // The palette file's folder, else the icon's.
-    const std::filesystem::path& current = session_.CurrentRendering().paletteFile;
-    if (const auto file =
-            AskForPaletteFile(window_, current.empty() ? ShownFolder() : current.parent_path())) {
-        Rendering rendering = session_.CurrentRendering();
-        rendering.paletteFile = *file;
-        SetRendering(rendering);
-    }
-}
-
-void ViewerDialog::ShowRenderingChecks() {
-    const Rendering& rendering = session_.CurrentRendering();
-    // The file's entry follows the named palettes.
-    std::size_t palette = std::size(kPaletteChoices);
-    for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
-        if (rendering.paletteFile.empty() && kPaletteChoices[i].palette == rendering.palette) {
-            palette = i;
-        }
-    }
-    MarkChoice(paletteMenu_, std::size(kPaletteChoices) + 1, palette);
-    std::size_t layer = 0;
-    for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
-        if (kLayerChoices[i].layer == rendering.layer) layer = i;
-    }
-    MarkChoice(layerMenu_, std::size(kLayerChoices), layer);
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        const bool workbench = rendering.selected == SelectedMode::Workbench;
-        CheckMenuItem(menu, IDM_WORKBENCH_SELECTED, workbench ? MF_CHECKED : MF_UNCHECKED);
-    }
-}
-
-void ViewerDialog::SetDetailsShown(bool shown) {
+void ViewerDialog::ShowDetails(bool shown) {
+    if (window_ == nullptr) return;
     const bool changes = DetailsShown() != shown;
     if (!shown && GetFocus() == details_) {
         SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)),
                      TRUE);
     }
     ShowWindow(details_, shown ? SW_SHOWNA : SW_HIDE);
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        CheckMenuItem(menu, IDM_DETAILS, shown ? MF_CHECKED : MF_UNCHECKED);
-    }
     RECT frame;
     GetWindowRect(window_, &frame);
     if (changes && !IsZoomed(window_)) {
-        // The panel takes room of its own rather than from the pictures, and gives it back.
-        const int width = frame.right - frame.left + (shown ? detailsRoom_ : -detailsRoom_);
+        const int width = WidthWithDetails(frame.right - frame.left, detailsRoom_, shown, 0);
         SetWindowPos(window_, nullptr, 0, 0, width, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Layout();
-    SaveSettings();
 }
 
 bool ViewerDialog::DetailsShown() const {
     return details_ != nullptr && (GetWindowLongPtrW(details_, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void ViewerDialog::SaveSettings() {
-    view_.detailsShown = DetailsShown();
-    view_.rendering = session_.CurrentRendering();
-    SaveViewSettings(settings_, view_);
 }
 
 void ViewerDialog::Layout() {
@@ -751,9 +569,7 @@ void ViewerDialog::Layout() {
     if (moves != nullptr) EndDeferWindowPos(moves);
     // Every control afresh: bits copied from where a control stood would stay behind.
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    // Larger areas leave less of the pictures to move to, and a fitted picture grows.
-    pan_ = Panned(pan_, 0, 0, PanLimits());
-    ShowZoom();
+    controller_.AreasChanged();
 }
 
 void ViewerDialog::LimitSize(MINMAXINFO& limits) const {
@@ -762,54 +578,31 @@ void ViewerDialog::LimitSize(MINMAXINFO& limits) const {
     limits.ptMinTrackSize.y = openingWindow_.cy;
 }
 
-void ViewerDialog::ZoomByWheel(int delta) {
-    wheelRest_ += delta;
-    for (; wheelRest_ >= kWheelNotch; wheelRest_ -= kWheelNotch) Command(IDM_ZOOM_IN);
-    for (; wheelRest_ <= -kWheelNotch; wheelRest_ += kWheelNotch) Command(IDM_ZOOM_OUT);
-}
-
-PanOffset ViewerDialog::PanLimits() const {
-    PanOffset limit;
-    for (const Picture picture : {Picture::Unselected, Picture::Selected}) {
-        HWND area = areas_[picture == Picture::Selected ? 1 : 0];
-        if (area == nullptr) continue;
-        const Bitmap& bitmap = session_.PictureBitmap(picture);
-        const double scale = AreaScale(area, bitmap) * DpiFactor(window_);
-        RECT client;
-        GetClientRect(area, &client);
-        limit = LargerLimit(limit, PanLimit(ShownSide(bitmap.Width(), scale),
-                                            ShownSide(bitmap.Height(), scale), client.right,
-                                            client.bottom));
-    }
-    return limit;
-}
-
-void ViewerDialog::Pan(int stepsRight, int stepsDown) {
-    const PanOffset moved = Panned(pan_, stepsRight * kPanStep, stepsDown * kPanStep, PanLimits());
-    if (moved == pan_) return;
-    pan_ = moved;
-    for (HWND area : areas_) InvalidateRect(area, nullptr, FALSE);
-}
-
 void ViewerDialog::ShowZoom() {
     if (areas_[0] == nullptr) return;
-    SetDlgItemTextW(window_, IDC_ZOOM_SHOWN, Wide(ZoomDisplay(view_.zoom, ShownScale())).c_str());
+    SetDlgItemTextW(window_, IDC_ZOOM_SHOWN, Wide(controller_.ZoomText()).c_str());
 }
 
 void ViewerDialog::ShowAboutBox() {
-    DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_ABOUTBOX), window_, AboutProc, 0);
+    ShowOkBox(instance_, IDD_ABOUTBOX, window_, FillAboutBox);
 }
 
-void ViewerDialog::ShowHelp() {
-    if (const auto why = OpenHelp(instance_, window_)) {
-        session_.Say(Filled(Text(ViewerText::HelpNotOpened), {*why}));
-    }
+std::optional<std::string> ViewerDialog::OpenHelp(
+    const std::optional<std::filesystem::path>& document) {
+    return bitloom::OpenHelp(instance_, window_, document);
 }
 
-void ViewerDialog::RegisterFileType() {
-    RegistrationBoxes boxes(window_);
-    // A failure has said so in its box.
-    if (RegisterInfoFileType(boxes) == 0) session_.Say(Text(ViewerText::FileTypeRegistered));
+bool ViewerDialog::RegisterInfoFiles() {
+    return RegisterInfoFileTypeWithBoxes(*this) == 0;
+}
+
+void ViewerDialog::ShowMessage(const std::string& text, const std::string& caption,
+                               MessageKind kind) {
+    ShowBox(text, caption, kind);
+}
+
+void ViewerDialog::Exit() {
+    EndWindow();
 }
 
 void ViewerDialog::EndWindow() {
@@ -817,7 +610,7 @@ void ViewerDialog::EndWindow() {
     HWND window = window_;
     window_ = nullptr;
     // They go with the window menu.
-    viewMenu_ = paletteMenu_ = layerMenu_ = editMenu_ = kindsMenu_ = nullptr;
+    viewMenu_ = paletteMenu_ = layerMenu_ = nullptr;
     details_ = status_ = nullptr;
     DestroyWindow(window);
     PostQuitMessage(0);

@@ -261,8 +261,9 @@ TEST_F(HostileTreeTest, FailuresLeaveNoFolderBehindAndOverlongPathsAreSaidPlainl
     while (longPath.size() < 5000) longPath += "/" + std::string(200, 'x');
     const Result overlong = Run({"-q", "-o", longPath, "a.info"});
     EXPECT_EQ(overlong.status, 1);
-    const std::string said = "a.info: Cannot create folder " + longPath + ": File name too long";
-    EXPECT_EQ(Lines(overlong.err), (std::vector<std::string>{said, said}));
+    const std::string said =
+        "bitloom-convert: Cannot create folder " + longPath + ": File name too long; stopped";
+    EXPECT_EQ(Lines(overlong.err), (std::vector<std::string>{said}));
     EXPECT_FALSE(fs::exists(dir / "o"));
 }
 

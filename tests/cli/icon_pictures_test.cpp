@@ -103,6 +103,19 @@ TEST_F(IconPicturesTest, CreateDefaultsAndPngIcons) {
     EXPECT_EQ(info["colour_icon"]["argb"].size(), 0u);
     EXPECT_TRUE(info["newicon"]["IM1"].is_null());
 
+    // The classic picture's planes follow the palette, a palette file's too, or --depth.
+    WriteFile(dir_ / "four.gpl", "GIMP Palette\n0 0 0\n255 255 255\n255 0 0\n0 0 255\n");
+    for (const auto& [args, depth] :
+         std::vector<std::pair<std::vector<std::string>, int>>{{{"--palette", "wb13"}, 2},
+                                                               {{"--palette", "four.gpl"}, 2},
+                                                               {{"--palette", "auto"}, 3},
+                                                               {{"--depth", "1"}, 1}}) {
+        std::vector<std::string> command = {"create",   "Classic.info", "--picture",
+                                            "tool.png", "--kinds",      "classic"};
+        command.insert(command.end(), args.begin(), args.end());
+        ASSERT_EQ(Run(command).status, 0) << args[1];
+        EXPECT_EQ(Info("Classic.info")["images"]["unselected"]["depth"], depth) << args[1];
+    }
     ASSERT_EQ(
         Run({"create", "Png.info", "--picture", "tool.png", "--kinds", "png", "--type", "drawer"})
             .status,

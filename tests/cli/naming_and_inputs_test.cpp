@@ -178,6 +178,35 @@ TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
     EXPECT_EQ(beside[3].outputFolder, icons / "sub" / "deeper");
 }
 
+// Two Workbench disks in one run: the same names on both, each disk in a folder of its own.
+TEST(InputWalker, SeveralFoldersGivenEachKeepAFolderNamedAfterThem) {
+    TempFolder temp;
+    for (const char* name : {"disk1/Disk.info", "disk1/C/Dir.info", "work/disk2/Disk.info",
+                             "loose.info"})
+        Touch(temp, name);
+    const fs::path root(temp.Path());
+    const auto outputs = [](const std::vector<InputEntry>& entries) {
+        std::vector<fs::path> folders;
+        for (const auto& e : entries) folders.push_back((e.outputFolder / "f").lexically_normal());
+        return folders;
+    };
+    // However a folder is spelt, its own name is taken; a file given goes to the -o folder.
+    EXPECT_EQ(outputs(Walk({(root / "disk1").string(), (root / "work/disk2/").string(),
+                            (root / "loose.info").string()},
+                           true, fs::path("out"))),
+              (std::vector<fs::path>{"out/disk1/C/f", "out/disk1/f", "out/disk2/f", "out/f"}));
+    const fs::path here = fs::current_path();
+    fs::current_path(root / "disk1");
+    const auto dot = Walk({".", "../work/disk2"}, true, fs::path("out"));
+    fs::current_path(here);
+    EXPECT_EQ(outputs(dot),
+              (std::vector<fs::path>{"out/disk1/C/f", "out/disk1/f", "out/disk2/f"}));
+    // One folder given: its inside under the -o folder, as always.
+    EXPECT_EQ(outputs(Walk({(root / "disk1").string(), (root / "loose.info").string()}, true,
+                           fs::path("out"))),
+              (std::vector<fs::path>{"out/C/f", "out/f", "out/f"}));
+}
+
 TEST(InputWalker, GivenFilesKeepTheirOrderAndAFolderNeedsRecursion) {
     TempFolder temp;
     Touch(temp, "dir/x.info");

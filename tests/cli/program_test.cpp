@@ -825,14 +825,32 @@ TEST_F(ProgramTest, AWriteThatFailsIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(fs::exists(dir_ / "b.unselected.png"));
     EXPECT_TRUE(fs::exists(dir_ / "b.selected.png"));
 
-    // An output folder that cannot be made: a regular file stands where it should be.
+    // An output folder that cannot be made (a regular file stands where it should be): said
+    // once, and the run stops there.
     WriteFile(dir_ / "blocker", {'x'});
-    const RunResult blocked = Run({"-q", "-o", "blocker/out", "b.info"});
+    const RunResult blocked = Run({"-o", "blocker/out", "a.info", "b.info"});
     EXPECT_EQ(blocked.status, 1);
-    const auto lines = Lines(blocked.err);
-    ASSERT_EQ(lines.size(), 2u);  // one for each picture
-    for (const auto& line : lines)
-        EXPECT_EQ(line.rfind("b.info: Cannot create folder blocker/out: ", 0), 0u) << line;
+    EXPECT_EQ(blocked.err,
+              "bitloom-convert: Cannot create folder blocker/out: Not a directory; stopped\n"
+              "0 icons: 0 converted, 0 failed; 0 files written\n");
+}
+
+// Two disks in one run, with icons of the same names: each disk keeps its own folder.
+TEST_F(ProgramTest, SeveralFoldersGivenWithRecursionEachGetTheirOwnOutputFolder) {
+    CopySample(kPlanarSample, "disk1/Disk.info");
+    CopySample(kPlanarSample, "disk1/Tools/Clock.info");
+    CopySample(kNewIconSample, "disk2/Disk.info");
+    const RunResult r = Run({"-q", "--exact", "-r", "-o", "out", "disk1", "disk2/"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(FilesBelow("out"),
+              (std::set<std::string>{"disk1/Disk.selected.png", "disk1/Disk.unselected.png",
+                                     "disk1/Tools/Clock.selected.png",
+                                     "disk1/Tools/Clock.unselected.png", "disk2/Disk.selected.png",
+                                     "disk2/Disk.unselected.png"}));
+    ConfirmedDialog dialog((dir_ / "ref").string(), 3);
+    SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "disk2/Disk.info").unselected);
+    EXPECT_EQ(ReadWhole(dir_ / "out/disk2/Disk.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
 TEST_F(ProgramTest, ProgressOnlyOnATerminalAndNeverWithQuiet) {

@@ -59,9 +59,13 @@ protected:
                       dir / "in" / "a.info");
     }
 
-    // Runs bitloom-convert -q -o out INPUT in the test folder; returns standard error and
-    // sets status to the exit status.
-    std::string Convert(const std::string& input) {
+    // Runs bitloom-convert -q -o out ARGUMENT... in the test folder; returns standard error
+    // and sets status to the exit status.
+    std::string Convert(const std::string& input) { return Convert(std::vector{input}); }
+    std::string Convert(const std::vector<std::string>& inputs) {
+        std::vector<const char*> argv = {BITLOOM_CONVERT, "-q", "-o", "out"};
+        for (const auto& input : inputs) argv.push_back(input.c_str());
+        argv.push_back(nullptr);
         const fs::path errFile = dir / "stderr.txt";
         const pid_t pid = fork();
         if (pid == 0) {
@@ -71,7 +75,7 @@ protected:
                 chdir(dir.c_str()) != 0) {
                 _exit(127);
             }
-            execl(BITLOOM_CONVERT, BITLOOM_CONVERT, "-q", "-o", "out", input.c_str(), nullptr);
+            execv(BITLOOM_CONVERT, const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         int waitStatus = 0;
@@ -114,16 +118,20 @@ TEST_F(ConvertWriteFaultTest, PlantedLinksAreReplacedAndPipesRefusedWithoutWaiti
     EXPECT_TRUE(fs::is_character_file("/dev/null")) << "the device was replaced";
 }
 
+// Said once, however many icons there are, and the run stops there.
 TEST_F(ConvertWriteFaultTest, WriteProtectedOutputFolderKeepsItsFileAndTakesNoNewOne) {
+    for (const char* name : {"b.info", "c.info"}) fs::copy_file(dir / "in" / "a.info", dir / "in" / name);
     std::ofstream(dir / "out" / "a.unselected.png") << "old picture";
     const auto before = Snapshot(dir / "out");
     testing::WriteProtectedFolder protection((dir / "out").string());
     if (!protection.Ok()) GTEST_SKIP() << "cannot protect a folder from writing here";
-    EXPECT_EQ(Convert("in/a.info"),
-              "in/a.info: Opening out/a.unselected.png failed: " + Cause(protection.Error()) +
-                  "\n"
-                  "in/a.info: Opening out/a.selected.png failed: " +
-                  Cause(protection.Error()) + "\n");
+    EXPECT_EQ(Convert({"in/a.info", "in/b.info", "in/c.info"}), "bitloom-convert: Cannot write into folder out: " +
+                                 Cause(protection.Error()) + "; stopped\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Snapshot(dir / "out"), before);
+    // With -n, a picture that is there is kept and no fault; only the missing one fails.
+    EXPECT_EQ(Convert(std::vector<std::string>{"-n", "in/a.info"}),
+              "in/a.info: Opening out/a.selected.png failed: " + Cause(protection.Error()) + "\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Snapshot(dir / "out"), before);
 }

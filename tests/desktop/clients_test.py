@@ -10,12 +10,16 @@ compared pixel by pixel with what bitloom-convert --alpha writes.
 Exit status 0 when the case passed, 1 when it failed, 77 when it cannot run here.
 """
 import argparse
+import glob
+import hashlib
 import os
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 import zlib
 
@@ -87,11 +91,13 @@ def write_png(width, height, rgba):
             png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
 
 
-def read_png(path):
-    """(width, height, has_alpha, RGBA bytes) of a non-interlaced PNG file: 8-bit samples, or
-    grey and palette pixels of 1, 2 or 4 bits, as the compact writer makes them."""
-    with open(path, "rb") as f:
-        data = f.read()
+def read_png(path, data=None):
+    """(width, height, has_alpha, RGBA bytes) of a non-interlaced PNG file (or of its bytes
+    in data): 8-bit samples, or grey and palette pixels of 1, 2 or 4 bits, as the compact
+    writer makes them."""
+    if data is None:
+        with open(path, "rb") as f:
+            data = f.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
     at, idat, palette, trns = 8, b"", b"", b""
     while at < len(data):
@@ -241,9 +247,10 @@ class Installed:
         return enlarged(normal, size // max(normal[0], normal[1]))
 
 
-def make_png_icon():
+def make_png_icon(icon_chunk=True):
     """A PNG icon of 32 x 24 pixels: two RGBA pictures with transparent and half-transparent
-    parts, the first carrying the icon chunk after its picture data, as icon editors write."""
+    parts, the first carrying the icon chunk after its picture data, as icon editors write
+    (or, as many real icons, none)."""
     def picture(shift):
         rgba = bytearray()
         for y in range(24):
@@ -253,28 +260,119 @@ def make_png_icon():
         return bytes(rgba)
 
     first = write_png(32, 24, picture(0))
-    icon_chunk = png_chunk(b"icOn", bytes.fromhex("000000010000000a00000014"))
-    first = first[:-12] + icon_chunk + first[-12:]
+    if icon_chunk:
+        chunk = png_chunk(b"icOn", bytes.fromhex("000000010000000a00000014"))
+        first = first[:-12] + chunk + first[-12:]
     return first + write_png(32, 24, picture(90))
 
 
 # --- The cases ------------------------------------------------------------------------------
 
+ICON_TYPE = "application/x-amiga-icon"
+# Every client that names file types, as (name, argv before the files, environment changes).
+# xdg-mime on a desktop it does not know asks the mimetype tool of File::MimeInfo; it takes
+# one file a call, so the whole corpus goes to that tool directly, as xdg-mime runs it.
+GENERIC_DESKTOP = {"XDG_CURRENT_DESKTOP": "X-Generic", "DISPLAY": None,
+                   "DBUS_SESSION_BUS_ADDRESS": None, "DESKTOP_SESSION": None,
+                   "KDE_FULL_SESSION": None, "GNOME_DESKTOP_SESSION_ID": None}
+
+
+def makeinfo_document(work):
+    """A GNU info file as makeinfo writes it, by makeinfo itself where it is installed."""
+    texi = os.path.join(work, "manual.texi")
+    with open(texi, "w") as f:
+        f.write("\\input texinfo\n@setfilename manual.info\n@settitle Manual\n"
+                "@node Top\n@top Manual\nA GNU info file.\n@bye\n")
+    output = os.path.join(work, "manual.info")
+    if shutil.which("makeinfo"):
+        result = subprocess.run(["makeinfo", "--no-split", "-o", output, texi],
+                                capture_output=True, text=True)
+        check(result.returncode == 0, "makeinfo: " + result.stderr)
+    else:
+        with open(output, "wb") as f:
+            f.write(GNU_INFO)
+    return output
+
+
+def typed_files(installed):
+    """{path: the type every client must name}: icons of every kind, also PNG icons without
+    the icon chunk and every icon of the corpus; GNU info files; PNG pictures not named
+    ".info"."""
+    work = os.path.join(installed.work, "typed")
+    os.makedirs(work)
+    expected = {path: ICON_TYPE for path in installed.icons.values()}
+    chunkless = os.path.join(work, "chunkless.info")
+    with open(chunkless, "wb") as f:
+        f.write(make_png_icon(icon_chunk=False))
+    expected[chunkless] = ICON_TYPE
+    corpus = installed.args.corpus
+    if corpus and os.path.isdir(corpus):
+        for folder, _, names in os.walk(corpus):
+            for name in names:
+                if name.lower().endswith(".info"):
+                    expected[os.path.join(folder, name)] = ICON_TYPE
+    expected[makeinfo_document(work)] = "text/plain"
+    for name, data in (("picture.png", write_png(2, 2, bytes(16))),
+                       ("picture", write_png(2, 2, bytes(16))),
+                       ("icon-as-picture.png", make_png_icon(icon_chunk=False))):
+        path = os.path.join(work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        expected[path] = "image/png"
+    return expected
+
+
+def expect_types(tool, expected, named):
+    wrong = [f"{os.path.basename(path)}: {got}, expected {expected[path]}"
+             for path, got in zip(expected, named) if got != expected[path]]
+    check(len(named) == len(expected), f"{tool} named {len(named)} of {len(expected)} files")
+    check(not wrong, f"{tool}: {len(wrong)} of {len(expected)} wrong:\n" + "\n".join(wrong[:20]))
+
+
 def case_mime(installed):
-    """gio and xdg-mime name the icon type for every kind, text/plain for a GNU info file."""
-    for kind, icon in installed.icons.items():
-        for argv in (["gio", "info", "-a", "standard::content-type", icon],
-                     ["xdg-mime", "query", "filetype", icon]):
-            result = installed.run(argv)
-            check("application/x-amiga-icon" in result.stdout,
-                  f"{' '.join(argv[:2])} {kind}: {result.stdout.strip()} {result.stderr.strip()}")
-    text = os.path.join(installed.work, "x.info")
-    with open(text, "wb") as f:
-        f.write(GNU_INFO)
-    check(installed.run(["xdg-mime", "query", "filetype", text]).stdout == "text/plain\n",
-          "xdg-mime does not name text/plain for a GNU info file")
-    gio = installed.run(["gio", "info", "-a", "standard::content-type", text]).stdout
-    check("standard::content-type: text/plain\n" in gio, "gio: " + gio)
+    """gio, and xdg-mime through the generic desktop's mimetype tool, name the type of each
+    file of typed_files."""
+    expected = typed_files(installed)
+    files = list(expected)
+    gio = installed.run(["gio", "info", "-a", "standard::content-type"] + files)
+    check(gio.returncode == 0, "gio info: " + gio.stderr)
+    expect_types("gio info", expected,
+                 [line.split(": ", 1)[1] for line in gio.stdout.splitlines()
+                  if line.startswith("  standard::content-type: ")])
+    generic = {k: v for k, v in installed.env.items() if k not in GENERIC_DESKTOP}
+    generic.update({k: v for k, v in GENERIC_DESKTOP.items() if v})
+    tool = installed.run(["mimetype", "--brief", "--dereference"] + files, env=generic)
+    check(tool.returncode == 0, "mimetype: " + tool.stderr)
+    expect_types("mimetype", expected, tool.stdout.splitlines())
+    # xdg-mime itself, for one file of each kind.
+    samples = {}
+    for path, kind in expected.items():
+        with open(path, "rb") as f:
+            data = f.read()
+        samples.setdefault((kind, os.path.splitext(path)[1], data[:4], b"icOn" in data), path)
+    sample_types = {path: expected[path] for path in samples.values()}
+    expect_types("xdg-mime (generic desktop)", sample_types,
+                 [installed.run(["xdg-mime", "query", "filetype", path], env=generic).stdout.strip()
+                  for path in sample_types])
+
+
+def qt_mime_case(installed, tool):
+    if not tool:
+        raise Skip("this Qt version's development files were not there at build time")
+    expected = typed_files(installed)
+    result = installed.run([tool] + list(expected))
+    check(result.returncode == 0, f"{tool}: {result.stderr}")
+    expect_types("QMimeDatabase", expected, result.stdout.splitlines())
+
+
+def case_qt6_mime(installed):
+    """Qt 6's QMimeDatabase names the type of each file of typed_files."""
+    qt_mime_case(installed, installed.args.qt6_mime)
+
+
+def case_qt5_mime(installed):
+    """The same with Qt 5."""
+    qt_mime_case(installed, installed.args.qt5_mime)
 
 
 def case_gdk_pixbuf_thumbnailer(installed):
@@ -396,29 +494,54 @@ def thumbnailer_command(installed, size, icon, output, sandbox=()):
     return list(sandbox) + [fields.get(word, word) for word in keys["Exec"].split()]
 
 
+def read_through(fd):
+    """Everything the file behind the descriptor holds now, read from its start."""
+    data, at = b"", 0
+    while True:
+        chunk = os.pread(fd, 65536, at)
+        if not chunk:
+            return data
+        data += chunk
+        at += len(chunk)
+
+
 def run_thumbnailer_entry(installed, sandbox=()):
+    """Half of the runs as GNOME's thumbnailer host runs the entry (the output a name that
+    does not exist yet), half as tumbler does: the output made and opened before the program
+    starts, and the thumbnail read back through that descriptor."""
     folder = os.path.join(installed.work, "thumbnails")
     os.makedirs(folder, exist_ok=True)
     # A name with a blank and letters outside ASCII, which the URI carries escaped.
     for kind in KINDS:
         icon = os.path.join(installed.work, "icons", "Ä b " + os.path.basename(kind))
         shutil.copyfile(installed.icons[kind], icon)
-        for size in (128, 256):
+        for size, opened_first in ((128, False), (256, True)):
             out = os.path.join(folder, f"{os.path.basename(kind)}-{size}.png")
-            result = installed.run(thumbnailer_command(installed, size, icon, out, sandbox))
-            check(result.returncode == 0, f"{kind} at {size}: {result.stderr}")
-            expect_same_pixels(read_png(out), installed.thumbnail_reference(icon, size),
-                               f"{kind} at {size}")
-    # Bad input: non-zero, one line saying what, no file.
+            fd = os.open(out, os.O_RDONLY | os.O_CREAT | os.O_EXCL, 0o600) if opened_first else None
+            try:
+                result = installed.run(thumbnailer_command(installed, size, icon, out, sandbox))
+                check(result.returncode == 0, f"{kind} at {size}: {result.stderr}")
+                data = read_through(fd) if opened_first else None
+            finally:
+                if fd is not None:
+                    os.close(fd)
+            expect_same_pixels(read_png(out, data), installed.thumbnail_reference(icon, size),
+                               f"{kind} at {size}" + (", read as tumbler does" if opened_first else ""))
+    # Bad input: non-zero, one line saying what, no file (or the one given left empty).
     for name, data in (("broken.info", BROKEN), ("x.info", GNU_INFO)) + HOSTILE:
         path = os.path.join(installed.work, name)
         with open(path, "wb") as f:
             f.write(data)
-        out = os.path.join(folder, name + ".png")
-        result = installed.run(thumbnailer_command(installed, 128, path, out, sandbox))
-        check(result.returncode == 1 and result.stderr.count("\n") == 1 and
-              result.stderr.startswith("bitloom-thumbnailer: ") and not os.path.exists(out),
-              f"{name}: {result.returncode} {result.stderr!r} {os.path.exists(out)}")
+        for opened_first in (False, True):
+            out = os.path.join(folder, name + f"-{opened_first}.png")
+            if opened_first:
+                open(out, "wb").close()
+            result = installed.run(thumbnailer_command(installed, 128, path, out, sandbox))
+            left = os.path.getsize(out) if os.path.exists(out) else None
+            check(result.returncode == 1 and result.stderr.count("\n") == 1 and
+                  result.stderr.startswith("bitloom-thumbnailer: ") and
+                  left == (0 if opened_first else None),
+                  f"{name}: {result.returncode} {result.stderr!r} {left}")
 
 
 def needed_libraries(program):
@@ -462,6 +585,143 @@ def case_bubblewrap(installed):
     run_thumbnailer_entry(installed, sandbox)
 
 
+# --- tumbler, Xfce's thumbnail service (Thunar's thumbnails), over a D-Bus of its own -------
+
+THUMBNAILER1 = "org.freedesktop.thumbnails.Thumbnailer1"
+THUMBNAILER1_PATH = "/org/freedesktop/thumbnails/Thumbnailer1"
+TUMBLER_FLAVORS = {"normal": 128, "large": 256}
+
+
+class Tumbler:
+    """A session bus and tumblerd on it, with tumbler's pixbuf plugin on or off; the rest of
+    tumbler's settings are the system's."""
+
+    def __init__(self, installed, pixbuf_plugin):
+        daemons = glob.glob("/usr/lib/*/tumbler-1/tumblerd")
+        if not daemons or not shutil.which("dbus-daemon"):
+            raise Skip("tumbler or dbus-daemon is not installed")
+        self.installed = installed
+        settings = os.path.join(installed.env["XDG_CONFIG_HOME"], "tumbler", "tumbler.rc")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        with open(settings, "w") as f:
+            f.write(f"[PixbufThumbnailer]\nDisabled={'false' if pixbuf_plugin else 'true'}\n")
+        self.processes = []
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                          "--print-address=1", "--address=unix:tmpdir=" + installed.work],
+                         stdout=subprocess.PIPE, text=True)
+        address = bus.stdout.readline().strip()
+        self.log = os.path.join(installed.work, "tumblerd.log")
+        with open(self.log, "w") as log:
+            self.start([daemons[0]], env=dict(installed.env, DBUS_SESSION_BUS_ADDRESS=address),
+                       stdout=log, stderr=log)
+        import gi
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        self.GLib = GLib
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        deadline = time.monotonic() + 20
+        while not self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "NameHasOwner", GLib.Variant("(s)", (THUMBNAILER1,)))[0]:
+            check(time.monotonic() < deadline, "tumblerd did not start: " + self.tumblerd_log())
+            time.sleep(0.05)
+
+    def start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def call(self, name, path, interface, method, arguments):
+        return self.connection.call_sync(name, path, interface, method, arguments, None, 0, 10000,
+                                         None).unpack()
+
+    def tumblerd_log(self):
+        with open(self.log) as f:
+            return f.read()
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def thumbnail(self, uris, flavor):
+        """Queues the files as Thunar does and waits for tumbler to finish them. Returns the
+        URIs of its error signals with their texts."""
+        GLib = self.GLib
+        loop = GLib.MainLoop()
+        signals = []
+
+        def on_signal(connection, sender, path, interface, name, parameters):
+            signals.append((name, parameters.unpack()))
+            if name == "Finished":
+                loop.quit()
+
+        subscription = self.connection.signal_subscribe(
+            None, THUMBNAILER1, None, THUMBNAILER1_PATH, None, 0, on_signal)
+        handle = self.call(THUMBNAILER1, THUMBNAILER1_PATH, THUMBNAILER1, "Queue",
+                           GLib.Variant("(asasssu)", (uris, [ICON_TYPE] * len(uris), flavor,
+                                                      "default", 0)))[0]
+        timed_out = []
+
+        def give_up():
+            timed_out.append(True)
+            loop.quit()
+
+        timer = GLib.timeout_add_seconds(60, give_up)
+        loop.run()
+        if not timed_out:
+            GLib.source_remove(timer)
+        self.connection.signal_unsubscribe(subscription)
+        check(not timed_out, f"tumbler did not finish: {signals} " + self.tumblerd_log())
+        return [(p[1], p[3]) for name, p in signals if name == "Error" and p[0] == handle]
+
+
+def tumbler_case(installed, pixbuf_plugin):
+    """Every kind of icon through the real tumblerd, as Thunar asks for thumbnails: enlarged
+    by whole multiples to the normal and the large size; a broken icon gets an error and no
+    thumbnail."""
+    tumbler = Tumbler(installed, pixbuf_plugin)
+    try:
+        icons = {}
+        for kind in KINDS:
+            icon = os.path.join(installed.work, "icons", "a b " + os.path.basename(kind))
+            shutil.copyfile(installed.icons[kind], icon)
+            icons["file://" + urllib.parse.quote(icon)] = icon
+        broken = os.path.join(installed.work, "icons", "broken.info")
+        with open(broken, "wb") as f:
+            f.write(BROKEN)
+        broken_uri = "file://" + urllib.parse.quote(broken)
+        cache = os.path.join(installed.env["XDG_CACHE_HOME"], "thumbnails")
+        for flavor, size in TUMBLER_FLAVORS.items():
+            errors = tumbler.thumbnail(list(icons) + [broken_uri], flavor)
+            check(len(errors) == 1 and errors[0][0] == [broken_uri], f"{flavor}: errors {errors}")
+            for uri, icon in icons.items():
+                path = os.path.join(cache, flavor, hashlib.md5(uri.encode()).hexdigest() + ".png")
+                check(os.path.exists(path), f"{flavor}: no thumbnail of {icon}: " +
+                      tumbler.tumblerd_log())
+                expect_same_pixels(read_png(path), installed.thumbnail_reference(icon, size),
+                                   f"{os.path.basename(icon)}, {flavor}")
+            path = os.path.join(cache, flavor, hashlib.md5(broken_uri.encode()).hexdigest() + ".png")
+            check(not os.path.exists(path), f"{flavor}: a thumbnail of the broken icon")
+    finally:
+        tumbler.close()
+
+
+def case_tumbler_entry(installed):
+    """tumbler with its pixbuf plugin off: it runs the thumbnailer entry."""
+    tumbler_case(installed, pixbuf_plugin=False)
+
+
+def case_tumbler_pixbuf(installed):
+    """tumbler as it comes: its pixbuf plugin draws through the GdkPixbuf loader."""
+    tumbler_case(installed, pixbuf_plugin=True)
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
@@ -474,6 +734,9 @@ def main():
     parser.add_argument("--qt6-plugin-dir", default="")
     parser.add_argument("--qt5-reader", default="")
     parser.add_argument("--qt5-plugin-dir", default="")
+    parser.add_argument("--qt6-mime", default="")
+    parser.add_argument("--qt5-mime", default="")
+    parser.add_argument("--corpus", default="")
     parser.add_argument("--system-python", default="/usr/bin/python3")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()

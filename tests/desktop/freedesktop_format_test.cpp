@@ -221,6 +221,7 @@ TEST(DesktopEntry, StartsTheProgramWithTheFileAndOffersTheOpenVerb) {
         "Terminal=false\n"
         "MimeType=application/x-amiga-icon;\n"
         "Categories=Graphics;Viewer;\n"
+        "Keywords=Amiga;Workbench;icon;info;NewIcon;convert;\n"
         "StartupWMClass=Bitloom\n"
         "Actions=open;\n"
         "\n"

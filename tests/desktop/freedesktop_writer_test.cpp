@@ -450,8 +450,9 @@ TEST_P(FreedesktopDesktopTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication)
               "\x1f\nFile: x.info,  Node: Top,  Up: (dir)\n\nx\n***\n");
     const std::string renamedIcon = root.Path() + "/picture";
     fs::copy_file(BITLOOM_SOURCE_DIR "/samples/planar-Eric_Gerard-New.info", renamedIcon);
-    // A plain PNG file keeps its type, whatever its name.
-    const std::string png = root.Path() + "/plain.info";
+    // A PNG file not named ".info" keeps its type. (Named ".info", a PNG file is a PNG icon:
+    // many real ones carry nothing else that tells them from a picture.)
+    const std::string png = root.Path() + "/plain.png";
     WriteFile(png, ReadText(BITLOOM_SOURCE_DIR "/src/ui/resources/icon140-16.png"));
 
     EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", renamedIcon}).output,
@@ -462,7 +463,7 @@ TEST_P(FreedesktopDesktopTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication)
     EXPECT_NE(RunProgram({"gio", "info", "-a", "standard::content-type", gnuInfo})
                   .output.find("standard::content-type: text/plain\n"),
               std::string::npos);
-    EXPECT_NE(RunProgram({"xdg-mime", "query", "filetype", png}).output, "application/x-amiga-icon\n");
+    EXPECT_EQ(RunProgram({"xdg-mime", "query", "filetype", png}).output, "image/png\n");
     EXPECT_EQ(RunProgram({"xdg-mime", "query", "default", "application/x-amiga-icon"}).output,
               "Bitloom.info.desktop\n");
 }

@@ -1,5 +1,6 @@
 // The thumbnailer's command line: the arguments desktops pass, inputs as paths and file URIs,
 // and what a failed run leaves behind.
+#include "file_size_limit.h"
 #include "test_support.h"
 #include "thumbnailer.h"
 
@@ -9,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -117,6 +122,84 @@ TEST(ThumbnailerRun, AFailedWriteKeepsTheFileThatWasThere) {
     EXPECT_EQ(ReadText(existing), "old");
 }
 
+// The way tumbler runs a thumbnailer: it opens the output file first, and reads the thumbnail
+// back through that descriptor once the program has ended.
+TEST(ThumbnailerRun, WritesIntoTheFileItIsGivenInPlace) {
+    TempFolder folder;
+    const std::string output = folder.Path() + "/tumbler-ABC123.png";
+    // Longer than any thumbnail: what is left of it would follow the PNG file.
+    WriteFile(output, std::string(300000, 'x'), std::filesystem::perms(0600));
+    const int fd = open(output.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat before {};
+    ASSERT_EQ(fstat(fd, &before), 0);
+
+    std::string errors;
+    ASSERT_EQ(thumbnailer::Run(
+                  {"-s", "128", BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", output}, errors),
+              0)
+        << errors;
+    std::string seen;
+    char chunk[65536];
+    for (ssize_t got; (got = pread(fd, chunk, sizeof chunk, off_t(seen.size()))) > 0;)
+        seen.append(chunk, std::size_t(got));
+    struct stat after {};
+    ASSERT_EQ(fstat(fd, &after), 0);
+    close(fd);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_EQ(seen.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(seen, ReadText(output));
+    EXPECT_EQ(seen.find("xxxx"), std::string::npos);
+}
+
+TEST(ThumbnailerRun, AWriteThatFailsHalfWayLeavesNoPartOfTheThumbnail) {
+    TempFolder folder;
+    const std::string given = folder.Path() + "/given.png";
+    WriteFile(given, "old");
+    const std::string missing = folder.Path() + "/missing.png";
+    const char* icon = BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info";
+    std::string givenErrors, missingErrors;
+    int givenStatus = 0, missingStatus = 0;
+    {
+        const testing::FileSizeLimit limit(100);  // a few of the thumbnail's bytes
+        ASSERT_TRUE(limit.Ok());
+        givenStatus = thumbnailer::Run({"-s", "128", icon, given}, givenErrors);
+        missingStatus = thumbnailer::Run({"-s", "128", icon, missing}, missingErrors);
+    }
+    EXPECT_EQ(givenStatus, 1);
+    EXPECT_EQ(givenErrors, "bitloom-thumbnailer: " + std::string(icon) +
+                               ": Cannot write the output file: File too large\n");
+    EXPECT_EQ(ReadText(given), "");
+    EXPECT_EQ(missingStatus, 1);
+    EXPECT_EQ(missingErrors, givenErrors);
+    EXPECT_FALSE(Exists(missing));
+}
+
+TEST(ThumbnailerRun, AnOutputThatIsNoRegularFileIsRefused) {
+    TempFolder folder;
+    const std::string pipe = folder.Path() + "/pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string errors;
+    // No reader holds the pipe: an open that waited for one would never return.
+    EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", pipe},
+                               errors),
+              1);
+    EXPECT_NE(errors.find(": Cannot open the output file: No such device or address\n"),
+              std::string::npos)
+        << errors;
+    // With a reader, it opens, and is refused unwritten.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", pipe},
+                               errors),
+              1);
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 0);
+    close(reader);
+    EXPECT_NE(errors.find(": The output is not a regular file\n"), std::string::npos) << errors;
+}
+
 // A PNG file's pixels as straight RGBA, whatever its layout; empty when it cannot be read.
 std::vector<std::uint8_t> DecodedRgba(const std::string& path, int& width, int& height) {
     png_image image{};
@@ -142,10 +225,11 @@ TEST(ThumbnailerRun, ThumbnailsAreCompactWithThePixelsOfThePicture) {
             ASSERT_EQ(thumbnailer::Run({"-s", std::to_string(size), input, output}, errors), 0)
                 << errors;
 
-            std::vector<std::uint8_t> bytes;
-            ASSERT_EQ(ReadIconFile(input, bytes), "");
+            const Result<std::vector<std::uint8_t>> bytes = ReadIconFile(input);
+            ASSERT_TRUE(bytes) << bytes.error().message;
             HostPictures pictures;
-            ASSERT_EQ(LoadIconPictures(bytes, pictures), "");
+            const Result<void> loaded = LoadIconPictures(*bytes, pictures);
+            ASSERT_TRUE(loaded) << loaded.error().message;
             Bitmap expected;
             ScaleToFit(pictures.normal, size, expected);
             const std::string stored = folder.Path() + "/stored.png";

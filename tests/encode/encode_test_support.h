@@ -2,6 +2,7 @@
 // tests start from.
 #pragma once
 
+#include "recording_owner.h"
 
 #include <bitloom/alpha.h>
 #include <bitloom/encode.h>
@@ -50,15 +51,16 @@ struct ReadBack {
 // One layer of an icon as Bitloom's reader decodes it; classic pictures in `palette`.
 inline ReadBack ReadLayer(const Bytes& icon, IconLayer layer,
                           std::optional<Palette> palette = std::nullopt) {
+    RecordingOwner owner;
     Bitmap normal, selected;
     RenderOptions options;
     options.layer = layer;
     options.paletteColours = palette;
     ReadBack back;
-    back.result = RenderIconData(icon, options, normal, selected);
+    back.result = RecordedRender(icon, options, owner, normal, selected);
     back.normal = ToRgba(normal);
     back.selected = ToRgba(selected);
-    for (const LoadMessage& message : back.result.messages) back.messages.push_back(message.text);
+    back.messages = owner.Texts();
     return back;
 }
 

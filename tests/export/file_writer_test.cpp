@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "export_test_support.h"
+#include "file_size_limit.h"
 
 namespace bitloom {
 namespace {
@@ -175,34 +176,11 @@ TEST_F(FileWriterTest, WriteProtectedFileIsNotReplaced) {
     ExpectFolderUntouched();
 }
 
-// Limits the size of files this process may write, as a full disk would, until destroyed.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        // The kernel signals a write past the limit; ignored, the write fails with EFBIG.
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
-
 TEST_F(FileWriterTest, WriteThatFailsHalfwayLeavesTheOldFile) {
     const std::string path = folder / "existing.png";
     std::string error;
     {
-        const FileSizeLimit limit(1000);  // the picture needs several kilobytes
+        const testing::FileSizeLimit limit(1000);  // the picture needs several kilobytes
         ASSERT_TRUE(limit.Ok());
         error = ErrorOf([&] { PngEncoder().EncodeToFile(path, picture); });
     }

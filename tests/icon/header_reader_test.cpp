@@ -99,7 +99,6 @@ TEST_F(ReaderFixture, HeaderFillsTheReaderValues) {
     ASSERT_EQ(reader.ReadHeader(errorText), 0);
     EXPECT_EQ(reader.magic, 0xE310);
     EXPECT_EQ(reader.version, 1);
-    EXPECT_EQ(reader.iconType, 0x0200);  // the type byte and its padding as one number
     EXPECT_EQ(reader.gadgetRender, 7u);
     EXPECT_EQ(reader.selectRender, 9u);
     EXPECT_EQ(reader.defaultTool, 5u);

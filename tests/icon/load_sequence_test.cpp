@@ -127,18 +127,6 @@ TEST_F(LoadFixture, DefaultToolWithoutBytesShowsItsBoxAndTheLoadGoesOn) {
     EXPECT_EQ(owner.redraws, 1);
 }
 
-TEST_F(LoadFixture, ToolTypeArrayIsReadWhateverTheHeaderSays) {
-    // The header says there are no tooltypes, but the file goes on: its next four bytes are
-    // taken as the array size and what follows as records, so a NewIcon there is found.
-    NewIconPicture picture{.width = 2, .height = 1, .palette = {1, 2, 3, 4, 5, 6}, .pixels = {1, 0}};
-    Bytes bytes = BuildIcon({.hasToolTypes = false});
-    Append(bytes, ToolTypes(NewIconLines("IM1=", picture)));
-    Load(bytes);
-    EXPECT_TRUE(owner.messages.empty());
-    EXPECT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);
-    EXPECT_EQ(unselected.Width(), 2);
-}
-
 TEST_F(LoadFixture, TwoLoadsInARowStartFromAFreshToolTypeCount) {
     // The first load ends with tooltype records unread (a broken first NewIcon).
     Load(BuildIcon({.toolTypes = {"IM1=abc", "A=1", "B=2", "C=3"}}));
@@ -219,10 +207,10 @@ TEST_F(LoadFixture, PictureTooLargeForMemoryIsReportedAndEndsTheLoad) {
     EXPECT_TRUE(unselected.Empty());
 }
 
-// --- the tooltype count of an icon whose header announces no tooltypes ---
-// The count is passed over only where the file's structure shows that what follows the
-// default tool, as the reader stands after it, is a tool window, a second drawer block, a
-// colour icon block or nothing. Everything else is read as a tooltype array.
+// --- the tooltype count ---
+// The count is read only where the header refers to a tooltype array. Without that
+// reference, whatever follows the default tool is no tooltype array: the icon has no
+// tooltypes and so no NewIcon, and nothing there gives a box.
 
 // A 1 by 1 NewIcon of one colour as a tooltype array: 32 bytes.
 Bytes SmallNewIconArray() {
@@ -238,6 +226,16 @@ Bytes IconWithOnePickedPlaneOfEight(HeaderFields header = {}) {
     return bytes;
 }
 
+// An OS 1.x tool icon (revision 0) with two pictures of two planes, whose file ends in a
+// few zero bytes after the pictures, as some icons of the OS 1.x disks do.
+Bytes Os1ToolIconEndingInZeroBytes(std::uint32_t toolTypes, std::size_t zeroBytes) {
+    Bytes bytes = IconHeader({.selectRender = 0x3000, .toolTypes = toolTypes});
+    Append(bytes, ImageRecord(16, 5, 2, 3, [](int x, int y) { return (x + y) % 4; }));
+    Append(bytes, ImageRecord(16, 5, 2, 3, [](int x, int) { return 3 - x % 4; }));
+    bytes.resize(bytes.size() + zeroBytes, 0);
+    return bytes;
+}
+
 struct CountCase {
     const char* name;
     Bytes bytes;
@@ -249,11 +247,12 @@ void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 std::vector<CountCase> CountCases() {
     // The NewIcon array padded to fill exactly the 42 bytes the seven unstored planes would
     // take: counting every plane accounts for the whole file, the reader's way does not.
-    Bytes padded = IconWithOnePickedPlaneOfEight();
-    Append(padded, SmallNewIconArray());
-    padded.resize(78 + 20 + 48, 0);
-    Bytes paddedPlusOne = padded;
-    paddedPlusOne.push_back(0);
+    const auto padded = [](HeaderFields header) {
+        Bytes bytes = IconWithOnePickedPlaneOfEight(header);
+        Append(bytes, SmallNewIconArray());
+        bytes.resize(78 + 20 + 48, 0);
+        return bytes;
+    };
 
     // A tooltype array whose records fill exactly as many bytes as its size says, behind a
     // tool window: read as one string it ends at the file's end, but it is no text.
@@ -273,30 +272,65 @@ std::vector<CountCase> CountCases() {
     Append(drawerData2, SolidImage(4, 2, 1));
     Append(drawerData2, {0, 0, 0, 2, 0, 3});
 
+    Bytes newIconWithoutReference = BuildIcon({.hasToolTypes = false});
+    Append(newIconWithoutReference, SmallNewIconArray());
+
     return {
-        {"NewIconFillingUnstoredPlanes", padded, PictureSource::NewIcon, {}},
-        {"NewIconFillingUnstoredPlanesAndOneByteMore", paddedPlusOne, PictureSource::NewIcon, {}},
-        // Read as tooltypes: the picture, then the search for a second one runs out of records.
-        {"TooltypeArrayWhereTheToolWindowWouldBe", arrayAsToolWindow, PictureSource::NewIcon,
-         {"Unable to read string length."}},
+        // Without the header's reference.
+        {"Os1IconEndingIn4ZeroBytes",
+         Os1ToolIconEndingInZeroBytes(0, 4),
+         PictureSource::Planar,
+         {}},
+        {"Os1IconEndingIn6ZeroBytes",
+         Os1ToolIconEndingInZeroBytes(0, 6),
+         PictureSource::Planar,
+         {}},
+        {"NewIconArrayAfterTheImages", newIconWithoutReference, PictureSource::Planar, {}},
+        {"NewIconFillingUnstoredPlanes", padded({}), PictureSource::Planar, {}},
+        {"TooltypeArrayWhereTheToolWindowWouldBe", arrayAsToolWindow, PictureSource::Planar, {}},
         {"ToolWindowText", textToolWindow, PictureSource::Planar, {}},
         {"SecondDrawerBlock", drawerData2, PictureSource::Planar, {}},
         {"NothingAfterTheImages", BuildIcon({.hasToolTypes = false}), PictureSource::Planar, {}},
+        // With it: the count is read where the reading stands.
+        {"ReferencedNewIconFillingUnstoredPlanes",
+         padded({.toolTypes = 0x5000}),
+         PictureSource::NewIcon,
+         {}},
+        // A count of zero is too small for the closing entry and wraps: the search for a
+        // NewIcon runs into the file's end.
+        {"ReferencedArrayOfZeroBytes",
+         Os1ToolIconEndingInZeroBytes(0x5000, 4),
+         PictureSource::Planar,
+         {"Unable to read string length."}},
+        // The file ends two bytes into the count, which reads as zero.
+        {"ReferencedCountCutShort",
+         Os1ToolIconEndingInZeroBytes(0x5000, 2),
+         PictureSource::Planar,
+         {"Unable to read string length."}},
     };
 }
 
-class CountWithoutToolTypes : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
+class TooltypeReference : public ReaderTest, public ::testing::WithParamInterface<CountCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Load, CountWithoutToolTypes, ::testing::ValuesIn(CountCases()),
+INSTANTIATE_TEST_SUITE_P(Load, TooltypeReference, ::testing::ValuesIn(CountCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(CountWithoutToolTypes, IsReadUnlessTheStructureAccountsForWhatFollows) {
+TEST_P(TooltypeReference, AloneMakesTheCountBeRead) {
     Load(GetParam().bytes);
     std::vector<Message> boxes;
     for (const auto& text : GetParam().boxes) boxes.push_back(Error(text));
     EXPECT_EQ(owner.messages, boxes);
     EXPECT_EQ(owner.redraws, 1);
     EXPECT_EQ(reader.UnselectedSource(), GetParam().shown);
+    EXPECT_FALSE(unselected.Empty());
+}
+
+TEST_F(LoadFixture, Os1IconEndingInZeroBytesShowsBothPictures) {
+    Load(Os1ToolIconEndingInZeroBytes(0, 6));
+    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(reader.SelectedSource(), PictureSource::Planar);
+    EXPECT_EQ(selected.Width(), 16);
+    EXPECT_EQ(selected.Height(), 5);
 }
 
 }  // namespace

@@ -49,6 +49,26 @@ if [ "$(value BITLOOM_BUILD_TESTS)" = OFF ]; then
 fi
 echo "$dir: tests ui=$(value BITLOOM_BUILD_UI) sanitize=$(value BITLOOM_SANITIZE)" >> "$LOG"
 STUB
+# The Debian packages: dpkg-buildpackage tells which version the changelog it was given
+# names, lintian which packages it checked, and the packages' test what it was given.
+printf 'project(Bitloom VERSION 4.5.6 LANGUAGES C CXX)\n' > "$work/tree/CMakeLists.txt"
+mkdir -p "$work/tree/debian" "$work/tree/tests/packaging"
+printf 'Source: bitloom\nMaintainer: Someone <someone@example.org>\n' > "$work/tree/debian/control"
+cat > "$work/bin/dpkg-buildpackage" <<'STUB'
+#!/usr/bin/env bash
+version=$(sed -n '1s/^bitloom (\(.*\)) .*/\1/p' debian/changelog)
+echo "deb: $(basename "$PWD") $version $*" >> "$LOG"
+touch "../bitloom_${version}_amd64.deb"
+STUB
+cat > "$work/bin/lintian" <<'STUB'
+#!/usr/bin/env bash
+echo "lintian: ${*: -1}" >> "$LOG"
+STUB
+cat > "$work/tree/tests/packaging/deb_test.py" <<'STUB'
+import os, sys
+with open(os.environ["LOG"], "a") as log:
+    log.write("deb test: " + " ".join(sys.argv[1:]) + "\n")
+STUB
 chmod +x "$work/bin/"*
 # The Windows leg's library cache and Wine prefix: a folder name, and the command run as it is.
 printf '#!/usr/bin/env bash\necho "$PWD/mingw-deps"\n' > "$work/tree/scripts/mingw_deps.sh"
@@ -63,8 +83,15 @@ fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; exit 1; }
 # As a newcomer: the run command, then the test command; and after folders configured
 # without the window, with the sanitizers swapped.
 run run || fail "dev.sh run"
+# A package of an earlier version, which the packages' test would install with the new ones.
+mkdir -p "$work/tree/build-deb"
+touch "$work/tree/build-deb/bitloom_4.5.5-1_amd64.deb"
 run test || fail "dev.sh test after dev.sh run"
+[ ! -e "$work/tree/build-deb/bitloom_4.5.5-1_amd64.deb" ] || fail "an earlier package was left"
 expected="build: tests ui=ON sanitize=OFF
+deb: bitloom-4.5.6 4.5.6-1 -b -us -uc -nc
+lintian: build-deb/bitloom_4.5.6-1_amd64.deb
+deb test: --debs build-deb --build build --source .
 build-asan: tests ui=ON sanitize=ON
 build-windows: tests ui=OFF sanitize="
 [ "$(cat "$log")" = "$expected" ] || fail "dev.sh test after dev.sh run ran other tests"

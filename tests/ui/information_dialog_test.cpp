@@ -103,7 +103,7 @@ protected:
         window->OpenIconFile(icon);
     }
     QAction* Action(const QString& text) {
-        for (QAction* action : window->actions()) {
+        for (QAction* action : window->findChildren<QAction*>()) {
             if (action->text() == text) return action;
         }
         return nullptr;
@@ -154,7 +154,7 @@ TEST_F(WindowEditingTest, CommandsReachTheSessionAndLeavingAsks) {
 
     // Save Icon As writes the other file; the icon's own stays as it was.
     desktop.iconName = std::filesystem::path(folder.filePath("Other.info").toStdString());
-    EXPECT_TRUE(window->SaveIconAs());
+    Action("Save Icon &As...")->trigger();
     EXPECT_EQ(window->windowTitle(), "Other.info - Bitloom 1.0");
     EXPECT_EQ(Bytes(icon), read);
     EXPECT_EQ(IconDocument::Read(Bytes(*desktop.iconName)).DefaultTool(), "C:More");

@@ -139,8 +139,9 @@ struct FakeDesktop {
         services.choosePictureFile = [this](QWidget*, const std::filesystem::path&) {
             return pictureFile;
         };
-        services.chooseIconName = [this](QWidget*, const std::filesystem::path&,
-                                         const std::filesystem::path&) { return iconName; };
+        services.chooseIconName = [this](QWidget*, const std::filesystem::path&) {
+            return iconName;
+        };
         services.registerFileType = [this](MessageOwner& owner) {
             registrations.push_back(&owner);
             if (registrationMessage)

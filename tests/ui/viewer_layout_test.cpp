@@ -217,6 +217,7 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         "Selected as &Workbench Draws It",
         "Icon &Details",
         "C&hange Icon",
+        "Picture &Kinds",
         "-",
         "&Go",
         "-",
@@ -236,9 +237,10 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         {"La&yer", {"&Best", "&Classic", "&NewIcon", "C&olour"}},
         {"&Go", {"&Next Icon", "&Previous Icon", "&First Icon", "&Last Icon"}},
         {"C&hange Icon",
-         {"&Information...", "-", "Replace U&nselected Picture...", "Replace S&elected Picture...",
-          "Picture &Kinds", "&Dither Pictures", "-", "&Undo", "&Redo", "-", "Sa&ve Icon",
-          "Save Icon &As..."}},
+         {"&Information...", "Replace U&nselected Picture...", "Replace S&elected Picture...",
+          "&Dither Pictures", "&Undo", "&Redo", "Sa&ve Icon", "Save Icon &As..."}},
+        {"Picture &Kinds",
+         {"&Classic", "&NewIcon", "C&olour (OS 3.5)", "&ARGB (OS 4)", "&PNG Icon"}},
     };
     for (const auto& submenu : submenus) {
         SCOPED_TRACE(submenu.title);
@@ -247,8 +249,9 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         EXPECT_EQ(MenuTexts(*menu), submenu.entries);
     }
     // Each entry of a menu has a letter of its own.
-    for (const QStringList& texts : {expected, submenus[0].entries, submenus[1].entries,
-                                     submenus[2].entries, submenus[3].entries}) {
+    for (const QStringList& texts :
+         {expected, submenus[0].entries, submenus[1].entries, submenus[2].entries,
+          submenus[3].entries, submenus[4].entries, submenus[5].entries}) {
         QSet<QChar> letters;
         for (const QString& text : texts) {
             if (text == "-") continue;
@@ -327,16 +330,7 @@ TEST_F(ViewerLayoutTest, EveryMenuEntryHasItsOwnMnemonic) {
     for (const QAction* action : window->WindowMenu()->actions()) {
         if (action->menu() != nullptr) menus.push_back(action->menu());
     }
-    // The picture kinds, a submenu of the icon's commands.
-    std::vector<const QMenu*> inner;
-    const auto* editing = window->WindowMenu()->findChild<QMenu*>("editIconMenu");
-    ASSERT_NE(editing, nullptr);
-    for (const QAction* action : editing->actions()) {
-        if (action->menu() != nullptr) inner.push_back(action->menu());
-    }
-    EXPECT_EQ(inner.size(), 1u);
-    EXPECT_EQ(menus.size(), 6u);
-    menus.insert(menus.end(), inner.begin(), inner.end());
+    EXPECT_EQ(menus.size(), 7u);
     for (const QMenu* menu : menus) {
         std::set<QChar> taken;
         for (const QString& text : MenuTexts(*menu)) {

@@ -290,6 +290,30 @@ TEST_F(ViewerViewTest, TitleNamesTheIconTheWindowShows) {
     EXPECT_EQ(window->windowTitle(), QString("Bitloom 1.0"));
 }
 
+// A message longer than the window is wide ends in an ellipsis, never cut off unseen, and
+// shows whole in the tooltip and once the window is wide enough.
+TEST_F(ViewerViewTest, TheStatusLineShowsItsMessageWholeOrElidedWithTheWholeInItsTooltip) {
+    QFile broken(folder.filePath(QString(60, 'n') + ".info"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(100, 'x'));
+    broken.close();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->OpenIconFile(broken.fileName());
+    const auto* status = Child<StatusLine>(*window, "statusLine");
+    const QString whole = status->text();
+    ASSERT_TRUE(whole.endsWith("Wrong magic number.")) << whole.toStdString();
+    EXPECT_EQ(status->toolTip(), whole);
+    const QString shown = status->ShownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
+
+    window->resize(status->fontMetrics().horizontalAdvance(whole) + 400, window->height());
+    QTest::qWait(20);
+    EXPECT_EQ(status->ShownText(), whole);
+}
+
 TEST_F(ViewerViewTest, BrowsingGoesThroughTheFoldersIconsInOrder) {
     // In a file manager's order: A1, b2, b10 (numbers by value, case ignored), ".info" in any
     // case, a Latin-1 name by its bytes; other names are not icons. The order itself is tested

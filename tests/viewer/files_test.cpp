@@ -74,6 +74,16 @@ TEST(BrowseOrderTest, CaseIgnoredAndNumbersByTheirValue) {
     }
 }
 
+// The icon before (step -1) or after (step 1) a file in its folder's browse order, as the
+// session pages: the folder listed, the file's place found among the names.
+std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
+    const std::vector<fs::path> names = IconFilesOf(ListedFolder(icon));
+    const auto index =
+        BrowseIndex(names, icon.filename(), step > 0 ? BrowseStep::Next : BrowseStep::Previous);
+    if (!index) return std::nullopt;
+    return icon.parent_path() / names[*index];
+}
+
 TEST(BrowseOrderTest, FolderListsItsIconsInOrderAndFindsNeighbours) {
     testing::TempFolder folder;
     for (const char* name :

@@ -103,8 +103,6 @@ TEST_F(WindowMenuTest, EveryEntryHasALetterOfItsOwnBesideTheSystemsEntries) {
     ASSERT_NE(submenus.background, nullptr);
     ASSERT_NE(submenus.palette, nullptr);
     ASSERT_NE(submenus.layer, nullptr);
-    ASSERT_NE(submenus.edit, nullptr);
-    ASSERT_NE(submenus.kinds, nullptr);
     EXPECT_GT(EntriesOf(menu_).size(), systems + 10);
     ExpectOwnLetters(menu_, "window menu");
 }

@@ -261,6 +261,8 @@ drive key "a.info - Bitloom" 0x22  # PgDn
 drive wait "b.info (2 of 4)" >/dev/null || fail "PgDn did not reach b.info"
 no_box "paging onto a broken icon"
 status_is "b.info (2 of 4)" "b.info: $(first_message "$work/b.json")"
+tip=$(drive hover "b.info (2 of 4)" 1011 | tr -d '\r')
+[ "$tip" = "b.info: $(first_message "$work/b.json")" ] || fail "the status line's tooltip says \"$tip\""
 drive key "b.info (2 of 4)" 0x22
 drive wait "c.info (3 of 4)" >/dev/null || fail "PgDn did not go on to c.info"
 no_box "paging onto a damaged icon"

@@ -70,6 +70,9 @@ for file in "${files[@]}" uninstall.exe; do
     [ -f "$unix_install_dir/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
+# The pages describe the Windows program, which has no Qt in it.
+grep -q 'bitloom-convert /?' "$unix_install_dir/help/index.html" || fail "the help page is not the Windows one"
+if grep -q '<b>Qt</b>' "$unix_install_dir/help/notices.html"; then fail "the notices credit Qt"; fi
 "$wine" "$keys_check" present "${keys_arguments[@]}" || fail "the .info type's keys differ"
 "$wine" reg query "$handler_class\\InprocServer32" /ve 2>/dev/null | tr -d '\r' |
     grep -qiF "$install_dir\\bitloom-thumbnails.dll" || fail "the thumbnail handler is not registered"

@@ -6,6 +6,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
 
+#include "host_program.h"
+
 #include <bitloom/icon_pictures.h>
 #include <bitloom/mime_type.h>
 #include <bitloom/scale.h>
@@ -38,9 +40,9 @@ void SetOutOfMemory(GError** error) {
 // The normal picture of the icon in bytes, or an empty one with the error set.
 bool Decode(const std::vector<std::uint8_t>& bytes, bitloom::HostPictures& pictures,
             GError** error) {
-    const std::string failure = bitloom::LoadIconPictures(bytes, pictures);
-    if (failure.empty()) return true;
-    SetError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, failure);
+    const bitloom::Result<void> loaded = bitloom::LoadIconPictures(bytes, pictures);
+    if (loaded) return true;
+    SetError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, loaded.error().message);
     return false;
 }
 
@@ -86,14 +88,18 @@ gboolean LoadIncrement(gpointer data, const guchar* buffer, guint size, GError**
     return TRUE;
 }
 
+// The largest whole factor (at most the core's) by which the picture fits into width by height.
+int LargestFactorWithin(const bitloom::Bitmap& picture, int width, int height) {
+    return std::min({width / picture.Width(), height / picture.Height(), bitloom::kMaxScaleFactor});
+}
+
 // Pixel art enlarged smoothly turns to mush. When the host asks for a larger picture, the
 // loader gives the largest whole multiple that fits the request, each pixel a square block,
 // and leaves the rest to the host's own scaling; a request of an exact multiple is met
 // exactly. When the enlargement cannot be had, the picture comes at its own size.
 const bitloom::Bitmap& EnlargedForRequest(const bitloom::Bitmap& picture, int width, int height,
                                           bitloom::Bitmap& enlarged) {
-    const int factor = std::min({width / picture.Width(), height / picture.Height(),
-                                 bitloom::kMaxScaleFactor});
+    const int factor = LargestFactorWithin(picture, width, height);
     if (factor < 2) return picture;
     try {
         bitloom::ScaleNearest(picture, factor, enlarged);
@@ -103,17 +109,49 @@ const bitloom::Bitmap& EnlargedForRequest(const bitloom::Bitmap& picture, int wi
     }
 }
 
+// The largest thumbnail a desktop asks for (the "xx-large" size of the thumbnail spec).
+constexpr int kLargestThumbnail = 1024;
+
+// Asks the host for the size it wants the picture in; false when it wants none (it only
+// wanted to know the size).
+bool AskSize(const LoadContext& context, int& width, int& height) {
+    context.sizeFunc(&width, &height, context.userData);
+    return width > 0 && height > 0;
+}
+
+// tumbler's pixbuf plugin keeps a picture no larger than it is and takes what the loader
+// gives as the thumbnail, so a small icon would stay small at every zoom. There the loader
+// first offers the picture as large as the largest thumbnail, in whole multiples; tumbler
+// answers with that fitted into the thumbnail it makes, and is then offered the largest
+// whole multiple within that, which it takes as it is.
+bool AskSizeAsTumbler(const LoadContext& context, const bitloom::Bitmap& picture, int& width,
+                      int& height) {
+    const int offered = LargestFactorWithin(picture, kLargestThumbnail, kLargestThumbnail);
+    if (offered < 2) return AskSize(context, width, height);
+    width = picture.Width() * offered;
+    height = picture.Height() * offered;
+    if (!AskSize(context, width, height)) return false;
+    const int factor = LargestFactorWithin(picture, width, height);
+    if (factor < 1 || (width == picture.Width() * factor && height == picture.Height() * factor))
+        return true;
+    width = picture.Width() * factor;
+    height = picture.Height() * factor;
+    return AskSize(context, width, height);
+}
+
 gboolean StopLoad(gpointer data, GError** error) {
     std::unique_ptr<LoadContext> context(static_cast<LoadContext*>(data));
     bitloom::HostPictures pictures;
     if (!Decode(context->bytes, pictures, error)) return FALSE;
     context->bytes = {};
-    // The host may ask for another size, or for none (it only wanted to know the size).
+    // The host may ask for another size, or for none.
     int width = pictures.normal.Width();
     int height = pictures.normal.Height();
     if (context->sizeFunc) {
-        context->sizeFunc(&width, &height, context->userData);
-        if (width <= 0 || height <= 0) return TRUE;
+        const bool wanted = bitloom::gdk_pixbuf::InsideTumbler()
+                                ? AskSizeAsTumbler(*context, pictures.normal, width, height)
+                                : AskSize(*context, width, height);
+        if (!wanted) return TRUE;
     }
     bitloom::Bitmap enlarged;
     GdkPixbuf* pixbuf =

@@ -68,7 +68,7 @@ bool IconHandler::Load() const {
         HostPictures pictures;
         const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                              std::size_t(bytes.size()));
-        if (!LoadIconPictures(data, pictures).empty()) return false;
+        if (!LoadIconPictures(data, pictures)) return false;
         images.push_back(ToImage(pictures.normal));
         if (!pictures.selected.Empty()) images.push_back(ToImage(pictures.selected));
         for (const QImage& image : images) {

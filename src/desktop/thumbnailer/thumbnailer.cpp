@@ -1,5 +1,7 @@
 #include "thumbnailer.h"
 
+#include "output_file.h"
+
 #include <bitloom/export.h>
 #include <bitloom/icon_pictures.h>
 
@@ -79,13 +81,15 @@ std::optional<std::string> InputPath(std::string_view input) {
 
 std::string WriteThumbnail(const std::string& inputPath, int size, const std::string& output) {
     try {
-        std::vector<std::uint8_t> bytes;
-        if (std::string error = ReadIconFile(inputPath, bytes); !error.empty()) return error;
+        const Result<std::vector<std::uint8_t>> bytes = ReadIconFile(inputPath);
+        if (!bytes) return bytes.error().message;
         Bitmap thumbnail;
-        if (std::string error = DrawThumbnail(bytes, size, thumbnail); !error.empty()) return error;
+        if (const Result<void> drawn = DrawThumbnail(*bytes, size, thumbnail); !drawn)
+            return drawn.error().message;
         // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
-        PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).EncodeToFile(output, thumbnail);
-        return {};
+        const std::vector<std::uint8_t> png =
+            PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).Encode(thumbnail);
+        return WriteIntoFile(output, png);
     } catch (const std::exception& error) {
         return error.what();
     }

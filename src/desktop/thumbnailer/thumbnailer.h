@@ -29,8 +29,10 @@ inline constexpr const char* kUsage = "usage: bitloom-thumbnailer -s SIZE INPUT 
 // or host, or one with a broken %-escape or an escaped zero byte.
 std::optional<std::string> InputPath(std::string_view input);
 
-// Writes the thumbnail of the icon at inputPath. Returns an empty text, or what went wrong
-// (one line); then no file was written.
+// Writes the thumbnail of the icon at inputPath into the output file, which is written in
+// place (see output_file.h). Returns an empty text, or what went wrong (one line): then an
+// icon that cannot be read leaves the output as it was (no file where there was none), and a
+// failed write leaves it empty.
 std::string WriteThumbnail(const std::string& inputPath, int size, const std::string& output);
 
 // The whole program: 0, 1 for bad input or a failed write (message on errors), 2 for a

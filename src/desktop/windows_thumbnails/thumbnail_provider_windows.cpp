@@ -128,7 +128,7 @@ public:
             {
                 const std::lock_guard lock(mutex_);
                 if (!initialized_) return E_UNEXPECTED;
-                if (!DrawThumbnail(bytes_, int(size), thumbnail).empty()) return kNotAnIcon;
+                if (!DrawThumbnail(bytes_, int(size), thumbnail)) return kNotAnIcon;
             }
             const HRESULT result = MakeArgbBitmap(thumbnail, bitmap);
             if (SUCCEEDED(result)) *alpha = WTSAT_ARGB;

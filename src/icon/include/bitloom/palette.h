@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <bitloom/result.h>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -45,11 +47,10 @@ PaletteName ChoosePalette(PaletteName name, std::uint8_t revision, int depth);
 
 // Reads a GIMP palette file's text: the line "GIMP Palette", optional "Name:" and "Columns:"
 // lines, comments ("#") and blank lines, then one colour per line as three numbers 0 to 255
-// with an optional name. Returns nothing with the reason (and its line number) in errorText
-// when the text is not such a file or holds no colour or more than 256.
-std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> text, std::string& errorText);
-// The same for a file; errorText also says when the file cannot be read or is too large.
-std::optional<Palette> ReadGimpPaletteFile(const std::filesystem::path& path,
-                                           std::string& errorText);
+// with an optional name. The error says why (with its line number) when the text is not such
+// a file or holds no colour or more than 256.
+Result<Palette> ParseGimpPalette(std::span<const std::uint8_t> text);
+// The same for a file; the error also says when the file cannot be read or is too large.
+Result<Palette> ReadGimpPaletteFile(const std::filesystem::path& path);
 
 }  // namespace bitloom

@@ -57,7 +57,6 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return width_ == 0 || height_ == 0; }
-    int BitsPerPixel() const { return 32; }
     bool HasAlpha() const { return alpha_; }
     std::size_t BytesPerLine() const { return std::size_t(width_) * 4; }
 

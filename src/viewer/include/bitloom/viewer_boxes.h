@@ -23,15 +23,19 @@ public:
 };
 
 // One box as a window shows it.
-struct MessageBox {
+struct ShownBox {
     std::string text;
     std::string caption;
     MessageKind kind = MessageKind::Warning;
-    bool operator==(const MessageBox&) const = default;
+    bool operator==(const ShownBox&) const = default;
 };
+
+// Registers the ".info" file type with the desktop; its failures show as the owner's plain
+// boxes. 0 on success.
+int RegisterInfoFileTypeWithBoxes(MessageOwner& owner);
 
 // The boxes a load's messages make, one for each and in their order: the error box with the
 // message's text.
-std::vector<MessageBox> LoadBoxes(const std::vector<LoadMessage>& messages);
+std::vector<ShownBox> LoadBoxes(const std::vector<LoadMessage>& messages);
 
 }  // namespace bitloom

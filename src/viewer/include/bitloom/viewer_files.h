@@ -78,10 +78,6 @@ std::optional<std::size_t> BrowseIndex(const std::vector<std::filesystem::path>&
 // The folder whose icons are browsed from an icon: its parent, or "." for a bare name.
 std::filesystem::path ListedFolder(const std::filesystem::path& icon);
 
-// The icon file after (step 1) or before (step -1) the given one in its folder's order,
-// also when that file is no longer there; nothing at either end.
-std::optional<std::filesystem::path> NeighbourIcon(const std::filesystem::path& icon, int step);
-
 // Why a file could not be opened for reading (it is missing, a folder, or unreadable), in
 // the words of the status line.
 std::string WhyNotOpened(const std::filesystem::path& path);
