@@ -81,10 +81,9 @@ std::uint64_t ScaledBytesClaimed(const ConvertSettings& settings, std::uint64_t 
 
 // Reads what is left of an open file into its bytes when that is no more than limit.
 void ReadWhole(IconFile& file, std::uint64_t limit) {
-    const std::uint64_t size = file.source->Remaining().value_or(0);
-    if (size > limit) return;
-    file.bytes.resize(static_cast<std::size_t>(size));
-    file.bytes.resize(file.source->Read(file.bytes.data(), file.bytes.size()));
+    auto bytes = ReadRest(*file.source, limit);
+    if (!bytes) return;
+    file.bytes = std::move(*bytes);
     file.whole = true;
     file.source.reset();
 }
@@ -310,13 +309,8 @@ JobReport DescribeIcon(IconJob& job, MemoryBudget& budget, const RenderOptions& 
             budget, JobMemoryClaimed(*description.structure, false) + file.bytes.size());
         LoadedIcon icon;
         Load(SourceFor(file), render, icon);
-        description.messages = std::move(icon.messages);
-        description.revision = icon.result.revision;
-        description.gadgetFlags = icon.result.gadgetFlags;
-        description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
-                                  icon.unselectedSource};
-        description.selected = {icon.selected.Width(), icon.selected.Height(),
-                                icon.selectedSource};
+        icon.result.messages = std::move(icon.messages);
+        DescribeLoad(description, std::move(icon.result), icon.unselected, icon.selected);
     }
     report.clean = description.error.empty() && description.messages.empty();
     report.out = DescriptionJsonLine(description);

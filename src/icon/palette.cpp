@@ -143,12 +143,11 @@ Result<Palette> ReadGimpPaletteFile(const std::filesystem::path& path) {
     const std::unique_ptr<IconSource> file = OpenIconFile(path);
     if (!file) return Error{ErrorCode::FileAccess, std::strerror(errno)};
     const std::uint64_t size = file->Size();
-    if (size > kMaxPaletteFileBytes)
+    const auto bytes = ReadRest(*file, kMaxPaletteFileBytes);
+    if (!bytes)
         return Error{ErrorCode::TooLarge, "the file is too large for a palette (over 1 MiB)"};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        return Error{ErrorCode::FileAccess, "the file could not be read"};
-    return ParseGimpPalette(bytes);
+    if (bytes->size() != size) return Error{ErrorCode::FileAccess, "the file could not be read"};
+    return ParseGimpPalette(*bytes);
 }
 
 }  // namespace bitloom

@@ -212,6 +212,15 @@ json StructureJson(const IconInfo& info) {
     return out;
 }
 
+void DescribeLoad(IconDescription& description, RenderResult result, const Bitmap& unselected,
+                  const Bitmap& selected) {
+    description.messages = std::move(result.messages);
+    description.revision = result.revision;
+    description.gadgetFlags = result.gadgetFlags;
+    description.unselected = {unselected.Width(), unselected.Height(), result.unselectedSource};
+    description.selected = {selected.Width(), selected.Height(), result.selectedSource};
+}
+
 json DescriptionJson(const IconDescription& description) {
     json out = {{"path", description.path}};
     // "path" shows bytes that are not UTF-8 as U+FFFD, so two names could read alike; the

@@ -102,11 +102,9 @@ Result<std::vector<std::uint8_t>> ReadIconFile(const std::string& path) noexcept
             return Error{ErrorCode::FileAccess,
                          "Cannot open file: " + std::generic_category().message(cause)};
         }
-        const std::uint64_t size = source->Remaining().value_or(0);
-        if (!IconFileSizeAllowed(size)) return Error{ErrorCode::TooLarge, IconFileTooLargeText()};
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        bytes.resize(source->Read(bytes.data(), bytes.size()));
-        return bytes;
+        auto bytes = ReadRest(*source, kMaxIconFileBytes);
+        if (!bytes) return Error{ErrorCode::TooLarge, IconFileTooLargeText()};
+        return std::move(*bytes);
     } catch (const std::bad_alloc&) {
         return OutOfMemory("Out of memory reading the icon.");
     } catch (...) {
