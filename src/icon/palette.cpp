@@ -49,23 +49,15 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 const char* PaletteNameText(PaletteName name) {
-    switch (name) {
-        case PaletteName::Auto:
-            return "auto";
-        case PaletteName::MagicWB:
-            return "magicwb";
-        case PaletteName::Wb13:
-            return "wb13";
-        case PaletteName::Wb2:
-            return "wb2";
+    for (const PaletteNameEntry& entry : kPaletteNames) {
+        if (entry.name == name) return entry.text;
     }
     return "magicwb";
 }
 
 std::optional<PaletteName> ParsePaletteName(std::string_view text) {
-    for (PaletteName name :
-         {PaletteName::Auto, PaletteName::MagicWB, PaletteName::Wb13, PaletteName::Wb2}) {
-        if (text == PaletteNameText(name)) return name;
+    for (const PaletteNameEntry& entry : kPaletteNames) {
+        if (text == entry.text) return entry.name;
     }
     return std::nullopt;
 }
