@@ -218,11 +218,8 @@ void ViewerWindow::ConnectButton(QPushButton* button, Command command, const cha
     button->setEnabled(action->isEnabled());
     button->setFocusPolicy(Qt::StrongFocus);
     // The tooltip names the command's key, as a menu entry would show it.
-    if (!action->shortcut().isEmpty()) {
-        button->setToolTip(Shown(ViewerText::ButtonTip)
-                               .arg(action->iconText(),
-                                    action->shortcut().toString(QKeySequence::NativeText)));
-    }
+    if (const std::string tip = CommandTip(command); !tip.empty())
+        button->setToolTip(QString::fromStdString(tip));
     // A right click on a button offers no menu; the menu key still does.
     button->installEventFilter(this);
 }

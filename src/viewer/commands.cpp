@@ -131,6 +131,20 @@ std::string ShortcutText(Shortcut shortcut) {
     return text + KeyName(shortcut.key);
 }
 
+std::string CommandTip(Command command) {
+    const CommandInfo& info = InfoOf(command);
+    const std::string key = ShortcutText(info.shortcut);
+    if (!info.text || key.empty()) return {};
+    std::string text;
+    const std::string_view shown = Text(*info.text);
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        // "&&" stands for one "&"; a single one marks the mnemonic.
+        if (shown[at] == '&' && at + 1 < shown.size()) ++at;
+        text += shown[at];
+    }
+    return Filled(Text(ViewerText::ButtonTip), {text, key});
+}
+
 std::span<const CommandInfo> Commands() {
     return kCommands;
 }

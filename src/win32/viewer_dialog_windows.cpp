@@ -397,7 +397,13 @@ void ViewerDialog::CreateTips() {
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                             nullptr, instance_, nullptr);
     if (tips_ == nullptr) return;
-    for (HWND area : {areas_[0], areas_[1], status_}) {
+    std::vector<HWND> controls{areas_[0], areas_[1], status_};
+    // The buttons name their keys, as the Linux window's do.
+    for (const CommandInfo& info : Commands()) {
+        if (info.menu != Menu::None || CommandTip(info.command).empty()) continue;
+        if (HWND button = GetDlgItem(window_, int(CommandId(info.command)))) controls.push_back(button);
+    }
+    for (HWND area : controls) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -411,6 +417,11 @@ void ViewerDialog::CreateTips() {
 const wchar_t* ViewerDialog::Tip(HWND area) {
     if (area == status_) {
         tipText_ = Wide(session_.Status());
+        return tipText_.c_str();
+    }
+    if (area != areas_[0] && area != areas_[1]) {
+        const auto command = CommandOfId(UINT(GetDlgCtrlID(area)));
+        tipText_ = command ? Wide(CommandTip(*command)) : std::wstring();
         return tipText_.c_str();
     }
     const Bitmap& bitmap =
