@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QTemporaryDir>
@@ -89,6 +91,18 @@ TEST(SaveResultTest, ReportsTypeIndexAndTheFileNamesExtension) {
     }
 }
 
+// Puts a file name into the dialog's name field, as typing it there does. QFileDialog's
+// selectFile would do this only while the field lacks the focus, which it gets when the dialog
+// becomes active: at a moment the step has no hold on.
+void EnterFileName(QFileDialog* dialog, const QString& path) {
+    auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(nameField, nullptr);
+    const QFileInfo file(path);
+    dialog->setDirectory(file.path());
+    nameField->setText(file.fileName());
+    ASSERT_EQ(dialog->selectedFiles(), QStringList{path});
+}
+
 // Accepts a file dialog once the current step has returned, as a click on its button would:
 // a box the dialog opens runs while the dialog is open.
 void AcceptLater(QFileDialog* dialog) {
@@ -104,7 +118,7 @@ TEST(FileDialogTest, SaveDialogReportsTheChosenFileType) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QString("Save Unselected Image As..."));
         dialog->selectNameFilter("PNG files (*.png)");
-        dialog->selectFile(folder.filePath("picture.jpeg"));
+        EnterFileName(dialog, folder.filePath("picture.jpeg"));
         static_cast<QDialog*>(dialog)->accept();
     }});
     QtSaveDialog save(nullptr);
@@ -142,7 +156,7 @@ TEST(FileDialogTest, SaveDialogAsksOnceAboutTheNameThatWillBeWritten) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
                 ASSERT_NE(dialog, nullptr);
                 dialog->selectNameFilter("JPEG files (*.jpg)");
-                dialog->selectFile(folder.filePath("x.png"));
+                EnterFileName(dialog, folder.filePath("x.png"));
                 AcceptLater(dialog);
             },
             [&](QWidget* modal) {
