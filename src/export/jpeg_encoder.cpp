@@ -114,7 +114,7 @@ class JpegCompressor {
 }  // namespace
 
 std::vector<std::uint8_t> JpegEncoder::Encode(const Bitmap& bitmap) {
-    detail::RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Jpeg).name);
+    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Jpeg).name);
 
     std::vector<std::uint8_t> bytes;
     JpegErrors errors{};

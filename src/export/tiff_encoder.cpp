@@ -169,7 +169,7 @@ bool SetTiffFields(TIFF* tiff, const Bitmap& bitmap) {
 }  // namespace
 
 std::vector<std::uint8_t> TiffEncoder::Encode(const Bitmap& bitmap) {
-    detail::RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Tiff).name);
+    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Tiff).name);
 
     std::vector<std::uint8_t> bytes;
     TiffMemoryFile file{&bytes};

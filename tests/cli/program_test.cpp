@@ -2,6 +2,7 @@
 // icons and icons built byte by byte.
 #include <bitloom/alpha.h>
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <bitloom/icon.h>
 #include <bitloom/render.h>
 #include <bitloom/scale.h>

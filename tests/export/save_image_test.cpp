@@ -1,5 +1,6 @@
 // The save flow, driven through a scripted dialog.
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -4,6 +4,7 @@
 #include "ui_test_support.h"
 
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <QAbstractButton>
 #include <QDir>

@@ -8,6 +8,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <bitloom/icon.h>
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "viewer_window.h"
 
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <QAction>
 #include <QDir>
