@@ -3,8 +3,8 @@
 #include "terminal_text.h"
 
 #include <bitloom/file_names.h>
-#include <bitloom/icon_report.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/icon_report.h>
 #include <bitloom/limits.h>
 #include <bitloom/scale.h>
 
@@ -141,8 +141,7 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         return;
     }
     try {
-        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
-                                     settings.fileOptions);
+        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor, settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
         report.err += MessageLine(inputPath, error.what());
@@ -152,8 +151,8 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
 
 // An icon that loaded cleanly but has none of the pictures asked for is not converted: it is
 // skipped, with a note naming what it lacks.
-void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
-                        const ConvertSettings& settings, JobReport& report) {
+void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon, const ConvertSettings& settings,
+                        JobReport& report) {
     if (!report.clean || report.written > 0 || report.kept > 0) return;
     std::vector<Picture> missing;
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
@@ -164,8 +163,9 @@ void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
     if (missing.empty()) return;
     report.skipped = true;
     if (settings.quiet) return;
-    const std::string what = missing.size() == 2 ? std::string("pictures")
-                                                 : std::string(PictureName(missing[0])) + " picture";
+    const std::string what = missing.size() == 2
+                                 ? std::string("pictures")
+                                 : std::string(PictureName(missing[0])) + " picture";
     report.err += MessageLine(job.input.path, "no " + what + "; nothing written");
 }
 
@@ -256,9 +256,9 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
             largest = std::max<std::uint64_t>(
                 largest, std::uint64_t(image.width) * std::uint64_t(image.height) * 4);
     }
-    const MemoryBudget::Share share(budget, JobMemoryClaimed(looked, true) +
-                                                ScaledBytesClaimed(settings, largest) +
-                                                file.bytes.size());
+    const MemoryBudget::Share share(
+        budget,
+        JobMemoryClaimed(looked, true) + ScaledBytesClaimed(settings, largest) + file.bytes.size());
     LoadedIcon icon;
     Load(SourceFor(file), settings.render, icon);
     for (const auto& message : icon.messages)

@@ -214,15 +214,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->option_text("LAYER")
         ->check(CLI::IsMember(NamesOf(kIconLayerNames)))
         ->capture_default_str();
-    auto* selectedMode =
-        app.add_option("--selected", selected,
-                       Choices(NamesOf(kSelectedModeNames)) +
-                           ": a classic icon's missing selected picture drawn "
-                           "as Workbench draws it (default: stored)")
-            ->type_name("MODE")
-            ->option_text("MODE")
-            ->check(CLI::IsMember(NamesOf(kSelectedModeNames)))
-            ->capture_default_str();
+    auto* selectedMode = app.add_option("--selected", selected,
+                                        Choices(NamesOf(kSelectedModeNames)) +
+                                            ": a classic icon's missing selected picture drawn "
+                                            "as Workbench draws it (default: stored)")
+                             ->type_name("MODE")
+                             ->option_text("MODE")
+                             ->check(CLI::IsMember(NamesOf(kSelectedModeNames)))
+                             ->capture_default_str();
     auto* scale = app.add_option("--scale", options.scale,
                                  "enlarge the pictures N times, nearest neighbour (1 to 16); "
                                  "not with --fit")

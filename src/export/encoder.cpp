@@ -59,8 +59,8 @@ void Encoder::EncodeToFile(const std::filesystem::path& path, const Bitmap& bitm
     MakeAndWrite(path, options, [&] { return Encode(bitmap); });
 }
 
-void Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap, int factor,
-                                   const files::AtomicWriteOptions& options) {
+void Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap,
+                                   int factor, const files::AtomicWriteOptions& options) {
     MakeAndWrite(path, options, [&] { return EncodeEnlarged(bitmap, factor); });
 }
 

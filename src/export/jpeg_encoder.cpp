@@ -101,13 +101,13 @@ bool CompressPicture(jpeg_compress_struct& cinfo, JpegErrors& errors, JpegDestin
 
 // Destroys the compressor on every way out of Encode.
 class JpegCompressor {
-  public:
+public:
     explicit JpegCompressor(jpeg_compress_struct& cinfo) : cinfo_(cinfo) {}
     JpegCompressor(const JpegCompressor&) = delete;
     JpegCompressor& operator=(const JpegCompressor&) = delete;
     ~JpegCompressor() { jpeg_destroy_compress(&cinfo_); }
 
-  private:
+private:
     jpeg_compress_struct& cinfo_;
 };
 

@@ -86,7 +86,9 @@ PaletteName ChoosePalette(PaletteName name, std::uint8_t revision, int depth) {
 }
 
 Result<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes) {
-    const auto bad = [](std::string message) { return Error{ErrorCode::BadData, std::move(message)}; };
+    const auto bad = [](std::string message) {
+        return Error{ErrorCode::BadData, std::move(message)};
+    };
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Palette palette;
     std::size_t lineNumber = 0;

@@ -1,7 +1,7 @@
 #include <bitloom/icon_report.h>
 
-#include <bitloom/render.h>
 #include <bitloom/escape.h>
+#include <bitloom/render.h>
 #include <bitloom/utf8.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
+#include <bitloom/escape.h>
 #include <bitloom/icon_report.h>
 #include <bitloom/limits.h>
-#include <bitloom/escape.h>
 #include <bitloom/utf8.h>
 
 #include <cstdint>
@@ -115,8 +115,8 @@ std::string DescriptionText(const IconDescription& description) {
     // What people open an icon for comes first: what went wrong, the author's tooltypes, the
     // tool and type, where the pictures come from. The rest follows in the JSON's order.
     static constexpr const char* kFirst[] = {
-        "path",     "path_bytes", "error",  "messages", "tooltypes", "default_tool",
-        "icon_type", "unselected", "selected", "layers",  "revision",  "auto_palette",
+        "path",      "path_bytes", "error",    "messages", "tooltypes", "default_tool",
+        "icon_type", "unselected", "selected", "layers",   "revision",  "auto_palette",
     };
     json report = DescriptionJson(description);
     json ordered = json::object();

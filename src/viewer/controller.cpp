@@ -65,16 +65,36 @@ void ViewController::Execute(Command command) {
         return;
     }
     switch (command) {
-        case Command::Open: OpenIcon(); break;
-        case Command::SaveUnselected: Save(Picture::Unselected); break;
-        case Command::SaveSelected: Save(Picture::Selected); break;
-        case Command::Exit: face_.Exit(); break;
-        case Command::Help: ShowHelp(); break;
-        case Command::ZoomIn: ZoomIn(); break;
-        case Command::ZoomOut: ZoomOut(); break;
-        case Command::ActualSize: SetZoom(kMinZoom); break;
-        case Command::Fit: SetZoom(kFitZoom); break;
-        case Command::PaletteFile: ChoosePaletteFile(); break;
+        case Command::Open:
+            OpenIcon();
+            break;
+        case Command::SaveUnselected:
+            Save(Picture::Unselected);
+            break;
+        case Command::SaveSelected:
+            Save(Picture::Selected);
+            break;
+        case Command::Exit:
+            face_.Exit();
+            break;
+        case Command::Help:
+            ShowHelp();
+            break;
+        case Command::ZoomIn:
+            ZoomIn();
+            break;
+        case Command::ZoomOut:
+            ZoomOut();
+            break;
+        case Command::ActualSize:
+            SetZoom(kMinZoom);
+            break;
+        case Command::Fit:
+            SetZoom(kFitZoom);
+            break;
+        case Command::PaletteFile:
+            ChoosePaletteFile();
+            break;
         case Command::WorkbenchSelected: {
             Rendering rendering = session_.CurrentRendering();
             rendering.selected = rendering.selected == SelectedMode::Workbench
@@ -83,33 +103,68 @@ void ViewController::Execute(Command command) {
             SetRendering(rendering);
             break;
         }
-        case Command::Details: SetDetailsShown(!DetailsShown()); break;
-        case Command::NextIcon: session_.ShowNext(); break;
-        case Command::PreviousIcon: session_.ShowPrevious(); break;
-        case Command::FirstIcon: session_.ShowFirst(); break;
-        case Command::LastIcon: session_.ShowLast(); break;
-        case Command::PanLeft: PanBy(-1, 0); break;
-        case Command::PanRight: PanBy(1, 0); break;
-        case Command::PanUp: PanBy(0, -1); break;
-        case Command::PanDown: PanBy(0, 1); break;
-        case Command::Copy: Copy(session_.PictureToCopy(face_.MouseOverSelected())); break;
-        case Command::CopyUnselected: Copy(Picture::Unselected); break;
-        case Command::CopySelected: Copy(Picture::Selected); break;
-        case Command::Register: RegisterFileType(); break;
-        case Command::About: face_.ShowAboutBox(); break;
-        default: break;
+        case Command::Details:
+            SetDetailsShown(!DetailsShown());
+            break;
+        case Command::NextIcon:
+            session_.ShowNext();
+            break;
+        case Command::PreviousIcon:
+            session_.ShowPrevious();
+            break;
+        case Command::FirstIcon:
+            session_.ShowFirst();
+            break;
+        case Command::LastIcon:
+            session_.ShowLast();
+            break;
+        case Command::PanLeft:
+            PanBy(-1, 0);
+            break;
+        case Command::PanRight:
+            PanBy(1, 0);
+            break;
+        case Command::PanUp:
+            PanBy(0, -1);
+            break;
+        case Command::PanDown:
+            PanBy(0, 1);
+            break;
+        case Command::Copy:
+            Copy(session_.PictureToCopy(face_.MouseOverSelected()));
+            break;
+        case Command::CopyUnselected:
+            Copy(Picture::Unselected);
+            break;
+        case Command::CopySelected:
+            Copy(Picture::Selected);
+            break;
+        case Command::Register:
+            RegisterFileType();
+            break;
+        case Command::About:
+            face_.ShowAboutBox();
+            break;
+        default:
+            break;
     }
 }
 
 bool ViewController::Enabled(Command command) const {
     const EnabledCommands enabled = session_.Enabled();
     switch (command) {
-        case Command::SaveUnselected: return enabled.saveUnselected;
-        case Command::SaveSelected: return enabled.saveSelected;
-        case Command::CopyUnselected: return enabled.copyUnselected;
-        case Command::CopySelected: return enabled.copySelected;
-        case Command::Copy: return enabled.copy;
-        default: return true;
+        case Command::SaveUnselected:
+            return enabled.saveUnselected;
+        case Command::SaveSelected:
+            return enabled.saveSelected;
+        case Command::CopyUnselected:
+            return enabled.copyUnselected;
+        case Command::CopySelected:
+            return enabled.copySelected;
+        case Command::Copy:
+            return enabled.copy;
+        default:
+            return true;
     }
 }
 
@@ -118,13 +173,19 @@ bool ViewController::Checked(Command command) const {
     if (const auto index = BackgroundIndex(command))
         return kBackgroundChoices[*index].background == view_.background;
     if (const auto index = PaletteIndex(command))
-        return rendering.paletteFile.empty() && kPaletteChoices[*index].palette == rendering.palette;
-    if (const auto index = LayerIndex(command)) return kLayerChoices[*index].layer == rendering.layer;
+        return rendering.paletteFile.empty() &&
+               kPaletteChoices[*index].palette == rendering.palette;
+    if (const auto index = LayerIndex(command))
+        return kLayerChoices[*index].layer == rendering.layer;
     switch (command) {
-        case Command::PaletteFile: return !rendering.paletteFile.empty();
-        case Command::WorkbenchSelected: return rendering.selected == SelectedMode::Workbench;
-        case Command::Details: return view_.detailsShown;
-        default: return false;
+        case Command::PaletteFile:
+            return !rendering.paletteFile.empty();
+        case Command::WorkbenchSelected:
+            return rendering.selected == SelectedMode::Workbench;
+        case Command::Details:
+            return view_.detailsShown;
+        default:
+            return false;
     }
 }
 
@@ -213,9 +274,9 @@ PanOffset ViewController::PanLimits() const {
         const Bitmap& bitmap = session_.PictureBitmap(picture);
         const double scale = ScreenScale(picture);
         const PictureArea area = face_.AreaOf(picture);
-        limit = LargerLimit(limit, PanLimit(ShownSide(bitmap.Width(), scale),
-                                            ShownSide(bitmap.Height(), scale), area.viewWidth,
-                                            area.viewHeight));
+        limit = LargerLimit(
+            limit, PanLimit(ShownSide(bitmap.Width(), scale), ShownSide(bitmap.Height(), scale),
+                            area.viewWidth, area.viewHeight));
     }
     return limit;
 }

@@ -40,15 +40,16 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     // the load reads the open file.
     const auto bytes = ReadRest(*file, kMaxIconFileBytes);
     description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
-    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file),
-                                     options_, unselected_, selected_);
+    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_,
+                                     unselected_, selected_);
     const bool layerPresent = result.layerPresent;
     DescribeLoad(*description_, std::move(result), unselected_, selected_);
     // The first message of a load says what went wrong first.
     if (!description_->messages.empty()) {
         ReportFailure(*current_, description_->messages.front().text);
     } else if (!layerPresent) {
-        ReportFailure(path, Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
+        ReportFailure(path,
+                      Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
     }
     view_.SessionChanged();
     // The boxes come once the pictures are shown, so the areas repaint right behind them.

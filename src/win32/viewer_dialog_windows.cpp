@@ -66,10 +66,17 @@ std::wstring PanelText(const std::string& text) {
 bool IsPanelKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     switch (message.wParam) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
             return true;
-        case 'C': case VK_INSERT:
+        case 'C':
+        case VK_INSERT:
             return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     }
     return false;
@@ -141,8 +148,7 @@ bool ViewerDialog::Intercepted(const MSG& message) {
     return false;
 }
 
-INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<ViewerDialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
@@ -267,8 +273,12 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ViewerDialog::Command(int id) {
     switch (id) {
-        case IDC_APPLICATION_ICON: ShowAboutBox(); return;
-        case IDCANCEL: EndWindow(); return;
+        case IDC_APPLICATION_ICON:
+            ShowAboutBox();
+            return;
+        case IDCANCEL:
+            EndWindow();
+            return;
     }
     if (const auto command = CommandOfId(UINT(id))) controller_.Execute(*command);
 }
@@ -340,8 +350,7 @@ void ViewerDialog::ShowCommandStates() {
     }
 }
 
-void ViewerDialog::ShowBox(const std::string& text, const std::string& caption,
-                           MessageKind kind) {
+void ViewerDialog::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
     const UINT icon = kind == MessageKind::Warning ? MB_ICONWARNING : 0;
     MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | icon);
 }
@@ -401,7 +410,8 @@ void ViewerDialog::CreateTips() {
     // The buttons name their keys, as the Linux window's do.
     for (const CommandInfo& info : Commands()) {
         if (info.menu != Menu::None || CommandTip(info.command).empty()) continue;
-        if (HWND button = GetDlgItem(window_, int(CommandId(info.command)))) controls.push_back(button);
+        if (HWND button = GetDlgItem(window_, int(CommandId(info.command))))
+            controls.push_back(button);
     }
     for (HWND area : controls) {
         TTTOOLINFOW tool{};
@@ -490,8 +500,8 @@ void ViewerDialog::ShowDetails(bool shown) {
     if (window_ == nullptr) return;
     const bool changes = DetailsShown() != shown;
     if (!shown && GetFocus() == details_) {
-        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)),
-                     TRUE);
+        SendMessageW(window_, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)), TRUE);
     }
     ShowWindow(details_, shown ? SW_SHOWNA : SW_HIDE);
     RECT frame;

@@ -19,7 +19,7 @@ using testing::TempFolder;
 
 // A dialog that answers as scripted and records what the flow asked.
 class ScriptedDialog : public SaveDialog {
-  public:
+public:
     SaveDialogResult answer;
     bool replaceAnswer = false;
 
@@ -48,7 +48,7 @@ class ScriptedDialog : public SaveDialog {
 };
 
 class SaveImageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { testing::PaintGradient(picture, 5, 3); }
 
     TempFolder folder;
@@ -157,7 +157,7 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
         SCOPED_TRACE(c.format);
         testing::WriteFileBytes(folder / c.name, existing);
         Bitmap empty;
-        empty.Create(7, 0);  // no pixels, though one side is not zero
+        empty.Create(7, 0);                      // no pixels, though one side is not zero
         dialog.Choose(folder, "e", c.fileType);  // the fix-up would ask about c.name
         dialog.replaceAnswer = true;
         try {

@@ -41,7 +41,8 @@ Error OutOfMemory(std::string message) {
 
 }  // namespace
 
-Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept {
+Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes,
+                              HostPictures& pictures) noexcept {
     try {
         // Loads inside other programs show no boxes: the first message says what went wrong.
         const RenderResult result =
@@ -61,7 +62,8 @@ Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures&
     }
 }
 
-Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept {
+Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box,
+                           Bitmap& thumbnail) noexcept {
     try {
         thumbnail.Clear();
         if (box < 1 || box > kMaxThumbnailSize)

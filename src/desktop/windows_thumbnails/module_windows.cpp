@@ -7,6 +7,7 @@
 #include <bitloom/file_names.h>
 
 #include <windows.h>
+// windows.h first: the system headers below build on it.
 #include <objbase.h>
 
 #include <atomic>

@@ -10,6 +10,7 @@ void ObjectDestroyed();
 }  // namespace bitloom::thumbnails
 
 #include <windows.h>
+// windows.h first: the system headers below build on it.
 #include <unknwn.h>
 
 #include <atomic>

@@ -42,7 +42,7 @@ void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName);
 // file and an existing file untouched; options as for files::WriteAtomically (synced to
 // disk unless they say otherwise). Failures raise ImageError.
 class Encoder {
-  public:
+public:
     virtual ~Encoder() = default;
     void EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
                       const files::AtomicWriteOptions& options = {});
@@ -56,11 +56,11 @@ class Encoder {
     virtual std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor);
 };
 class BmpEncoder : public Encoder {
-  public:
+public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 class JpegEncoder : public Encoder {
-  public:
+public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 // What the PNG writer does with a picture whose HasAlpha() is set.
@@ -88,7 +88,7 @@ struct PngOptions {
     PngLayout layout = PngLayout::AsSaved;
 };
 class PngEncoder : public Encoder {
-  public:
+public:
     PngEncoder() = default;
     explicit PngEncoder(PngAlpha alpha) : options_{alpha, PngLayout::AsSaved} {}
     explicit PngEncoder(PngOptions options) : options_(options) {}
@@ -103,7 +103,7 @@ private:
     PngOptions options_;
 };
 class TiffEncoder : public Encoder {
-  public:
+public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 

@@ -4,10 +4,10 @@
 
 #include <bitloom/limits.h>
 
+#include <bitloom/result.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <bitloom/result.h>
 
 #include <optional>
 #include <span>

@@ -27,7 +27,7 @@ struct PictureSummary {
 
 struct IconDescription {
     std::string path;
-    std::string error;  // why the file could not be read at all
+    std::string error;                  // why the file could not be read at all
     std::vector<LoadMessage> messages;  // what the load said, in order
     PictureSummary unselected;
     PictureSummary selected;

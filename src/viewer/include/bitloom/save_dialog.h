@@ -47,7 +47,7 @@ struct SaveDialogResult {
 // The save dialog and the boxes of the save flow, behind an interface so the flow runs
 // without a window.
 class SaveDialog {
-  public:
+public:
     virtual ~SaveDialog() = default;
     // Shows the dialog with the title, the initial file name (no extension), the filter
     // string and BMP selected; the dialog itself confirms replacing an existing file.

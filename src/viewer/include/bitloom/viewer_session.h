@@ -7,8 +7,8 @@
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_report.h>
-#include <bitloom/viewer_boxes.h>
 #include <bitloom/render.h>
+#include <bitloom/viewer_boxes.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
 #include <bitloom/viewer_view.h>
