@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string SamplePath(const char* name) { return std::string(BITLOOM_SAMPLES_DIR) + "/" + name; }
+std::string SamplePath(const char* name) {
+    return std::string(BITLOOM_SAMPLES_DIR) + "/" + name;
+}
 
 void LoadFromMemory(benchmark::State& state, const char* name) {
     const auto bytes = bitloom::testing::ReadWhole(SamplePath(name));

@@ -3,8 +3,8 @@
 #include "terminal_text.h"
 
 #include <bitloom/file_names.h>
-#include <bitloom/icon_report.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/icon_report.h>
 #include <bitloom/limits.h>
 #include <bitloom/scale.h>
 
@@ -81,10 +81,9 @@ std::uint64_t ScaledBytesClaimed(const ConvertSettings& settings, std::uint64_t 
 
 // Reads what is left of an open file into its bytes when that is no more than limit.
 void ReadWhole(IconFile& file, std::uint64_t limit) {
-    const std::uint64_t size = file.source->Remaining().value_or(0);
-    if (size > limit) return;
-    file.bytes.resize(static_cast<std::size_t>(size));
-    file.bytes.resize(file.source->Read(file.bytes.data(), file.bytes.size()));
+    auto bytes = ReadRest(*file.source, limit);
+    if (!bytes) return;
+    file.bytes = std::move(*bytes);
     file.whole = true;
     file.source.reset();
 }
@@ -142,8 +141,7 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         return;
     }
     try {
-        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
-                                     settings.fileOptions);
+        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor, settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
         report.err += MessageLine(inputPath, error.what());
@@ -153,8 +151,8 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
 
 // An icon that loaded cleanly but has none of the pictures asked for is not converted: it is
 // skipped, with a note naming what it lacks.
-void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
-                        const ConvertSettings& settings, JobReport& report) {
+void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon, const ConvertSettings& settings,
+                        JobReport& report) {
     if (!report.clean || report.written > 0 || report.kept > 0) return;
     std::vector<Picture> missing;
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
@@ -165,8 +163,9 @@ void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
     if (missing.empty()) return;
     report.skipped = true;
     if (settings.quiet) return;
-    const std::string what = missing.size() == 2 ? std::string("pictures")
-                                                 : std::string(PictureName(missing[0])) + " picture";
+    const std::string what = missing.size() == 2
+                                 ? std::string("pictures")
+                                 : std::string(PictureName(missing[0])) + " picture";
     report.err += MessageLine(job.input.path, "no " + what + "; nothing written");
 }
 
@@ -257,9 +256,9 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
             largest = std::max<std::uint64_t>(
                 largest, std::uint64_t(image.width) * std::uint64_t(image.height) * 4);
     }
-    const MemoryBudget::Share share(budget, JobMemoryClaimed(looked, true) +
-                                                ScaledBytesClaimed(settings, largest) +
-                                                file.bytes.size());
+    const MemoryBudget::Share share(
+        budget,
+        JobMemoryClaimed(looked, true) + ScaledBytesClaimed(settings, largest) + file.bytes.size());
     LoadedIcon icon;
     Load(SourceFor(file), settings.render, icon);
     for (const auto& message : icon.messages)
@@ -310,13 +309,8 @@ JobReport DescribeIcon(IconJob& job, MemoryBudget& budget, const RenderOptions& 
             budget, JobMemoryClaimed(*description.structure, false) + file.bytes.size());
         LoadedIcon icon;
         Load(SourceFor(file), render, icon);
-        description.messages = std::move(icon.messages);
-        description.revision = icon.result.revision;
-        description.gadgetFlags = icon.result.gadgetFlags;
-        description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
-                                  icon.unselectedSource};
-        description.selected = {icon.selected.Width(), icon.selected.Height(),
-                                icon.selectedSource};
+        icon.result.messages = std::move(icon.messages);
+        DescribeLoad(description, std::move(icon.result), icon.unselected, icon.selected);
     }
     report.clean = description.error.empty() && description.messages.empty();
     report.out = DescriptionJsonLine(description);

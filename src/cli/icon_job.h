@@ -26,9 +26,9 @@ namespace bitloom::cli {
 // (too large to read ahead, or too large to be looked at), or why it could not be opened.
 struct IconFile {
     std::vector<std::uint8_t> bytes;
-    bool whole = false;                   // bytes hold the whole file
-    std::unique_ptr<IconSource> source;   // open and unread, when not whole
-    int openError = 0;                    // errno of the failed open
+    bool whole = false;                  // bytes hold the whole file
+    std::unique_ptr<IconSource> source;  // open and unread, when not whole
+    int openError = 0;                   // errno of the failed open
 };
 
 // Opens an icon file and reads it whole when it is no larger than limit.
@@ -51,10 +51,10 @@ struct JobReport {
     std::string err;    // for standard error: "PATH: TEXT" lines
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
-    unsigned kept = 0;     // existing files left alone with -n
+    unsigned kept = 0;  // existing files left alone with -n
     // Loaded without fault, but none of the pictures asked for is there: nothing to write.
     bool skipped = false;
-    bool dropped = false;  // never started: the run was stopped first
+    bool dropped = false;                 // never started: the run was stopped first
     std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
 

@@ -234,7 +234,8 @@ Bytes EncodeTagChunk(const std::vector<PngIconTag>& tags, std::span<const std::u
 // chunk back; else where `fallback` says.
 std::size_t InsertionPoint(const std::vector<PngIconTag>& tags, std::uint32_t t,
                            const std::vector<PngIconTag>& read, std::size_t fallback) {
-    const auto was = std::find_if(read.begin(), read.end(), [t](const PngIconTag& x) { return x.tag == t; });
+    const auto was =
+        std::find_if(read.begin(), read.end(), [t](const PngIconTag& x) { return x.tag == t; });
     if (was != read.end()) return std::min(std::size_t(was - read.begin()), tags.size());
     return fallback;
 }
@@ -624,7 +625,8 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
             if (t.tag == tag::kToolType && t.text) old.push_back(t);
         std::vector<PngIconTag> list;
         for (const auto& entry : entries)
-            list.push_back(entry.from ? old[*entry.from] : PngIconTag{tag::kToolType, 0, entry.text});
+            list.push_back(entry.from ? old[*entry.from]
+                                      : PngIconTag{tag::kToolType, 0, entry.text});
         // The tooltypes fill the places the old ones had, among the other tags; more go after
         // the last of them, or last of all, where icon.library writes them.
         std::vector<PngIconTag> tags;
@@ -841,7 +843,8 @@ bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
                              [](const PngIconTag& t) { return t.tag == tag::kToolType; });
             const std::size_t at = InsertionPoint(tags, tag::kDefaultTool, png_.readTags,
                                                   std::size_t(firstToolType - tags.begin()));
-            tags.insert(tags.begin() + std::ptrdiff_t(at), PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
+            tags.insert(tags.begin() + std::ptrdiff_t(at),
+                        PngIconTag{tag::kDefaultTool, 0, std::string(*tool)});
         }
         return SetTags(std::move(tags));
     }
@@ -876,7 +879,8 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
         // icon.library leaves out a coordinate of no position, and so both for an icon without
         // a position.
         const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
-        for (const auto& [t, v] : {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
+        for (const auto& [t, v] :
+             {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
             if (v == kNoPosition) {
                 std::erase_if(tags, [tag = t](const PngIconTag& x) { return x.tag == tag; });
             } else {
@@ -900,14 +904,16 @@ bool IconDocument::SetType(IconType type) {
         if (!drawer) RemoveTags(tags, IsDrawerTag);
         if (drawer && !hadDrawer) {
             const auto window = std::span(kNewDrawer);
-            SetTagValue(tags, tag::kDrawerLeft,
-                        std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))),
+            SetTagValue(
+                tags, tag::kDrawerLeft,
+                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kLeftAt))),
+                png_.readTags);
+            SetTagValue(
+                tags, tag::kDrawerTop,
+                std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))),
+                png_.readTags);
+            SetTagValue(tags, tag::kDrawerWidth, BigEndian16(window.data() + drawer_data::kWidthAt),
                         png_.readTags);
-            SetTagValue(tags, tag::kDrawerTop,
-                        std::uint32_t(std::int16_t(BigEndian16(window.data() + drawer_data::kTopAt))),
-                        png_.readTags);
-            SetTagValue(tags, tag::kDrawerWidth,
-                        BigEndian16(window.data() + drawer_data::kWidthAt), png_.readTags);
             SetTagValue(tags, tag::kDrawerHeight,
                         BigEndian16(window.data() + drawer_data::kHeightAt), png_.readTags);
             SetTagValue(tags, tag::kDrawerFlags, tag::kViewIconsBit, png_.readTags);
@@ -943,7 +949,8 @@ bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
     if (GetDrawerWindow() == window) return false;
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
-        SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int32_t(window.left)), png_.readTags);
+        SetTagValue(tags, tag::kDrawerLeft, std::uint32_t(std::int32_t(window.left)),
+                    png_.readTags);
         SetTagValue(tags, tag::kDrawerTop, std::uint32_t(std::int32_t(window.top)), png_.readTags);
         SetTagValue(tags, tag::kDrawerWidth, window.width, png_.readTags);
         SetTagValue(tags, tag::kDrawerHeight, window.height, png_.readTags);
@@ -969,7 +976,8 @@ bool IconDocument::SetView(DrawerView view) {
         }
         std::vector<PngIconTag> tags = png_.tags;
         SetTagValue(tags, tag::kDrawerFlags, flags, png_.readTags);
-        if (TagValue(tag::kViewModes)) SetTagValue(tags, tag::kViewModes, std::uint32_t(view), png_.readTags);
+        if (TagValue(tag::kViewModes))
+            SetTagValue(tags, tag::kViewModes, std::uint32_t(view), png_.readTags);
         return SetTags(std::move(tags));
     }
     if (!drawer2_)

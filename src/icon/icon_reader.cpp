@@ -24,12 +24,18 @@ const std::uint8_t StandardPalette[8 * 3] = {
 
 const char* PictureSourceName(PictureSource source) {
     switch (source) {
-        case PictureSource::Planar: return "planar";
-        case PictureSource::NewIcon: return "newicon";
-        case PictureSource::ColourIcon: return "colouricon";
-        case PictureSource::Argb: return "argb";
-        case PictureSource::Png: return "png";
-        case PictureSource::None: break;
+        case PictureSource::Planar:
+            return "planar";
+        case PictureSource::NewIcon:
+            return "newicon";
+        case PictureSource::ColourIcon:
+            return "colouricon";
+        case PictureSource::Argb:
+            return "argb";
+        case PictureSource::Png:
+            return "png";
+        case PictureSource::None:
+            break;
     }
     return "none";
 }
@@ -315,10 +321,10 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
         throw ImageError(kErrorOutOfMemory, kOutOfMemoryText);
     }
     if (std::uint64_t(width) * std::uint64_t(height) > maxPicturePixels) {
-        throw ImageError(kErrorOutOfMemory,
-                         "The icon claims a picture of " + std::to_string(width) + " by " +
-                             std::to_string(height) + " pixels, more than the " +
-                             std::to_string(maxPicturePixels) + " read here.");
+        throw ImageError(kErrorOutOfMemory, "The icon claims a picture of " +
+                                                std::to_string(width) + " by " +
+                                                std::to_string(height) + " pixels, more than the " +
+                                                std::to_string(maxPicturePixels) + " read here.");
     }
 
     std::vector<std::uint8_t> indexArray(std::size_t(width) * std::size_t(height), 0);
@@ -341,8 +347,8 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     }
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
     layers.latest = {
-        width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
-        {},    planes, false, true};
+        width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()), {}, planes,
+        false, true};
     return 0;
 }
 

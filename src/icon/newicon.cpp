@@ -20,10 +20,10 @@ struct CharacterCode {
 };
 
 CharacterCode ClassifyCharacter(std::uint8_t c) {
-    if (c <= 0x1F) return {0, c + 0x30};          // a long run of zero groups: 49 to 79
+    if (c <= 0x1F) return {0, c + 0x30};                 // a long run of zero groups: 49 to 79
     if (c <= 0x9F) return {std::uint32_t(c - 0x20), 1};  // one group, 0x00 to 0x7F
     if (c <= 0xD0) return {std::uint32_t(c - 0x51), 1};  // one group, 0x4F to 0x7F
-    return {0, c - 0xD0};                         // a short run of zero groups: 1 to 47
+    return {0, c - 0xD0};                                // a short run of zero groups: 1 to 47
 }
 
 // Bits per pixel value: the fewest bits, at least one, that hold palette size - 1.

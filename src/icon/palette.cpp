@@ -49,23 +49,15 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 const char* PaletteNameText(PaletteName name) {
-    switch (name) {
-        case PaletteName::Auto:
-            return "auto";
-        case PaletteName::MagicWB:
-            return "magicwb";
-        case PaletteName::Wb13:
-            return "wb13";
-        case PaletteName::Wb2:
-            return "wb2";
+    for (const PaletteNameEntry& entry : kPaletteNames) {
+        if (entry.name == name) return entry.text;
     }
     return "magicwb";
 }
 
 std::optional<PaletteName> ParsePaletteName(std::string_view text) {
-    for (PaletteName name :
-         {PaletteName::Auto, PaletteName::MagicWB, PaletteName::Wb13, PaletteName::Wb2}) {
-        if (text == PaletteNameText(name)) return name;
+    for (const PaletteNameEntry& entry : kPaletteNames) {
+        if (text == entry.text) return entry.name;
     }
     return std::nullopt;
 }
@@ -94,7 +86,9 @@ PaletteName ChoosePalette(PaletteName name, std::uint8_t revision, int depth) {
 }
 
 Result<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes) {
-    const auto bad = [](std::string message) { return Error{ErrorCode::BadData, std::move(message)}; };
+    const auto bad = [](std::string message) {
+        return Error{ErrorCode::BadData, std::move(message)};
+    };
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Palette palette;
     std::size_t lineNumber = 0;
@@ -143,12 +137,11 @@ Result<Palette> ReadGimpPaletteFile(const std::filesystem::path& path) {
     const std::unique_ptr<IconSource> file = OpenIconFile(path);
     if (!file) return Error{ErrorCode::FileAccess, std::strerror(errno)};
     const std::uint64_t size = file->Size();
-    if (size > kMaxPaletteFileBytes)
+    const auto bytes = ReadRest(*file, kMaxPaletteFileBytes);
+    if (!bytes)
         return Error{ErrorCode::TooLarge, "the file is too large for a palette (over 1 MiB)"};
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        return Error{ErrorCode::FileAccess, "the file could not be read"};
-    return ParseGimpPalette(bytes);
+    if (bytes->size() != size) return Error{ErrorCode::FileAccess, "the file could not be read"};
+    return ParseGimpPalette(*bytes);
 }
 
 }  // namespace bitloom

@@ -101,30 +101,23 @@ bool NeedsRedraw(const RenderOptions& options) {
 }  // namespace
 
 const char* IconLayerName(IconLayer layer) {
-    switch (layer) {
-        case IconLayer::Best:
-            return "best";
-        case IconLayer::Classic:
-            return "classic";
-        case IconLayer::NewIcon:
-            return "newicon";
-        case IconLayer::Colour:
-            return "colour";
+    for (const IconLayerEntry& entry : kIconLayerNames) {
+        if (entry.layer == layer) return entry.text;
     }
     return "best";
 }
 
 std::optional<IconLayer> ParseIconLayer(std::string_view text) {
-    for (IconLayer layer :
-         {IconLayer::Best, IconLayer::Classic, IconLayer::NewIcon, IconLayer::Colour}) {
-        if (text == IconLayerName(layer)) return layer;
+    for (const IconLayerEntry& entry : kIconLayerNames) {
+        if (text == entry.text) return entry.layer;
     }
     return std::nullopt;
 }
 
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text) {
-    if (text == "stored") return SelectedMode::Stored;
-    if (text == "workbench") return SelectedMode::Workbench;
+    for (const SelectedModeEntry& entry : kSelectedModeNames) {
+        if (text == entry.text) return entry.mode;
+    }
     return std::nullopt;
 }
 

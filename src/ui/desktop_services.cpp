@@ -68,8 +68,8 @@ std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& 
         table += QStringLiteral("</tr>");
     }
     table += QStringLiteral("</table>");
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, table,
-                                             QMessageBox::Ok, nullptr);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, table, QMessageBox::Ok,
+                                             nullptr);
     box->setTextFormat(Qt::RichText);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
@@ -163,8 +163,7 @@ SaveDialogResult QtSaveDialog::Run(const std::string& title, const std::string& 
     if (dialog.exec() != QDialog::Accepted || dialog.FinalPath().isEmpty()) return {};
     // The dialog has asked about the name that will be written, so the save flow finds
     // nothing left to change or to ask.
-    return SaveResultFor(dialog.FinalPath(),
-                         int(nameFilters.indexOf(dialog.selectedNameFilter())));
+    return SaveResultFor(dialog.FinalPath(), int(nameFilters.indexOf(dialog.selectedNameFilter())));
 }
 
 bool QtSaveDialog::ConfirmReplace(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <bitloom/viewer_boxes.h>
 #include <bitloom/viewer_session.h>
 

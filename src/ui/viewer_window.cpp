@@ -102,43 +102,82 @@ QFont WindowFont() {
 QList<QKeySequence> QtKeys(Shortcut shortcut) {
     Qt::Key key = Qt::Key_unknown;
     switch (shortcut.key) {
-        case Key::None: return {};
-        case Key::C: key = Qt::Key_C; break;
-        case Key::F: key = Qt::Key_F; break;
-        case Key::I: key = Qt::Key_I; break;
-        case Key::O: key = Qt::Key_O; break;
-        case Key::Q: key = Qt::Key_Q; break;
-        case Key::S: key = Qt::Key_S; break;
-        case Key::Y: key = Qt::Key_Y; break;
-        case Key::Z: key = Qt::Key_Z; break;
-        case Key::Zero: key = Qt::Key_0; break;
-        case Key::Plus: key = Qt::Key_Plus; break;
-        case Key::Minus: key = Qt::Key_Minus; break;
-        case Key::F1: key = Qt::Key_F1; break;
-        case Key::PageDown: key = Qt::Key_PageDown; break;
-        case Key::PageUp: key = Qt::Key_PageUp; break;
-        case Key::Home: key = Qt::Key_Home; break;
-        case Key::End: key = Qt::Key_End; break;
-        case Key::Left: key = Qt::Key_Left; break;
-        case Key::Right: key = Qt::Key_Right; break;
-        case Key::Up: key = Qt::Key_Up; break;
-        case Key::Down: key = Qt::Key_Down; break;
+        case Key::None:
+            return {};
+        case Key::C:
+            key = Qt::Key_C;
+            break;
+        case Key::F:
+            key = Qt::Key_F;
+            break;
+        case Key::I:
+            key = Qt::Key_I;
+            break;
+        case Key::O:
+            key = Qt::Key_O;
+            break;
+        case Key::Q:
+            key = Qt::Key_Q;
+            break;
+        case Key::S:
+            key = Qt::Key_S;
+            break;
+        case Key::Y:
+            key = Qt::Key_Y;
+            break;
+        case Key::Z:
+            key = Qt::Key_Z;
+            break;
+        case Key::Zero:
+            key = Qt::Key_0;
+            break;
+        case Key::Plus:
+            key = Qt::Key_Plus;
+            break;
+        case Key::Minus:
+            key = Qt::Key_Minus;
+            break;
+        case Key::F1:
+            key = Qt::Key_F1;
+            break;
+        case Key::PageDown:
+            key = Qt::Key_PageDown;
+            break;
+        case Key::PageUp:
+            key = Qt::Key_PageUp;
+            break;
+        case Key::Home:
+            key = Qt::Key_Home;
+            break;
+        case Key::End:
+            key = Qt::Key_End;
+            break;
+        case Key::Left:
+            key = Qt::Key_Left;
+            break;
+        case Key::Right:
+            key = Qt::Key_Right;
+            break;
+        case Key::Up:
+            key = Qt::Key_Up;
+            break;
+        case Key::Down:
+            key = Qt::Key_Down;
+            break;
     }
     Qt::KeyboardModifiers modifiers;
     if (shortcut.control) modifiers |= Qt::ControlModifier;
     if (shortcut.shift) modifiers |= Qt::ShiftModifier;
     QList<QKeySequence> keys{QKeySequence(QKeyCombination(modifiers, key))};
-    if (shortcut.key == Key::Plus) keys.append(QKeySequence(QKeyCombination(modifiers, Qt::Key_Equal)));
+    if (shortcut.key == Key::Plus)
+        keys.append(QKeySequence(QKeyCombination(modifiers, Qt::Key_Equal)));
     return keys;
 }
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services,
-                           QWidget* parent)
-    : QDialog(parent, kViewerWindowFlags),
-      controller_(*this, settings_),
-      startPath_(startPath) {
+ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services, QWidget* parent)
+    : QDialog(parent, kViewerWindowFlags), controller_(*this, settings_), startPath_(startPath) {
     AdoptServices(std::move(services));
     setObjectName(QStringLiteral("viewerWindow"));
     setWindowTitle(QString::fromStdString(controller_.Session().Title()));
@@ -183,8 +222,9 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
                                         : services.programFolder,
          services.installedHelpFolder.empty() ? std::filesystem::path(BITLOOM_INSTALLED_HELP_DIR)
                                               : services.installedHelpFolder});
-    registerFileType_ = services.registerFileType ? std::move(services.registerFileType)
-                                                  : FileTypeRegistration(RegisterInfoFileTypeWithBoxes);
+    registerFileType_ = services.registerFileType
+                            ? std::move(services.registerFileType)
+                            : FileTypeRegistration(RegisterInfoFileTypeWithBoxes);
     choosePaletteFile_ = services.choosePaletteFile ? std::move(services.choosePaletteFile)
                                                     : PaletteFileChooser(AskForGimpPalette);
     choosePictureFile_ = services.choosePictureFile ? std::move(services.choosePictureFile)
@@ -202,7 +242,8 @@ void ViewerWindow::CreateActions() {
         auto* action = new QAction(info.text ? Shown(*info.text) : QString(), this);
         QList<QKeySequence> keys = QtKeys(info.shortcut);
         // Redo's key on this desktop beside Ctrl+Y.
-        if (info.command == Command::Redo) keys.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        if (info.command == Command::Redo)
+            keys.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
         if (!keys.isEmpty()) {
             action->setShortcuts(keys);
             addAction(action);
@@ -249,11 +290,8 @@ void ViewerWindow::ConnectButton(QPushButton* button, Command command, const cha
     button->setEnabled(action->isEnabled());
     button->setFocusPolicy(Qt::StrongFocus);
     // The tooltip names the command's key, as a menu entry would show it.
-    if (!action->shortcut().isEmpty()) {
-        button->setToolTip(Shown(ViewerText::ButtonTip)
-                               .arg(action->iconText(),
-                                    action->shortcut().toString(QKeySequence::NativeText)));
-    }
+    if (const std::string tip = CommandTip(command); !tip.empty())
+        button->setToolTip(QString::fromStdString(tip));
     // A right click on a button offers no menu; the menu key still does.
     button->installEventFilter(this);
 }
@@ -353,14 +391,13 @@ void ViewerWindow::CreateControls() {
     grid->addWidget(details_, 0, 2, 5, 1);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;
-    for (const QLayoutItem* item : {static_cast<QLayoutItem*>(decorations),
-                                    static_cast<QLayoutItem*>(helpAndExit)}) {
+    for (const QLayoutItem* item :
+         {static_cast<QLayoutItem*>(decorations), static_cast<QLayoutItem*>(helpAndExit)}) {
         column = std::max(column, item->sizeHint().width());
     }
-    for (const QWidget* widget : {static_cast<QWidget*>(unselectedView_),
-                                  static_cast<QWidget*>(saveUnselected),
-                                  static_cast<QWidget*>(saveSelected),
-                                  static_cast<QWidget*>(openButton_)}) {
+    for (const QWidget* widget :
+         {static_cast<QWidget*>(unselectedView_), static_cast<QWidget*>(saveUnselected),
+          static_cast<QWidget*>(saveSelected), static_cast<QWidget*>(openButton_)}) {
         column = std::max(column, widget->sizeHint().width());
     }
     grid->setColumnMinimumWidth(0, column);
@@ -400,7 +437,8 @@ void ViewerWindow::CreateWindowMenu() {
                 break;
             case MenuEntry::Kind::Submenu: {
                 QMenu* submenu = windowMenu_->addMenu(Shown(entry.title));
-                if (entry.submenu == Menu::Edit) submenu->setObjectName(QStringLiteral("editIconMenu"));
+                if (entry.submenu == Menu::Edit)
+                    submenu->setObjectName(QStringLiteral("editIconMenu"));
                 for (const Command command : CommandsOf(entry.submenu))
                     submenu->addAction(Action(command));
                 break;
@@ -486,8 +524,7 @@ void ViewerWindow::ShowCommandStates() {
     }
 }
 
-void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
-                           MessageKind kind) {
+void ViewerWindow::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
     messageBoxes_->Show(this, QString::fromStdString(text), QString::fromStdString(caption), kind);
 }
 

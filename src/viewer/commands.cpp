@@ -8,9 +8,15 @@ namespace bitloom {
 namespace {
 
 using T = ViewerText;
-constexpr Shortcut Plain(Key key) { return {key, false, false}; }
-constexpr Shortcut Ctrl(Key key) { return {key, true, false}; }
-constexpr Shortcut CtrlShift(Key key) { return {key, true, true}; }
+constexpr Shortcut Plain(Key key) {
+    return {key, false, false};
+}
+constexpr Shortcut Ctrl(Key key) {
+    return {key, true, false};
+}
+constexpr Shortcut CtrlShift(Key key) {
+    return {key, true, true};
+}
 constexpr std::optional<ViewerText> kNoText;
 
 // In the order of the enumeration; the check below keeps it so.
@@ -25,9 +31,15 @@ constexpr std::array kCommands = {
     CommandInfo{Command::ActualSize, T::ActualSizeCommand, Ctrl(Key::Zero), Menu::Window},
     CommandInfo{Command::Fit, T::FitCommand, Plain(Key::F), Menu::Window},
     CommandInfo{Command::WhiteBackground, T::WhiteBackground, {}, Menu::Background, Mark::Radio},
-    CommandInfo{Command::WorkbenchGreyBackground, T::WorkbenchGreyBackground, {},
-                Menu::Background, Mark::Radio},
-    CommandInfo{Command::CheckerboardBackground, T::CheckerboardBackground, {}, Menu::Background,
+    CommandInfo{Command::WorkbenchGreyBackground,
+                T::WorkbenchGreyBackground,
+                {},
+                Menu::Background,
+                Mark::Radio},
+    CommandInfo{Command::CheckerboardBackground,
+                T::CheckerboardBackground,
+                {},
+                Menu::Background,
                 Mark::Radio},
     CommandInfo{Command::AutoPalette, T::AutoPalette, {}, Menu::Palette, Mark::Radio},
     CommandInfo{Command::MagicWBPalette, T::MagicWBPalette, {}, Menu::Palette, Mark::Radio},
@@ -38,8 +50,8 @@ constexpr std::array kCommands = {
     CommandInfo{Command::ClassicLayer, T::ClassicLayer, {}, Menu::Layer, Mark::Radio},
     CommandInfo{Command::NewIconLayer, T::NewIconLayer, {}, Menu::Layer, Mark::Radio},
     CommandInfo{Command::ColourLayer, T::ColourLayer, {}, Menu::Layer, Mark::Radio},
-    CommandInfo{Command::WorkbenchSelected, T::WorkbenchSelectedCommand, {}, Menu::Window,
-                Mark::Check},
+    CommandInfo{
+        Command::WorkbenchSelected, T::WorkbenchSelectedCommand, {}, Menu::Window, Mark::Check},
     CommandInfo{Command::Details, T::DetailsCommand, Plain(Key::I), Menu::Window, Mark::Check},
     CommandInfo{Command::NextIcon, T::NextIconCommand, Plain(Key::PageDown), Menu::Go},
     CommandInfo{Command::PreviousIcon, T::PreviousIconCommand, Plain(Key::PageUp), Menu::Go},
@@ -84,7 +96,9 @@ constexpr bool InEnumerationOrder() {
 static_assert(InEnumerationOrder(), "every command once, in the enumeration's order");
 
 using K = MenuEntry::Kind;
-constexpr MenuEntry Entry(Command command) { return {K::Command, command}; }
+constexpr MenuEntry Entry(Command command) {
+    return {K::Command, command};
+}
 constexpr MenuEntry Submenu(Menu menu, ViewerText title) {
     return {K::Submenu, Command::Count, menu, title};
 }
@@ -116,27 +130,48 @@ constexpr MenuEntry kWindowMenu[] = {
 
 const char* KeyName(Key key) {
     switch (key) {
-        case Key::None: return "";
-        case Key::C: return "C";
-        case Key::F: return "F";
-        case Key::I: return "I";
-        case Key::O: return "O";
-        case Key::Q: return "Q";
-        case Key::S: return "S";
-        case Key::Y: return "Y";
-        case Key::Z: return "Z";
-        case Key::Zero: return "0";
-        case Key::Plus: return "+";
-        case Key::Minus: return "-";
-        case Key::F1: return "F1";
-        case Key::PageDown: return "Page Down";
-        case Key::PageUp: return "Page Up";
-        case Key::Home: return "Home";
-        case Key::End: return "End";
-        case Key::Left: return "Left";
-        case Key::Right: return "Right";
-        case Key::Up: return "Up";
-        case Key::Down: return "Down";
+        case Key::None:
+            return "";
+        case Key::C:
+            return "C";
+        case Key::F:
+            return "F";
+        case Key::I:
+            return "I";
+        case Key::O:
+            return "O";
+        case Key::Q:
+            return "Q";
+        case Key::S:
+            return "S";
+        case Key::Y:
+            return "Y";
+        case Key::Z:
+            return "Z";
+        case Key::Zero:
+            return "0";
+        case Key::Plus:
+            return "+";
+        case Key::Minus:
+            return "-";
+        case Key::F1:
+            return "F1";
+        case Key::PageDown:
+            return "Page Down";
+        case Key::PageUp:
+            return "Page Up";
+        case Key::Home:
+            return "Home";
+        case Key::End:
+            return "End";
+        case Key::Left:
+            return "Left";
+        case Key::Right:
+            return "Right";
+        case Key::Up:
+            return "Up";
+        case Key::Down:
+            return "Down";
     }
     return "";
 }
@@ -149,6 +184,20 @@ std::string ShortcutText(Shortcut shortcut) {
     if (shortcut.control) text += "Ctrl+";
     if (shortcut.shift) text += "Shift+";
     return text + KeyName(shortcut.key);
+}
+
+std::string CommandTip(Command command) {
+    const CommandInfo& info = InfoOf(command);
+    const std::string key = ShortcutText(info.shortcut);
+    if (!info.text || key.empty()) return {};
+    std::string text;
+    const std::string_view shown = Text(*info.text);
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        // "&&" stands for one "&"; a single one marks the mnemonic.
+        if (shown[at] == '&' && at + 1 < shown.size()) ++at;
+        text += shown[at];
+    }
+    return Filled(Text(ViewerText::ButtonTip), {text, key});
 }
 
 std::span<const CommandInfo> Commands() {

@@ -72,16 +72,36 @@ void ViewController::Execute(Command command) {
         return;
     }
     switch (command) {
-        case Command::Open: OpenIcon(); break;
-        case Command::SaveUnselected: Save(Picture::Unselected); break;
-        case Command::SaveSelected: Save(Picture::Selected); break;
-        case Command::Exit: face_.Exit(); break;
-        case Command::Help: ShowHelp(); break;
-        case Command::ZoomIn: ZoomIn(); break;
-        case Command::ZoomOut: ZoomOut(); break;
-        case Command::ActualSize: SetZoom(kMinZoom); break;
-        case Command::Fit: SetZoom(kFitZoom); break;
-        case Command::PaletteFile: ChoosePaletteFile(); break;
+        case Command::Open:
+            OpenIcon();
+            break;
+        case Command::SaveUnselected:
+            Save(Picture::Unselected);
+            break;
+        case Command::SaveSelected:
+            Save(Picture::Selected);
+            break;
+        case Command::Exit:
+            face_.Exit();
+            break;
+        case Command::Help:
+            ShowHelp();
+            break;
+        case Command::ZoomIn:
+            ZoomIn();
+            break;
+        case Command::ZoomOut:
+            ZoomOut();
+            break;
+        case Command::ActualSize:
+            SetZoom(kMinZoom);
+            break;
+        case Command::Fit:
+            SetZoom(kFitZoom);
+            break;
+        case Command::PaletteFile:
+            ChoosePaletteFile();
+            break;
         case Command::WorkbenchSelected: {
             Rendering rendering = session_.CurrentRendering();
             rendering.selected = rendering.selected == SelectedMode::Workbench
@@ -90,23 +110,57 @@ void ViewController::Execute(Command command) {
             SetRendering(rendering);
             break;
         }
-        case Command::Details: SetDetailsShown(!DetailsShown()); break;
-        case Command::NextIcon: session_.ShowNext(); break;
-        case Command::PreviousIcon: session_.ShowPrevious(); break;
-        case Command::FirstIcon: session_.ShowFirst(); break;
-        case Command::LastIcon: session_.ShowLast(); break;
-        case Command::PanLeft: PanBy(-1, 0); break;
-        case Command::PanRight: PanBy(1, 0); break;
-        case Command::PanUp: PanBy(0, -1); break;
-        case Command::PanDown: PanBy(0, 1); break;
-        case Command::Copy: Copy(session_.PictureToCopy(face_.MouseOverSelected())); break;
-        case Command::CopyUnselected: Copy(Picture::Unselected); break;
-        case Command::CopySelected: Copy(Picture::Selected); break;
-        case Command::Register: RegisterFileType(); break;
-        case Command::About: face_.ShowAboutBox(); break;
-        case Command::Information: ShowInformation(); break;
-        case Command::ReplaceUnselected: ReplacePicture(Picture::Unselected); break;
-        case Command::ReplaceSelected: ReplacePicture(Picture::Selected); break;
+        case Command::Details:
+            SetDetailsShown(!DetailsShown());
+            break;
+        case Command::NextIcon:
+            session_.ShowNext();
+            break;
+        case Command::PreviousIcon:
+            session_.ShowPrevious();
+            break;
+        case Command::FirstIcon:
+            session_.ShowFirst();
+            break;
+        case Command::LastIcon:
+            session_.ShowLast();
+            break;
+        case Command::PanLeft:
+            PanBy(-1, 0);
+            break;
+        case Command::PanRight:
+            PanBy(1, 0);
+            break;
+        case Command::PanUp:
+            PanBy(0, -1);
+            break;
+        case Command::PanDown:
+            PanBy(0, 1);
+            break;
+        case Command::Copy:
+            Copy(session_.PictureToCopy(face_.MouseOverSelected()));
+            break;
+        case Command::CopyUnselected:
+            Copy(Picture::Unselected);
+            break;
+        case Command::CopySelected:
+            Copy(Picture::Selected);
+            break;
+        case Command::Register:
+            RegisterFileType();
+            break;
+        case Command::About:
+            face_.ShowAboutBox();
+            break;
+        case Command::Information:
+            ShowInformation();
+            break;
+        case Command::ReplaceUnselected:
+            ReplacePicture(Picture::Unselected);
+            break;
+        case Command::ReplaceSelected:
+            ReplacePicture(Picture::Selected);
+            break;
         case Command::Dither: {
             PictureChoices choices = session_.CurrentPictureChoices();
             choices.dither = choices.dither == Dither::On ? Dither::Off : Dither::On;
@@ -114,31 +168,48 @@ void ViewController::Execute(Command command) {
             ViewChanged();
             break;
         }
-        case Command::Undo: session_.Undo(); break;
-        case Command::Redo: session_.Redo(); break;
-        case Command::SaveIcon: session_.SaveIcon(); break;
-        case Command::SaveIconAs: SaveIconAs(); break;
-        default: break;
+        case Command::Undo:
+            session_.Undo();
+            break;
+        case Command::Redo:
+            session_.Redo();
+            break;
+        case Command::SaveIcon:
+            session_.SaveIcon();
+            break;
+        case Command::SaveIconAs:
+            SaveIconAs();
+            break;
+        default:
+            break;
     }
 }
 
 bool ViewController::Enabled(Command command) const {
     const EnabledCommands enabled = session_.Enabled();
     switch (command) {
-        case Command::SaveUnselected: return enabled.saveUnselected;
-        case Command::SaveSelected: return enabled.saveSelected;
-        case Command::CopyUnselected: return enabled.copyUnselected;
-        case Command::CopySelected: return enabled.copySelected;
-        case Command::Copy: return enabled.copy;
+        case Command::SaveUnselected:
+            return enabled.saveUnselected;
+        case Command::SaveSelected:
+            return enabled.saveSelected;
+        case Command::CopyUnselected:
+            return enabled.copyUnselected;
+        case Command::CopySelected:
+            return enabled.copySelected;
+        case Command::Copy:
+            return enabled.copy;
         case Command::Information:
         case Command::ReplaceUnselected:
         case Command::ReplaceSelected:
         case Command::SaveIcon:
         case Command::SaveIconAs:
             return enabled.edit;
-        case Command::Undo: return enabled.undo;
-        case Command::Redo: return enabled.redo;
-        default: return !KindIndex(command) || enabled.edit;
+        case Command::Undo:
+            return enabled.undo;
+        case Command::Redo:
+            return enabled.redo;
+        default:
+            return !KindIndex(command) || enabled.edit;
     }
 }
 
@@ -147,18 +218,25 @@ bool ViewController::Checked(Command command) const {
     if (const auto index = BackgroundIndex(command))
         return kBackgroundChoices[*index].background == view_.background;
     if (const auto index = PaletteIndex(command))
-        return rendering.paletteFile.empty() && kPaletteChoices[*index].palette == rendering.palette;
-    if (const auto index = LayerIndex(command)) return kLayerChoices[*index].layer == rendering.layer;
+        return rendering.paletteFile.empty() &&
+               kPaletteChoices[*index].palette == rendering.palette;
+    if (const auto index = LayerIndex(command))
+        return kLayerChoices[*index].layer == rendering.layer;
     // The kinds the icon will carry, once there is one.
     if (const auto index = KindIndex(command))
         return session_.Editable() &&
                (session_.PictureKinds() & unsigned(kKindChoices[*index].kind)) != 0;
     switch (command) {
-        case Command::PaletteFile: return !rendering.paletteFile.empty();
-        case Command::WorkbenchSelected: return rendering.selected == SelectedMode::Workbench;
-        case Command::Details: return view_.detailsShown;
-        case Command::Dither: return session_.CurrentPictureChoices().dither == Dither::On;
-        default: return false;
+        case Command::PaletteFile:
+            return !rendering.paletteFile.empty();
+        case Command::WorkbenchSelected:
+            return rendering.selected == SelectedMode::Workbench;
+        case Command::Details:
+            return view_.detailsShown;
+        case Command::Dither:
+            return session_.CurrentPictureChoices().dither == Dither::On;
+        default:
+            return false;
     }
 }
 
@@ -247,9 +325,9 @@ PanOffset ViewController::PanLimits() const {
         const Bitmap& bitmap = session_.PictureBitmap(picture);
         const double scale = ScreenScale(picture);
         const PictureArea area = face_.AreaOf(picture);
-        limit = LargerLimit(limit, PanLimit(ShownSide(bitmap.Width(), scale),
-                                            ShownSide(bitmap.Height(), scale), area.viewWidth,
-                                            area.viewHeight));
+        limit = LargerLimit(
+            limit, PanLimit(ShownSide(bitmap.Width(), scale), ShownSide(bitmap.Height(), scale),
+                            area.viewWidth, area.viewHeight));
     }
     return limit;
 }
@@ -325,14 +403,15 @@ SaveAnswer ViewController::AskToSave(const std::string& question) {
 void ViewController::ShowInformation() {
     if (!session_.Editable()) return;
     const IconInformation shown = session_.Information();
-    if (const auto wanted = face_.AskForInformation(shown)) session_.ApplyInformation(shown, *wanted);
+    if (const auto wanted = face_.AskForInformation(shown))
+        session_.ApplyInformation(shown, *wanted);
 }
 
 void ViewController::ReplacePicture(Picture picture) {
     if (!session_.Editable()) return;
     const auto& current = session_.CurrentFile();
-    if (const auto file = face_.AskForPictureFile(current ? current->parent_path()
-                                                          : std::filesystem::path())) {
+    if (const auto file =
+            face_.AskForPictureFile(current ? current->parent_path() : std::filesystem::path())) {
         session_.ReplacePicture(picture, *file);
     }
 }

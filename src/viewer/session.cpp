@@ -26,21 +26,6 @@ void ViewerSession::OpenNow(const fs::path& path) {
     Load(path, Boxes::Shown);
 }
 
-namespace {
-
-// The whole file when it is small enough to be looked at, as the converter reads it; else
-// nothing, and the load reads the open file.
-std::optional<std::vector<std::uint8_t>> ReadWhole(IconSource& file) {
-    const std::uint64_t size = file.Size();
-    if (size > kMaxIconFileBytes) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    // A short read leaves what was read: the load then reports the file as it found it.
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return bytes;
-}
-
-}  // namespace
-
 void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
@@ -57,7 +42,9 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
         view_.SessionChanged();
         return;
     }
-    auto bytes = ReadWhole(*file);
+    // The whole file when it is small enough to be looked at, as the converter reads it; else
+    // the load reads the open file.
+    auto bytes = ReadRest(*file, kMaxIconFileBytes);
     if (!bytes) {
         Show(std::move(file), nullptr, boxes);
         return;
@@ -81,20 +68,17 @@ void ViewerSession::Show(std::unique_ptr<IconSource> file, const std::vector<std
     Clear();
     if (!file && !bytes) return;
     description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
-    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file),
-                                     options_, unselected_, selected_);
-    description_->revision = result.revision;
-    description_->gadgetFlags = result.gadgetFlags;
-    description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
-    description_->selected = {selected_.Width(), selected_.Height(), result.selectedSource};
+    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_,
+                                     unselected_, selected_);
+    const bool layerPresent = result.layerPresent;
+    DescribeLoad(*description_, std::move(result), unselected_, selected_);
     // The first message of a load says what went wrong first.
-    if (!result.messages.empty()) {
-        ReportFailure(*current_, result.messages.front().text);
-    } else if (!result.layerPresent) {
+    if (!description_->messages.empty()) {
+        ReportFailure(*current_, description_->messages.front().text);
+    } else if (!layerPresent) {
         ReportFailure(*current_,
                       Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
     }
-    description_->messages = std::move(result.messages);
     view_.SessionChanged();
     // The boxes come once the pictures are shown, so the areas repaint right behind them.
     if (boxes == Boxes::Shown) {

@@ -4,6 +4,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <windows.h>
 

@@ -91,8 +91,7 @@ std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
                                                 const std::filesystem::path& folder) {
     std::wstring name(kNameCharacters, L'\0');
     const std::wstring shownTitle = Wide(Text(title));
-    const std::wstring filter =
-        DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
+    const std::wstring filter = DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
     OPENFILENAMEW dialog = FileDialog(owner, filter, name, shownTitle, 0);
     const std::wstring start = folder.native();
     if (!start.empty()) dialog.lpstrInitialDir = start.c_str();

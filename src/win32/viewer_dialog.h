@@ -98,7 +98,7 @@ private:
     HWND status_ = nullptr;
     HWND tips_ = nullptr;   // the tooltips of the picture areas and the status line
     std::wstring tipText_;  // what the tooltip shown says
-    std::string report_;  // what the details panel shows
+    std::string report_;    // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel
     // is placed on its own.
     struct ControlPlace {

@@ -67,10 +67,17 @@ std::wstring PanelText(const std::string& text) {
 bool IsPanelKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     switch (message.wParam) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
             return true;
-        case 'C': case VK_INSERT:
+        case 'C':
+        case VK_INSERT:
             return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     }
     return false;
@@ -142,8 +149,7 @@ bool ViewerDialog::Intercepted(const MSG& message) {
     return false;
 }
 
-INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<ViewerDialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
@@ -268,8 +274,12 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ViewerDialog::Command(int id) {
     switch (id) {
-        case IDC_APPLICATION_ICON: ShowAboutBox(); return;
-        case IDCANCEL: EndWindow(); return;
+        case IDC_APPLICATION_ICON:
+            ShowAboutBox();
+            return;
+        case IDCANCEL:
+            EndWindow();
+            return;
     }
     if (const auto command = CommandOfId(UINT(id))) controller_.Execute(*command);
 }
@@ -341,8 +351,7 @@ void ViewerDialog::ShowCommandStates() {
     }
 }
 
-void ViewerDialog::ShowBox(const std::string& text, const std::string& caption,
-                           MessageKind kind) {
+void ViewerDialog::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
     const UINT icon = kind == MessageKind::Warning ? MB_ICONWARNING : 0;
     MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | icon);
 }
@@ -399,7 +408,14 @@ void ViewerDialog::CreateTips() {
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                             nullptr, instance_, nullptr);
     if (tips_ == nullptr) return;
-    for (HWND area : {areas_[0], areas_[1], status_}) {
+    std::vector<HWND> controls{areas_[0], areas_[1], status_};
+    // The buttons name their keys, as the Linux window's do.
+    for (const CommandInfo& info : Commands()) {
+        if (info.menu != Menu::None || CommandTip(info.command).empty()) continue;
+        if (HWND button = GetDlgItem(window_, int(CommandId(info.command))))
+            controls.push_back(button);
+    }
+    for (HWND area : controls) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -413,6 +429,11 @@ void ViewerDialog::CreateTips() {
 const wchar_t* ViewerDialog::Tip(HWND area) {
     if (area == status_) {
         tipText_ = Wide(session_.Status());
+        return tipText_.c_str();
+    }
+    if (area != areas_[0] && area != areas_[1]) {
+        const auto command = CommandOfId(UINT(GetDlgCtrlID(area)));
+        tipText_ = command ? Wide(CommandTip(*command)) : std::wstring();
         return tipText_.c_str();
     }
     const Bitmap& bitmap =
@@ -441,9 +462,12 @@ void ViewerDialog::DropFiles(HDROP drop, Picture picture) {
 SaveAnswer ViewerDialog::AskToSave(const std::string& question) {
     switch (MessageBoxW(window_, Wide(question).c_str(), Wide(Text(ViewerText::Caption)).c_str(),
                         MB_YESNOCANCEL | MB_ICONWARNING)) {
-        case IDYES: return SaveAnswer::Save;
-        case IDNO: return SaveAnswer::Discard;
-        default: return SaveAnswer::Cancel;
+        case IDYES:
+            return SaveAnswer::Save;
+        case IDNO:
+            return SaveAnswer::Discard;
+        default:
+            return SaveAnswer::Cancel;
     }
 }
 
@@ -504,8 +528,8 @@ void ViewerDialog::ShowDetails(bool shown) {
     if (window_ == nullptr) return;
     const bool changes = DetailsShown() != shown;
     if (!shown && GetFocus() == details_) {
-        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)),
-                     TRUE);
+        SendMessageW(window_, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)), TRUE);
     }
     ShowWindow(details_, shown ? SW_SHOWNA : SW_HIDE);
     RECT frame;

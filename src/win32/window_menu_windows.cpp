@@ -77,13 +77,15 @@ void AppendItem(HMENU menu, Command command) {
     const CommandInfo& info = InfoOf(command);
     std::wstring shown = Wide(Text(*info.text));
     // The key after a tab, as Windows' menus show it.
-    if (const std::string key = ShortcutText(info.shortcut); !key.empty()) shown += L"\t" + Wide(key);
+    if (const std::string key = ShortcutText(info.shortcut); !key.empty())
+        shown += L"\t" + Wide(key);
     AppendMenuW(menu, MF_STRING, CommandId(command), shown.c_str());
 }
 
 HMENU AppendSubmenu(HMENU menu, const MenuEntry& entry) {
     HMENU submenu = CreatePopupMenu();
-    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), Wide(Text(entry.title)).c_str());
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                Wide(Text(entry.title)).c_str());
     for (const Command command : CommandsOf(entry.submenu)) AppendItem(submenu, command);
     return submenu;
 }
@@ -91,27 +93,48 @@ HMENU AppendSubmenu(HMENU menu, const MenuEntry& entry) {
 // The virtual keys of a key: the first is the one menus name.
 std::vector<WORD> VirtualKeys(Key key) {
     switch (key) {
-        case Key::None: return {};
-        case Key::C: return {'C'};
-        case Key::F: return {'F'};
-        case Key::I: return {'I'};
-        case Key::O: return {'O'};
-        case Key::Q: return {'Q'};
-        case Key::S: return {'S'};
-        case Key::Y: return {'Y'};
-        case Key::Z: return {'Z'};
-        case Key::Zero: return {'0', VK_NUMPAD0};
-        case Key::Plus: return {VK_OEM_PLUS, VK_ADD};
-        case Key::Minus: return {VK_OEM_MINUS, VK_SUBTRACT};
-        case Key::F1: return {VK_F1};
-        case Key::PageDown: return {VK_NEXT};
-        case Key::PageUp: return {VK_PRIOR};
-        case Key::Home: return {VK_HOME};
-        case Key::End: return {VK_END};
-        case Key::Left: return {VK_LEFT};
-        case Key::Right: return {VK_RIGHT};
-        case Key::Up: return {VK_UP};
-        case Key::Down: return {VK_DOWN};
+        case Key::None:
+            return {};
+        case Key::C:
+            return {'C'};
+        case Key::F:
+            return {'F'};
+        case Key::I:
+            return {'I'};
+        case Key::O:
+            return {'O'};
+        case Key::Q:
+            return {'Q'};
+        case Key::S:
+            return {'S'};
+        case Key::Y:
+            return {'Y'};
+        case Key::Z:
+            return {'Z'};
+        case Key::Zero:
+            return {'0', VK_NUMPAD0};
+        case Key::Plus:
+            return {VK_OEM_PLUS, VK_ADD};
+        case Key::Minus:
+            return {VK_OEM_MINUS, VK_SUBTRACT};
+        case Key::F1:
+            return {VK_F1};
+        case Key::PageDown:
+            return {VK_NEXT};
+        case Key::PageUp:
+            return {VK_PRIOR};
+        case Key::Home:
+            return {VK_HOME};
+        case Key::End:
+            return {VK_END};
+        case Key::Left:
+            return {VK_LEFT};
+        case Key::Right:
+            return {VK_RIGHT};
+        case Key::Up:
+            return {VK_UP};
+        case Key::Down:
+            return {VK_DOWN};
     }
     return {};
 }
@@ -171,7 +194,8 @@ std::vector<ACCEL> CommandAccelerators() {
         if (info.shortcut.key == Key::Plus && !info.shortcut.shift)
             keys.push_back({BYTE(modifiers | FSHIFT), VK_OEM_PLUS, id});
         // Redo is Ctrl+Shift+Z too, as in most Windows programs.
-        if (info.command == Command::Redo) keys.push_back({BYTE(FVIRTKEY | FCONTROL | FSHIFT), 'Z', id});
+        if (info.command == Command::Redo)
+            keys.push_back({BYTE(FVIRTKEY | FCONTROL | FSHIFT), 'Z', id});
     }
     return keys;
 }

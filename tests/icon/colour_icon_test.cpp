@@ -28,7 +28,7 @@ Rgba Shown(const Bitmap& bitmap, int x, int y) {
 }
 
 class ColourFixture : public ::testing::Test {
-  protected:
+protected:
     void Load(const Bytes& bytes) {
         data = bytes;
         unselected.Clear();
@@ -37,9 +37,7 @@ class ColourFixture : public ::testing::Test {
         owner.redraws = 0;
         reader.LoadIconData(data);
     }
-    static Message Error(const std::string& text) {
-        return {text};
-    }
+    static Message Error(const std::string& text) { return {text}; }
     RecordingOwner owner;
     Bitmap unselected, selected;
     RecordingReader reader{owner, unselected, selected};
@@ -367,7 +365,8 @@ TEST_F(ColourFixture, BlockAboveTheLimitIsReported) {
     Append(bytes, ColourIconForm({FaceChunk(2, 1)}));
     bytes.resize(formAt + std::size_t(kMaxIconFileBytes) + 1, 0);
     const std::uint32_t formSize = std::uint32_t(bytes.size() - formAt - 8);
-    for (int i = 0; i < 4; ++i) bytes[formAt + 4 + std::size_t(i)] = std::uint8_t(formSize >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[formAt + 4 + std::size_t(i)] = std::uint8_t(formSize >> (24 - 8 * i));
     Load(bytes);
     EXPECT_EQ(owner.messages,
               std::vector<Message>{
@@ -467,8 +466,7 @@ TEST_F(ColourFixture, PngIconGivesBothPictures) {
     const PngIconInfo info = WalkPngIcon(bytes);
     ASSERT_EQ(info.images.size(), 2u);
     EXPECT_EQ(info.images[0].size, first.size());
-    EXPECT_EQ(info.attributes,
-              (std::vector<PngIconAttribute>{{.tag = 0x8000100Fu, .value = 3u}}));
+    EXPECT_EQ(info.attributes, (std::vector<PngIconAttribute>{{.tag = 0x8000100Fu, .value = 3u}}));
 }
 
 TEST(PngIconWalk, AttributesAreNumbersOrStringsAfterTheirTags) {

@@ -42,7 +42,9 @@ void PrintTo(const HeaderCase& c, std::ostream* os) {
 
 class HeaderChecks : public ::testing::TestWithParam<HeaderCase> {};
 
-Bytes HeaderWith(HeaderFields f) { return IconHeader(f); }
+Bytes HeaderWith(HeaderFields f) {
+    return IconHeader(f);
+}
 Bytes Truncated(Bytes bytes, std::size_t n) {
     bytes.resize(n);
     return bytes;
@@ -71,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Unable to read drawer image."},
         // A short read is no failure: a truncated header passes its checks, and the first
         // image's header (its text ends in a full stop) is what finds nothing to read.
-        HeaderCase{"TruncatedAfterDefaultTool",
-                   Truncated(HeaderWith({.defaultTool = 1}), 54),
+        HeaderCase{"TruncatedAfterDefaultTool", Truncated(HeaderWith({.defaultTool = 1}), 54),
                    "Unable to read icon header."},
         HeaderCase{"PlainHeader", WithImage(HeaderWith({})), ""}),
     [](const auto& info) { return info.param.name; });
@@ -88,8 +89,7 @@ TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
         EXPECT_EQ(owner.redraws, 1);
         EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
     } else {
-        EXPECT_EQ(owner.messages,
-                  std::vector<Message>{(Message{c.text})});
+        EXPECT_EQ(owner.messages, std::vector<Message>{(Message{c.text})});
         EXPECT_EQ(owner.redraws, 0);
     }
 }
@@ -146,8 +146,7 @@ TEST_F(ReaderFixture, StringWithoutLengthShowsItsOwnBox) {
     Attach({});
     EXPECT_EQ(reader.ReadString(), std::nullopt);
     ASSERT_EQ(owner.Messages().size(), 1u);
-    EXPECT_EQ(owner.Messages()[0],
-              (Message{"Unable to read string length."}));
+    EXPECT_EQ(owner.Messages()[0], (Message{"Unable to read string length."}));
 }
 
 TEST_F(ReaderFixture, StringWithoutBytesShowsItsOwnBox) {

@@ -6,8 +6,8 @@
 #include "extreme_shapes.h"
 #include "icon_builder.h"
 #include "load_sequence.h"
-#include "read_whole.h"
 #include "newicon_builder.h"
+#include "read_whole.h"
 #include "structure_walk.h"
 #include "temp_folder.h"
 
@@ -23,7 +23,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-
 
 namespace bitloom::testing {
 namespace {
@@ -164,7 +163,8 @@ std::string Problem(SweepReader& reader, const Bytes& bytes, bool reload) {
         const bool last = i + 1 == first.kinds.size();
         const LoadMessageKind expected =
             last && first.redraws == 0 ? LoadMessageKind::Stopped : LoadMessageKind::Passed;
-        if (first.kinds[i] != expected) return "a message of the wrong kind: " + first.messages[i].text;
+        if (first.kinds[i] != expected)
+            return "a message of the wrong kind: " + first.messages[i].text;
     }
     if (first.redraws > 1) return "more than one redraw";
     if (reload && !(reader.Load(bytes) == first)) return "a second load of the same bytes differs";
@@ -224,8 +224,8 @@ struct Variant {
 std::vector<Variant> Truncations(const Bytes& icon, std::size_t every, std::size_t stride) {
     std::vector<Variant> variants;
     for (std::size_t length = 0; length < icon.size(); length += length < every ? 1 : stride) {
-        variants.push_back({"cut to " + std::to_string(length),
-                            Bytes(icon.begin(), icon.begin() + long(length))});
+        variants.push_back(
+            {"cut to " + std::to_string(length), Bytes(icon.begin(), icon.begin() + long(length))});
     }
     return variants;
 }
@@ -318,10 +318,9 @@ std::string ScalingProblem(const Bitmap& picture, bool extremes) {
         boxes.insert(boxes.end(), {1, 4096});
     }
     for (int factor : factors) {
-        std::string problem = ScaleProblem(picture, "--scale " + std::to_string(factor),
-                                           [factor](const Bitmap& in, Bitmap& out) {
-                                               ScaleNearest(in, factor, out);
-                                           });
+        std::string problem = ScaleProblem(
+            picture, "--scale " + std::to_string(factor),
+            [factor](const Bitmap& in, Bitmap& out) { ScaleNearest(in, factor, out); });
         if (!problem.empty()) return problem;
     }
     for (int box : boxes) {
@@ -338,14 +337,13 @@ std::string ScalingProblem(const Bitmap& picture, bool extremes) {
 
 // Renders bytes with every option; returns what is wrong, or nothing. Pictures are scaled
 // the first time their size turns up in `scaled`.
-std::string RenderProblem(const Bytes& bytes, std::set<std::pair<int, int>>& scaled,
-                          bool extremes, std::size_t& renders) {
+std::string RenderProblem(const Bytes& bytes, std::set<std::pair<int, int>>& scaled, bool extremes,
+                          std::size_t& renders) {
     for (const RenderOptions& options : EveryRenderOption()) {
         ++renders;
         RecordingOwner owner;
         Bitmap pictures[2];
-        const RenderResult result =
-            RecordedRender(bytes, options, owner, pictures[0], pictures[1]);
+        const RenderResult result = RecordedRender(bytes, options, owner, pictures[0], pictures[1]);
         const std::string with = " with " + OptionsText(options);
         for (const Message& m : owner.messages) {
             if (m.text.empty()) return "a box without text" + with;
@@ -416,7 +414,8 @@ TEST(RenderSweep, APictureWithASideOf0IsDrawnEmptyWithEveryOption) {
         Bitmap unselected, selected;
         const RenderResult result = RecordedRender(bytes, options, owner, unselected, selected);
         EXPECT_EQ(owner.Texts(), std::vector<std::string>{}) << OptionsText(options);
-        const bool classic = options.layer == IconLayer::Best || options.layer == IconLayer::Classic;
+        const bool classic =
+            options.layer == IconLayer::Best || options.layer == IconLayer::Classic;
         EXPECT_EQ(result.layerPresent, classic) << OptionsText(options);
         EXPECT_EQ(result.unselectedSource, classic ? PictureSource::Planar : PictureSource::None)
             << OptionsText(options);
@@ -444,7 +443,8 @@ TEST(RenderSweep, HostsRefusePicturesBeyondTheirLimit) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
         for (bool host : {false, true}) {
             // The window and the converter read the largest of these too, at a cost.
-            if (!host && std::uint64_t(c.width) * std::uint64_t(c.height) > 2 * kMaxHostPicturePixels)
+            if (!host &&
+                std::uint64_t(c.width) * std::uint64_t(c.height) > 2 * kMaxHostPicturePixels)
                 continue;
             RenderOptions options;
             options.classicTransparency = true;
@@ -707,16 +707,17 @@ struct SparseCase {
     std::uint64_t fileSize;  // of the sparse file; the string's bytes read as zeros
     bool newIconAfter;       // a NewIcon tooltype array follows where the string ends
 };
-void PrintTo(const SparseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SparseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LongString : public ::testing::TestWithParam<SparseCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    SparseFile, LongString,
-    ::testing::Values(SparseCase{"DefaultToolOf1GiB", 1u << 30, 0, true},
-                      SparseCase{"DefaultToolLongerThanA4GiBFile", 0xFFFFFFFEu,
-                                 std::uint64_t{4} << 30, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SparseFile, LongString,
+                         ::testing::Values(SparseCase{"DefaultToolOf1GiB", 1u << 30, 0, true},
+                                           SparseCase{"DefaultToolLongerThanA4GiBFile", 0xFFFFFFFEu,
+                                                      std::uint64_t{4} << 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
     const SparseCase& c = GetParam();
@@ -725,8 +726,8 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
     PutBE32(start, c.claimed);
     Bytes after;
     if (c.newIconAfter)
-        after = ToolTypes(NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7},
-                                                .pixels = {0}}));
+        after = ToolTypes(
+            NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7}, .pixels = {0}}));
     TempFolder folder;
     const std::string path = folder / "sparse.info";
     // The claimed string is a hole in a sparse file: only its ends are written.
@@ -772,8 +773,7 @@ TEST(LongString, IsKeptUpToTheLimitAndReadingGoesOnAfterIt) {
     const IconStructure walked = WalkIconStructure(
         BuildIcon(parts), [&toolTypes](std::string_view text) { toolTypes.emplace_back(text); });
     EXPECT_EQ(walked.defaultTool, longer.substr(0, kMaxKeptStringBytes));
-    EXPECT_EQ(toolTypes,
-              (std::vector<std::string>{longer.substr(0, kMaxKeptStringBytes), "A=1"}));
+    EXPECT_EQ(toolTypes, (std::vector<std::string>{longer.substr(0, kMaxKeptStringBytes), "A=1"}));
 }
 
 }  // namespace

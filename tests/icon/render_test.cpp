@@ -316,7 +316,8 @@ TEST_F(RenderTest, ClassicLayerShowsASelectedPictureWithNoPlanePicked) {
         {FaceChunk(4, 2),
          ImagChunk({.colours = 1, .image = Bytes(8, 0), .palette = {200, 100, 50}})});
     const Bytes icon = IconWithColourBlock(
-        form, {.unselected = SolidImage(4, 2, 2), .selected = selectedImage, .hasToolTypes = false});
+        form,
+        {.unselected = SolidImage(4, 2, 2), .selected = selectedImage, .hasToolTypes = false});
 
     RenderResult result = Render(icon, {.layer = IconLayer::Classic});
     EXPECT_TRUE(owner.messages.empty());

@@ -3,8 +3,8 @@
 #include <bitloom/icon_report.h>
 #include <bitloom/utf8.h>
 
-#include <gtest/gtest.h>
 #include <colour_icon_builder.h>
+#include <gtest/gtest.h>
 #include <icon_builder.h>
 
 namespace bitloom {

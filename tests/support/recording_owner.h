@@ -45,7 +45,9 @@ class RecordingReader {
 public:
     RecordingReader(RecordingOwner& owner, Bitmap& unselected, Bitmap& selected)
         : owner_(owner), reader_(unselected, selected) {}
-    void LoadIconFile(const std::filesystem::path& path) { owner_.Record(reader_.LoadIconFile(path)); }
+    void LoadIconFile(const std::filesystem::path& path) {
+        owner_.Record(reader_.LoadIconFile(path));
+    }
     void LoadIconData(std::span<const std::uint8_t> bytes) {
         owner_.Record(reader_.LoadIconData(bytes));
     }
@@ -61,8 +63,9 @@ private:
 };
 
 // A render whose messages and showing are recorded by the owner.
-inline RenderResult RecordedRender(std::span<const std::uint8_t> bytes, const RenderOptions& options,
-                                   RecordingOwner& owner, Bitmap& unselected, Bitmap& selected) {
+inline RenderResult RecordedRender(std::span<const std::uint8_t> bytes,
+                                   const RenderOptions& options, RecordingOwner& owner,
+                                   Bitmap& unselected, Bitmap& selected) {
     RenderResult result = RenderIconData(bytes, options, unselected, selected);
     owner.Record(result);
     return result;

@@ -9,14 +9,15 @@
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
+#include <bitloom/save_dialog.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
-#include <QScreen>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -208,8 +209,10 @@ Widget* Child(const QWidget& window, const char* name) {
 // reached the screen, without painting anything anew.
 inline QImage OnScreen(QWidget* area) {
     QWidget* window = area->window();
-    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QImage shot = window->screen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     const QRect contents = static_cast<QFrame*>(area)->contentsRect();
     return shot.copy(QRect(area->mapTo(window, contents.topLeft()), contents.size()));
 }

@@ -63,7 +63,8 @@ std::wstring Wide(const char* text) {
 }
 
 std::string Utf8(const std::wstring& wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string text(std::size_t(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
     text.resize(strlen(text.c_str()));
@@ -189,7 +190,8 @@ Picture Capture(HWND window) {
     BitBlt(memory, 0, 0, picture.width, picture.height, screen, rect.left, rect.top, SRCCOPY);
     GdiFlush();
     const auto* source = static_cast<const std::uint32_t*>(bits);
-    picture.pixels.assign(source, source + std::size_t(picture.width) * std::size_t(picture.height));
+    picture.pixels.assign(source,
+                          source + std::size_t(picture.width) * std::size_t(picture.height));
     for (std::uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -202,7 +204,8 @@ bool WriteBmp(const char* path, const Picture& picture) {
     std::ofstream out(path, std::ios::binary);
     const std::uint32_t size = std::uint32_t(picture.pixels.size() * 4);
     BITMAPFILEHEADER file{0x4D42, 54 + size, 0, 0, 54};
-    BITMAPINFOHEADER info{sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
+    BITMAPINFOHEADER info{
+        sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
     out.write(reinterpret_cast<const char*>(&file), sizeof(file));
     out.write(reinterpret_cast<const char*>(&info), sizeof(info));
     out.write(reinterpret_cast<const char*>(picture.pixels.data()), size);
@@ -366,8 +369,7 @@ int main(int argc, char** argv) {
         for (HWND child : Children(window)) {
             const std::wstring text = TextOf(child);
             const std::wstring kind = ClassOf(child);
-            if (kind == L"Button" && button == nullptr &&
-                (argc < 4 || text == Wide(argv[3]))) {
+            if (kind == L"Button" && button == nullptr && (argc < 4 || text == Wide(argv[3]))) {
                 button = child;
             }
             if (!text.empty()) std::printf("%s\n", Utf8(text).c_str());

@@ -182,10 +182,13 @@ drive find "$browsed" "$(winpath "$work/classic-rgb.gpl/b.unselected.bmp")" >/de
 drive syscommand "$browsed" $((0x400))  # back to Automatic
 drive find "$browsed" "$(winpath "$automatic")" >/dev/null || fail "Automatic after a palette file"
 
-echo "hovering a picture shows its size; the open dialog starts in the shown icon's folder"
+echo "hovering a picture shows its size and a button its key; the open dialog starts in the shown icon's folder"
 size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(26); w, h = struct.unpack("<ii", d[18:26]); print(f"{w} \u00d7 {abs(h)} pixels")' "$classic")
 tip=$(drive hover "$browsed" 1001 | tr -d '\r')
 [ "$tip" = "$size" ] || fail "the tooltip says \"$tip\", not \"$size\""
+# The buttons name their keys, from the same table as the Linux window's.
+tip=$(drive hover "$browsed" 1005 | tr -d '\r')
+[ "$tip" = "Save Selected Image (Ctrl+Shift+S)" ] || fail "the Save Selected button's tooltip says \"$tip\""
 drive command "$browsed" 1000
 drive texts "Select Icon" | tr -d '\r' | grep -qx browse ||
     fail "the open dialog does not start in the icon's folder: $(drive texts "Select Icon")"

@@ -41,7 +41,8 @@ Error OutOfMemory(std::string message) {
 
 }  // namespace
 
-Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept {
+Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes,
+                              HostPictures& pictures) noexcept {
     try {
         // Loads inside other programs show no boxes: the first message says what went wrong.
         const RenderResult result =
@@ -61,7 +62,8 @@ Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures&
     }
 }
 
-Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept {
+Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box,
+                           Bitmap& thumbnail) noexcept {
     try {
         thumbnail.Clear();
         if (box < 1 || box > kMaxThumbnailSize)
@@ -102,11 +104,9 @@ Result<std::vector<std::uint8_t>> ReadIconFile(const std::string& path) noexcept
             return Error{ErrorCode::FileAccess,
                          "Cannot open file: " + std::generic_category().message(cause)};
         }
-        const std::uint64_t size = source->Remaining().value_or(0);
-        if (!IconFileSizeAllowed(size)) return Error{ErrorCode::TooLarge, IconFileTooLargeText()};
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        bytes.resize(source->Read(bytes.data(), bytes.size()));
-        return bytes;
+        auto bytes = ReadRest(*source, kMaxIconFileBytes);
+        if (!bytes) return Error{ErrorCode::TooLarge, IconFileTooLargeText()};
+        return std::move(*bytes);
     } catch (const std::bad_alloc&) {
         return OutOfMemory("Out of memory reading the icon.");
     } catch (...) {

@@ -46,7 +46,7 @@ bool IconHandler::CanRead(QIODevice* device) {
     if (!device || !device->isReadable()) return false;
     const QByteArray head = device->peek(kSniffBytes);
     return LooksLikeIconFile(std::span(reinterpret_cast<const std::uint8_t*>(head.constData()),
-                                   std::size_t(head.size())));
+                                       std::size_t(head.size())));
 }
 
 bool IconHandler::canRead() const {

@@ -64,6 +64,9 @@ public:
 std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path);
 // Reads from a buffer that must outlive the source.
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
+// Every file read whole is read here: what is left of the source from where it stands, when
+// that is no more than limit bytes; nothing, and the source untouched, when it is more.
+std::optional<std::vector<std::uint8_t>> ReadRest(IconSource& source, std::uint64_t limit);
 
 // Where a picture shown after a load came from: the planar image, a NewIcon picture, the
 // palette image (IMAG) or ARGB image of a colour icon, or a PNG icon.

@@ -4,10 +4,10 @@
 
 #include <bitloom/limits.h>
 
+#include <bitloom/result.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <bitloom/result.h>
 
 #include <optional>
 #include <span>
@@ -32,6 +32,18 @@ enum class PaletteName {
 };
 
 // "auto", "magicwb", "wb13", "wb2".
+// The names of the palettes as the command lines and the settings spell them, in the order
+// the choices are offered.
+struct PaletteNameEntry {
+    PaletteName name;
+    const char* text;
+};
+inline constexpr PaletteNameEntry kPaletteNames[] = {
+    {PaletteName::Auto, "auto"},
+    {PaletteName::MagicWB, "magicwb"},
+    {PaletteName::Wb13, "wb13"},
+    {PaletteName::Wb2, "wb2"},
+};
 const char* PaletteNameText(PaletteName name);
 std::optional<PaletteName> ParsePaletteName(std::string_view text);
 

@@ -28,13 +28,31 @@ enum class IconLayer {
     NewIcon,  // the "IM1=" and "IM2=" pictures
     Colour,   // the IMAG or ARGB pictures of the colour icon block, or a PNG icon's pictures
 };
-// "best", "classic", "newicon", "colour".
+// The layers' names as the command line and the settings spell them, in the order offered.
+struct IconLayerEntry {
+    IconLayer layer;
+    const char* text;
+};
+inline constexpr IconLayerEntry kIconLayerNames[] = {
+    {IconLayer::Best, "best"},
+    {IconLayer::Classic, "classic"},
+    {IconLayer::NewIcon, "newicon"},
+    {IconLayer::Colour, "colour"},
+};
 const char* IconLayerName(IconLayer layer);
 std::optional<IconLayer> ParseIconLayer(std::string_view text);
 
 enum class SelectedMode {
     Stored,     // the selected picture the icon holds, or none
     Workbench,  // a classic icon without one gets the picture Workbench highlights it with
+};
+struct SelectedModeEntry {
+    SelectedMode mode;
+    const char* text;
+};
+inline constexpr SelectedModeEntry kSelectedModeNames[] = {
+    {SelectedMode::Stored, "stored"},
+    {SelectedMode::Workbench, "workbench"},
 };
 // From "stored" or "workbench".
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text);

@@ -23,12 +23,12 @@ private:
 
 // Codes carried by ImageError.
 enum ImageErrorCode : int {
-    kErrorFileAccess = -1,     // the file could not be created or replaced
-    kErrorOutOfMemory = -2,    // a picture or buffer could not get its memory
-    kErrorEncoding = -3,       // a library refused or failed to encode the picture
-    kErrorEmptyPicture = -4,   // a format that cannot hold a picture of 0 by 0 pixels
+    kErrorFileAccess = -1,         // the file could not be created or replaced
+    kErrorOutOfMemory = -2,        // a picture or buffer could not get its memory
+    kErrorEncoding = -3,           // a library refused or failed to encode the picture
+    kErrorEmptyPicture = -4,       // a format that cannot hold a picture of 0 by 0 pixels
     kErrorPictureUnreadable = -5,  // a picture file that is not one or cannot be decoded
-    kErrorIconLimit = -6,      // a picture too large or with too many colours for an icon kind
+    kErrorIconLimit = -6,          // a picture too large or with too many colours for an icon kind
 };
 
 // A 32-bit picture: each pixel is four bytes, blue, green, red and one byte that

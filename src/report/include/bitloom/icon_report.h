@@ -5,6 +5,7 @@
 
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/render.h>
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,7 @@ struct PictureSummary {
 
 struct IconDescription {
     std::string path;
-    std::string error;  // why the file could not be read at all
+    std::string error;                  // why the file could not be read at all
     std::vector<LoadMessage> messages;  // what the load said, in order
     PictureSummary unselected;
     PictureSummary selected;
@@ -35,6 +36,11 @@ struct IconDescription {
     std::uint8_t revision = 0;
     std::uint16_t gadgetFlags = 0;
 };
+
+// What a load of the icon gave, into its description: the messages in order, the pictures'
+// sizes and sources, the revision and the gadget flags.
+void DescribeLoad(IconDescription& description, RenderResult result, const Bitmap& unselected,
+                  const Bitmap& selected);
 
 // The inspection of a file too large to be read whole: its size and why it was not looked at.
 IconInfo NotInspected(std::uint64_t fileSize);

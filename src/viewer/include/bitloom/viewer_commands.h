@@ -104,6 +104,10 @@ struct Shortcut {
 // "Ctrl+Shift+S", "Ctrl++", "Page Down": a key as a menu entry shows it; empty for none.
 std::string ShortcutText(Shortcut shortcut);
 
+// What a button's tooltip says: its text without the mnemonic's "&", and its key, as in
+// "Open Amiga Icon (Ctrl+O)"; empty for a command without a text or a key.
+std::string CommandTip(Command command);
+
 // Where a command stands: in the window menu or one of its submenus, or in no menu (a button,
 // or a key alone).
 enum class Menu { None, Window, Background, Palette, Layer, Go, Edit, Kinds };

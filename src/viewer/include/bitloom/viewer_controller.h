@@ -7,6 +7,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <bitloom/viewer_boxes.h>
 #include <bitloom/viewer_commands.h>
 #include <bitloom/viewer_session.h>

@@ -32,7 +32,8 @@ inline constexpr int kMaxThumbnailSize = 4096;
 // The thumbnail every desktop shows for the icon in bytes: its normal picture with alpha,
 // enlarged by whole multiples with nearest neighbour while that fits into box by box pixels
 // (1 to kMaxThumbnailSize), or made smaller to fit. On an error the thumbnail is empty.
-Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept;
+Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box,
+                           Bitmap& thumbnail) noexcept;
 
 // Reads a whole icon file, or says why it could not: the file cannot be opened, is not a
 // regular file, or is larger than an icon file may be.
