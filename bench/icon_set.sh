@@ -6,7 +6,11 @@
 # floor's time).
 #   1. bitloom-icon --sync none / the floor: the work itself, neither syncing;
 #   2. bitloom-icon (--sync end, its default) / the floor followed by `sync`;
-#   3. bitloom-icon -j 1 --sync none / the floor, for the record (no goal).
+#   3. bitloom-icon -j 1 --sync none / the floor, for the record (no goal);
+#   4. bitloom-icon -j 1 --sync none / the replacing floor (bench/replace_floor.c), which reads
+#      each icon and replaces it through a new file and a rename, one after another: the least
+#      an editor that never leaves an icon half written must do (no goal; it shows how much of
+#      the first ratio is the replacing itself).
 # Each timing is the median of ROUNDS runs (default 11) with a warm page cache; every run starts
 # from a fresh copy of the tree, made and synced outside the timing, and in each round the
 # editor's runs and the floor's follow one another, so that a drift in the machine's speed
@@ -37,6 +41,7 @@ command -v cc >/dev/null || { echo "cc is missing" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/bitloom-icon-set-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/floor" bench/floor.c || exit 2
+cc -O2 -o "$work/replace_floor" bench/replace_floor.c || exit 2
 
 mkdir "$work/master"
 for ((i = 1; i <= copies; ++i)); do cp -r "$corpus" "$work/master/copy$i"; done
@@ -80,12 +85,15 @@ for ((round = 0; round < rounds; ++round)); do
     time_into edit_synced "$program" set -q -r --tooltype BENCHMARK=1 "$work/tree"
     time_into floor_synced floor_then_sync
     time_into edit_one "$program" set -q -r -j 1 --sync none --tooltype BENCHMARK=1 "$work/tree"
+    time_into replace_floor "$work/replace_floor" "$work/tree" "$average"
 done
 
 edit=$(median_of edit)
 floor=$(median_of floor)
-printf 'median of %d rounds: set %.3f s, floor %.3f s; with syncing: set %.3f s, floor and sync %.3f s; -j 1 %.3f s\n\n' \
-    "$rounds" "$edit" "$floor" "$(median_of edit_synced)" "$(median_of floor_synced)" "$(median_of edit_one)"
+printf 'median of %d rounds: set %.3f s, floor %.3f s; with syncing: set %.3f s, floor and sync %.3f s; -j 1 %.3f s; replacing floor %.3f s\n\n' \
+    "$rounds" "$edit" "$floor" "$(median_of edit_synced)" "$(median_of floor_synced)" "$(median_of edit_one)" \
+    "$(median_of replace_floor)"
 verdict "1. set -r, no syncing / floor" "$(ratio "$edit" "$floor")" 1.5
 verdict "2. set -r, flushed at the end / floor and sync" "$(ratio "$(median_of edit_synced)" "$(median_of floor_synced)")" 1.5
 verdict "3. set -r -j 1, no syncing / floor" "$(ratio "$(median_of edit_one)" "$floor")" ""
+verdict "4. set -r -j 1, no syncing / replacing floor" "$(ratio "$(median_of edit_one)" "$(median_of replace_floor)")" ""

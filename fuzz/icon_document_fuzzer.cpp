@@ -1,7 +1,10 @@
 // Fuzz entry point: the icon document. Any input that reads as a document writes back byte
-// for byte, and each edit followed by its reverse gives those bytes again; an input that is
-// refused is refused with a message. Besides the sanitizers' checks it stops on any of these.
+// for byte, says of its type, position, stack and default tool what the --info report reads,
+// and each edit followed by its reverse gives those bytes again; an input that is refused is
+// refused with a message. Besides the sanitizers' checks it stops on any of these.
 #include <bitloom/icon_document.h>
+#include <bitloom/icon_info.h>
+#include <bitloom/limits.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -88,15 +91,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("written back differently");
     const bool classic = document.GetKind() == IconDocument::Kind::DiskObject;
 
-    const auto position = document.Position();
+    // What the document says is what the report reads.
+    const bitloom::IconInfo info = bitloom::InspectIcon(bytes);
+    const auto position =
+        document.Position().value_or(IconPosition{bitloom::kNoPosition, bitloom::kNoPosition});
+    if (info.type != document.TypeCode() || info.stackSize != document.StackSize())
+        Fail("type or stack read otherwise");
+    if (info.currentX != position.x || info.currentY != position.y) Fail("position read otherwise");
+    const auto tool = document.DefaultTool();
+    if (tool.has_value() != info.defaultTool.has_value() ||
+        (tool && tool->size() < bitloom::kMaxKeptStringBytes && *tool != *info.defaultTool))
+        Fail("default tool read otherwise");
+
+    const auto placed = document.Position();
     ExpectUndone(
         document, original, "position",
         [&] {
             document.SetPosition(IconPosition{7, -8});
         },
-        [&] { document.SetPosition(position); });
+        [&] { document.SetPosition(placed); });
 
-    const auto tool = document.DefaultTool();
     ExpectUndone(
         document, original, "default tool", [&] { document.SetDefaultTool("C:Fuzz"); },
         [&] { document.SetDefaultTool(tool); });
@@ -123,9 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto user = document.UserToolTypes();
     if (!user.empty()) {
         const std::string key = KeyOf(user.front());
-        const bool disabled = user.front().front() == '(';
-        if (!key.empty() && key.front() != '(' && KeyCount(document, key) == 1 &&
-            user.front().find('\n') == std::string::npos) {
+        const std::string& first = user.front();
+        const bool disabled = first.size() >= 2 && first.front() == '(' && first.back() == ')';
+        // Enabled, the text must be one a tooltype may hold: no line break, no zero, nothing
+        // that reads as a line of a NewIcon picture.
+        const std::string enabled =
+            disabled ? user.front().substr(1, user.front().size() - 2) : user.front();
+        const bool enabledValid = enabled.find_first_of("\r\n") == std::string::npos &&
+                                  !bitloom::IsNewIconPictureLine(enabled) &&
+                                  enabled != bitloom::kNewIconMarker;
+        if (!key.empty() && key.front() != '(' && KeyCount(document, key) == 1 && enabledValid) {
             ExpectUndone(
                 document, original, "disabled and enabled",
                 [&] { disabled ? document.EnableToolType(key) : document.DisableToolType(key); },

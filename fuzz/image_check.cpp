@@ -92,7 +92,7 @@ std::optional<DecodedImage> ReadBmp(std::span<const std::uint8_t> bytes) {
     const std::size_t size = kHeaders + rowSize * height;
     if (LittleEndian32(h + 2) != size || bytes.size() != size) return std::nullopt;
 
-    DecodedImage image{int(width), int(height), {}};
+    DecodedImage image{int(width), int(height), {}, {}};
     image.rgb.resize(std::size_t(width) * height * 3);
     for (std::uint32_t y = 0; y < height; ++y) {
         // Rows run bottom-up; each pixel is blue, green, red; pad bytes are zero.
@@ -114,12 +114,19 @@ std::optional<DecodedImage> ReadPng(std::span<const std::uint8_t> bytes) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
-    png.format = PNG_FORMAT_RGB;
-    DecodedImage image{int(png.width), int(png.height), {}};
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
         png_image_free(&png);
         return std::nullopt;
+    }
+    DecodedImage image{int(png.width), int(png.height), {}, {}};
+    const std::size_t pixels = std::size_t(png.width) * png.height;
+    image.rgb.resize(pixels * 3);
+    image.alpha.resize(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::memcpy(&image.rgb[3 * i], &rgba[4 * i], 3);
+        image.alpha[i] = rgba[4 * i + 3];
     }
     return image;
 }
@@ -182,7 +189,7 @@ std::optional<DecodedImage> ReadTiff(std::span<const std::uint8_t> bytes) {
         planar == PLANARCONFIG_CONTIG && photometric == PHOTOMETRIC_RGB &&
         TIFFNumberOfStrips(tiff) == 1 && TIFFIsBigEndian(tiff) == 0 && width <= 0xFFFF &&
         height <= 0xFFFF && TIFFScanlineSize64(tiff) == std::uint64_t(width) * 3) {
-        DecodedImage image{int(width), int(height), {}};
+        DecodedImage image{int(width), int(height), {}, {}};
         image.rgb.resize(std::size_t(width) * height * 3);
         bool rows = true;
         for (std::uint32_t y = 0; y < height && rows; ++y) {

@@ -10,11 +10,13 @@
 namespace bitloom::fuzz {
 
 // A picture read back from a file: width x height pixels, three bytes each, red, green,
-// blue, rows top to bottom.
+// blue, rows top to bottom; for PNG also one byte of alpha a pixel (255 where the file has
+// no alpha).
 struct DecodedImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    std::vector<std::uint8_t> alpha;  // empty but for PNG
 };
 
 // Each gives nothing when the bytes are not a well-formed file of the layout the writer

@@ -1,11 +1,12 @@
 // Fuzz entry point: the whole loading sequence over bytes in memory, every stage the window
-// runs included, with a message owner that records. Besides the sanitizers' checks it
-// stops on what the user would see as a fault: a box without text or with the wrong
-// caption, more boxes than a load can show, a load that gives a different result the second
-// time, or a picture whose line array does not match its size. The structure walk of
-// bitloom-convert --info runs over the same bytes.
+// runs included, with a message owner that records and the fuzzers' picture limit. Besides
+// the sanitizers' checks it stops on what the user would see as a fault: a box without text
+// or with the wrong caption, more boxes than a load can show, a load that gives a different
+// result the second time, or a picture whose line array does not match its size. The
+// structure walk of bitloom-convert --info runs over the same bytes.
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/limits.h>
 
 #include "recording_owner.h"
 
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordingOwner owner;
     bitloom::Bitmap unselected, selected;
     RecordingReader reader(owner, unselected, selected);
+    reader.SetMaxPicturePixels(bitloom::kMaxFuzzPicturePixels);
 
     const LoadResult first = LoadOnce(reader, owner, unselected, selected, bytes);
     CheckMessages(first);

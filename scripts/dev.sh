@@ -5,6 +5,8 @@
 #                               and the Debian packages' install and purge)
 #   bash scripts/dev.sh build   install what is missing and build
 #   bash scripts/dev.sh bench   build in release mode and run the benchmarks
+#   bash scripts/dev.sh fuzz    build every fuzzer with clang into build-fuzz/ and run each
+#                               briefly from its seeds, as the test command does
 #   bash scripts/dev.sh deb     build the Debian packages into build-deb/ and check them with lintian
 #   bash scripts/dev.sh windows cross-build the converter, the thumbnail handler, the tests,
 #                               the installer and the portable zip for 64-bit Windows into
@@ -37,6 +39,10 @@ WINDOWS_PACKAGES=(
     nsis wine wine64
     xvfb xdotool libx11-dev
 )
+
+# The fuzzers: clang with its libFuzzer and sanitizer runtimes, and llvm-symbolizer, which
+# puts names and lines into the stacks a finding prints.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 
 # Debian's packaging tools, for the deb command and the packages' test.
 # gtk-update-icon-cache makes the icon theme's cache that the test looks into.
@@ -122,6 +128,22 @@ build_windows() {
 run_windows_tests() {  # build folder
     bash scripts/with_wine.sh ctest --test-dir "$1" --output-on-failure --no-tests=error \
         --repeat until-pass:2 -j "$(nproc)"
+}
+
+# The fuzz leg: every fuzzer (fuzz/targets.cmake) built with clang in a folder of its own,
+# with nothing else of the program, then each run for BITLOOM_FUZZ_SECONDS (30 unless set)
+# from its committed seeds, as many at once as there are cores. A crash, a leak, a timeout or
+# an out-of-memory fails the leg.
+fuzz_leg() {
+    install_missing "${FUZZ_PACKAGES[@]}"
+    local launcher
+    launcher=$(compiler_launcher)
+    # shellcheck disable=SC2086 # two options or none
+    cmake -S . -B build-fuzz -G Ninja $launcher -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_FUZZ=ON -DBITLOOM_BUILD_UI=OFF \
+        -DBITLOOM_BUILD_TESTS=OFF -DBITLOOM_BUILD_BENCH=OFF -DBITLOOM_WERROR=ON
+    cmake --build build-fuzz --target fuzzers
+    BITLOOM_FUZZ_BUILD=build-fuzz bash fuzz/run.sh check "${BITLOOM_FUZZ_SECONDS:-30}"
 }
 
 # Debian's packaging tools, then what debian/control names to build the packages with and
@@ -211,6 +233,7 @@ case "$cmd" in
         LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             run_tests build-asan
+        fuzz_leg
         install_missing "${WINDOWS_PACKAGES[@]}"
         build_windows -DBITLOOM_WERROR=ON -DBITLOOM_BUILD_TESTS=ON -DBITLOOM_REFERENCE_CONVERT="$PWD/build/bin/bitloom-convert"
         run_windows_tests build-windows
@@ -218,6 +241,10 @@ case "$cmd" in
     windows)
         install_missing "${WINDOWS_PACKAGES[@]}"
         build_windows
+        ;;
+    fuzz)
+        install_missing
+        fuzz_leg
         ;;
     deb)
         install_missing
@@ -230,7 +257,7 @@ case "$cmd" in
         for b in build-release/bin/bench_*; do "$b"; done
         ;;
     *)
-        echo "usage: bash scripts/dev.sh run|build|test|bench|deb|windows" >&2
+        echo "usage: bash scripts/dev.sh run|build|test|bench|fuzz|deb|windows" >&2
         exit 2
         ;;
 esac

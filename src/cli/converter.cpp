@@ -10,6 +10,7 @@
 #include "pipeline.h"
 #include "progress.h"
 #include "stop_signals.h"
+#include "terminal_text.h"
 
 #include <bitloom/file_names.h>
 #include <bitloom/icon_report.h>
@@ -97,28 +98,19 @@ struct Totals {
     std::uint64_t kept = 0;
 };
 
-// "1 icon", "2 icons".
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-const char* SignalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
-}
-
 std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
     const std::uint64_t clean = totals.icons - totals.troubled;
     std::string line;
     if (info) {
-        line = Count(totals.icons, "icon", "icons") + " inspected: " + std::to_string(clean) +
+        line = CountOf(totals.icons, "icon", "icons") + " inspected: " + std::to_string(clean) +
                " loaded without a message, " + std::to_string(totals.troubled) +
                " with messages or errors";
     } else {
-        line = Count(totals.icons, "icon", "icons") + ": " +
+        line = CountOf(totals.icons, "icon", "icons") + ": " +
                std::to_string(clean - totals.skipped) + " converted, ";
         if (totals.skipped) line += std::to_string(totals.skipped) + " with nothing to write, ";
         line += std::to_string(totals.troubled) + " failed; " +
-                Count(totals.written, "file", "files") + " written";
+                CountOf(totals.written, "file", "files") + " written";
         if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     }
     if (stopSignal) line += std::string("; interrupted by ") + SignalName(stopSignal);

@@ -18,7 +18,6 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <csignal>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -119,7 +118,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
     return value;
 }
 
-// "A,B,..." as exactly `count` numbers of their types, or nothing.
+// "A,B,C" as its parts between the commas.
 std::vector<std::string_view> SplitCommas(std::string_view text) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
@@ -417,14 +416,6 @@ struct Totals {
     std::uint64_t failed = 0;
 };
 
-std::string Count(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-const char* SignalName(int signal) {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
-}
-
 // The bytes of a whole icon file, or why they cannot be had.
 std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::string& why) {
     IconFile file = ReadIconFile(path, kMaxIconFileBytes);
@@ -659,7 +650,7 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
     const int stop = StopRequested();
     if (!options.quiet || stop) {
         std::string line =
-            Count(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
+            CountOf(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
             (options.dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
             " already so, " + std::to_string(totals.failed) + " failed";
         if (stop) line += std::string("; interrupted by ") + SignalName(stop);
@@ -694,16 +685,6 @@ int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
     }
     out.flush();
     return out ? kExitClean : kExitTrouble;
-}
-
-// CLI11's texts repeat what was typed, which may be a file name; one line each, escaped.
-void PrintEscapedLines(const std::string& text, std::ostream& err) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        err << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
-        start = end + 1;
-    }
 }
 
 constexpr const char* kDescription =
@@ -772,12 +753,12 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
         add(EditKind::Position, "--position", "X,Y|none",
             "place the icon, or leave it to Workbench");
         add(EditKind::Type, "--type", "TYPE", "change the icon's type")
-            ->check(CLI::IsMember(types));
+            ->transform(CLI::IsMember(types, CLI::ignore_case));
         add(EditKind::Drawer, "--drawer", "X,Y,W,H", "the drawer window's place and size");
         add(EditKind::View, "--view", "VIEW", "how the drawer shows its contents")
-            ->check(CLI::IsMember({"icons", "name", "date", "size", "type"}));
+            ->transform(CLI::IsMember({"icons", "name", "date", "size", "type"}, CLI::ignore_case));
         add(EditKind::Show, "--show", "SHOW", "all files, or only those with icons")
-            ->check(CLI::IsMember({"all", "icons"}));
+            ->transform(CLI::IsMember({"all", "icons"}, CLI::ignore_case));
         return list;
     }();
     setCommand->add_flag("-r,--recursive", set.recursive, "descend into folders given as ICON");

@@ -68,16 +68,6 @@ unsigned DefaultJobs() {
     return std::clamp(threads, 1u, kMaxJobs);
 }
 
-// CLI11's texts repeat what was typed, which may be a file name; one line each, escaped.
-void PrintEscapedLines(const std::string& text, std::ostream& err) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        err << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
-        start = end + 1;
-    }
-}
-
 // --help as the manual page reads: each option with its value's name ("-f, --format FMT")
 // and what it does, the choices, defaults and exclusions said in words, not in CLI11's
 // notation; the usage lines first, then what the program does.

@@ -1,6 +1,7 @@
 #include "stop_signals.h"
 
 #include <atomic>
+#include <csignal>
 
 namespace bitloom::cli {
 namespace {
@@ -21,6 +22,10 @@ void RequestStop(int signal) {
 
 int ExitStatusForSignal(int signal) {
     return 128 + signal;
+}
+
+const char* SignalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
 }
 
 }  // namespace bitloom::cli

@@ -24,6 +24,9 @@ int StopRequested();
 // Asks the run to stop as the signal would (tests; the handler).
 void RequestStop(int signal);
 
+// "SIGINT", "SIGTERM" or "a signal", as a summary names the signal that stopped the run.
+const char* SignalName(int signal);
+
 // The exit status of a run stopped by signal: 128 + its number, as a shell reports it.
 int ExitStatusForSignal(int signal);
 

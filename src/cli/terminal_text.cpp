@@ -3,6 +3,8 @@
 #include <bitloom/escape.h>
 #include <bitloom/utf8.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <optional>
 
@@ -45,6 +47,19 @@ std::string EscapeForTerminal(std::string_view text) {
         at += length;
     }
     return out;
+}
+
+void PrintEscapedLines(const std::string& text, std::ostream& out) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out << EscapeForTerminal(std::string_view(text).substr(start, end - start)) << '\n';
+        start = end + 1;
+    }
+}
+
+std::string CountOf(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace bitloom::cli

@@ -24,6 +24,7 @@ namespace drawer_data2 = detail::drawer_data2;
 struct IconDocument::ToolTypeEntry {
     std::string text;
     std::optional<std::size_t> from;
+    bool newIcon = false;  // a line of a NewIcon picture, which no tooltype edit touches
 };
 
 namespace {
@@ -38,10 +39,6 @@ constexpr std::uint32_t kPresent = 0x00000001;
 constexpr std::uint16_t kHighlightBits = 0x0003;
 constexpr std::uint16_t kHighlightComplement = 0x0000;
 constexpr std::uint16_t kHighlightImage = 0x0002;
-constexpr std::size_t kGadgetWidthAt = 12;
-constexpr std::size_t kGadgetHeightAt = 14;
-constexpr std::size_t kGadgetActivationAt = 18;
-constexpr std::size_t kGadgetTypeAt = 20;
 // A new icon's gadget: drawn from an image, answering when released and pressed, a button.
 constexpr std::uint16_t kGadgetImage = 0x0004;
 constexpr std::uint16_t kActivation = 0x0003;
@@ -130,8 +127,11 @@ std::vector<bool> NewIconLines(const std::vector<std::string>& texts) {
 }
 
 // Where new tooltypes go: before the first NewIcon line, or at the end.
-std::size_t FirstNewIconLine(const std::vector<bool>& marked) {
-    return std::size_t(std::find(marked.begin(), marked.end(), true) - marked.begin());
+template <typename Entry>
+std::size_t FirstNewIconLine(const std::vector<Entry>& entries) {
+    return std::size_t(
+        std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.newIcon; }) -
+        entries.begin());
 }
 
 void CheckKey(std::string_view key) {
@@ -190,12 +190,9 @@ std::vector<PngIconTag> ReadTags(std::span<const std::uint8_t> data, Bytes& tail
             const auto rest = data.subspan(cursor.Position());
             const auto* begin = reinterpret_cast<const char*>(rest.data());
             const std::size_t length = strnlen(begin, rest.size());
-            if (length == rest.size()) {  // no closing zero: not a whole tag
-                cursor = detail::ByteCursor(data, start);
-                break;
-            }
+            // A string without its closing zero ends at the chunk's end, as the reader reads it.
             t.text = std::string(begin, length);
-            cursor.Skip(length + 1);
+            cursor.Skip(std::min(length + 1, rest.size()));
         } else {
             const auto value = cursor.BE32();
             if (!value) {
@@ -242,9 +239,10 @@ std::size_t InsertionPoint(const std::vector<PngIconTag>& tags, std::uint32_t t,
 
 void SetTagValue(std::vector<PngIconTag>& tags, std::uint32_t t, std::uint32_t value,
                  const std::vector<PngIconTag>& read) {
-    for (auto& existing : tags) {
-        if (existing.tag == t && !existing.text) {
-            existing.value = value;
+    // The later of two tags alike is the one a reader keeps.
+    for (auto it = tags.rbegin(); it != tags.rend(); ++it) {
+        if (it->tag == t && !it->text) {
+            it->value = value;
             return;
         }
     }
@@ -323,8 +321,8 @@ IconDocument IconDocument::NewDiskObject(IconType type, PlanarImageRecord unsele
     PutBE16(h + disk_object::kMagicAt, disk_object::kMagic);
     PutBE16(h + disk_object::kVersionAt, disk_object::kVersion);
     PutBE16(h + disk_object::kGadgetFlagsAt, kGadgetImage | kHighlightComplement);
-    PutBE16(h + kGadgetActivationAt, kActivation);
-    PutBE16(h + kGadgetTypeAt, kBooleanGadget);
+    PutBE16(h + disk_object::kGadgetActivationAt, kActivation);
+    PutBE16(h + disk_object::kGadgetTypeAt, kBooleanGadget);
     PutBE32(h + disk_object::kUserDataAt, disk_object::kRevisionOs2);
     PutBE32(h + disk_object::kCurrentXAt, std::uint32_t(kNoPosition));
     PutBE32(h + disk_object::kCurrentYAt, std::uint32_t(kNoPosition));
@@ -432,6 +430,20 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
     if (!walk.problem.empty()) throw IconDocumentError(walk.problem);
     const auto chunks = PngChunks(bytes, 0);
     const std::size_t firstEnd = std::size_t(walk.images[0].size);
+    // The reader takes the attributes of every attribute chunk of both pictures; an edit of
+    // one of several would not be what it reads.
+    std::size_t attributeChunks = 0;
+    for (const auto& image : walk.images) {
+        const auto imageChunks = PngChunks(bytes, std::size_t(image.offset));
+        for (const auto& chunk : *imageChunks)
+            attributeChunks += chunk.type == detail::png_icon::kAttributeChunk ? 1 : 0;
+    }
+    const bool firstHasOne = std::any_of(chunks->begin(), chunks->end(), [](const PngChunk& c) {
+        return c.type == detail::png_icon::kAttributeChunk;
+    });
+    if (attributeChunks > 1 || (attributeChunks == 1 && !firstHasOne))
+        throw IconDocumentError(
+            "PNG icon has its attributes in more than one chunk, or in its second picture.");
     const auto attributes = std::find_if(chunks->begin(), chunks->end(), [](const PngChunk& c) {
         return c.type == detail::png_icon::kAttributeChunk;
     });
@@ -482,9 +494,10 @@ std::vector<std::uint8_t> IconDocument::Write() const {
 
 // --- values ---
 
+// A reader takes the tags in order, so of two tags alike the later one counts.
 std::optional<std::uint32_t> IconDocument::TagValue(std::uint32_t t) const {
-    for (const auto& existing : png_.tags)
-        if (existing.tag == t && !existing.text) return existing.value;
+    for (auto it = png_.tags.rbegin(); it != png_.tags.rend(); ++it)
+        if (it->tag == t && !it->text) return it->value;
     return std::nullopt;
 }
 
@@ -538,21 +551,17 @@ std::vector<std::string> IconDocument::ToolTypes() const {
 }
 
 std::vector<std::string> IconDocument::UserToolTypes() const {
-    const std::vector<std::string> all = ToolTypes();
-    const std::vector<bool> newIcon = NewIconLines(all);
     std::vector<std::string> user;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (!newIcon[i]) user.push_back(all[i]);
+    for (auto& entry : ToolTypeEntries())
+        if (!entry.newIcon) user.push_back(std::move(entry.text));
     return user;
 }
 
 std::optional<std::string> IconDocument::ToolTypeValue(std::string_view key) const {
-    const std::vector<std::string> all = ToolTypes();
-    const std::vector<bool> newIcon = NewIconLines(all);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (newIcon[i] || !SameKey(KeyOf(all[i]), key)) continue;
-        const std::size_t equals = all[i].find('=');
-        return equals == std::string::npos ? std::string() : all[i].substr(equals + 1);
+    for (const auto& entry : ToolTypeEntries()) {
+        if (entry.newIcon || !SameKey(KeyOf(entry.text), key)) continue;
+        const std::size_t equals = entry.text.find('=');
+        return equals == std::string::npos ? std::string() : entry.text.substr(equals + 1);
     }
     return std::nullopt;
 }
@@ -614,7 +623,10 @@ std::optional<DrawerShow> IconDocument::Show() const {
 
 std::vector<IconDocument::ToolTypeEntry> IconDocument::ToolTypeEntries() const {
     std::vector<ToolTypeEntry> entries;
-    for (std::string& text : ToolTypes()) entries.push_back({std::move(text), entries.size()});
+    std::vector<std::string> texts = ToolTypes();
+    const std::vector<bool> newIcon = NewIconLines(texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        entries.push_back({std::move(texts[i]), i, newIcon[i]});
     return entries;
 }
 
@@ -695,21 +707,18 @@ bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_v
     if (value) text += "=" + std::string(*value);
     CheckToolTypeText(text);
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     std::optional<std::size_t> enabled, disabled;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (newIcon[i]) continue;
-        if (!enabled && SameKey(KeyOf(texts[i]), key)) enabled = i;
-        const auto inner = DisabledText(texts[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].newIcon) continue;
+        if (!enabled && SameKey(KeyOf(entries[i].text), key)) enabled = i;
+        const auto inner = DisabledText(entries[i].text);
         if (!disabled && inner && SameKey(KeyOf(*inner), key)) disabled = i;
     }
     if (const auto at = enabled ? enabled : disabled) {
         if (entries[*at].text == text) return false;
-        entries[*at] = {text, std::nullopt};
+        entries[*at] = {text, std::nullopt, false};
     } else {
-        entries.insert(entries.begin() + std::ptrdiff_t(FirstNewIconLine(newIcon)),
+        entries.insert(entries.begin() + std::ptrdiff_t(FirstNewIconLine(entries)),
                        {text, std::nullopt});
     }
     return SetToolTypeEntries(entries);
@@ -718,12 +727,9 @@ bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_v
 bool IconDocument::DisableToolType(std::string_view key) {
     CheckKey(key);
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (newIcon[i] || !SameKey(KeyOf(texts[i]), key)) continue;
-        entries[i] = {"(" + texts[i] + ")", std::nullopt};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].newIcon || !SameKey(KeyOf(entries[i].text), key)) continue;
+        entries[i] = {"(" + entries[i].text + ")", std::nullopt};
         return SetToolTypeEntries(entries);
     }
     return false;
@@ -732,14 +738,13 @@ bool IconDocument::DisableToolType(std::string_view key) {
 bool IconDocument::EnableToolType(std::string_view key) {
     CheckKey(key);
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (newIcon[i]) continue;
-        if (SameKey(KeyOf(texts[i]), key)) return false;  // the first of the name is enabled
-        const auto inner = DisabledText(texts[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].newIcon) continue;
+        if (SameKey(KeyOf(entries[i].text), key)) return false;  // the first of the name is enabled
+        const auto inner = DisabledText(entries[i].text);
         if (!inner || !SameKey(KeyOf(*inner), key)) continue;
+        // "(IM1=...)" enabled would read as a line of a NewIcon picture.
+        CheckToolTypeText(*inner);
         entries[i] = {std::string(*inner), std::nullopt};
         return SetToolTypeEntries(entries);
     }
@@ -749,31 +754,30 @@ bool IconDocument::EnableToolType(std::string_view key) {
 bool IconDocument::RemoveToolType(std::string_view key) {
     CheckKey(key);
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     std::vector<ToolTypeEntry> kept;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const auto inner = DisabledText(texts[i]);
-        const bool named = SameKey(KeyOf(texts[i]), key) || (inner && SameKey(KeyOf(*inner), key));
-        if (newIcon[i] || !named) kept.push_back(entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto inner = DisabledText(entries[i].text);
+        const bool named =
+            SameKey(KeyOf(entries[i].text), key) || (inner && SameKey(KeyOf(*inner), key));
+        if (entries[i].newIcon || !named) kept.push_back(entries[i]);
     }
     if (kept.size() == entries.size()) return false;
     return SetToolTypeEntries(kept);
 }
 
 bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolTypes) {
-    for (const auto& text : toolTypes) CheckToolTypeText(text);
     // The same list again leaves the NewIcon lines where they are, among the others or not.
-    if (toolTypes == UserToolTypes()) return false;
+    const std::vector<std::string> current = UserToolTypes();
+    if (toolTypes == current) return false;
+    // Only new texts are checked: what the icon holds already may stay as it is.
+    for (const auto& text : toolTypes)
+        if (std::find(current.begin(), current.end(), text) == current.end())
+            CheckToolTypeText(text);
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     // The user's tooltypes that stay as they are keep their bytes, in the order given.
     std::vector<ToolTypeEntry> user, replaced;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!newIcon[i]) user.push_back(entries[i]);
+        if (!entries[i].newIcon) user.push_back(entries[i]);
     for (std::size_t i = 0; i < toolTypes.size(); ++i) {
         if (i < user.size() && user[i].text == toolTypes[i]) {
             replaced.push_back(user[i]);
@@ -782,7 +786,7 @@ bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolType
         }
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (newIcon[i]) replaced.push_back(entries[i]);
+        if (entries[i].newIcon) replaced.push_back(entries[i]);
     return SetToolTypeEntries(replaced);
 }
 
@@ -793,14 +797,15 @@ void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines)
             throw IconDocumentError("a NewIcon line starts with \"IM1=\" or \"IM2=\"");
         if (line.find('\0') != std::string::npos)
             throw IconDocumentError("a NewIcon line cannot hold a zero byte");
+        if (line.size() > detail::newicon::kMaxLineLength)
+            throw IconDocumentError("a NewIcon line is at most " +
+                                    std::to_string(detail::newicon::kMaxLineLength) +
+                                    " bytes long");
     }
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    const std::vector<bool> newIcon = NewIconLines(texts);
     std::vector<ToolTypeEntry> result;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!newIcon[i]) result.push_back(entries[i]);
+        if (!entries[i].newIcon) result.push_back(entries[i]);
     if (!pictureLines.empty()) {
         result.push_back({std::string(kNewIconSpacer), std::nullopt});
         result.push_back({std::string(kNewIconMarker), std::nullopt});
@@ -876,15 +881,20 @@ bool IconDocument::SetPosition(std::optional<IconPosition> position) {
     if (kind_ == Kind::PngIcon) {
         if (Position() == position) return false;
         std::vector<PngIconTag> tags = png_.tags;
-        // icon.library leaves out a coordinate of no position, and so both for an icon without
-        // a position.
+        // icon.library leaves out the tag of a coordinate of no position, and so both for an
+        // icon without a position; unless the icon was read with the tag saying so.
         const IconPosition value = position.value_or(IconPosition{kNoPosition, kNoPosition});
-        for (const auto& [t, v] :
+        for (const auto& coordinate :
              {std::pair{tag::kIconX, value.x}, std::pair{tag::kIconY, value.y}}) {
-            if (v == kNoPosition) {
-                std::erase_if(tags, [tag = t](const PngIconTag& x) { return x.tag == tag; });
+            const std::uint32_t t = coordinate.first;
+            const bool readAsNone =
+                std::any_of(png_.readTags.begin(), png_.readTags.end(), [t](const PngIconTag& x) {
+                    return x.tag == t && !x.text && x.value == std::uint32_t(kNoPosition);
+                });
+            if (coordinate.second != kNoPosition || readAsNone) {
+                SetTagValue(tags, t, std::uint32_t(coordinate.second), png_.readTags);
             } else {
-                SetTagValue(tags, t, std::uint32_t(v), png_.readTags);
+                std::erase_if(tags, [t](const PngIconTag& x) { return x.tag == t; });
             }
         }
         return SetTags(std::move(tags));
@@ -967,7 +977,7 @@ bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
 bool IconDocument::SetView(DrawerView view) {
     if (kind_ == Kind::PngIcon) {
         if (!HasDrawer()) throw IconDocumentError("the icon has no drawer window");
-        std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(0);
+        std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(tag::kViewIconsBit);
         if (view == DrawerView::Icons) {
             flags |= tag::kViewIconsBit;
         } else if (view != DrawerView::Default) {
@@ -1037,8 +1047,8 @@ void IconDocument::SetPlanarImages(PlanarImageRecord unselected,
         flags = std::uint16_t((flags & ~kHighlightBits) | kHighlightComplement);
     }
     PutBE16(header_.data() + disk_object::kGadgetFlagsAt, flags);
-    PutBE16(header_.data() + kGadgetWidthAt, width);
-    PutBE16(header_.data() + kGadgetHeightAt, height);
+    PutBE16(header_.data() + disk_object::kGadgetWidthAt, width);
+    PutBE16(header_.data() + disk_object::kGadgetHeightAt, height);
     MarkPresent(disk_object::kGadgetRenderAt);
     if (selected) {
         MarkPresent(disk_object::kSelectRenderAt);

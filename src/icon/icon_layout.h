@@ -26,20 +26,24 @@ inline constexpr std::uint16_t kMagic = 0xE310;
 inline constexpr std::uint16_t kVersion = 1;
 
 // Field offsets. Pointer fields matter only as zero (no such section) or not.
-inline constexpr std::size_t kMagicAt = 0;          // 16 bits
-inline constexpr std::size_t kVersionAt = 2;        // 16 bits
-inline constexpr std::size_t kGadgetFlagsAt = 16;   // 16 bits: how Workbench highlights it
-inline constexpr std::size_t kGadgetRenderAt = 22;  // pointer: the unselected image
-inline constexpr std::size_t kSelectRenderAt = 26;  // pointer: the selected image
-inline constexpr std::size_t kUserDataAt = 44;      // 32 bits; the low byte is the revision
-inline constexpr std::size_t kTypeAt = 48;          // the do_Type byte, then a pad byte
-inline constexpr std::size_t kDefaultToolAt = 50;   // pointer
-inline constexpr std::size_t kToolTypesAt = 54;     // pointer
-inline constexpr std::size_t kCurrentXAt = 58;      // 32 bits, signed
-inline constexpr std::size_t kCurrentYAt = 62;      // 32 bits, signed
-inline constexpr std::size_t kDrawerDataAt = 66;    // pointer: a drawer block follows
-inline constexpr std::size_t kToolWindowAt = 70;    // pointer
-inline constexpr std::size_t kStackSizeAt = 74;     // 32 bits
+inline constexpr std::size_t kMagicAt = 0;              // 16 bits
+inline constexpr std::size_t kVersionAt = 2;            // 16 bits
+inline constexpr std::size_t kGadgetWidthAt = 12;       // 16 bits: the size the images cover
+inline constexpr std::size_t kGadgetHeightAt = 14;      // 16 bits
+inline constexpr std::size_t kGadgetFlagsAt = 16;       // 16 bits: how Workbench highlights it
+inline constexpr std::size_t kGadgetActivationAt = 18;  // 16 bits
+inline constexpr std::size_t kGadgetTypeAt = 20;        // 16 bits
+inline constexpr std::size_t kGadgetRenderAt = 22;      // pointer: the unselected image
+inline constexpr std::size_t kSelectRenderAt = 26;      // pointer: the selected image
+inline constexpr std::size_t kUserDataAt = 44;          // 32 bits; the low byte is the revision
+inline constexpr std::size_t kTypeAt = 48;              // the do_Type byte, then a pad byte
+inline constexpr std::size_t kDefaultToolAt = 50;       // pointer
+inline constexpr std::size_t kToolTypesAt = 54;         // pointer
+inline constexpr std::size_t kCurrentXAt = 58;          // 32 bits, signed
+inline constexpr std::size_t kCurrentYAt = 62;          // 32 bits, signed
+inline constexpr std::size_t kDrawerDataAt = 66;        // pointer: a drawer block follows
+inline constexpr std::size_t kToolWindowAt = 70;        // pointer
+inline constexpr std::size_t kStackSizeAt = 74;         // 32 bits
 
 // The revision of icons written since OS 2, whose drawers carry a second drawer block.
 inline constexpr std::uint8_t kRevisionOs2 = 1;
@@ -209,6 +213,8 @@ inline bool IsDrawerTag(std::uint32_t t) {
 
 namespace newicon {
 inline constexpr std::size_t kPrefixLength = 4;  // "IM1=" or "IM2="
+// The longest line NewIcon readers take, its prefix included.
+inline constexpr std::size_t kMaxLineLength = 127;
 // The prefix, the transparency mark, width, height and two palette size characters.
 inline constexpr std::size_t kHeaderLength = 9;
 inline constexpr std::size_t kTransparencyAt = 4;

@@ -95,6 +95,10 @@ LoadOutcome IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
     return sequence->Load(std::move(source));
 }
 
+void IconReader::SetMaxPicturePixels(std::uint64_t pixels) {
+    sequence->maxPicturePixels = pixels;
+}
+
 PictureSource IconReader::UnselectedSource() const {
     return sequence->UnselectedSource();
 }

@@ -3,11 +3,14 @@
 #include "icon_tool_fixture.h"
 
 #include <bitloom/icon.h>
+#include <bitloom/icon_document.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <icon_builder.h>
 #include <read_whole.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <temp_folder.h>
@@ -15,9 +18,11 @@
 #include <write_protected_folder.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace bitloom {
 namespace {
@@ -126,6 +131,20 @@ TEST_F(IconToolTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
     EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
 }
 
+TEST_F(IconToolTest, OutputWritesTheEditedIconElsewhere) {
+    Copy(kDrawer);
+    const RunResult r = Run({"set", "--drawer", "10,20,300,200", "-o", "copy.info", kDrawer});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
+    EXPECT_EQ(Info("copy.info")["drawer"]["width"], 300);
+    // Written even when the icon is already so: the file was asked for.
+    const RunResult again =
+        Run({"set", "--stack", std::to_string(Info(kDrawer)["stack_size"].get<int>()), "-o",
+             "same.info", kDrawer});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadWhole(dir_ / "same.info"), ReadWhole(kData / kDrawer));
+}
+
 // Tried as a new user would: a tool icon for a program, made from an existing icon, checked
 // with the converter, and the change undone from the backup.
 TEST_F(IconToolTest, AToolIconFromAnExistingOneAndBackFromItsBackup) {
@@ -207,6 +226,73 @@ TEST_F(IconToolTest, ABatchGoesOnPastIconsItCannotEdit) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"cut.info", "good.info", "locked", "text.info"}));
+}
+
+// Standard error is a pipe of one page that the test does not read at first: the messages of
+// the damaged icons fill it and the run waits, many icons from its end, until the signal comes.
+TEST_F(IconToolTest, AStoppedRunEndsCleanlyWithEveryIconWholeAndSaysSo) {
+    constexpr int kIcons = 200;
+    const Bytes whole = ReadWhole(kData / kClassic);
+    for (int i = 0; i < kIcons; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d-", i);
+        const fs::path icon = dir_ / "in" / (name + std::string(150, 'i') + ".info");
+        fs::create_directories(icon.parent_path());
+        // Every other icon is cut short, and says so on standard error.
+        std::ofstream(icon, std::ios::binary)
+            .write(reinterpret_cast<const char*>(whole.data()),
+                   std::streamsize(i % 2 ? 300 : whole.size()));
+    }
+    int errPipe[2];
+    ASSERT_EQ(::pipe(errPipe), 0);
+    ::fcntl(errPipe[1], F_SETPIPE_SZ, 4096);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int none = ::open("/dev/null", O_WRONLY);
+        if (none < 0 || ::dup2(none, 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
+            ::chdir(dir_.c_str()) != 0)
+            ::_exit(127);
+        ::close(errPipe[0]);
+        ::execl(BITLOOM_ICON, BITLOOM_ICON, "set", "-j", "2", "-r", "--tooltype", "STOPPED=1", "in",
+                nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    ::close(errPipe[1]);
+    int queued = 0;
+    for (int tries = 0; tries < 600 && queued < 3000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::ioctl(errPipe[0], FIONREAD, &queued);
+    }
+    EXPECT_GE(queued, 3000);
+    ::kill(pid, SIGINT);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, std::size_t(got));
+    ::close(errPipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::string summary = err.substr(err.rfind('\n', err.size() - 2) + 1);
+    EXPECT_NE(summary.find("; interrupted by SIGINT"), std::string::npos) << summary;
+    EXPECT_LT(std::stoi(summary), kIcons) << summary;
+
+    // Each good icon is as it was or edited whole; nothing else is in the folder.
+    int edited = 0;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "in")) {
+        ++files;
+        const Bytes bytes = ReadWhole(entry.path());
+        if (bytes.size() == 300) continue;
+        if (bytes == whole) continue;
+        EXPECT_EQ(IconDocument::Read(bytes).ToolTypeValue("STOPPED"), "1") << entry.path();
+        ++edited;
+    }
+    EXPECT_EQ(files, std::size_t(kIcons));
+    EXPECT_GT(edited, 0);
+    EXPECT_LT(edited, kIcons / 2);
 }
 
 TEST_F(IconToolTest, UsageErrorsNameWhatIsWrong) {

@@ -3,6 +3,7 @@
 // only the bytes of the parts it edits, and an edit undone gives the file back.
 #include "byte_cursor.h"
 #include "colour_icon.h"
+#include "colour_icon_builder.h"
 #include "icon_builder.h"
 #include "read_whole.h"
 #include "structure_walk.h"
@@ -381,6 +382,10 @@ TEST(IconDocumentToolTypes, NewIconLinesAreNeverTouched) {
         EXPECT_THROW(document.SetToolType(key, "x"), IconDocumentError);
     EXPECT_THROW(document.ReplaceUserToolTypes({"IM1=abc"}), IconDocumentError);
     EXPECT_THROW(document.ReplaceUserToolTypes({std::string(kNewIconMarker)}), IconDocumentError);
+    // Nor does enabling one make a line that reads as a picture's.
+    IconDocument disabled = IconDocument::Read(before);
+    disabled.ReplaceUserToolTypes({"(IM1=x)"});
+    EXPECT_THROW(disabled.EnableToolType("IM1"), IconDocumentError);
     std::vector<std::string> expected{"FIRST=1", "SECOND"};
     expected.insert(expected.end(), newIconLines.begin(), newIconLines.end());
     EXPECT_EQ(document.ToolTypes(), expected);
@@ -499,6 +504,39 @@ TEST(IconDocumentPng, TheAttributeChunkIsRewrittenWithItsCrcAndTheOtherChunksSta
     }
 }
 
+// The document says and edits what the report reads: of two tags alike the later, a string
+// to the chunk's end; attributes in more than one chunk cannot be edited as read.
+TEST(IconDocumentPng, TagsAreReadAsTheReportReadsThem) {
+    Bytes data;
+    PutIconNumber(data, 0x80001009, 4096);
+    PutIconNumber(data, 0x80001009, 8192);
+    PutIconText(data, 0x8000100A, "C:Tool");
+    data.pop_back();  // the string's zero
+    const Bytes png = WithChunkAfterHeader(PngImage(2, 2, Bytes(16, 0xFF)), "icOn", data);
+    IconDocument document = IconDocument::Read(png);
+    EXPECT_EQ(document.StackSize(), 8192u);
+    EXPECT_EQ(document.DefaultTool(), "C:Tool");
+    EXPECT_EQ(document.Write(), png);
+    EXPECT_TRUE(document.SetStackSize(1000));
+    EXPECT_EQ(InspectIcon(document.Write()).stackSize, 1000u);
+    EXPECT_EQ(IconDocument::Read(document.Write()).Tags().front().value,
+              4096u);  // the earlier stays
+
+    const Bytes twice = WithChunkAfterHeader(png, "icOn", data);
+    EXPECT_THROW(IconDocument::Read(twice), IconDocumentError);
+}
+
+TEST(IconDocumentPng, NoPositionLeavesBothTagsOut) {
+    IconDocument placed = IconDocument::Read(FixtureBytes(kPng.file));
+    placed.SetPosition(IconPosition{10, 20});
+    IconDocument document = IconDocument::Read(placed.Write());
+    EXPECT_EQ(document.Position(), (IconPosition{10, 20}));
+    EXPECT_TRUE(document.SetPosition(std::nullopt));
+    for (const auto& tag : document.Tags())
+        EXPECT_TRUE(tag.tag != 0x80001001 && tag.tag != 0x80001002);
+    EXPECT_EQ(InspectIcon(document.Write()).currentX, kNoPosition);
+}
+
 // --- undoing ---
 
 TEST(IconDocumentUndo, AnEditFollowedByItsReverseGivesTheFileBack) {
@@ -587,6 +625,23 @@ TEST(IconDocumentDamage, CutShortOrLyingFilesAreRefusedWithTheirFault) {
 
 namespace bitloom::testing {
 namespace {
+
+TEST(IconDocumentNew, NewIconLinesReplaceTheOldOnesAfterTheUserTooltypes) {
+    IconDocument document = IconDocument::Read(FixtureBytes(kNewIcon.file));
+    const std::string longest = "IM1=" + std::string(123, 'a');
+    document.SetNewIconLines({longest, "IM2=b"});
+    const auto user = IconDocument::Read(FixtureBytes(kNewIcon.file)).UserToolTypes();
+    std::vector<std::string> expected = user;
+    for (const std::string& line :
+         {std::string(kNewIconSpacer), std::string(kNewIconMarker), longest, std::string("IM2=b")})
+        expected.push_back(line);
+    EXPECT_EQ(document.ToolTypes(), expected);
+    for (const auto& bad :
+         {std::vector<std::string>{longest + "a"}, std::vector<std::string>{"IM3=x"}})
+        EXPECT_THROW(document.SetNewIconLines(bad), IconDocumentError);
+    document.SetNewIconLines({});
+    EXPECT_EQ(document.ToolTypes(), user);
+}
 
 TEST(IconDocumentNew, NewIconsReadAsIconsOfTheirType) {
     IconDocument drawer = IconDocument::NewDiskObject(IconType::Drawer, {SolidImage(5, 3, 1)},

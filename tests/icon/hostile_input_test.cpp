@@ -466,6 +466,40 @@ TEST(RenderSweep, HostsRefusePicturesBeyondTheirLimit) {
     }
 }
 
+// The reader the window uses takes a limit the same way (the fuzzers set theirs so): a
+// picture of as many pixels as the limit is read, one of a pixel more refused before it is
+// made, with a text that says why, on every load of the same reader.
+TEST(RenderSweep, AReaderKeepsItsPictureLimitOnEveryLoad) {
+    constexpr std::uint64_t kLimit = 64 * 64;
+    struct Case {
+        int width;
+        int height;
+        bool reads;
+    };
+    RecordingOwner owner;
+    Bitmap unselected, selected;
+    RecordingReader reader(owner, unselected, selected);
+    reader.SetMaxPicturePixels(kLimit);
+    for (const Case& c : {Case{64, 64, true}, Case{65, 64, false}, Case{4096, 1, true},
+                          Case{1, 4097, false}, Case{64, 64, true}}) {
+        Bytes bytes = IconHeader({});
+        Append(bytes, ImageHeader(std::uint16_t(c.width), std::uint16_t(c.height), 0, 1));
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        unselected.Clear();
+        selected.Clear();
+        owner.messages.clear();
+        reader.LoadIconData(bytes);
+        EXPECT_EQ(unselected.Width(), c.reads ? c.width : 0) << what;
+        if (c.reads) {
+            EXPECT_EQ(owner.Texts(), std::vector<std::string>{}) << what;
+        } else {
+            ASSERT_EQ(owner.Texts().size(), 1u) << what;
+            EXPECT_NE(owner.Texts()[0].find(std::to_string(kLimit)), std::string::npos)
+                << owner.Texts()[0];
+        }
+    }
+}
+
 // Headers and records that claim far more than their file holds. Each load ends with the
 // reader's own texts, in order, and allocates only what the file backs.
 struct BoundsCase {

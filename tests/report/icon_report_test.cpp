@@ -91,7 +91,7 @@ TEST(InfoJson, AFileThatIsNoIconShowsOnlyItsSizeAndTheProblem) {
     EXPECT_EQ(j["problems"], json::array({"file ends inside the 78-byte icon header"}));
 }
 
-TEST(InfoJson, APngIconReportsItsDefaultToolAndTooltypes) {
+TEST(InfoJson, APngIconReportsItsAttributesWhereADiskObjectHasThem) {
     const testing::Bytes bytes = testing::WithChunkAfterHeader(
         testing::PngImage(1, 1, {0, 0, 0, 255}), "icOn", testing::SevenIconAttributes());
     IconDescription d;
@@ -102,6 +102,10 @@ TEST(InfoJson, APngIconReportsItsDefaultToolAndTooltypes) {
     EXPECT_EQ(j["default_tool"], "SYS:Utilities/MultiView");
     EXPECT_EQ(j["tooltypes"], json::array({"FILETYPE=text", "DONOTWAIT"}));
     EXPECT_EQ(j["tooltype_count"], 2);
+    EXPECT_EQ(j["icon_type"], "tool");
+    EXPECT_EQ(j["position"], json({{"x", 10}, {"y", 20}}));
+    EXPECT_EQ(j["stack_size"], 4096);
+    EXPECT_EQ(j["drawer"], nullptr);
     EXPECT_TRUE(j["problems"].empty());
 }
 

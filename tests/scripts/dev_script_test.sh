@@ -73,6 +73,13 @@ chmod +x "$work/bin/"*
 # The Windows leg's library cache and Wine prefix: a folder name, and the command run as it is.
 printf '#!/usr/bin/env bash\necho "$PWD/mingw-deps"\n' > "$work/tree/scripts/mingw_deps.sh"
 printf '#!/usr/bin/env bash\nexec "$@"\n' > "$work/tree/scripts/with_wine.sh"
+# The fuzz leg's runner: what it was asked for, with the options its build folder holds.
+mkdir -p "$work/tree/fuzz"
+cat > "$work/tree/fuzz/run.sh" <<'STUB'
+#!/usr/bin/env bash
+value() { grep "^$1=" "$BITLOOM_FUZZ_BUILD/cache" | tail -n 1 | cut -d= -f2; }
+echo "$BITLOOM_FUZZ_BUILD: fuzz $1 fuzz=$(value BITLOOM_FUZZ) compiler=$(value CMAKE_CXX_COMPILER) tests=$(value BITLOOM_BUILD_TESTS)" >> "$LOG"
+STUB
 
 run() {
     (cd "$work/tree" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" LOG="$log" \
@@ -93,6 +100,7 @@ deb: bitloom-4.5.6 4.5.6-1 -b -us -uc -nc
 lintian: build-deb/bitloom_4.5.6-1_amd64.deb
 deb test: --debs build-deb --build build --source .
 build-asan: tests ui=ON sanitize=ON
+build-fuzz: fuzz check fuzz=ON compiler=clang++ tests=OFF
 build-windows: tests ui=OFF sanitize="
 [ "$(cat "$log")" = "$expected" ] || fail "dev.sh test after dev.sh run ran other tests"
 
@@ -100,6 +108,7 @@ build-windows: tests ui=OFF sanitize="
 printf 'BITLOOM_BUILD_UI=OFF\nBITLOOM_SANITIZE=ON\nBITLOOM_BUILD_TESTS=OFF\n' > "$work/tree/build/cache"
 printf 'BITLOOM_BUILD_UI=OFF\nBITLOOM_BUILD_TESTS=OFF\n' > "$work/tree/build-asan/cache"
 printf 'BITLOOM_BUILD_TESTS=OFF\n' > "$work/tree/build-windows/cache"
+printf 'BITLOOM_FUZZ=OFF\nCMAKE_CXX_COMPILER=g++\nBITLOOM_BUILD_TESTS=ON\n' > "$work/tree/build-fuzz/cache"
 run test || fail "dev.sh test after other options"
 [ "$(cat "$log")" = "$expected" ] || fail "dev.sh test after other options ran other tests"
 echo "dev.sh: 2 passed, 0 failed"

@@ -54,6 +54,7 @@ public:
     void LoadIcon(std::unique_ptr<IconSource> source) {
         owner_.Record(reader_.LoadIcon(std::move(source)));
     }
+    void SetMaxPicturePixels(std::uint64_t pixels) { reader_.SetMaxPicturePixels(pixels); }
     PictureSource UnselectedSource() const { return reader_.UnselectedSource(); }
     PictureSource SelectedSource() const { return reader_.SelectedSource(); }
 

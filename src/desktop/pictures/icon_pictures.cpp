@@ -18,18 +18,22 @@ namespace bitloom {
 
 namespace {
 
+// What a picture may cost in another program. The fuzzers' build of this file reads with the
+// fuzzers' limit, so that they spend their time on the parsing.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::uint64_t kHostPicturePixels = kMaxFuzzPicturePixels;
+#else
+constexpr std::uint64_t kHostPicturePixels = kMaxHostPicturePixels;
+#endif
+
 // The pictures as `bitloom-convert --alpha` writes them, so every desktop program shows the
 // same pixels as the converter, within the cost a file may have in another program.
 RenderOptions HostRenderOptions() {
     RenderOptions options;
     options.classicTransparency = true;
-    options.maxPicturePixels = kMaxHostPicturePixels;
+    options.maxPicturePixels = kHostPicturePixels;
     return options;
 }
-
-}  // namespace
-
-namespace {
 
 Error Unreadable(std::string message) {
     return {ErrorCode::BadData, std::move(message)};

@@ -98,6 +98,10 @@ public:
     // The same sequence over any source; the source is released when the load ends.
     LoadOutcome LoadIcon(std::unique_ptr<IconSource> source);
 
+    // Pictures of more pixels are refused before they are made, with a box saying so, as
+    // RenderOptions::maxPicturePixels does; the default is what a bitmap may hold.
+    void SetMaxPicturePixels(std::uint64_t pixels);
+
     // Where each picture came from in the last load.
     PictureSource UnselectedSource() const;
     PictureSource SelectedSource() const;

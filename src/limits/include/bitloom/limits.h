@@ -28,6 +28,14 @@ inline constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
 // a file because someone asked for it, keep kMaxPictureBytes.
 inline constexpr std::uint64_t kMaxHostPicturePixels = std::uint64_t{1} << 20;
 
+// Pixels of one picture read by the fuzzers (fuzz/), the hosts' code among them: 128 by 128,
+// above every real classic picture (they stay below 100 by 100; the other kinds have smaller
+// limits of their own or none from this). Under the sanitizers a megapixel picture costs a
+// good part of a second, and a fuzzer spending its time on painting claimed pictures finds
+// nothing in the parsing; larger claims are refused the way the hosts refuse theirs, so the
+// same code runs.
+inline constexpr std::uint64_t kMaxFuzzPicturePixels = std::uint64_t{128} * 128;
+
 // --- icon files ---
 
 // An icon file read whole (the colour icon stage, the structure walk, --info, the desktop
