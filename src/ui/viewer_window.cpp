@@ -299,7 +299,7 @@ void ViewerWindow::ConnectButton(QPushButton* button, Command command, const cha
 // Two columns of equal width: the pictures over their save buttons, and below them the
 // application icon with the decorations on the left, "Open Amiga Icon" over "Help" and
 // "Exit" on the right.
-void ViewerWindow::CreateControls() {
+void ViewerWindow::CreatePictureViews() {
     unselectedView_ = new PictureView(this);
     unselectedView_->setObjectName(QStringLiteral("unselectedPicture"));
     selectedView_ = new PictureView(this);
@@ -322,19 +322,10 @@ void ViewerWindow::CreateControls() {
         // A fitted picture's scale follows the area's size.
         view->installEventFilter(this);
     }
+}
 
-    auto* saveUnselected = new QPushButton(Action(Command::SaveUnselected)->text(), this);
-    auto* saveSelected = new QPushButton(Action(Command::SaveSelected)->text(), this);
-    openButton_ = new QPushButton(Action(Command::Open)->text(), this);
-    auto* help = new QPushButton(Action(Command::Help)->text(), this);
-    auto* exit = new QPushButton(Action(Command::Exit)->text(), this);
-    exit->setDefault(true);
-    ConnectButton(openButton_, Command::Open, "openButton");
-    ConnectButton(saveUnselected, Command::SaveUnselected, "saveUnselectedButton");
-    ConnectButton(saveSelected, Command::SaveSelected, "saveSelectedButton");
-    ConnectButton(help, Command::Help, "helpButton");
-    ConnectButton(exit, Command::Exit, "exitButton");
-
+// The application icon (which opens the About box) with the drive and the computer.
+QHBoxLayout* ViewerWindow::CreateDecorations() {
     auto* appIcon = new ClickableIcon(this);
     appIcon->setObjectName(QStringLiteral("applicationIcon"));
     appIcon->setPixmap(ApplicationIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatio()));
@@ -352,6 +343,54 @@ void ViewerWindow::CreateControls() {
     decorations->addWidget(drive, 0, Qt::AlignBottom);
     decorations->addStretch();
     decorations->addWidget(computer, 0, Qt::AlignBottom);
+    return decorations;
+}
+
+QHBoxLayout* ViewerWindow::CreateStatusRow() {
+    // What happened to the last open, under everything else, with the zoom at its right
+    // end.
+    statusLine_ = new StatusLine(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    zoomLabel_ = new QLabel(this);
+    zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
+    zoomLabel_->setTextFormat(Qt::PlainText);
+    zoomLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(statusLine_, 1);
+    statusRow->addWidget(zoomLabel_);
+    return statusRow;
+}
+
+void ViewerWindow::CreateDetailsPanel() {
+    // The icon's details to the right of everything, shown on request.
+    details_ = new QPlainTextEdit(this);
+    details_->setObjectName(QStringLiteral("detailsPanel"));
+    details_->setReadOnly(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
+    // One value to a line; a longer one scrolls rather than breaking.
+    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Icons are dropped on the pictures; the panel only shows text.
+    details_->setAcceptDrops(false);
+    details_->hide();
+}
+
+void ViewerWindow::CreateControls() {
+    CreatePictureViews();
+
+    auto* saveUnselected = new QPushButton(Action(Command::SaveUnselected)->text(), this);
+    auto* saveSelected = new QPushButton(Action(Command::SaveSelected)->text(), this);
+    openButton_ = new QPushButton(Action(Command::Open)->text(), this);
+    auto* help = new QPushButton(Action(Command::Help)->text(), this);
+    auto* exit = new QPushButton(Action(Command::Exit)->text(), this);
+    exit->setDefault(true);
+    ConnectButton(openButton_, Command::Open, "openButton");
+    ConnectButton(saveUnselected, Command::SaveUnselected, "saveUnselectedButton");
+    ConnectButton(saveSelected, Command::SaveSelected, "saveSelectedButton");
+    ConnectButton(help, Command::Help, "helpButton");
+    ConnectButton(exit, Command::Exit, "exitButton");
+
+    QHBoxLayout* decorations = CreateDecorations();
     auto* helpAndExit = new QHBoxLayout;
     helpAndExit->addWidget(help);
     helpAndExit->addWidget(exit);
@@ -364,30 +403,10 @@ void ViewerWindow::CreateControls() {
     grid->addLayout(decorations, 2, 0, 2, 1);
     grid->addWidget(openButton_, 2, 1);
     grid->addLayout(helpAndExit, 3, 1);
-    // What happened to the last open, under everything else, with the zoom at its right
-    // end.
-    statusLine_ = new StatusLine(this);
-    statusLine_->setObjectName(QStringLiteral("statusLine"));
-    zoomLabel_ = new QLabel(this);
-    zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
-    zoomLabel_->setTextFormat(Qt::PlainText);
-    zoomLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(statusLine_, 1);
-    statusRow->addWidget(zoomLabel_);
+    QHBoxLayout* statusRow = CreateStatusRow();
     grid->addLayout(statusRow, 4, 0, 1, 2);
 
-    // The icon's details to the right of everything, shown on request.
-    details_ = new QPlainTextEdit(this);
-    details_->setObjectName(QStringLiteral("detailsPanel"));
-    details_->setReadOnly(true);
-    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
-    // One value to a line; a longer one scrolls rather than breaking.
-    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Icons are dropped on the pictures; the panel only shows text.
-    details_->setAcceptDrops(false);
-    details_->hide();
+    CreateDetailsPanel();
     grid->addWidget(details_, 0, 2, 5, 1);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;

@@ -28,6 +28,7 @@
 
 class QAction;
 class QActionGroup;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -149,6 +150,10 @@ protected:
 private:
     void CreateActions();
     void CreateControls();
+    void CreatePictureViews();
+    QHBoxLayout* CreateDecorations();
+    QHBoxLayout* CreateStatusRow();
+    void CreateDetailsPanel();
     void CreateWindowMenu();
     void ConnectButton(QPushButton* button, Command command, const char* name);
     QAction* Action(Command command) const { return actions_[std::size_t(command)]; }

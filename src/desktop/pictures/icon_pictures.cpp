@@ -35,10 +35,6 @@ RenderOptions HostRenderOptions() {
     return options;
 }
 
-}  // namespace
-
-namespace {
-
 Error Unreadable(std::string message) {
     return {ErrorCode::BadData, std::move(message)};
 }
