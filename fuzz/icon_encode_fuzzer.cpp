@@ -60,13 +60,6 @@ constexpr std::uint8_t kLargeSides = 0xE0;
     std::abort();
 }
 
-class SilentOwner : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        Fail("the reader complained: " + text);
-    }
-};
-
 RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB, bool large) {
     const int side = large ? kMaxSide : kSmallSide;
     const int width = data.size() > 0 ? data[0] % side + 1 : 1;
@@ -183,12 +176,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFormatLimits(*document);
     const std::vector<std::uint8_t> icon = document->Write();
 
-    SilentOwner owner;
     Bitmap normal, shownSelected;
     RenderOptions render;
     render.layer = kLayer;
     render.paletteColours = recipe.options.palette;
-    const RenderResult result = RenderIconData(icon, render, owner, normal, shownSelected);
+    const RenderResult result = RenderIconData(icon, render, normal, shownSelected);
+    if (!result.messages.empty()) Fail("the reader complained: " + result.messages.front().text);
     if (!result.shown) Fail("the icon is not shown");
     // Palette kinds are exact where the picture's colours fit the palette.
     const auto fits = [&](const RgbaImage& picture) {

@@ -16,7 +16,9 @@
 namespace bitloom::files {
 namespace {
 
-std::error_code SystemError(int error) { return {error, std::system_category()}; }
+std::error_code SystemError(int error) {
+    return {error, std::system_category()};
+}
 
 // Writes all bytes, going on after a short write or an interruption. Returns 0 or errno.
 int WriteAll(int fd, std::span<const std::byte> bytes) {
@@ -231,9 +233,9 @@ int WriteNewFile(const std::string& target, mode_t mode, bool syncToDisk,
 
 // What is at a path already, and so where and how new bytes for it go.
 struct Destination {
-    int error = 0;          // the write is refused with this
-    bool inPlace = false;   // a device or pipe, which takes the bytes itself
-    std::string target;     // the name the new file gets
+    int error = 0;         // the write is refused with this
+    bool inPlace = false;  // a device or pipe, which takes the bytes itself
+    std::string target;    // the name the new file gets
     // The permission bits of the file being replaced, for the new one; none for a new file.
     std::optional<mode_t> keptMode;
 };
@@ -299,8 +301,8 @@ int WriteLookingFirst(const std::string& path, std::span<const std::byte> bytes,
 int WriteLinkingFirst(const std::string& path, std::span<const std::byte> bytes,
                       const AtomicWriteOptions& options) {
     const std::string folder = FolderOf(path);
-    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                        options.newFileMode ? 0600 : 0666);
+    const int fd =
+        open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, options.newFileMode ? 0600 : 0666);
     if (fd < 0) return -1;
     int result = -1;
     const mode_t madeMode = options.newFileMode ? NewFileMode(options) : kModeAsMade;

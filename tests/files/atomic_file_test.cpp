@@ -28,7 +28,7 @@
 namespace {
 std::atomic<bool> gTakeNothing{false};
 std::atomic<bool> gHang{false};
-}
+}  // namespace
 extern "C" ssize_t __real_write(int fd, const void* data, size_t size);
 extern "C" ssize_t __wrap_write(int fd, const void* data, size_t size) {
     if (gTakeNothing && fd > STDERR_FILENO) return 0;
@@ -115,7 +115,8 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheAskedOrUsualMode
         umask(previousMask);
 
         EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u);
-        EXPECT_EQ(ModeOf(folder / "asked.txt"), 0644u) << "the umask does not apply to an asked mode";
+        EXPECT_EQ(ModeOf(folder / "asked.txt"), 0644u)
+            << "the umask does not apply to an asked mode";
         EXPECT_EQ(ModeOf(folder / "usual.txt"), 0640u) << "0666 less the umask";
         EXPECT_EQ(ReadText(folder / "old.txt"), "1");
         for (const char* name : {"asked.txt", "usual.txt"}) unlink((folder / name).c_str());

@@ -68,9 +68,9 @@ std::error_code make_error_code(WriteError error);
 
 // Writes bytes to path. The bytes go into a new file without a name in the target's folder
 // (where the file system allows it; else a hidden temporary name), which is synced to disk
-// (unless options say otherwise) and then linked in under the target's name, or renamed over the target. A program killed
-// at any moment leaves no temporary file behind, except with the fallback or for the two
-// calls between linking and renaming when a file is replaced.
+// (unless options say otherwise) and then linked in under the target's name, or renamed over the
+// target. A program killed at any moment leaves no temporary file behind, except with the fallback
+// or for the two calls between linking and renaming when a file is replaced.
 // - Symbolic links, devices and named pipes are handled as options say.
 // - A folder is refused (EISDIR), and so is a file its owner cannot write to (EACCES),
 //   as writing it in place would be.
