@@ -20,11 +20,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR line, int show
     type.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     type.lpszClassName = L"BareWindow";
     RegisterClassW(&type);
-    HWND window = CreateWindowExW(0, L"BareWindow", L"Bare window",
-                                  WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 400, 300, NULL, NULL, instance, NULL);
-    CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 150, 120, 80,
-                    24, window, NULL, instance, NULL);
+    HWND window =
+        CreateWindowExW(0, L"BareWindow", L"Bare window", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 400, 300, NULL, NULL, instance, NULL);
+    CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 150, 120, 80, 24,
+                    window, NULL, instance, NULL);
     ShowWindow(window, show);
     MSG message;
     while (GetMessageW(&message, NULL, 0, 0) > 0) {

@@ -28,12 +28,13 @@ void ClaimRun(benchmark::State& state) {
     const auto names = Names(state.range(0));
     for (auto _ : state) {
         OutputClaims claims;
-        for (const auto& [folder, name] : names) benchmark::DoNotOptimize(claims.Claim(folder, name));
+        for (const auto& [folder, name] : names)
+            benchmark::DoNotOptimize(claims.Claim(folder, name));
         benchmark::DoNotOptimize(claims.Count());
     }
-    state.counters["per_claim"] = benchmark::Counter(
-        double(state.iterations()) * double(state.range(0)),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_claim"] =
+        benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ClaimRun)->Arg(500)->Arg(20'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

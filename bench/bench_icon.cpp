@@ -10,22 +10,18 @@
 
 namespace {
 
-class SilentOwner : public bitloom::MessageOwner {
-public:
-    void ShowMessage(const std::string&, const std::string&, bitloom::MessageKind) override {}
-};
-
-std::string SamplePath(const char* name) { return std::string(BITLOOM_SAMPLES_DIR) + "/" + name; }
+std::string SamplePath(const char* name) {
+    return std::string(BITLOOM_SAMPLES_DIR) + "/" + name;
+}
 
 void LoadFromMemory(benchmark::State& state, const char* name) {
     const auto bytes = bitloom::testing::ReadWhole(SamplePath(name));
-    SilentOwner owner;
     bitloom::Bitmap unselected, selected;
-    bitloom::IconReader reader(owner, unselected, selected);
+    bitloom::IconReader reader(unselected, selected);
     for (auto _ : state) {
         unselected.Clear();
         selected.Clear();
-        reader.LoadIconData(bytes);
+        benchmark::DoNotOptimize(reader.LoadIconData(bytes));
         benchmark::DoNotOptimize(unselected.Bits());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
@@ -33,13 +29,12 @@ void LoadFromMemory(benchmark::State& state, const char* name) {
 
 void LoadFromFile(benchmark::State& state, const char* name) {
     const std::string path = SamplePath(name);
-    SilentOwner owner;
     bitloom::Bitmap unselected, selected;
-    bitloom::IconReader reader(owner, unselected, selected);
+    bitloom::IconReader reader(unselected, selected);
     for (auto _ : state) {
         unselected.Clear();
         selected.Clear();
-        reader.LoadIconFile(path);
+        benchmark::DoNotOptimize(reader.LoadIconFile(path));
         benchmark::DoNotOptimize(unselected.Bits());
     }
 }

@@ -34,7 +34,8 @@ static int Replace(const char* path, const struct stat* status, int type, struct
     char fresh[4096];
     snprintf(fresh, sizeof fresh, "%s.new", path);
     fd = open(fresh, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || write(fd, content, bytes) != (ssize_t)bytes || close(fd) != 0 || rename(fresh, path) != 0)
+    if (fd < 0 || write(fd, content, bytes) != (ssize_t)bytes || close(fd) != 0 ||
+        rename(fresh, path) != 0)
         return perror(fresh), -1;
     ++replaced;
     return 0;

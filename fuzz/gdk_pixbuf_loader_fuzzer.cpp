@@ -1,9 +1,9 @@
 // Fuzz entry point: the GdkPixbuf loader module as GdkPixbuf drives it. Byte 0 picks the size
 // of the pieces the bytes after it arrive in, byte 1 the size the host asks for (no picture,
-// only its size; the picture's own size; or two or three times larger). Besides the sanitizers' checks it stops on what would
-// hurt the host: a load that fails without a GdkPixbuf error and a text, one that succeeds
-// without handing over a picture with alpha, or the incremental and the whole-file load
-// disagreeing.
+// only its size; the picture's own size; or two or three times larger). Besides the sanitizers'
+// checks it stops on what would hurt the host: a load that fails without a GdkPixbuf error and a
+// text, one that succeeds without handing over a picture with alpha, or the incremental and the
+// whole-file load disagreeing.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
@@ -104,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_clear_error(&error);
     }
     if (ok != (whole != nullptr)) Fail("the whole-file load disagrees with the incremental one");
-    if (whole && host.request == 1 && 
-        (gdk_pixbuf_get_width(whole) != host.width || gdk_pixbuf_get_height(whole) != host.height)) {
+    if (whole && host.request == 1 &&
+        (gdk_pixbuf_get_width(whole) != host.width ||
+         gdk_pixbuf_get_height(whole) != host.height)) {
         Fail("the whole-file picture has another size");
     }
     if (whole) g_object_unref(whole);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,13 +60,6 @@ constexpr std::uint8_t kLargeSides = 0xE0;
     std::abort();
 }
 
-class SilentOwner : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        Fail("the reader complained: " + text);
-    }
-};
-
 RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB, bool large) {
     const int side = large ? kMaxSide : kSmallSide;
     const int width = data.size() > 0 ? data[0] % side + 1 : 1;
@@ -91,16 +85,17 @@ RgbaImage UpsideDown(const RgbaImage& picture) {
     return out;
 }
 
-std::uint32_t BE32(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t BE32(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
            std::uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
-void CheckFormatLimits(const EncodedPictures& parts) {
-    for (const auto& line : parts.newIconLines)
+// The limits are checked on the document the encoders filled, which is what the icon holds.
+void CheckFormatLimits(const IconDocument& document) {
+    for (const auto& line : document.ToolTypes())
         if (line.size() > kMaxNewIconLine)
             Fail("a NewIcon line of " + std::to_string(line.size()) + " bytes");
-    const auto& form = parts.colourBlock;
+    const auto form = document.ColourIconBlock();
     if (form.empty()) return;
     if (BE32(form, 4) != form.size() - 8) Fail("the FORM's size is not what follows it");
     std::size_t at = 12;
@@ -167,11 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recipe.options.dither = (options & 4) ? Dither::On : Dither::Off;
     recipe.options.maxColours = (options & 8) ? 16 : 256;
 
-    EncodedPictures parts;
-    std::vector<std::uint8_t> icon;
+    // The document MakeIcon writes, made once: encoding is most of an input's time.
+    std::optional<IconDocument> document;
     try {
-        parts = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
-        icon = MakeIcon(recipe);
+        document = MakeIconDocument(recipe);
     } catch (const ImageError& error) {
         // ARGB data that compresses to more than its chunk can count is the one refusal a
         // picture within the sides may get.
@@ -179,14 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail(std::string("refused: ") + error.what());
         return 0;
     }
-    CheckFormatLimits(parts);
+    CheckFormatLimits(*document);
+    const std::vector<std::uint8_t> icon = document->Write();
 
-    SilentOwner owner;
     Bitmap normal, shownSelected;
     RenderOptions render;
     render.layer = kLayer;
     render.paletteColours = recipe.options.palette;
-    const RenderResult result = RenderIconData(icon, render, owner, normal, shownSelected);
+    const RenderResult result = RenderIconData(icon, render, normal, shownSelected);
+    if (!result.messages.empty()) Fail("the reader complained: " + result.messages.front().text);
     if (!result.shown) Fail("the icon is not shown");
     // Palette kinds are exact where the picture's colours fit the palette.
     const auto fits = [&](const RgbaImage& picture) {

@@ -26,6 +26,7 @@ constexpr std::size_t kMaxMessagesPerLoad = 8;
 
 using bitloom::testing::Message;
 using bitloom::testing::RecordingOwner;
+using bitloom::testing::RecordingReader;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_load_icon: %s\n", what);
@@ -35,6 +36,7 @@ using bitloom::testing::RecordingOwner;
 // Everything one load leaves behind that the window would show.
 struct LoadResult {
     std::vector<Message> messages;
+    std::vector<bitloom::LoadMessageKind> kinds;
     int redraws = 0;
     bitloom::PictureSource unselectedSource = bitloom::PictureSource::None;
     bitloom::PictureSource selectedSource = bitloom::PictureSource::None;
@@ -59,17 +61,17 @@ std::vector<std::uint8_t> PixelsThroughLines(const bitloom::Bitmap& bitmap) {
     return out;
 }
 
-LoadResult LoadOnce(bitloom::IconReader& reader, RecordingOwner& owner, bitloom::Bitmap& unselected,
+LoadResult LoadOnce(RecordingReader& reader, RecordingOwner& owner, bitloom::Bitmap& unselected,
                     bitloom::Bitmap& selected, std::span<const std::uint8_t> bytes) {
     // The window empties both pictures before each load.
     unselected.Clear();
     selected.Clear();
-    owner.messages.clear();
-    owner.redraws = 0;
+    owner = {};
     reader.LoadIconData(bytes);
 
     LoadResult result;
     result.messages = owner.messages;
+    result.kinds = owner.kinds;
     result.redraws = owner.redraws;
     result.unselectedSource = reader.UnselectedSource();
     result.selectedSource = reader.SelectedSource();
@@ -86,14 +88,18 @@ void CheckMessages(const LoadResult& result) {
     if (result.messages.size() > kMaxMessagesPerLoad) Fail("too many boxes for one load");
     for (const Message& m : result.messages) {
         if (m.text.empty()) Fail("a box without text");
-        if (m.caption != bitloom::kErrorCaption) Fail("a reader box with another caption");
-        if (m.kind != bitloom::MessageKind::Warning) Fail("a reader box without warning icon");
+    }
+    // Only the last message of a load that stopped ends it; the others were passed.
+    for (std::size_t i = 0; i < result.kinds.size(); ++i) {
+        const bool stops = i + 1 == result.kinds.size() && result.redraws == 0;
+        if ((result.kinds[i] == bitloom::LoadMessageKind::Stopped) != stops)
+            Fail("a message of the wrong kind");
     }
     if (result.redraws > 1) Fail("more than one redraw for one load");
 }
 
 bool SameResult(const LoadResult& a, const LoadResult& b) {
-    return a.messages == b.messages && a.redraws == b.redraws &&
+    return a.messages == b.messages && a.kinds == b.kinds && a.redraws == b.redraws &&
            a.unselectedSource == b.unselectedSource && a.selectedSource == b.selectedSource &&
            std::memcmp(a.widths, b.widths, sizeof a.widths) == 0 &&
            std::memcmp(a.heights, b.heights, sizeof a.heights) == 0 && a.pixels[0] == b.pixels[0] &&
@@ -106,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     RecordingOwner owner;
     bitloom::Bitmap unselected, selected;
-    bitloom::IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     reader.SetMaxPicturePixels(bitloom::kMaxFuzzPicturePixels);
 
     const LoadResult first = LoadOnce(reader, owner, unselected, selected, bytes);

@@ -22,14 +22,6 @@ namespace {
     std::abort();
 }
 
-class SilentOwner : public bitloom::MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, bitloom::MessageKind) override {
-        if (text.empty()) Fail("a box without text");
-    }
-    void RedrawPictures() override {}
-};
-
 void CheckLines(const bitloom::Bitmap& bitmap) {
     if (bitmap.Width() < 0 || bitmap.Height() < 0) Fail("negative picture size");
     for (int y = 0; y < bitmap.Height(); ++y) {
@@ -82,10 +74,11 @@ bitloom::RenderOptions OptionsFor(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     const bitloom::RenderOptions options = OptionsFor(bytes);
-    SilentOwner owner;
     bitloom::Bitmap unselected, chosen;
     const bitloom::RenderResult result =
-        bitloom::RenderIconData(bytes, options, owner, unselected, chosen);
+        bitloom::RenderIconData(bytes, options, unselected, chosen);
+    for (const bitloom::LoadMessage& message : result.messages)
+        if (message.text.empty()) Fail("a message without text");
     if (!result.layerPresent && !(unselected.Empty() && chosen.Empty())) {
         Fail("pictures of a layer the icon does not have");
     }

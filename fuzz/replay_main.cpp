@@ -38,7 +38,8 @@ bool CollectInputs(const fs::path& path, std::vector<fs::path>& inputs) {
         if (it->is_regular_file(error)) found.push_back(it->path());
     }
     if (error) {
-        std::fprintf(stderr, "replay: cannot walk %s: %s\n", path.string().c_str(), error.message().c_str());
+        std::fprintf(stderr, "replay: cannot walk %s: %s\n", path.string().c_str(),
+                     error.message().c_str());
         return false;
     }
     std::sort(found.begin(), found.end());

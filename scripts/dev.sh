@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 # Besides the build: the programs the desktop tests drive (the MIME tools, GdkPixbuf, Qt 5,
 # bubblewrap, tumbler on a D-Bus session bus of its own, makeinfo for a real GNU info file).
 PACKAGES=(
-    g++ make cmake ninja-build pkg-config
+    g++ make cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev libimagequant-dev
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
@@ -79,6 +79,15 @@ configure_and_build() {  # dir, extra cmake args...
     # shellcheck disable=SC2086 # two options or none
     cmake -S . -B "$dir" -G Ninja $launcher "$@"
     cmake --build "$dir"
+}
+
+# Every C and C++ file as the project's .clang-format lays it out; the first that differs fails.
+check_format() {
+    local folders=()
+    for folder in src tests fuzz bench; do [ -d "$folder" ] && folders+=("$folder"); done
+    ((${#folders[@]})) || return 0
+    find "${folders[@]}" -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 -r clang-format --dry-run -Werror
 }
 
 run_tests() {  # dir
@@ -211,6 +220,7 @@ case "$cmd" in
         ;;
     test)
         install_missing
+        check_format
         configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBITLOOM_SANITIZE=OFF "${TEST_OPTIONS[@]}"
         run_tests build
         # The Debian packages, installed and purged again (their test uses the Qt reader

@@ -27,6 +27,8 @@ int WriteToStandardStream(StandardStream stream, std::string_view text) {
     return 0;
 }
 
-bool StandardStreamIsTerminal(StandardStream stream) { return ::isatty(Descriptor(stream)) == 1; }
+bool StandardStreamIsTerminal(StandardStream stream) {
+    return ::isatty(Descriptor(stream)) == 1;
+}
 
 }  // namespace bitloom::cli

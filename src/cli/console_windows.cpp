@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <string>
 
@@ -32,7 +32,8 @@ int WriteBytes(HANDLE handle, std::string_view text) {
     while (!text.empty()) {
         const DWORD ask = text.size() > (1u << 30) ? DWORD(1u << 30) : DWORD(text.size());
         DWORD written = 0;
-        if (!WriteFile(handle, text.data(), ask, &written, nullptr)) return files::ErrnoForSystemError(GetLastError());
+        if (!WriteFile(handle, text.data(), ask, &written, nullptr))
+            return files::ErrnoForSystemError(GetLastError());
         if (written == 0) return ENOSPC;
         text.remove_prefix(written);
     }

@@ -1,11 +1,11 @@
 #include "converter.h"
 
-#include "output_buffer.h"
 #include "icon_job.h"
 #include "input_identities.h"
 #include "inputs.h"
 #include "memory_budget.h"
 #include "options.h"
+#include "output_buffer.h"
 #include "output_names.h"
 #include "pipeline.h"
 #include "progress.h"
@@ -67,8 +67,8 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
     }
     job.file = ReadIconFile(job.input.path, kReadAheadBytes);
     const FolderIdentity& identity = std::get<FolderIdentity>(folder);
-    const std::string baseName = OutputBaseName(
-        files::TextFromPath(files::PathFromText(job.input.path).filename()));
+    const std::string baseName =
+        OutputBaseName(files::TextFromPath(files::PathFromText(job.input.path).filename()));
     // Every output name of an input follows from its base name, so claiming the base name
     // claims them all.
     const bool claimed = claims.Claim(identity, baseName);
@@ -110,7 +110,7 @@ std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
                std::to_string(clean - totals.skipped) + " converted, ";
         if (totals.skipped) line += std::to_string(totals.skipped) + " with nothing to write, ";
         line += std::to_string(totals.troubled) + " failed; " +
-               CountOf(totals.written, "file", "files") + " written";
+                CountOf(totals.written, "file", "files") + " written";
         if (totals.kept) line += ", " + std::to_string(totals.kept) + " kept";
     }
     if (stopSignal) line += std::string("; interrupted by ") + SignalName(stopSignal);
@@ -169,9 +169,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     settings.exact = options.exact;
     // Where a file system cannot be flushed as a whole, the flush at the end becomes one of
     // each file as it is written: a file reported written is on disk either way.
-    settings.fileOptions.syncToDisk =
-        options.sync == SyncMode::Each ||
-        (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
+    settings.fileOptions.syncToDisk = options.sync == SyncMode::Each ||
+                                      (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
     MemoryBudget budget(kPictureMemoryBudget);
     CheckedOutput checkedOut(out);
     WrittenFileSystems fileSystems;
@@ -247,8 +246,8 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
         while (!StopRequested() && !checkedOut.Failed() && folderFailure.empty()) {
             auto input = walker.Next();
             if (!input) break;
-            IconJob job = PlanJob(std::move(*input), options, folders, claims, inputFiles,
-                                  folderFailure);
+            IconJob job =
+                PlanJob(std::move(*input), options, folders, claims, inputFiles, folderFailure);
             if (folderFailure.empty()) pipeline.Submit(std::move(job));
         }
         pipeline.Finish();

@@ -68,7 +68,8 @@ void WrittenFileSystems::WriteBackLoop() {
         if (!writeBackBusy_) return;
         const std::vector<FolderHandle> fds = writeBackFds_;
         lock.unlock();
-        for (FolderHandle fd : fds) FlushWithSyncfs(fd);  // failures are the final flush's to report
+        for (FolderHandle fd : fds)
+            FlushWithSyncfs(fd);  // failures are the final flush's to report
         lock.lock();
         writeBackBusy_ = false;
     }

@@ -53,8 +53,8 @@ public:
 
 private:
     struct FileSystem {
-        std::filesystem::path folder;  // a folder on it, as the user will know it
-        FolderHandle fd = kNoFolder;   // that folder, open; kNoFolder when it could not be
+        std::filesystem::path folder;          // a folder on it, as the user will know it
+        FolderHandle fd = kNoFolder;           // that folder, open; kNoFolder when it could not be
         FolderHandle writeBackFd = kNoFolder;  // the same folder, opened again for StartWriteBack
     };
 

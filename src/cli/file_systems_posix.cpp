@@ -7,9 +7,13 @@
 
 namespace bitloom::cli {
 
-bool FileSystemsCanBeFlushed() { return true; }
+bool FileSystemsCanBeFlushed() {
+    return true;
+}
 
-int FlushWithSyncfs(FolderHandle folder) { return ::syncfs(int(folder)); }
+int FlushWithSyncfs(FolderHandle folder) {
+    return ::syncfs(int(folder));
+}
 
 std::optional<std::uint64_t> FileSystemOf(const std::filesystem::path& folder) {
     struct stat status {};
@@ -22,8 +26,12 @@ FolderHandle OpenFolder(const std::filesystem::path& folder) {
     return fd < 0 ? kNoFolder : fd;
 }
 
-void CloseFolder(FolderHandle folder) { ::close(int(folder)); }
+void CloseFolder(FolderHandle folder) {
+    ::close(int(folder));
+}
 
-void FlushEveryFileSystem() { ::sync(); }
+void FlushEveryFileSystem() {
+    ::sync();
+}
 
 }  // namespace bitloom::cli

@@ -5,13 +5,21 @@
 
 namespace bitloom::cli {
 
-bool FileSystemsCanBeFlushed() { return false; }
+bool FileSystemsCanBeFlushed() {
+    return false;
+}
 
-int FlushWithSyncfs(FolderHandle) { return 0; }
+int FlushWithSyncfs(FolderHandle) {
+    return 0;
+}
 
-std::optional<std::uint64_t> FileSystemOf(const std::filesystem::path&) { return std::nullopt; }
+std::optional<std::uint64_t> FileSystemOf(const std::filesystem::path&) {
+    return std::nullopt;
+}
 
-FolderHandle OpenFolder(const std::filesystem::path&) { return kNoFolder; }
+FolderHandle OpenFolder(const std::filesystem::path&) {
+    return kNoFolder;
+}
 
 void CloseFolder(FolderHandle) {}
 

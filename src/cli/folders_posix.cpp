@@ -83,6 +83,8 @@ int CanMakeFilesIn(const std::filesystem::path& folder) {
     return errno;
 }
 
-void RemoveFolderIfEmpty(const std::filesystem::path& folder) { rmdir(folder.c_str()); }
+void RemoveFolderIfEmpty(const std::filesystem::path& folder) {
+    rmdir(folder.c_str());
+}
 
 }  // namespace bitloom::cli

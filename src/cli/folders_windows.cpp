@@ -23,9 +23,9 @@ FolderReading ReadFolder(const std::filesystem::path& folder, const std::string&
                          const std::function<void(FolderEntry&&)>& take) {
     const std::wstring pattern = files::SystemPath(folder / L"*");
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // The root of an empty drive has not even "." and "..".
@@ -82,11 +82,9 @@ int CanMakeFilesIn(const std::filesystem::path& folder) {
     static std::atomic<unsigned> probes{0};
     const std::wstring name = L".bitloom-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(probes++);
-    const HANDLE file = CreateFileW(files::SystemPath(folder / name).c_str(), GENERIC_WRITE | DELETE,
-                                    0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
-                                        FILE_FLAG_DELETE_ON_CLOSE,
-                                    nullptr);
+    const HANDLE file = CreateFileW(
+        files::SystemPath(folder / name).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
         return 0;

@@ -3,8 +3,8 @@
 #include "terminal_text.h"
 
 #include <bitloom/file_names.h>
-#include <bitloom/icon_report.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/icon_report.h>
 #include <bitloom/limits.h>
 #include <bitloom/scale.h>
 
@@ -18,29 +18,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The pictures of one icon after a load, with the boxes the load showed.
+// The pictures of one icon after a load, with what the load said.
 struct LoadedIcon {
     Bitmap unselected;
     Bitmap selected;
     PictureSource unselectedSource = PictureSource::None;
     PictureSource selectedSource = PictureSource::None;
-    std::vector<ShownMessage> messages;
+    std::vector<LoadMessage> messages;
     RenderResult result;
 };
 
 // Loads through the same sequence the window runs; the source is already open so that a
 // failed open can be reported with its cause, which the loading sequence does not keep.
 void Load(std::unique_ptr<IconSource> source, const RenderOptions& options, LoadedIcon& icon) {
-    RecordingMessageOwner owner;
     try {
-        icon.result = RenderIcon(std::move(source), options, owner, icon.unselected, icon.selected);
+        icon.result = RenderIcon(std::move(source), options, icon.unselected, icon.selected);
+        icon.messages = std::move(icon.result.messages);
     } catch (const std::exception& error) {
         // The reader reports its own failures; this is only for what it does not catch.
-        owner.ShowMessage(error.what(), kErrorCaption, MessageKind::Warning);
+        icon.messages.push_back({LoadMessageKind::Stopped, error.what()});
     }
     icon.unselectedSource = icon.result.unselectedSource;
     icon.selectedSource = icon.result.selectedSource;
-    icon.messages = std::move(owner.messages);
 }
 
 // A picture to write, and how many times the writer enlarges it: a writer can enlarge as it
@@ -82,10 +81,9 @@ std::uint64_t ScaledBytesClaimed(const ConvertSettings& settings, std::uint64_t 
 
 // Reads what is left of an open file into its bytes when that is no more than limit.
 void ReadWhole(IconFile& file, std::uint64_t limit) {
-    const std::uint64_t size = file.source->Remaining().value_or(0);
-    if (size > limit) return;
-    file.bytes.resize(static_cast<std::size_t>(size));
-    file.bytes.resize(file.source->Read(file.bytes.data(), file.bytes.size()));
+    auto bytes = ReadRest(*file.source, limit);
+    if (!bytes) return;
+    file.bytes = std::move(*bytes);
     file.whole = true;
     file.source.reset();
 }
@@ -143,8 +141,7 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         return;
     }
     try {
-        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
-                                     settings.fileOptions);
+        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor, settings.fileOptions);
         ++report.written;
     } catch (const std::exception& error) {
         report.err += MessageLine(inputPath, error.what());
@@ -154,8 +151,8 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
 
 // An icon that loaded cleanly but has none of the pictures asked for is not converted: it is
 // skipped, with a note naming what it lacks.
-void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
-                        const ConvertSettings& settings, JobReport& report) {
+void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon, const ConvertSettings& settings,
+                        JobReport& report) {
     if (!report.clean || report.written > 0 || report.kept > 0) return;
     std::vector<Picture> missing;
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
@@ -166,8 +163,9 @@ void NoteNothingToWrite(const IconJob& job, const LoadedIcon& icon,
     if (missing.empty()) return;
     report.skipped = true;
     if (settings.quiet) return;
-    const std::string what = missing.size() == 2 ? std::string("pictures")
-                                                 : std::string(PictureName(missing[0])) + " picture";
+    const std::string what = missing.size() == 2
+                                 ? std::string("pictures")
+                                 : std::string(PictureName(missing[0])) + " picture";
     report.err += MessageLine(job.input.path, "no " + what + "; nothing written");
 }
 
@@ -258,9 +256,9 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
             largest = std::max<std::uint64_t>(
                 largest, std::uint64_t(image.width) * std::uint64_t(image.height) * 4);
     }
-    const MemoryBudget::Share share(budget, JobMemoryClaimed(looked, true) +
-                                                ScaledBytesClaimed(settings, largest) +
-                                                file.bytes.size());
+    const MemoryBudget::Share share(
+        budget,
+        JobMemoryClaimed(looked, true) + ScaledBytesClaimed(settings, largest) + file.bytes.size());
     LoadedIcon icon;
     Load(SourceFor(file), settings.render, icon);
     for (const auto& message : icon.messages)
@@ -311,13 +309,8 @@ JobReport DescribeIcon(IconJob& job, MemoryBudget& budget, const RenderOptions& 
             budget, JobMemoryClaimed(*description.structure, false) + file.bytes.size());
         LoadedIcon icon;
         Load(SourceFor(file), render, icon);
-        description.messages = std::move(icon.messages);
-        description.revision = icon.result.revision;
-        description.gadgetFlags = icon.result.gadgetFlags;
-        description.unselected = {icon.unselected.Width(), icon.unselected.Height(),
-                                  icon.unselectedSource};
-        description.selected = {icon.selected.Width(), icon.selected.Height(),
-                                icon.selectedSource};
+        icon.result.messages = std::move(icon.messages);
+        DescribeLoad(description, std::move(icon.result), icon.unselected, icon.selected);
     }
     report.clean = description.error.empty() && description.messages.empty();
     report.out = DescriptionJsonLine(description);

@@ -26,9 +26,9 @@ namespace bitloom::cli {
 // (too large to read ahead, or too large to be looked at), or why it could not be opened.
 struct IconFile {
     std::vector<std::uint8_t> bytes;
-    bool whole = false;                   // bytes hold the whole file
-    std::unique_ptr<IconSource> source;   // open and unread, when not whole
-    int openError = 0;                    // errno of the failed open
+    bool whole = false;                  // bytes hold the whole file
+    std::unique_ptr<IconSource> source;  // open and unread, when not whole
+    int openError = 0;                   // errno of the failed open
 };
 
 // Opens an icon file and reads it whole when it is no larger than limit.
@@ -51,10 +51,10 @@ struct JobReport {
     std::string err;    // for standard error: "PATH: TEXT" lines
     bool clean = true;  // loaded without a message and nothing failed
     unsigned written = 0;
-    unsigned kept = 0;     // existing files left alone with -n
+    unsigned kept = 0;  // existing files left alone with -n
     // Loaded without fault, but none of the pictures asked for is there: nothing to write.
     bool skipped = false;
-    bool dropped = false;  // never started: the run was stopped first
+    bool dropped = false;                 // never started: the run was stopped first
     std::filesystem::path writtenFolder;  // where the written files are, when there are some
 };
 
@@ -82,15 +82,6 @@ struct ConvertSettings {
     int scale = 1;  // whole-number enlargement
     int fit = 0;    // box to fit into, 0 for none
     bool quiet = false;
-};
-
-// Collects the boxes a load shows instead of showing them.
-class RecordingMessageOwner : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption, MessageKind) override {
-        messages.push_back({caption, text});
-    }
-    std::vector<ShownMessage> messages;
 };
 
 // "PATH: TEXT\n" on one line: each line break inside TEXT shown as a blank, and everything

@@ -275,13 +275,12 @@ PictureOptions ReadPictureOptions(const PictureArgs& args) {
         // pictures go into are written as icons of OS 2 and later.
         options.palette = NamedPalette(*name == PaletteName::Auto ? PaletteName::MagicWB : *name);
     } else {
-        std::string why;
-        const auto palette = ReadGimpPaletteFile(files::PathFromText(args.palette), why);
+        const Result<Palette> palette = ReadGimpPaletteFile(files::PathFromText(args.palette));
         if (!palette)
-            throw CLI::ValidationError(
-                "--palette", "\"" + args.palette +
-                                 "\": auto, magicwb, wb13, wb2 or a GIMP palette file (" + why +
-                                 ")");
+            throw CLI::ValidationError("--palette",
+                                       "\"" + args.palette +
+                                           "\": auto, magicwb, wb13, wb2 or a GIMP palette file (" +
+                                           palette.error().message + ")");
         options.palette = *palette;
     }
     if (args.depth) options.depth = args.depth;
@@ -333,19 +332,10 @@ struct Export {
     std::string text;
 };
 
-// The kinds besides the classic picture and a PNG icon's, which an icon can do without.
-constexpr IconKinds kDroppableKinds =
-    unsigned(IconKind::NewIcon) | unsigned(IconKind::Colour) | unsigned(IconKind::Argb);
-
 // New pictures from a picture file. Throws ImageError.
 bool PutPicture(const Edit& edit, IconDocument& document) {
-    const IconKinds had = KindsOf(document);
-    const IconKinds kinds = CompleteKinds(edit.kinds.value_or(had));
-    const auto before = document.Write();
-    PutPictures(document, *edit.picture, kinds, edit.pictureOptions);
-    // Pictures of kinds not asked for would still show the old picture.
-    if (edit.onlyThoseKinds) DropPictures(document, KindsOf(document) & ~kinds & kDroppableKinds);
-    return document.Write() != before;
+    return ReplacePictures(document, *edit.picture, edit.onlyThoseKinds ? edit.kinds : std::nullopt,
+                           edit.pictureOptions);
 }
 
 // The kinds asked for that the icon lacks, made from its own best picture, and the kinds to
@@ -700,18 +690,6 @@ constexpr const char* kDescription =
     "tooltype, 2 for a usage error.";
 
 }  // namespace
-
-std::optional<std::string> IconText(std::string_view text) {
-    if (!IsUtf8(text)) return std::string(text);
-    std::string latin1;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto [length, code] = *DecodeUtf8(text, at);
-        if (code > 0xFF) return std::nullopt;
-        latin1.push_back(char(code));
-        at += length;
-    }
-    return latin1;
-}
 
 int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                 const IconToolHooks& hooks) {

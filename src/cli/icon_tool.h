@@ -4,6 +4,8 @@
 
 #include "file_systems.h"
 
+#include <bitloom/utf8.h>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,10 +24,5 @@ struct IconToolHooks {
 // `get` found no such tooltype), 2 for a usage error, 128 + the signal after a stop.
 int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                 const IconToolHooks& hooks = {});
-
-// Text as an icon holds it (ISO 8859-1) from text as the command line and text files give it:
-// UTF-8 when it is well-formed, else the bytes as they are. Nothing when a character has no
-// place in ISO 8859-1.
-std::optional<std::string> IconText(std::string_view text);
 
 }  // namespace bitloom::cli

@@ -69,7 +69,8 @@ std::optional<InputEntry> InputWalker::PushFolder(const fs::path& path, const fs
         }
     });
     const auto cannotRead = [&](int error) {
-        return InputEntry{files::TextFromPath(path), {},
+        return InputEntry{files::TextFromPath(path),
+                          {},
                           "Cannot read folder: " + std::generic_category().message(error)};
     };
     if (reading.openError) return cannotRead(reading.openError);

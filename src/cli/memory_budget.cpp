@@ -7,7 +7,9 @@ namespace bitloom::cli {
 MemoryBudget::Share::Share(MemoryBudget& budget, std::uint64_t bytes)
     : budget_(budget), bytes_(budget.Take(bytes)) {}
 
-MemoryBudget::Share::~Share() { budget_.Give(bytes_); }
+MemoryBudget::Share::~Share() {
+    budget_.Give(bytes_);
+}
 
 std::uint64_t MemoryBudget::Take(std::uint64_t bytes) {
     bytes = std::min(bytes, total_);

@@ -23,13 +23,26 @@ std::vector<std::string> FormatNames() {
     return names;
 }
 
-std::string FormatChoices() {
+// The names of a table of choices (palettes, layers, selected modes), in its order.
+template <typename Table>
+std::vector<std::string> NamesOf(const Table& table) {
+    std::vector<std::string> names;
+    for (const auto& entry : table) names.emplace_back(entry.text);
+    return names;
+}
+
+// "a | b | c", as the help lists choices.
+std::string Choices(const std::vector<std::string>& names) {
     std::string choices;
-    for (const std::string& name : FormatNames()) {
+    for (const std::string& name : names) {
         if (!choices.empty()) choices += " | ";
         choices += name;
     }
     return choices;
+}
+
+std::string FormatChoices() {
+    return Choices(FormatNames());
 }
 
 const std::map<std::string, Which>& WhichNames() {
@@ -179,26 +192,26 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         app.add_flag("--alpha", options.alpha,
                      "write pictures that have transparency with an alpha channel (PNG only)");
     app.add_option("--palette", palette,
-                   "colours of classic pictures: auto | magicwb | wb13 | wb2 | FILE.gpl "
-                   "(default: magicwb)")
+                   "colours of classic pictures: " + Choices(NamesOf(kPaletteNames)) +
+                       " | FILE.gpl (default: magicwb)")
         ->type_name("PAL")
         ->option_text("PAL")
         ->capture_default_str();
     app.add_option("--layer", layer,
-                   "the pictures of the icon to write: best | classic | newicon | colour "
-                   "(default: best)")
+                   "the pictures of the icon to write: " + Choices(NamesOf(kIconLayerNames)) +
+                       " (default: best)")
         ->type_name("LAYER")
         ->option_text("LAYER")
-        ->check(CLI::IsMember({"best", "classic", "newicon", "colour"}))
+        ->check(CLI::IsMember(NamesOf(kIconLayerNames)))
         ->capture_default_str();
-    auto* selectedMode =
-        app.add_option("--selected", selected,
-                       "stored | workbench: a classic icon's missing selected picture drawn "
-                       "as Workbench draws it (default: stored)")
-            ->type_name("MODE")
-            ->option_text("MODE")
-            ->check(CLI::IsMember({"stored", "workbench"}))
-            ->capture_default_str();
+    auto* selectedMode = app.add_option("--selected", selected,
+                                        Choices(NamesOf(kSelectedModeNames)) +
+                                            ": a classic icon's missing selected picture drawn "
+                                            "as Workbench draws it (default: stored)")
+                             ->type_name("MODE")
+                             ->option_text("MODE")
+                             ->check(CLI::IsMember(NamesOf(kSelectedModeNames)))
+                             ->capture_default_str();
     auto* scale = app.add_option("--scale", options.scale,
                                  "enlarge the pictures N times, nearest neighbour (1 to 16); "
                                  "not with --fit")
@@ -252,11 +265,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         if (const auto name = ParsePaletteName(palette)) {
             options.render.palette = *name;
         } else {
-            std::string error;
-            options.render.paletteColours = ReadGimpPaletteFile(files::PathFromText(palette), error);
-            if (!options.render.paletteColours) {
-                throw CLI::ValidationError("--palette", palette + ": " + error);
+            Result<Palette> colours = ReadGimpPaletteFile(files::PathFromText(palette));
+            if (!colours) {
+                throw CLI::ValidationError("--palette", palette + ": " + colours.error().message);
             }
+            options.render.paletteColours = std::move(colours).value();
         }
         // An empty name is no folder; writing into the current one instead would put the
         // pictures where nobody asked for them.

@@ -6,11 +6,14 @@ OutputBuffer::OutputBuffer(StandardStream stream) : stream_(stream) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
-OutputBuffer::~OutputBuffer() { Drain(); }
+OutputBuffer::~OutputBuffer() {
+    Drain();
+}
 
 bool OutputBuffer::Drain() {
     if (error_ == 0 && pptr() > pbase())
-        error_ = WriteToStandardStream(stream_, std::string_view(pbase(), std::size_t(pptr() - pbase())));
+        error_ = WriteToStandardStream(stream_,
+                                       std::string_view(pbase(), std::size_t(pptr() - pbase())));
     // What could not be written is dropped: the stream reports the failure from here on.
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return error_ == 0;
@@ -24,6 +27,8 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
     return c;
 }
 
-int OutputBuffer::sync() { return Drain() ? 0 : -1; }
+int OutputBuffer::sync() {
+    return Drain() ? 0 : -1;
+}
 
 }  // namespace bitloom::cli

@@ -94,8 +94,7 @@ std::variant<FolderIdentity, std::string> OutputFolders::Prepare(
     return prepared;
 }
 
-std::variant<FolderIdentity, std::string> OutputFolders::Make(
-    const std::filesystem::path& folder) {
+std::variant<FolderIdentity, std::string> OutputFolders::Make(const std::filesystem::path& folder) {
     const std::filesystem::path shown = Shown(folder);
     if (const auto identity = IdentityOfFolder(shown)) return *identity;
     // Up from the folder to the nearest one that is there, then each missing one made from
@@ -161,7 +160,8 @@ void OutputFolders::ForgetFilled() {
 void OutputFolders::RemoveEmptyMadeFolders() {
     ForgetFilled();
     // Only empty folders can be removed; the others stay, whatever filled them.
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveFolderIfEmpty(files::PathFromText(*it));
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+        RemoveFolderIfEmpty(files::PathFromText(*it));
     made_.clear();
     last_.reset();
     lastWritten_.clear();

@@ -80,7 +80,8 @@ private:
     // Waits until the oldest result and the one count - 1 after it (or the last submitted,
     // if that is sooner) are in, then delivers what is ready.
     void WaitForOldest(std::unique_lock<std::mutex>& lock, std::size_t count) {
-        wanted_ = delivered_ + std::min(std::max<std::size_t>(count, 1), submitted_ - delivered_) - 1;
+        wanted_ =
+            delivered_ + std::min(std::max<std::size_t>(count, 1), submitted_ - delivered_) - 1;
         waiting_ = true;
         resultReady_.wait(lock, [&] { return Ready(delivered_) && Ready(wanted_); });
         waiting_ = false;

@@ -1,5 +1,6 @@
 #include "terminal_text.h"
 
+#include <bitloom/escape.h>
 #include <bitloom/utf8.h>
 
 #include <algorithm>
@@ -10,24 +11,10 @@
 namespace bitloom::cli {
 namespace {
 
-bool IsControl(char32_t point) {
-    return point < 0x20 || (point >= 0x7f && point <= 0x9f);
-}
-
 // Marks that reorder the text shown around them, so a name could read as another.
 bool TurnsDirection(char32_t point) {
     return point == 0x061c || point == 0x200e || point == 0x200f ||
            (point >= 0x202a && point <= 0x202e) || (point >= 0x2066 && point <= 0x2069);
-}
-
-void AppendEscaped(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (const char c : bytes) {
-        const auto value = static_cast<std::uint8_t>(c);
-        out += "\\x";
-        out += kHex[value >> 4];
-        out += kHex[value & 15];
-    }
 }
 
 #ifdef _WIN32
@@ -45,15 +32,15 @@ std::string EscapeForTerminal(std::string_view text) {
     while (at < text.size()) {
         const auto decoded = DecodeUtf8(text, at);
         if (!decoded) {
-            AppendEscaped(out, text.substr(at, 1));
+            AppendHexEscapes(out, text.substr(at, 1));
             ++at;
             continue;
         }
         const auto [length, point] = *decoded;
         if (point == '\\' && kBackslashDoubled) {
             out += "\\\\";
-        } else if (IsControl(point) || TurnsDirection(point)) {
-            AppendEscaped(out, text.substr(at, length));
+        } else if (IsControlCharacter(point) || TurnsDirection(point)) {
+            AppendHexEscapes(out, text.substr(at, length));
         } else {
             out.append(text.substr(at, length));
         }

@@ -4,6 +4,7 @@
 #include "embedded_texts.h"
 
 #include <bitloom/registration.h>
+#include <bitloom/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,40 +19,10 @@ namespace {
 // (overlong forms, surrogates and values above U+10FFFF included).
 template <typename Visit>
 bool ForEachCodePoint(std::string_view text, Visit visit) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        std::uint32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1;
-            codePoint = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1Fu;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0Fu;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07u;
-            minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (length > text.size() - i) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3Fu);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF) return false;
-        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
-        if (!visit(codePoint)) return false;
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = DecodeUtf8(text, i);
+        if (!decoded || !visit(std::uint32_t(decoded->second))) return false;
+        i += decoded->first;
     }
     return true;
 }

@@ -40,8 +40,8 @@ int Failed(int status, std::string& failure, const std::string& what) {
     return Failed(status, failure, what, std::generic_category().message(status));
 }
 
-int WriteFileInFolder(const std::string& folder, const std::string& name,
-                      std::string_view content, std::string& failure) {
+int WriteFileInFolder(const std::string& folder, const std::string& name, std::string_view content,
+                      std::string& failure) {
     const std::string path = folder + "/" + name;
     if (const int status = MakeDirectories(folder); status != 0)
         return Failed(status, failure, path);

@@ -63,7 +63,9 @@ std::string HomeFolder() {
     return found->pw_dir;
 }
 
-void TouchNow(const std::string& path) { utimensat(AT_FDCWD, path.c_str(), nullptr, 0); }
+void TouchNow(const std::string& path) {
+    utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+}
 
 int MakeDirectories(const std::string& path) {
     if (path.empty()) return ENOENT;

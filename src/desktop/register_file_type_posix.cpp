@@ -34,8 +34,7 @@ std::filesystem::path RunningProgramPath() {
 #endif
 }
 
-int RegisterInfoFileType(RegistrationMessages& messages,
-                         const std::filesystem::path& programPath) {
+int RegisterInfoFileType(RegistrationMessages& messages, const std::filesystem::path& programPath) {
     FreedesktopWriter writer(programPath.native(), FreedesktopFolders::FromEnvironment());
     return RegisterFileTypeTable(messages, writer);
 }

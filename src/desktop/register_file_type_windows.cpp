@@ -40,8 +40,7 @@ private:
 
 }  // namespace
 
-int RegisterInfoFileType(RegistrationMessages& messages,
-                         const std::filesystem::path& programPath) {
+int RegisterInfoFileType(RegistrationMessages& messages, const std::filesystem::path& programPath) {
     // The registry's values are written through the ANSI functions: the path as UTF-8, which
     // the programs' manifests make the ANSI code page.
     WindowsRegistryWriter writer(programPath.string());

@@ -9,9 +9,12 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace bitloom {
 namespace {
@@ -38,6 +41,57 @@ struct LiqDeleter {
 template <typename T>
 using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Every histogram the library makes allocates and clears a colour table of some 200 KB, whatever
+// the picture's size. Under AddressSanitizer a block that large is a fresh mapping each time,
+// which costs the fuzzers most of their time; this allocator keeps the last freed large blocks
+// of each thread for the next ones of the same size. (Release builds need none of it: the C
+// library keeps such a block on its heap once it has been freed.)
+struct alignas(std::max_align_t) BlockHeader {
+    std::size_t capacity;
+};
+// Large blocks are made in whole steps of this, so that tables whose sizes differ by a few
+// bytes (they depend a little on the picture) fit the same block.
+constexpr std::size_t kReusedStep = 64 * 1024;
+
+struct FreedBlocks {
+    BlockHeader* blocks[2] = {};
+    FreedBlocks() = default;
+    FreedBlocks(const FreedBlocks&) = delete;
+    FreedBlocks& operator=(const FreedBlocks&) = delete;
+    ~FreedBlocks() {
+        for (BlockHeader* block : blocks) std::free(block);
+    }
+};
+thread_local FreedBlocks freedBlocks;
+
+void* ReusingAlloc(std::size_t size) {
+    if (size > SIZE_MAX - sizeof(BlockHeader) - kReusedStep) return nullptr;
+    std::size_t capacity = size;
+    if (size >= kReusedStep) {
+        capacity = (size + kReusedStep - 1) / kReusedStep * kReusedStep;
+        for (BlockHeader*& block : freedBlocks.blocks) {
+            if (block && block->capacity == capacity) return std::exchange(block, nullptr) + 1;
+        }
+    }
+    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
+    if (!block) return nullptr;
+    block->capacity = capacity;
+    return block + 1;
+}
+
+void ReusingFree(void* memory) {
+    if (!memory) return;
+    BlockHeader* block = static_cast<BlockHeader*>(memory) - 1;
+    if (block->capacity >= kReusedStep) {
+        for (BlockHeader*& kept : freedBlocks.blocks) {
+            if (!kept) return void(kept = block);
+        }
+    }
+    std::free(block);
+}
+#endif
+
 LiqPointer<liq_attr> Attributes(int maxColours) {
 #ifdef _OPENMP
     // The library spreads its loops over OpenMP threads; an icon's few thousand pixels take
@@ -45,7 +99,11 @@ LiqPointer<liq_attr> Attributes(int maxColours) {
     // with one), so the calling thread keeps the work.
     omp_set_num_threads(1);
 #endif
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    LiqPointer<liq_attr> attr(liq_attr_create_with_allocator(ReusingAlloc, ReusingFree));
+#else
     LiqPointer<liq_attr> attr(liq_attr_create());
+#endif
     if (!attr) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
     if (const liq_error e = liq_set_max_colors(attr.get(), maxColours); e != LIQ_OK)
         LibraryFailed(e);
@@ -124,45 +182,89 @@ std::vector<std::uint8_t> NearestColours(const RgbaImage& picture, const Palette
     return indices;
 }
 
-std::vector<std::uint8_t> MapToPalette(const RgbaImage& picture, const Palette& palette, int depth,
-                                       Dither dither) {
-    const std::size_t count = UsableColours(palette, depth);
-    if (auto exact = ExactIndices(picture, palette, count)) return std::move(*exact);
-    const std::size_t pixels = std::size_t(picture.width) * std::size_t(picture.height);
-    if (count < 2) return std::vector<std::uint8_t>(pixels, 0);
+namespace {
 
-    // Transparent pixels are given colour 0 itself, so that they spread no error into the
-    // drawing; every pixel is opaque for the library, whose palette is the fixed one.
+// A picture as the library is to see it: transparent pixels are given colour 0 itself, so that
+// they spread no error into the drawing; every pixel is opaque for the library, whose palette
+// is the fixed one.
+std::vector<std::uint8_t> OpaqueOverColourZero(const RgbaImage& picture, const Palette& palette) {
     std::vector<std::uint8_t> rgba = picture.rgba;
-    for (std::size_t i = 0; i < pixels; ++i) {
+    for (std::size_t i = 0; i < rgba.size() / 4; ++i) {
         std::uint8_t* pixel = &rgba[i * 4];
         if (Clear(pixel)) std::memcpy(pixel, palette.rgb.data(), 3);
         pixel[3] = 255;
     }
-    auto attr = Attributes(int(count));
-    auto image = LiqImage(attr.get(), rgba, picture.width, picture.height);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* c = &palette.rgb[i * 3];
-        liq_image_add_fixed_color(image.get(), liq_color{c[0], c[1], c[2], 255});
-    }
-    liq_result* raw = nullptr;
-    if (const liq_error e = liq_image_quantize(image.get(), attr.get(), &raw); e != LIQ_OK)
-        LibraryFailed(e);
-    LiqPointer<liq_result> result(raw);
-    liq_set_dithering_level(result.get(), dither == Dither::On ? 1.0f : 0.0f);
-    std::vector<std::uint8_t> indices = Remap(result.get(), image.get(), pixels);
+    return rgba;
+}
 
-    // The library orders its palette its own way: each of its entries is one of ours.
-    const liq_palette* own = liq_get_palette(result.get());
+// Whether a picture maps the same through another picture's quantization as through its own.
+// The palette is fixed, so it is the same either way; but with error diffusion the library
+// bounds the error it spreads by one it measures on the picture's own edges, which it finds
+// only on pictures of 4 pixels a side or more and up to 2000 by 2000 pixels, and otherwise
+// takes from the picture it quantized.
+bool MapsThroughAnyQuantization(const RgbaImage& picture, Dither dither) {
+    if (dither == Dither::Off) return true;
+    const std::uint64_t pixels = std::uint64_t(picture.width) * std::uint64_t(picture.height);
+    return picture.width >= 4 && picture.height >= 4 && pixels <= 2000 * 2000;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const RgbaImage*>& pictures,
+                                                    const Palette& palette, int depth,
+                                                    Dither dither) {
+    const std::size_t count = UsableColours(palette, depth);
+    std::vector<std::vector<std::uint8_t>> out;
+    // One quantization serves the pictures that map the same through it: the first that needs
+    // the library makes it, the others are only remapped through it.
+    LiqPointer<liq_attr> attr;
+    LiqPointer<liq_result> result;
     std::uint8_t ours[256] = {};
-    for (unsigned i = 0; i < own->count; ++i) {
-        const std::uint8_t rgb[3] = {own->entries[i].r, own->entries[i].g, own->entries[i].b};
-        ours[i] = Nearest(rgb, palette, count);
+    for (const RgbaImage* picture : pictures) {
+        if (!MapsThroughAnyQuantization(*picture, dither)) result.reset();
+        if (auto exact = ExactIndices(*picture, palette, count)) {
+            out.push_back(std::move(*exact));
+            continue;
+        }
+        const std::size_t pixels = std::size_t(picture->width) * std::size_t(picture->height);
+        if (count < 2) {
+            out.emplace_back(pixels, 0);
+            continue;
+        }
+        const std::vector<std::uint8_t> rgba = OpaqueOverColourZero(*picture, palette);
+        if (!attr) attr = Attributes(int(count));
+        auto image = LiqImage(attr.get(), rgba, picture->width, picture->height);
+        if (!result) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* c = &palette.rgb[i * 3];
+                liq_image_add_fixed_color(image.get(), liq_color{c[0], c[1], c[2], 255});
+            }
+            liq_result* raw = nullptr;
+            if (const liq_error e = liq_image_quantize(image.get(), attr.get(), &raw); e != LIQ_OK)
+                LibraryFailed(e);
+            result.reset(raw);
+            liq_set_dithering_level(result.get(), dither == Dither::On ? 1.0f : 0.0f);
+            // The library orders its palette its own way: each of its entries is one of ours.
+            const liq_palette* own = liq_get_palette(result.get());
+            for (unsigned i = 0; i < own->count; ++i) {
+                const std::uint8_t rgb[3] = {own->entries[i].r, own->entries[i].g,
+                                             own->entries[i].b};
+                ours[i] = Nearest(rgb, palette, count);
+            }
+        }
+        std::vector<std::uint8_t> indices = Remap(result.get(), image.get(), pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            indices[i] = Clear(&picture->rgba[i * 4]) ? 0 : ours[indices[i]];
+        }
+        out.push_back(std::move(indices));
     }
-    for (std::size_t i = 0; i < pixels; ++i) {
-        indices[i] = Clear(&picture.rgba[i * 4]) ? 0 : ours[indices[i]];
-    }
-    return indices;
+    return out;
+}
+
+std::vector<std::uint8_t> MapToPalette(const RgbaImage& picture, const Palette& palette, int depth,
+                                       Dither dither) {
+    return std::move(
+        MapToPalette(std::vector<const RgbaImage*>{&picture}, palette, depth, dither)[0]);
 }
 
 namespace {

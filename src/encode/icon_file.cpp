@@ -214,17 +214,13 @@ EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds asked,
 
     const int depth =
         std::clamp(options.depth.value_or(BitsForColours(int(options.palette.Count()))), 1, 8);
-    out.classicNormal =
-        EncodePlanarImage(MapToPalette(picture, options.palette, depth, options.dither),
-                          picture.width, picture.height, depth);
-    if (hasSelected) {
-        out.classicSelected =
-            EncodePlanarImage(MapToPalette(selected, options.palette, depth, options.dither),
-                              picture.width, picture.height, depth);
-    }
-
     std::vector<const RgbaImage*> pictures = {&picture};
     if (hasSelected) pictures.push_back(&selected);
+    const auto mapped = MapToPalette(pictures, options.palette, depth, options.dither);
+    out.classicNormal = EncodePlanarImage(mapped[0], picture.width, picture.height, depth);
+    if (hasSelected)
+        out.classicSelected = EncodePlanarImage(mapped[1], picture.width, picture.height, depth);
+
     std::vector<IndexedImage> reduced;
     if (Has(kinds, IconKind::NewIcon) || Has(kinds, IconKind::Colour))
         reduced = ReduceColours(pictures, std::min(options.maxColours, kMaxColourIconColours),
@@ -291,6 +287,15 @@ void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds ask
             MergedBlock(document.ColourIconBlock(), pictures.colourBlock, colourKinds, 0));
 }
 
+bool ReplacePictures(IconDocument& document, const RgbaImage& picture,
+                     std::optional<IconKinds> kinds, const PictureOptions& options) {
+    const IconKinds made = CompleteKinds(kinds.value_or(KindsOf(document)));
+    const auto before = document.Write();
+    PutPictures(document, picture, made, options);
+    if (kinds) DropPictures(document, KindsOf(document) & ~made & kDroppableKinds);
+    return document.Write() != before;
+}
+
 namespace {
 
 std::size_t ChunksNamed(std::span<const std::uint8_t> block, const char* id) {
@@ -299,18 +304,12 @@ std::size_t ChunksNamed(std::span<const std::uint8_t> block, const char* id) {
                                      [id](const detail::FormChunk& c) { return c.id == id; }));
 }
 
-class NoMessages : public MessageOwner {
-public:
-    void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
-};
-
 }  // namespace
 
 OwnPictures BestPictures(const IconDocument& document) {
     const std::vector<std::uint8_t> bytes = document.Write();
-    NoMessages owner;
     Bitmap normal, selected;
-    const RenderResult result = RenderIconData(bytes, RenderOptions{}, owner, normal, selected);
+    const RenderResult result = RenderIconData(bytes, RenderOptions{}, normal, selected);
     if (!result.shown || normal.Empty())
         throw ImageError(kErrorPictureUnreadable, "The icon holds no picture.");
     bool own = false;

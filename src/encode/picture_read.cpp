@@ -301,26 +301,17 @@ bool IsIcon(std::span<const std::uint8_t> bytes) {
     return StartsWith(bytes, {0xE3, 0x10});
 }
 
-// Reads nothing but the messages of the reader, which a picture source does not show.
-class QuietOwner : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        if (first.empty()) first = text;
-    }
-    std::string first;
-};
-
 }  // namespace
 
 RgbaImage IconPicture(std::span<const std::uint8_t> iconBytes, bool selected) {
-    QuietOwner owner;
     Bitmap normal, selectedBitmap;
     RenderOptions options;
-    const RenderResult result = RenderIconData(iconBytes, options, owner, normal, selectedBitmap);
+    const RenderResult result = RenderIconData(iconBytes, options, normal, selectedBitmap);
     const Bitmap& bitmap = selected ? selectedBitmap : normal;
     if (!result.shown || bitmap.Empty()) {
-        Unreadable("Icon holds no picture" +
-                   (owner.first.empty() ? std::string(".") : ": " + owner.first));
+        // The reader's first message says why; a picture source shows no boxes.
+        const std::string first = result.messages.empty() ? "" : result.messages.front().text;
+        Unreadable("Icon holds no picture" + (first.empty() ? std::string(".") : ": " + first));
     }
     return StraightPicture(bitmap);
 }

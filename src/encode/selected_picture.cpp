@@ -2,6 +2,7 @@
 #include <bitloom/encode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace bitloom {
@@ -31,6 +32,15 @@ void Over(const std::uint8_t* top, const std::uint8_t bottom[4], std::uint8_t* o
 }  // namespace
 
 RgbaImage GlowPicture(const RgbaImage& picture, const std::uint8_t colour[3]) {
+    // The distance of each neighbour, worked out once rather than for every clear pixel.
+    static const auto kDistances = [] {
+        std::array<std::array<double, 2 * kGlowRadius + 1>, 2 * kGlowRadius + 1> table{};
+        for (int dy = -kGlowRadius; dy <= kGlowRadius; ++dy)
+            for (int dx = -kGlowRadius; dx <= kGlowRadius; ++dx)
+                table[std::size_t(dy + kGlowRadius)][std::size_t(dx + kGlowRadius)] =
+                    std::hypot(double(dx), double(dy));
+        return table;
+    }();
     RgbaImage out = picture;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
@@ -42,7 +52,9 @@ RgbaImage GlowPicture(const RgbaImage& picture, const std::uint8_t colour[3]) {
                     const int nx = x + dx, ny = y + dy;
                     if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height) continue;
                     if (picture.Pixel(nx, ny)[3] < kOpaqueFrom) continue;
-                    nearest = std::min(nearest, std::hypot(double(dx), double(dy)));
+                    nearest = std::min(
+                        nearest,
+                        kDistances[std::size_t(dy + kGlowRadius)][std::size_t(dx + kGlowRadius)]);
                 }
             }
             const std::uint8_t glow[4] = {colour[0], colour[1], colour[2], GlowAlpha(nearest)};

@@ -24,6 +24,8 @@ bool AppendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t s
     }
 }
 
+}  // namespace detail
+
 void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
     if (bitmap.Empty()) {
         // A picture of 0 rows may still have a width (and the other way round): say its size.
@@ -33,8 +35,6 @@ void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
                              " pixels): there is nothing to save as " + formatName + ".");
     }
 }
-
-}  // namespace detail
 
 namespace {
 
@@ -59,8 +59,8 @@ void Encoder::EncodeToFile(const std::filesystem::path& path, const Bitmap& bitm
     MakeAndWrite(path, options, [&] { return Encode(bitmap); });
 }
 
-void Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap, int factor,
-                                   const files::AtomicWriteOptions& options) {
+void Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap,
+                                   int factor, const files::AtomicWriteOptions& options) {
     MakeAndWrite(path, options, [&] { return EncodeEnlarged(bitmap, factor); });
 }
 

@@ -15,9 +15,6 @@ namespace bitloom::detail {
 // not cross.
 bool AppendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t size) noexcept;
 
-// Refuses a picture without pixels for a format that cannot hold one.
-void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName);
-
 // Copies a library's message into a fixed buffer, always zero-terminated.
 template <std::size_t N>
 void CopyMessage(char (&buffer)[N], const char* message) noexcept {

@@ -101,20 +101,20 @@ bool CompressPicture(jpeg_compress_struct& cinfo, JpegErrors& errors, JpegDestin
 
 // Destroys the compressor on every way out of Encode.
 class JpegCompressor {
-  public:
+public:
     explicit JpegCompressor(jpeg_compress_struct& cinfo) : cinfo_(cinfo) {}
     JpegCompressor(const JpegCompressor&) = delete;
     JpegCompressor& operator=(const JpegCompressor&) = delete;
     ~JpegCompressor() { jpeg_destroy_compress(&cinfo_); }
 
-  private:
+private:
     jpeg_compress_struct& cinfo_;
 };
 
 }  // namespace
 
 std::vector<std::uint8_t> JpegEncoder::Encode(const Bitmap& bitmap) {
-    detail::RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Jpeg).name);
+    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Jpeg).name);
 
     std::vector<std::uint8_t> bytes;
     JpegErrors errors{};

@@ -288,7 +288,7 @@ std::vector<std::uint8_t> PngEncoder::EncodeEnlarged(const Bitmap& bitmap, int f
 // The enlarged picture has the colours of the picture itself, and its rows repeat those of the
 // picture, each `factor` times.
 std::vector<std::uint8_t> PngEncoder::EncodeAtScale(const Bitmap& bitmap, int factor) {
-    detail::RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Png).name);
+    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Png).name);
 
     const bool withAlpha = options_.alpha == PngAlpha::Keep && bitmap.HasAlpha();
     PngPlan plan;

@@ -117,7 +117,7 @@ int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
 // Closes the TIFF handle on every way out of Encode. Closing also writes the directory;
 // Encode flushes first to learn whether that worked.
 class TiffHandle {
-  public:
+public:
     explicit TiffHandle(TIFF* tiff) : tiff_(tiff) {}
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -128,12 +128,12 @@ class TiffHandle {
         tiff_ = nullptr;
     }
 
-  private:
+private:
     TIFF* tiff_;
 };
 
 class TiffOptions {
-  public:
+public:
     TiffOptions() : options_(TIFFOpenOptionsAlloc()) {}
     TiffOptions(const TiffOptions&) = delete;
     TiffOptions& operator=(const TiffOptions&) = delete;
@@ -142,7 +142,7 @@ class TiffOptions {
     }
     TIFFOpenOptions* get() const { return options_; }
 
-  private:
+private:
     TIFFOpenOptions* options_;
 };
 
@@ -169,7 +169,7 @@ bool SetTiffFields(TIFF* tiff, const Bitmap& bitmap) {
 }  // namespace
 
 std::vector<std::uint8_t> TiffEncoder::Encode(const Bitmap& bitmap) {
-    detail::RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Tiff).name);
+    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Tiff).name);
 
     std::vector<std::uint8_t> bytes;
     TiffMemoryFile file{&bytes};

@@ -11,10 +11,14 @@ public:
     const char* name() const noexcept override { return "bitloom write"; }
     std::string message(int value) const override {
         switch (WriteError(value)) {
-            case WriteError::NoReader: return "no reader";
-            case WriteError::ReaderStalled: return "the reader takes nothing";
-            case WriteError::NotARegularFile: return "not a regular file";
-            case WriteError::InUse: return "the file is in use by another program";
+            case WriteError::NoReader:
+                return "no reader";
+            case WriteError::ReaderStalled:
+                return "the reader takes nothing";
+            case WriteError::NotARegularFile:
+                return "not a regular file";
+            case WriteError::InUse:
+                return "the file is in use by another program";
         }
         return "unknown write error";
     }
@@ -31,8 +35,7 @@ std::error_code make_error_code(WriteError error) {
     return {int(error), WriteErrorCategory()};
 }
 
-std::error_code WriteAtomically(const std::filesystem::path& path,
-                                std::span<const std::byte> bytes,
+std::error_code WriteAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
                                 const AtomicWriteOptions& options) {
     return detail::WriteFile(path, bytes, options);
 }

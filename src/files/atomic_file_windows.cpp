@@ -23,9 +23,10 @@ enum class Found { Nothing, File, ReadOnlyFile, Folder, ReparsePoint, Special };
 
 // Looks at the name itself: a link or junction there is seen, not followed.
 Found LookAt(const std::wstring& target, DWORD& error) {
-    const HANDLE handle = CreateFileW(
-        target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return Found::Nothing;
@@ -57,9 +58,9 @@ std::error_code WriteAll(HANDLE handle, std::span<const std::byte> bytes) {
 
 // A device or pipe takes the bytes in place, as it does on POSIX systems.
 std::error_code WriteInPlace(const std::wstring& target, std::span<const std::byte> bytes) {
-    const HANDLE handle = CreateFileW(target.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FromSystem(GetLastError());
     const std::error_code error = WriteAll(handle, bytes);
     CloseHandle(handle);
@@ -129,9 +130,9 @@ bool RenameUnsupported(DWORD error) {
            error == ERROR_INVALID_FUNCTION;
 }
 
-std::error_code WriteThroughTemporary(const std::filesystem::path& path,
-                                      const std::wstring& target, bool targetExisted,
-                                      std::span<const std::byte> bytes, bool syncToDisk) {
+std::error_code WriteThroughTemporary(const std::filesystem::path& path, const std::wstring& target,
+                                      bool targetExisted, std::span<const std::byte> bytes,
+                                      bool syncToDisk) {
     std::wstring temporary;
     DWORD error = ERROR_FILE_EXISTS;
     const HANDLE handle = CreateTemporary(path, temporary, error);

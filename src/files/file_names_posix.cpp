@@ -3,7 +3,9 @@
 
 namespace bitloom::files {
 
-std::string TextFromPath(const std::filesystem::path& path) { return path.native(); }
+std::string TextFromPath(const std::filesystem::path& path) {
+    return path.native();
+}
 
 std::string SystemErrorText(const std::error_code& error) {
     return error.message();

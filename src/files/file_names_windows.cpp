@@ -32,8 +32,8 @@ std::string TextFromPath(const std::filesystem::path& path) {
                                          nullptr, nullptr);
     std::string text(std::size_t(size > 0 ? size : 0), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), size,
-                            nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), size, nullptr,
+                            nullptr);
     return text;
 }
 

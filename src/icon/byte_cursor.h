@@ -25,7 +25,7 @@ inline std::uint32_t BigEndian32(const std::uint8_t* p) {
 // The numbers a cursor's next bytes hold, for any cursor that hands out bytes with Take(n).
 template <typename Cursor>
 class BigEndianReads {
-  public:
+public:
     std::optional<std::uint8_t> Byte() {
         const auto piece = Self().Take(1);
         return piece ? std::optional<std::uint8_t>((*piece)[0]) : std::nullopt;
@@ -39,12 +39,12 @@ class BigEndianReads {
         return piece ? std::optional<std::uint32_t>(BigEndian32(piece->data())) : std::nullopt;
     }
 
-  private:
+private:
     Cursor& Self() { return static_cast<Cursor&>(*this); }
 };
 
 class ByteCursor : public BigEndianReads<ByteCursor> {
-  public:
+public:
     explicit ByteCursor(std::span<const std::uint8_t> bytes, std::size_t position = 0)
         : bytes_(bytes), position_(position <= bytes.size() ? position : bytes.size()) {}
 
@@ -61,7 +61,7 @@ class ByteCursor : public BigEndianReads<ByteCursor> {
     }
     bool Skip(std::uint64_t n) { return Take(n).has_value(); }
 
-  private:
+private:
     std::span<const std::uint8_t> bytes_;
     std::size_t position_;
 };
@@ -70,7 +70,7 @@ class ByteCursor : public BigEndianReads<ByteCursor> {
 // walking files that are not in memory. It hands out at most one window's bytes at a time,
 // which is all the walk takes when it keeps no strings.
 class SourceCursor : public BigEndianReads<SourceCursor> {
-  public:
+public:
     SourceCursor(IconSource& source, std::uint64_t position)
         : source_(source), size_(source.Size()), position_(std::min(position, size_)) {}
 
@@ -87,18 +87,19 @@ class SourceCursor : public BigEndianReads<SourceCursor> {
         if (!Has(n) || n > window_.size()) return std::nullopt;
         if (position_ < windowStart_ || position_ + n > windowStart_ + windowFill_) {
             windowStart_ = position_;
-            windowFill_ = source_.ReadAt(position_, window_.data(),
-                                         std::size_t(std::min<std::uint64_t>(window_.size(), Remaining())));
+            windowFill_ =
+                source_.ReadAt(position_, window_.data(),
+                               std::size_t(std::min<std::uint64_t>(window_.size(), Remaining())));
             // A file that shrank since it was opened ends here.
             if (n > windowFill_) return std::nullopt;
         }
-        const auto piece =
-            std::span<const std::uint8_t>(window_).subspan(std::size_t(position_ - windowStart_), std::size_t(n));
+        const auto piece = std::span<const std::uint8_t>(window_).subspan(
+            std::size_t(position_ - windowStart_), std::size_t(n));
         position_ += n;
         return piece;
     }
 
-  private:
+private:
     IconSource& source_;
     std::uint64_t size_;
     std::uint64_t position_;

@@ -21,7 +21,7 @@ enum class Compression : std::uint8_t { None = 0, RunLength = 1 };
 
 // Reads entries of a fixed number of bits from bytes, most significant bit first.
 class BitReader {
-  public:
+public:
     explicit BitReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::optional<std::uint32_t> Read(int bits) {
@@ -34,7 +34,7 @@ class BitReader {
         return value;
     }
 
-  private:
+private:
     std::span<const std::uint8_t> bytes_;
     std::uint64_t position_ = 0;
 };
@@ -170,9 +170,9 @@ bool DecodePaletteImage(std::span<const std::uint8_t> bytes, const ColourImageIn
     const auto chunk = ChunkData(bytes, image.offset, image.chunkSize);
     const auto imageData = chunk.subspan(kImageHeaderSize, std::size_t(image.imageBytes));
     if (image.hasPalette &&
-        !DecodePalette(
-            chunk.subspan(kImageHeaderSize + std::size_t(image.imageBytes), std::size_t(paletteBytes)),
-            image, palette, errorText)) {
+        !DecodePalette(chunk.subspan(kImageHeaderSize + std::size_t(image.imageBytes),
+                                     std::size_t(paletteBytes)),
+                       image, palette, errorText)) {
         return false;
     }
     const std::size_t count = std::size_t(face.width) * std::size_t(face.height);

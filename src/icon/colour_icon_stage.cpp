@@ -36,13 +36,13 @@ bool detail::LoadSequence::RunPngIcon(std::string& errorText) {
     // as a colour icon block.
     if (iconFile->Size() > kMaxIconFileBytes) {
         errorText = kTooLargeText;
-        ShowError(errorText);
+        Note(errorText);
         return false;
     }
     const auto bytes = ReadPart(*iconFile, 0, std::size_t(iconFile->Size()));
     IconPictures pictures;
     if (!DecodePngIcon(bytes, pictures, errorText)) {
-        ShowError(errorText);
+        Note(errorText);
         return false;
     }
     CopyPicture(pictures.unselected, unselectedBitmap);
@@ -78,7 +78,7 @@ bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
     const std::uint64_t length = std::min(blockEnd, iconFile->Size()) - formOffset;
     if (length > kMaxIconFileBytes) {
         errorText = kTooLargeText;
-        ShowError(errorText);
+        Note(errorText);
         return false;
     }
     const auto bytes = ReadPart(*iconFile, formOffset, std::size_t(length));
@@ -87,7 +87,7 @@ bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
     // Everything is decoded aside first, so a failure leaves the pictures decoded before.
     IconPictures pictures;
     if (!DecodeColourIcon(bytes, block, pictures, errorText)) {
-        ShowError(errorText);
+        Note(errorText);
         return false;
     }
     if (pictures.unselectedSource != PictureSource::None) {

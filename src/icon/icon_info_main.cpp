@@ -5,14 +5,6 @@
 
 namespace {
 
-class PrintingOwner : public bitloom::MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     bitloom::MessageKind) override {
-        std::printf("[%s] %s\n", caption.c_str(), text.c_str());
-    }
-};
-
 void PrintPicture(const char* name, const bitloom::Bitmap& bitmap, bitloom::PictureSource source) {
     std::printf("%s picture: %d x %d (%s)\n", name, bitmap.Width(), bitmap.Height(),
                 bitloom::PictureSourceName(source));
@@ -25,10 +17,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bitloom-inspect ICON.info\n");
         return 2;
     }
-    PrintingOwner owner;
     bitloom::Bitmap unselected, selected;
-    bitloom::IconReader reader(owner, unselected, selected);
-    reader.LoadIconFile(argv[1]);
+    bitloom::IconReader reader(unselected, selected);
+    const bitloom::LoadOutcome outcome = reader.LoadIconFile(argv[1]);
+    for (const bitloom::LoadMessage& message : outcome.messages)
+        std::printf("[Bitloom Error] %s\n", message.text.c_str());
     std::printf("%s\n", argv[1]);
     PrintPicture("unselected", unselected, reader.UnselectedSource());
     PrintPicture("selected", selected, reader.SelectedSource());

@@ -26,24 +26,24 @@ inline constexpr std::uint16_t kMagic = 0xE310;
 inline constexpr std::uint16_t kVersion = 1;
 
 // Field offsets. Pointer fields matter only as zero (no such section) or not.
-inline constexpr std::size_t kMagicAt = 0;         // 16 bits
-inline constexpr std::size_t kVersionAt = 2;       // 16 bits
-inline constexpr std::size_t kGadgetWidthAt = 12;   // 16 bits: the size the images cover
-inline constexpr std::size_t kGadgetHeightAt = 14;  // 16 bits
-inline constexpr std::size_t kGadgetFlagsAt = 16;  // 16 bits: how Workbench highlights it
+inline constexpr std::size_t kMagicAt = 0;              // 16 bits
+inline constexpr std::size_t kVersionAt = 2;            // 16 bits
+inline constexpr std::size_t kGadgetWidthAt = 12;       // 16 bits: the size the images cover
+inline constexpr std::size_t kGadgetHeightAt = 14;      // 16 bits
+inline constexpr std::size_t kGadgetFlagsAt = 16;       // 16 bits: how Workbench highlights it
 inline constexpr std::size_t kGadgetActivationAt = 18;  // 16 bits
 inline constexpr std::size_t kGadgetTypeAt = 20;        // 16 bits
-inline constexpr std::size_t kGadgetRenderAt = 22;  // pointer: the unselected image
-inline constexpr std::size_t kSelectRenderAt = 26;  // pointer: the selected image
-inline constexpr std::size_t kUserDataAt = 44;      // 32 bits; the low byte is the revision
-inline constexpr std::size_t kTypeAt = 48;          // the do_Type byte, then a pad byte
-inline constexpr std::size_t kDefaultToolAt = 50;   // pointer
-inline constexpr std::size_t kToolTypesAt = 54;     // pointer
-inline constexpr std::size_t kCurrentXAt = 58;      // 32 bits, signed
-inline constexpr std::size_t kCurrentYAt = 62;      // 32 bits, signed
-inline constexpr std::size_t kDrawerDataAt = 66;    // pointer: a drawer block follows
-inline constexpr std::size_t kToolWindowAt = 70;    // pointer
-inline constexpr std::size_t kStackSizeAt = 74;     // 32 bits
+inline constexpr std::size_t kGadgetRenderAt = 22;      // pointer: the unselected image
+inline constexpr std::size_t kSelectRenderAt = 26;      // pointer: the selected image
+inline constexpr std::size_t kUserDataAt = 44;          // 32 bits; the low byte is the revision
+inline constexpr std::size_t kTypeAt = 48;              // the do_Type byte, then a pad byte
+inline constexpr std::size_t kDefaultToolAt = 50;       // pointer
+inline constexpr std::size_t kToolTypesAt = 54;         // pointer
+inline constexpr std::size_t kCurrentXAt = 58;          // 32 bits, signed
+inline constexpr std::size_t kCurrentYAt = 62;          // 32 bits, signed
+inline constexpr std::size_t kDrawerDataAt = 66;        // pointer: a drawer block follows
+inline constexpr std::size_t kToolWindowAt = 70;        // pointer
+inline constexpr std::size_t kStackSizeAt = 74;         // 32 bits
 
 // The revision of icons written since OS 2, whose drawers carry a second drawer block.
 inline constexpr std::uint8_t kRevisionOs2 = 1;
@@ -166,11 +166,11 @@ inline std::uint32_t ToolTypeRecords(std::uint32_t arraySize) {
 // --- the colour icon block: an IFF FORM of type ICON after the classic sections ---
 
 namespace colour_block {
-inline constexpr std::size_t kChunkHeaderSize = 8;  // four-letter id, 32-bit size
-inline constexpr std::size_t kFormHeaderSize = 12;  // "FORM", size, "ICON"
-inline constexpr std::size_t kFaceMinimumSize = 4;  // width, height, flags, aspect
+inline constexpr std::size_t kChunkHeaderSize = 8;      // four-letter id, 32-bit size
+inline constexpr std::size_t kFormHeaderSize = 12;      // "FORM", size, "ICON"
+inline constexpr std::size_t kFaceMinimumSize = 4;      // width, height, flags, aspect
 inline constexpr std::size_t kFaceWithPaletteSize = 6;  // then the largest palette bytes
-inline constexpr std::size_t kImageHeaderSize = 10;  // of IMAG and ARGB chunks
+inline constexpr std::size_t kImageHeaderSize = 10;     // of IMAG and ARGB chunks
 // Palette entries of an IMAG image: its colour count is a byte holding the count less one.
 inline constexpr int kMaxColours = 256;
 }  // namespace colour_block
@@ -266,10 +266,14 @@ inline NewIconHeader ParseNewIconHeader(std::string_view line) {
 // The message the loading sequence shows for a header it refuses.
 inline const char* NewIconHeaderFaultText(NewIconHeaderFault fault) {
     switch (fault) {
-        case NewIconHeaderFault::TooShort: return "NewIcon header too short.";
-        case NewIconHeaderFault::IllegalSize: return "Illegal NewIcon size.";
-        case NewIconHeaderFault::IllegalPaletteSize: return "Illegal NewIcon palette size.";
-        case NewIconHeaderFault::None: break;
+        case NewIconHeaderFault::TooShort:
+            return "NewIcon header too short.";
+        case NewIconHeaderFault::IllegalSize:
+            return "Illegal NewIcon size.";
+        case NewIconHeaderFault::IllegalPaletteSize:
+            return "Illegal NewIcon palette size.";
+        case NewIconHeaderFault::None:
+            break;
     }
     return "";
 }

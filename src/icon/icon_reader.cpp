@@ -24,12 +24,18 @@ const std::uint8_t StandardPalette[8 * 3] = {
 
 const char* PictureSourceName(PictureSource source) {
     switch (source) {
-        case PictureSource::Planar: return "planar";
-        case PictureSource::NewIcon: return "newicon";
-        case PictureSource::ColourIcon: return "colouricon";
-        case PictureSource::Argb: return "argb";
-        case PictureSource::Png: return "png";
-        case PictureSource::None: break;
+        case PictureSource::Planar:
+            return "planar";
+        case PictureSource::NewIcon:
+            return "newicon";
+        case PictureSource::ColourIcon:
+            return "colouricon";
+        case PictureSource::Argb:
+            return "argb";
+        case PictureSource::Png:
+            return "png";
+        case PictureSource::None:
+            break;
     }
     return "none";
 }
@@ -71,22 +77,22 @@ void AddPlaneRow(const std::uint8_t* planeRow, int width, std::uint8_t bit, std:
 
 }  // namespace
 
-IconReader::IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
-    : sequence(std::make_unique<detail::LoadSequence>(owner, unselectedBitmap, selectedBitmap)) {}
+IconReader::IconReader(Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
+    : sequence(std::make_unique<detail::LoadSequence>(unselectedBitmap, selectedBitmap)) {}
 
 IconReader::~IconReader() = default;
 
-void IconReader::LoadIconFile(const std::filesystem::path& path) {
-    // A file that cannot be opened ends the load at once: no message and no redraw.
-    LoadIcon(OpenIconFile(path));
+LoadOutcome IconReader::LoadIconFile(const std::filesystem::path& path) {
+    // A file that cannot be opened ends the load at once: no message and nothing to show.
+    return LoadIcon(OpenIconFile(path));
 }
 
-void IconReader::LoadIconData(std::span<const std::uint8_t> bytes) {
-    LoadIcon(MemoryIconSource(bytes));
+LoadOutcome IconReader::LoadIconData(std::span<const std::uint8_t> bytes) {
+    return LoadIcon(MemoryIconSource(bytes));
 }
 
-void IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
-    sequence->Load(std::move(source));
+LoadOutcome IconReader::LoadIcon(std::unique_ptr<IconSource> source) {
+    return sequence->Load(std::move(source));
 }
 
 void IconReader::SetMaxPicturePixels(std::uint64_t pixels) {
@@ -100,21 +106,19 @@ PictureSource IconReader::SelectedSource() const {
     return sequence->SelectedSource();
 }
 
-detail::LoadSequence::LoadSequence(MessageOwner& owner, Bitmap& unselectedBitmap,
-                                   Bitmap& selectedBitmap)
-    : owner(owner), unselectedBitmap(unselectedBitmap), selectedBitmap(selectedBitmap) {}
+detail::LoadSequence::LoadSequence(Bitmap& unselectedBitmap, Bitmap& selectedBitmap)
+    : unselectedBitmap(unselectedBitmap), selectedBitmap(selectedBitmap) {}
 
-void detail::LoadSequence::ShowError(const std::string& text) {
-    ++boxesShown;
-    owner.ShowMessage(text, kErrorCaption, MessageKind::Warning);
+void detail::LoadSequence::Note(const std::string& text) {
+    outcome.messages.push_back({LoadMessageKind::Passed, text});
 }
 
-void detail::LoadSequence::Load(std::unique_ptr<IconSource> source) {
+LoadOutcome detail::LoadSequence::Load(std::unique_ptr<IconSource> source) {
     unselectedSource = PictureSource::None;
     selectedSource = PictureSource::None;
-    if (!source) return;
+    outcome = {};
+    if (!source) return outcome;
     iconFile = std::move(source);
-    boxesShown = 0;
     toolTypesLeft = 0;
     layers = {};
     std::string errorText;
@@ -122,27 +126,31 @@ void detail::LoadSequence::Load(std::unique_ptr<IconSource> source) {
         RunLoad(errorText);
     } catch (const ImageError& error) {
         // A picture too large for memory ends the load like any other failure.
-        ShowError(error.what());
+        Note(error.what());
     } catch (const std::bad_alloc&) {
-        ShowError(kOutOfMemoryText);
+        Note(kOutOfMemoryText);
     }
     // The file is closed on every way out, so it is closed between loads.
     iconFile.reset();
     layout.reset();
+    // A load that did not run to its end stopped at its last message.
+    if (!outcome.complete && !outcome.messages.empty())
+        outcome.messages.back().kind = LoadMessageKind::Stopped;
+    return outcome;
 }
 
 void detail::LoadSequence::RunLoad(std::string& errorText) {
     // A PNG icon has no DiskObject header; it is recognised by its signature first.
     if (IsPngIcon()) {
-        if (RunPngIcon(errorText)) owner.RedrawPictures();
+        if (RunPngIcon(errorText)) outcome.complete = true;
         return;
     }
     if (ReadHeader(errorText) != 0) {
-        ShowError(errorText);
+        Note(errorText);
         return;
     }
     if (DecodePlanarImage(errorText, unselectedBitmap) != 0) {
-        ShowError(errorText);
+        Note(errorText);
         return;
     }
     unselectedSource = PictureSource::Planar;
@@ -154,7 +162,7 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
         layers.planar[1] = std::move(layers.latest);
     }
     AlignWithStructure();
-    // The default tool is read past and dropped; a failed read has shown its own box.
+    // The default tool is read past and dropped; a failed read has given its own message.
     if (defaultTool != 0) ReadString();
     // The tooltypes follow only where the header refers to them, as Workbench reads them:
     // without that reference whatever follows (a tool window, a drawer block, a colour icon
@@ -164,9 +172,9 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
 
     const int first = DecodeNewIcon("IM1=", errorText, unselectedBitmap);
     if (first == -2) {
-        // When the decoder has already shown why, a second box would only repeat an empty or
+        // When the decoder has already said why, a second message would only repeat an empty or
         // stale text.
-        if (!newIconBoxShown) ShowError(errorText);
+        if (!newIconMessageGiven) Note(errorText);
         return;
     }
     if (first == 0) {
@@ -175,7 +183,7 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
         MarkNewIconTransparency(layers.newIcon[0], unselectedBitmap);
         const int second = DecodeNewIcon("IM2=", errorText, selectedBitmap);
         if (second == -2) {
-            if (!newIconBoxShown) ShowError(errorText);
+            if (!newIconMessageGiven) Note(errorText);
             return;
         }
         if (second == 0) {
@@ -185,9 +193,9 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
         }
     }
     // The colour icon block follows the classic sections; it runs only for a load that went
-    // through without a box, and its failure ends the load like the others.
-    if (boxesShown == 0 && !RunColourIconStage(errorText)) return;
-    owner.RedrawPictures();
+    // through without a message, and its failure ends the load like the others.
+    if (outcome.messages.empty() && !RunColourIconStage(errorText)) return;
+    outcome.complete = true;
 }
 
 std::size_t detail::LoadSequence::ReadBytes(void* buffer, std::size_t n) {
@@ -216,7 +224,6 @@ int detail::LoadSequence::ReadHeader(std::string& errorText) {
     }
     gadgetFlags = BigEndian16(at + kGadgetFlagsAt);
     userData = BigEndian32(at + kUserDataAt);
-    iconType = BigEndian16(at + kTypeAt);
     gadgetRender = BigEndian32(at + kGadgetRenderAt);
     if (gadgetRender == 0) {
         errorText = "Unable to read icon image.";
@@ -239,14 +246,14 @@ int detail::LoadSequence::ReadHeader(std::string& errorText) {
 std::optional<std::string> detail::LoadSequence::ReadString() {
     std::uint8_t lengthBytes[detail::kStringLengthSize];
     if (ReadBytes(lengthBytes, sizeof lengthBytes) == 0) {
-        ShowError("Unable to read string length.");
+        Note("Unable to read string length.");
         return std::nullopt;
     }
     const std::uint32_t length = BigEndian32(lengthBytes);
     if (length == 0) return std::string();
     // A buffer of length + 1 bytes cannot be had when length + 1 does not fit in 32 bits.
     if (length == 0xFFFFFFFFu) {
-        ShowError("Unable to read string.");
+        Note("Unable to read string.");
         return std::nullopt;
     }
     // At most the kept-string limit is read into memory, and the rest is moved past, so the
@@ -259,7 +266,7 @@ std::optional<std::string> detail::LoadSequence::ReadString() {
     std::uint64_t delivered = got;
     if (got == kept && length > kept && iconFile) delivered += iconFile->Skip(length - kept);
     if (delivered == 0) {
-        ShowError("Unable to read string.");
+        Note("Unable to read string.");
         return std::nullopt;
     }
     // The string ends at its first zero byte; bytes a short read did not fill count as zero.
@@ -318,10 +325,10 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
         throw ImageError(kErrorOutOfMemory, kOutOfMemoryText);
     }
     if (std::uint64_t(width) * std::uint64_t(height) > maxPicturePixels) {
-        throw ImageError(kErrorOutOfMemory,
-                         "The icon claims a picture of " + std::to_string(width) + " by " +
-                             std::to_string(height) + " pixels, more than the " +
-                             std::to_string(maxPicturePixels) + " read here.");
+        throw ImageError(kErrorOutOfMemory, "The icon claims a picture of " +
+                                                std::to_string(width) + " by " +
+                                                std::to_string(height) + " pixels, more than the " +
+                                                std::to_string(maxPicturePixels) + " read here.");
     }
 
     std::vector<std::uint8_t> indexArray(std::size_t(width) * std::size_t(height), 0);
@@ -344,8 +351,8 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     }
     ExpandIndexedImage(indexArray.data(), width, height, 8, StandardPalette, bitmap);
     layers.latest = {
-        width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()),
-        {},    planes, false, true};
+        width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()), {}, planes,
+        false, true};
     return 0;
 }
 

@@ -142,4 +142,13 @@ std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes
     return std::make_unique<MemorySource>(bytes);
 }
 
+std::optional<std::vector<std::uint8_t>> ReadRest(IconSource& source, std::uint64_t limit) {
+    const std::uint64_t size = source.Remaining().value_or(0);
+    if (size > limit) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    // A short read leaves what was read: the caller reports the file as it found it.
+    bytes.resize(source.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
 }  // namespace bitloom

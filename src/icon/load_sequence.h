@@ -20,10 +20,12 @@ namespace bitloom::detail {
 
 class LoadSequence {
 public:
-    LoadSequence(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
+    LoadSequence(Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
 
     // The whole sequence over the source, which is released when the load ends.
-    void Load(std::unique_ptr<IconSource> source);
+    LoadOutcome Load(std::unique_ptr<IconSource> source);
+    // What the load under way (or the reader operations called one by one) had to say.
+    const std::vector<LoadMessage>& Messages() const { return outcome.messages; }
 
     // Where each picture came from in the last load.
     PictureSource UnselectedSource() const { return unselectedSource; }
@@ -36,7 +38,7 @@ public:
     // every time.
     std::size_t ReadBytes(void* buffer, std::size_t n);
     int ReadHeader(std::string& errorText);
-    // The string up to its first zero byte, or nothing after showing its own error box.
+    // The string up to its first zero byte, or nothing after giving its own message.
     std::optional<std::string> ReadString();
     int ReadToolTypeCount(std::string& errorText);
     int DecodePlanarImage(std::string& errorText, Bitmap& bitmap);
@@ -59,7 +61,6 @@ public:
     // Header values of the last load.
     std::uint16_t magic = 0;
     std::uint16_t version = 0;
-    std::uint16_t iconType = 0;
     std::uint32_t gadgetRender = 0;
     std::uint32_t selectRender = 0;
     std::uint32_t defaultTool = 0;
@@ -71,7 +72,7 @@ public:
     std::uint16_t gadgetFlags = 0;
     std::uint32_t userData = 0;
 
-    // Pictures of more pixels are refused before they are made, with a box saying so.
+    // Pictures of more pixels are refused before they are made, with a message saying so.
     std::uint64_t maxPicturePixels = Bitmap::kMaxPixelBytes / 4;
 
     // The planar and NewIcon pictures of the last load as palette indices, whichever picture
@@ -80,10 +81,11 @@ public:
 
 private:
     void RunLoad(std::string& errorText);
-    void ShowError(const std::string& text);
+    // Adds a message to the load under way.
+    void Note(const std::string& text);
     // The stages after the classic sections (colour_icon_stage.cpp): a PNG icon instead of a
-    // DiskObject, and the colour icon block of a load that showed no box. Each returns false
-    // when it showed an error box.
+    // DiskObject, and the colour icon block of a load without a message. Each returns false
+    // when it gave a message.
     bool IsPngIcon();
     bool RunPngIcon(std::string& errorText);
     bool RunColourIconStage(std::string& errorText);
@@ -96,16 +98,15 @@ private:
     // Gives a NewIcon picture whose header marks colour 0 transparent an alpha channel.
     static void MarkNewIconTransparency(const IndexedPicture& picture, Bitmap& bitmap);
 
-    MessageOwner& owner;
     Bitmap& unselectedBitmap;
     Bitmap& selectedBitmap;
     std::unique_ptr<IconSource> iconFile;
     PictureSource unselectedSource = PictureSource::None;
     PictureSource selectedSource = PictureSource::None;
-    // Set when DecodeNewIcon has shown its own box for the failure it returns.
-    bool newIconBoxShown = false;
-    // Error boxes shown during the current load.
-    int boxesShown = 0;
+    // Set when DecodeNewIcon has given its own message for the failure it returns.
+    bool newIconMessageGiven = false;
+    // The messages of the current load, and whether it ran to its end.
+    LoadOutcome outcome;
     // The sections of the current load as the reader follows them, once AlignWithStructure
     // has walked them.
     std::optional<LoadLayout> layout;

@@ -20,10 +20,10 @@ struct CharacterCode {
 };
 
 CharacterCode ClassifyCharacter(std::uint8_t c) {
-    if (c <= 0x1F) return {0, c + 0x30};          // a long run of zero groups: 49 to 79
+    if (c <= 0x1F) return {0, c + 0x30};                 // a long run of zero groups: 49 to 79
     if (c <= 0x9F) return {std::uint32_t(c - 0x20), 1};  // one group, 0x00 to 0x7F
     if (c <= 0xD0) return {std::uint32_t(c - 0x51), 1};  // one group, 0x4F to 0x7F
-    return {0, c - 0xD0};                         // a short run of zero groups: 1 to 47
+    return {0, c - 0xD0};                                // a short run of zero groups: 1 to 47
 }
 
 // Bits per pixel value: the fewest bits, at least one, that hold palette size - 1.
@@ -91,7 +91,7 @@ std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconVal
 
 int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& errorText,
                                         Bitmap& bitmap) {
-    newIconBoxShown = false;
+    newIconMessageGiven = false;
     std::optional<std::string> line = FindToolType(prefix);
     if (!line) {
         errorText = "NewIcon not found.";
@@ -112,8 +112,8 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
         DecodeNewIconBits(line->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
     line.reset();
     if (!palette) {
-        ShowError("Ran out of tooltype data");
-        newIconBoxShown = true;
+        Note("Ran out of tooltype data");
+        newIconMessageGiven = true;
         return -2;
     }
     // The pixel values begin on the data line after the one that gave the last palette
@@ -121,8 +121,8 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
     std::optional<std::vector<std::uint16_t>> pixels =
         DecodeNewIconValues(std::string(), prefix, width * height, BitsPerPixel(paletteSize));
     if (!pixels) {
-        ShowError("Ran out of tooltype data");
-        newIconBoxShown = true;
+        Note("Ran out of tooltype data");
+        newIconMessageGiven = true;
         return -2;
     }
     layers.latest = {

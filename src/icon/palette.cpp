@@ -49,23 +49,15 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 const char* PaletteNameText(PaletteName name) {
-    switch (name) {
-        case PaletteName::Auto:
-            return "auto";
-        case PaletteName::MagicWB:
-            return "magicwb";
-        case PaletteName::Wb13:
-            return "wb13";
-        case PaletteName::Wb2:
-            return "wb2";
+    for (const PaletteNameEntry& entry : kPaletteNames) {
+        if (entry.name == name) return entry.text;
     }
     return "magicwb";
 }
 
 std::optional<PaletteName> ParsePaletteName(std::string_view text) {
-    for (PaletteName name :
-         {PaletteName::Auto, PaletteName::MagicWB, PaletteName::Wb13, PaletteName::Wb2}) {
-        if (text == PaletteNameText(name)) return name;
+    for (const PaletteNameEntry& entry : kPaletteNames) {
+        if (text == entry.text) return entry.name;
     }
     return std::nullopt;
 }
@@ -93,8 +85,10 @@ PaletteName ChoosePalette(PaletteName name, std::uint8_t revision, int depth) {
     return revision == kRevisionOs1 && depth == 2 ? PaletteName::Wb13 : PaletteName::MagicWB;
 }
 
-std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes,
-                                        std::string& errorText) {
+Result<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes) {
+    const auto bad = [](std::string message) {
+        return Error{ErrorCode::BadData, std::move(message)};
+    };
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Palette palette;
     std::size_t lineNumber = 0;
@@ -106,8 +100,7 @@ std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes,
         ++lineNumber;
         if (lineNumber == 1) {
             if (line != "GIMP Palette") {
-                errorText = "not a GIMP palette: the first line is not \"GIMP Palette\"";
-                return std::nullopt;
+                return bad("not a GIMP palette: the first line is not \"GIMP Palette\"");
             }
             continue;
         }
@@ -118,49 +111,37 @@ std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes,
         for (auto& component : rgb) {
             const auto value = TakeComponent(rest);
             if (!value) {
-                errorText = "line " + std::to_string(lineNumber) +
-                            ": a colour is three numbers 0 to 255 (red, green, blue)";
-                return std::nullopt;
+                return bad("line " + std::to_string(lineNumber) +
+                           ": a colour is three numbers 0 to 255 (red, green, blue)");
             }
             component = *value;
         }
         if (palette.Count() == kMaxPaletteColours) {
-            errorText = "line " + std::to_string(lineNumber) + ": more than " +
-                        std::to_string(kMaxPaletteColours) + " colours";
-            return std::nullopt;
+            return Error{ErrorCode::TooLarge, "line " + std::to_string(lineNumber) +
+                                                  ": more than " +
+                                                  std::to_string(kMaxPaletteColours) + " colours"};
         }
         palette.rgb.insert(palette.rgb.end(), rgb, rgb + 3);
     }
     if (lineNumber == 0) {
-        errorText = "not a GIMP palette: the file is empty";
-        return std::nullopt;
+        return bad("not a GIMP palette: the file is empty");
     }
     if (palette.Count() == 0) {
-        errorText = "the palette holds no colour";
-        return std::nullopt;
+        return bad("the palette holds no colour");
     }
     return palette;
 }
 
-std::optional<Palette> ReadGimpPaletteFile(const std::filesystem::path& path,
-                                           std::string& errorText) {
+Result<Palette> ReadGimpPaletteFile(const std::filesystem::path& path) {
     // Read as icons are: through the system's own calls, so any name of the platform opens.
     const std::unique_ptr<IconSource> file = OpenIconFile(path);
-    if (!file) {
-        errorText = std::strerror(errno);
-        return std::nullopt;
-    }
+    if (!file) return Error{ErrorCode::FileAccess, std::strerror(errno)};
     const std::uint64_t size = file->Size();
-    if (size > kMaxPaletteFileBytes) {
-        errorText = "the file is too large for a palette (over 1 MiB)";
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (file->ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) {
-        errorText = "the file could not be read";
-        return std::nullopt;
-    }
-    return ParseGimpPalette(bytes, errorText);
+    const auto bytes = ReadRest(*file, kMaxPaletteFileBytes);
+    if (!bytes)
+        return Error{ErrorCode::TooLarge, "the file is too large for a palette (over 1 MiB)"};
+    if (bytes->size() != size) return Error{ErrorCode::FileAccess, "the file could not be read"};
+    return ParseGimpPalette(*bytes);
 }
 
 }  // namespace bitloom

@@ -28,7 +28,9 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& pa
     return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(fd, std::uint64_t(st.st_size)));
 }
 
-ReadOnlyFile::~ReadOnlyFile() { ::close(int(handle_)); }
+ReadOnlyFile::~ReadOnlyFile() {
+    ::close(int(handle_));
+}
 
 std::size_t ReadOnlyFile::ReadSomeAt(std::uint64_t offset, void* buffer, std::size_t n) {
     ssize_t got;

@@ -10,7 +10,9 @@
 namespace bitloom::detail {
 namespace {
 
-HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 }  // namespace
 
@@ -18,9 +20,9 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& pa
     // Other programs may go on using the file, even rename or delete it, while it is read.
     // FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened, so that it can be told apart.
     const HANDLE handle =
-        CreateFileW(files::SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
-                    nullptr);
+        CreateFileW(files::SystemPath(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = files::ErrnoForSystemError(GetLastError());
         return nullptr;
@@ -30,9 +32,8 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& pa
     const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
     if (!disk || !GetFileInformationByHandle(handle, &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        const int cause = disk && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                              ? EISDIR
-                              : EINVAL;
+        const int cause =
+            disk && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : EINVAL;
         CloseHandle(handle);
         errno = cause;
         return nullptr;
@@ -43,7 +44,9 @@ std::unique_ptr<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& pa
         new ReadOnlyFile(reinterpret_cast<std::intptr_t>(handle), size));
 }
 
-ReadOnlyFile::~ReadOnlyFile() { CloseHandle(AsHandle(handle_)); }
+ReadOnlyFile::~ReadOnlyFile() {
+    CloseHandle(AsHandle(handle_));
+}
 
 std::size_t ReadOnlyFile::ReadSomeAt(std::uint64_t offset, void* buffer, std::size_t n) {
     // ReadFile takes at most 4 GiB less one byte at a time.

@@ -9,22 +9,6 @@
 namespace bitloom {
 namespace {
 
-// Passes the reader's boxes on at once and holds its redraw back until the pictures are final.
-class DeferredRedraw : public MessageOwner {
-public:
-    explicit DeferredRedraw(MessageOwner& owner) : owner_(owner) {}
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageKind kind) override {
-        owner_.ShowMessage(text, caption, kind);
-    }
-    void RedrawPictures() override { redrawDue_ = true; }
-    bool RedrawDue() const { return redrawDue_; }
-
-private:
-    MessageOwner& owner_;
-    bool redrawDue_ = false;
-};
-
 bool IsColourSource(PictureSource source) {
     return source == PictureSource::ColourIcon || source == PictureSource::Argb ||
            source == PictureSource::Png;
@@ -117,30 +101,23 @@ bool NeedsRedraw(const RenderOptions& options) {
 }  // namespace
 
 const char* IconLayerName(IconLayer layer) {
-    switch (layer) {
-        case IconLayer::Best:
-            return "best";
-        case IconLayer::Classic:
-            return "classic";
-        case IconLayer::NewIcon:
-            return "newicon";
-        case IconLayer::Colour:
-            return "colour";
+    for (const IconLayerEntry& entry : kIconLayerNames) {
+        if (entry.layer == layer) return entry.text;
     }
     return "best";
 }
 
 std::optional<IconLayer> ParseIconLayer(std::string_view text) {
-    for (IconLayer layer :
-         {IconLayer::Best, IconLayer::Classic, IconLayer::NewIcon, IconLayer::Colour}) {
-        if (text == IconLayerName(layer)) return layer;
+    for (const IconLayerEntry& entry : kIconLayerNames) {
+        if (text == entry.text) return entry.layer;
     }
     return std::nullopt;
 }
 
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text) {
-    if (text == "stored") return SelectedMode::Stored;
-    if (text == "workbench") return SelectedMode::Workbench;
+    for (const SelectedModeEntry& entry : kSelectedModeNames) {
+        if (text == entry.text) return entry.mode;
+    }
     return std::nullopt;
 }
 
@@ -166,20 +143,20 @@ const char* HighlightModeName(HighlightMode mode) {
 }
 
 RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions& options,
-                        MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
+                        Bitmap& unselected, Bitmap& selected) {
     unselected.Clear();
     selected.Clear();
-    DeferredRedraw deferred(owner);
-    detail::LoadSequence reader(deferred, unselected, selected);
+    detail::LoadSequence reader(unselected, selected);
     reader.maxPicturePixels = options.maxPicturePixels;
-    reader.Load(std::move(source));
+    LoadOutcome outcome = reader.Load(std::move(source));
 
     RenderResult result;
+    result.messages = std::move(outcome.messages);
     result.revision = std::uint8_t(reader.userData);
     result.gadgetFlags = reader.gadgetFlags;
     result.unselectedSource = reader.UnselectedSource();
     result.selectedSource = reader.SelectedSource();
-    result.shown = deferred.RedrawDue();
+    result.shown = outcome.complete;
     const detail::DecodedLayers& layers = reader.Layers();
 
     // The classic or NewIcon pair of pictures replaces whatever the load showed.
@@ -241,18 +218,12 @@ RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions&
         result.selectedHighlighted = true;
     }
 
-    if (result.shown) owner.RedrawPictures();
     return result;
 }
 
-RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
-                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
-    return RenderIcon(OpenIconFile(path), options, owner, unselected, selected);
-}
-
 RenderResult RenderIconData(std::span<const std::uint8_t> bytes, const RenderOptions& options,
-                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected) {
-    return RenderIcon(MemoryIconSource(bytes), options, owner, unselected, selected);
+                            Bitmap& unselected, Bitmap& selected) {
+    return RenderIcon(MemoryIconSource(bytes), options, unselected, selected);
 }
 
 }  // namespace bitloom

@@ -24,7 +24,8 @@ template <typename Cursor>
 bool WalkImage(Cursor& cursor, bool byDepth, std::uint64_t& offset) {
     offset = cursor.Position();
     const auto header = cursor.Take(detail::image_header::kSize);
-    return header && cursor.Skip(detail::PlaneDataBytes(detail::ReadImageHeader(header->data()), byDepth));
+    return header &&
+           cursor.Skip(detail::PlaneDataBytes(detail::ReadImageHeader(header->data()), byDepth));
 }
 
 // A string record: its length, then that many bytes. When `text` is given, the string is kept
@@ -118,7 +119,8 @@ FaceInfo ReadFace(std::span<const std::uint8_t> data) {
     face.frameless = (data[2] & 1) != 0;
     face.aspectX = data[3] >> 4;
     face.aspectY = data[3] & 0x0F;
-    face.maxPaletteBytes = data.size() >= colour_block::kFaceWithPaletteSize ? BigEndian16(data.data() + 4) + 1 : 0;
+    face.maxPaletteBytes =
+        data.size() >= colour_block::kFaceWithPaletteSize ? BigEndian16(data.data() + 4) + 1 : 0;
     return face;
 }
 
@@ -200,14 +202,16 @@ ColourIconInfo WalkColourIcon(std::span<const std::uint8_t> bytes, std::size_t f
 
 // Whether the bytes at the end of the classic sections start a colour icon block.
 bool IsColourIconForm(std::span<const std::uint8_t> start) {
-    return start.size() >= colour_block::kFormHeaderSize && std::memcmp(start.data(), "FORM", 4) == 0 &&
+    return start.size() >= colour_block::kFormHeaderSize &&
+           std::memcmp(start.data(), "FORM", 4) == 0 &&
            std::memcmp(start.data() + 8, "ICON", 4) == 0;
 }
 
 // Where the walk ends: after the colour icon block as its header gives it, or the file's end.
 std::uint64_t ColourBlockEnd(std::uint64_t formOffset, std::uint32_t formSize,
                              std::uint64_t fileSize) {
-    return std::min<std::uint64_t>(formOffset + colour_block::kChunkHeaderSize + formSize, fileSize);
+    return std::min<std::uint64_t>(formOffset + colour_block::kChunkHeaderSize + formSize,
+                                   fileSize);
 }
 
 // Validity of the header as every walk checks it; the problem when it is not a DiskObject.

@@ -55,7 +55,7 @@ namespace bitloom::detail {
 // Where the classic sections lie by one plane rule, and whether the colour icon block
 // follows them. The walk keeps no string: it reads the length of each and moves past it.
 struct LoadLayout {
-    IconStructure sections;  // offsets and flags; strings and the block's chunks stay empty
+    IconStructure sections;    // offsets and flags; strings and the block's chunks stay empty
     bool colourBlock = false;  // a "FORM" "ICON" header stands at sections.classicEnd
     std::uint32_t colourBlockSize = 0;  // as its header gives it, the 8 header bytes not counted
 };

@@ -1,5 +1,6 @@
 #include <bitloom/icon_report.h>
 
+#include <bitloom/escape.h>
 #include <bitloom/render.h>
 #include <bitloom/utf8.h>
 
@@ -14,18 +15,6 @@ namespace {
 // The "no position" mark of an icon that Workbench places itself.
 constexpr std::int32_t kNoIconPosition = std::int32_t(0x80000000u);
 
-std::string HexBytes(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto value = static_cast<std::uint8_t>(c);
-        hex += kHex[value >> 4];
-        hex += kHex[value & 15];
-    }
-    return hex;
-}
-
 // JSON escapes the C0 controls itself but lets U+0080 to U+009F through as UTF-8, and some
 // terminals act on those as they do on ESC. They can only stand inside strings, where
 // "\u0080" means the same.
@@ -36,10 +25,7 @@ std::string EscapeC1Controls(std::string text) {
         const auto byte = static_cast<std::uint8_t>(text[at]);
         const auto next = at + 1 < text.size() ? static_cast<std::uint8_t>(text[at + 1]) : 0;
         if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[next >> 4];
-            out += kHex[next & 15];
+            out += "\\u00" + HexByte(next);
             ++at;
             continue;
         }
@@ -226,6 +212,15 @@ json StructureJson(const IconInfo& info) {
     return out;
 }
 
+void DescribeLoad(IconDescription& description, RenderResult result, const Bitmap& unselected,
+                  const Bitmap& selected) {
+    description.messages = std::move(result.messages);
+    description.revision = result.revision;
+    description.gadgetFlags = result.gadgetFlags;
+    description.unselected = {unselected.Width(), unselected.Height(), result.unselectedSource};
+    description.selected = {selected.Width(), selected.Height(), result.selectedSource};
+}
+
 json DescriptionJson(const IconDescription& description) {
     json out = {{"path", description.path}};
     // "path" shows bytes that are not UTF-8 as U+FFFD, so two names could read alike; the
@@ -234,7 +229,7 @@ json DescriptionJson(const IconDescription& description) {
     if (!description.error.empty()) out["error"] = description.error;
     json messages = json::array();
     for (const auto& message : description.messages)
-        messages.push_back({{"caption", message.caption}, {"text", message.text}});
+        messages.push_back({{"caption", kErrorCaption}, {"text", message.text}});
     out["messages"] = std::move(messages);
     out["unselected"] = PictureJson(description.unselected);
     out["selected"] = PictureJson(description.selected);

@@ -1,3 +1,4 @@
+#include <bitloom/escape.h>
 #include <bitloom/icon_report.h>
 #include <bitloom/limits.h>
 #include <bitloom/utf8.h>
@@ -12,16 +13,13 @@ using json = nlohmann::ordered_json;
 
 // Control characters would break a value's line or act on whatever shows it.
 std::string Readable(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     const std::string valid = ReplaceInvalidUtf8(text);
     std::string out;
     out.reserve(valid.size());
     for (std::size_t at = 0; at < valid.size();) {
         const auto [length, point] = *DecodeUtf8(valid, at);
-        if (point < 0x20 || (point >= 0x7f && point <= 0x9f)) {
-            out += "\\x";
-            out += kHex[point >> 4];
-            out += kHex[point & 15];
+        if (IsControlCharacter(point)) {
+            out += "\\x" + HexByte(std::uint8_t(point));
         } else {
             out.append(valid, at, length);
         }
@@ -117,8 +115,8 @@ std::string DescriptionText(const IconDescription& description) {
     // What people open an icon for comes first: what went wrong, the author's tooltypes, the
     // tool and type, where the pictures come from. The rest follows in the JSON's order.
     static constexpr const char* kFirst[] = {
-        "path",     "path_bytes", "error",  "messages", "tooltypes", "default_tool",
-        "icon_type", "unselected", "selected", "layers",  "revision",  "auto_palette",
+        "path",      "path_bytes", "error",    "messages", "tooltypes", "default_tool",
+        "icon_type", "unselected", "selected", "layers",   "revision",  "auto_palette",
     };
     json report = DescriptionJson(description);
     json ordered = json::object();

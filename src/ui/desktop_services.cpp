@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -38,6 +39,24 @@ void QtMessageBoxes::Show(QWidget* owner, const QString& text, const QString& ca
     MakeMessageBox(owner, text, caption, kind)->exec();
 }
 
+SaveAnswer QtMessageBoxes::AskToSave(QWidget* owner, const QString& question,
+                                     const QString& caption) {
+    QMessageBox box(QMessageBox::Warning, caption, question,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.button(QMessageBox::Save)->setText(QString::fromUtf8(Text(ViewerText::SaveButton)));
+    box.button(QMessageBox::Discard)->setText(QString::fromUtf8(Text(ViewerText::DiscardButton)));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveAnswer::Save;
+        case QMessageBox::Discard:
+            return SaveAnswer::Discard;
+        default:
+            return SaveAnswer::Cancel;
+    }
+}
+
 std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& caption) {
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
     for (const std::vector<std::string>& row : ColumnRows(text.toStdString())) {
@@ -49,8 +68,8 @@ std::unique_ptr<QMessageBox> MakeColumnsBox(const QString& text, const QString& 
         table += QStringLiteral("</tr>");
     }
     table += QStringLiteral("</table>");
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, table,
-                                             QMessageBox::Ok, nullptr);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, table, QMessageBox::Ok,
+                                             nullptr);
     box->setTextFormat(Qt::RichText);
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
@@ -144,8 +163,7 @@ SaveDialogResult QtSaveDialog::Run(const std::string& title, const std::string& 
     if (dialog.exec() != QDialog::Accepted || dialog.FinalPath().isEmpty()) return {};
     // The dialog has asked about the name that will be written, so the save flow finds
     // nothing left to change or to ask.
-    return SaveResultFor(dialog.FinalPath(),
-                         int(nameFilters.indexOf(dialog.selectedNameFilter())));
+    return SaveResultFor(dialog.FinalPath(), int(nameFilters.indexOf(dialog.selectedNameFilter())));
 }
 
 bool QtSaveDialog::ConfirmReplace(const std::string& path) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <bitloom/export.h>
-#include <bitloom/icon.h>
+#include <bitloom/save_dialog.h>
+#include <bitloom/viewer_boxes.h>
+#include <bitloom/viewer_session.h>
 
 #include <QFileDialog>
 #include <QList>
@@ -32,6 +34,9 @@ public:
     // A box without owner or icon whose text is lines of two columns parted by tabs, shown
     // with the columns lined up.
     virtual void ShowColumns(const QString& text, const QString& caption) = 0;
+    // Asks whether unsaved changes are saved, discarded or kept by cancelling.
+    virtual SaveAnswer AskToSave(QWidget* owner, const QString& question,
+                                 const QString& caption) = 0;
 };
 
 // The box Show displays: the warning icon for MessageKind::Warning, none for Plain, one OK
@@ -47,6 +52,7 @@ public:
     void Show(QWidget* owner, const QString& text, const QString& caption,
               MessageKind kind) override;
     void ShowColumns(const QString& text, const QString& caption) override;
+    SaveAnswer AskToSave(QWidget* owner, const QString& question, const QString& caption) override;
 };
 
 // Asks whether to replace an existing file, in a box in front of parent; true for Yes.

@@ -105,11 +105,9 @@ IconOpenDialog::IconOpenDialog(QWidget* owner, const QString& title, const QStri
 
     connect(folderLine_, &QLineEdit::returnPressed, this, &IconOpenDialog::GoToTypedFolder);
     connect(entries_, &QListWidget::itemDoubleClicked, this, &IconOpenDialog::EntryChosen);
-    connect(entries_, &QListWidget::currentItemChanged, this,
-            &IconOpenDialog::CurrentEntryChanged);
+    connect(entries_, &QListWidget::currentItemChanged, this, &IconOpenDialog::CurrentEntryChanged);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &IconOpenDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -149,8 +147,7 @@ void IconOpenDialog::Relist() {
     const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon);
     for (const FolderEntry& entry : OpenableEntriesOf(folder_, showHidden_->isChecked(), files_)) {
         auto* item = new QListWidgetItem(entry.isFolder ? folderIcon : fileIcon,
-                                         QString::fromStdString(DisplayName(entry.name)),
-                                         entries_);
+                                         QString::fromStdString(DisplayName(entry.name)), entries_);
         item->setData(kNameRole, QByteArray::fromStdString(files::TextFromPath(entry.name)));
         item->setData(kFolderRole, entry.isFolder);
     }

@@ -124,7 +124,7 @@ double PictureView::Scale() const {
     if (bitmap_ == nullptr) return 1.0;
     // Fitting never needs scroll bars, so the whole inside of the frame counts.
     const QSize area = contentsRect().size();
-    return FitScale(bitmap_->Width(), bitmap_->Height(), area.width(), area.height());
+    return ShownScale(zoom_, bitmap_->Width(), bitmap_->Height(), area.width(), area.height());
 }
 
 QPoint PictureView::PanOffset() const {
@@ -141,8 +141,7 @@ void PictureView::SetPanOffset(const QPoint& offset) {
 QSize PictureView::ScaledSize() const {
     if (bitmap_ == nullptr || bitmap_->Empty()) return {0, 0};
     const double scale = Scale();
-    return QSize(std::max(1, int(std::lround(bitmap_->Width() * scale))),
-                 std::max(1, int(std::lround(bitmap_->Height() * scale))));
+    return QSize(ShownSide(bitmap_->Width(), scale), ShownSide(bitmap_->Height(), scale));
 }
 
 void PictureView::UpdateScrollBars() {
@@ -233,12 +232,7 @@ void PictureView::wheelEvent(QWheelEvent* event) {
         QAbstractScrollArea::wheelEvent(event);
         return;
     }
-    // One step for each notch of a wheel (120 eighths of a degree).
-    constexpr int kNotch = 120;
-    wheelRest_ += event->angleDelta().y();
-    const int steps = wheelRest_ / kNotch;
-    wheelRest_ -= steps * kNotch;
-    if (steps != 0) emit zoomWheeled(steps);
+    emit zoomWheelTurned(event->angleDelta().y());
     event->accept();
 }
 

@@ -51,8 +51,9 @@ signals:
     void filesDropped(const QStringList& names);
     // The user scrolled the picture (mouse, scroll bars or keys); the offset is PanOffset().
     void panned(const QPoint& offset);
-    // The wheel turned with Ctrl held: steps up (positive) or down.
-    void zoomWheeled(int steps);
+    // The wheel turned with Ctrl held, by delta eighths of a degree (120 a notch; up is
+    // positive).
+    void zoomWheelTurned(int delta);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,8 +83,6 @@ private:
     bool panning_ = false;
     // Set while SetPanOffset moves the bars, so a pan passed on is not passed back.
     bool followingPan_ = false;
-    // What is left of a Ctrl+wheel turn short of one step (touchpads send small ones).
-    int wheelRest_ = 0;
 };
 
 }  // namespace bitloom

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <iostream>
 
-
 namespace bitloom {
 
 void ConfigureApplication() {

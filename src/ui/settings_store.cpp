@@ -3,7 +3,8 @@
 namespace bitloom {
 
 QtSettingsStore::QtSettingsStore()
-    : settings_(QString::fromUtf8(kSettingsOrganisation), QString::fromUtf8(kSettingsApplication)) {}
+    : settings_(QString::fromUtf8(kSettingsOrganisation), QString::fromUtf8(kSettingsApplication)) {
+}
 
 std::optional<int> QtSettingsStore::ReadNumber(const std::string& key) const {
     bool valid = false;

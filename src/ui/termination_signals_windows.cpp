@@ -3,6 +3,8 @@
 
 namespace bitloom {
 
-bool QuitOnTerminationSignals(std::function<void()>) { return false; }
+bool QuitOnTerminationSignals(std::function<void()>) {
+    return false;
+}
 
 }  // namespace bitloom

@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "clickable_icon.h"
 #include "icon_open_dialog.h"
+#include "information_dialog.h"
 #include "system_menu.h"
 
 #include <bitloom/registration.h>
@@ -48,31 +49,13 @@ constexpr Qt::WindowFlags kViewerWindowFlags =
 // The details panel's width in average characters: room for most tooltypes.
 constexpr int kDetailsColumns = 52;
 
-// The registration's failures appear as the window's plain boxes, without an icon.
-class RegistrationBoxes final : public RegistrationMessages {
-public:
-    explicit RegistrationBoxes(MessageOwner& owner) : owner_(owner) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        owner_.ShowMessage(text, caption, MessageKind::Plain);
-    }
-
-private:
-    MessageOwner& owner_;
-};
-
-int RegisterWithDesktop(MessageOwner& owner) {
-    RegistrationBoxes boxes(owner);
-    return RegisterInfoFileType(boxes);
-}
-
-
 // A name from Qt in the file system's encoding, the bytes a file of that name has.
 std::filesystem::path LocalPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());
 }
 
 // The icons' own open dialog, listing palette files: their names need not be UTF-8 either.
-std::optional<std::filesystem::path> AskForPaletteFile(QWidget* owner,
+std::optional<std::filesystem::path> AskForGimpPalette(QWidget* owner,
                                                        const std::filesystem::path& startFolder) {
     IconOpenDialog dialog(owner, QString::fromUtf8(Text(ViewerText::PaletteOpenTitle)),
                           QString::fromUtf8(Text(ViewerText::PaletteFilter)), startFolder,
@@ -85,6 +68,28 @@ QString Shown(ViewerText text) {
     return QString::fromUtf8(Text(text));
 }
 
+std::optional<std::filesystem::path> AskForPicture(QWidget* owner,
+                                                   const std::filesystem::path& startFolder) {
+    const QString chosen = QFileDialog::getOpenFileName(
+        owner, Shown(ViewerText::PictureOpenTitle), QFile::decodeName(startFolder.string().c_str()),
+        Shown(ViewerText::PictureFilter), nullptr, QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) return std::nullopt;
+    return LocalPath(chosen);
+}
+
+std::optional<std::filesystem::path> AskForIconSaveName(QWidget* owner,
+                                                        const std::filesystem::path& icon) {
+    QFileDialog dialog(owner, Shown(ViewerText::SaveIconTitle),
+                       QFile::decodeName(icon.parent_path().string().c_str()),
+                       Shown(ViewerText::OpenFilter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("info"));
+    dialog.selectFile(QFile::decodeName(icon.filename().string().c_str()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return LocalPath(dialog.selectedFiles().front());
+}
+
 // The window's font: the desktop's user-interface family at 8 points.
 QFont WindowFont() {
     QFont font = QApplication::font();
@@ -92,30 +97,96 @@ QFont WindowFont() {
     return font;
 }
 
-QAction* MakeAction(QWidget* owner, ViewerText text, const QKeySequence& shortcut = {}) {
-    auto* action = new QAction(Shown(text), owner);
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    // Shortcuts work wherever the focus is in the window.
-    owner->addAction(action);
-    return action;
+// The keys of a command's key on this desktop's keyboards: Ctrl+= is where Ctrl++ lies on
+// most keyboards without Shift.
+QList<QKeySequence> QtKeys(Shortcut shortcut) {
+    Qt::Key key = Qt::Key_unknown;
+    switch (shortcut.key) {
+        case Key::None:
+            return {};
+        case Key::C:
+            key = Qt::Key_C;
+            break;
+        case Key::F:
+            key = Qt::Key_F;
+            break;
+        case Key::I:
+            key = Qt::Key_I;
+            break;
+        case Key::O:
+            key = Qt::Key_O;
+            break;
+        case Key::Q:
+            key = Qt::Key_Q;
+            break;
+        case Key::S:
+            key = Qt::Key_S;
+            break;
+        case Key::Y:
+            key = Qt::Key_Y;
+            break;
+        case Key::Z:
+            key = Qt::Key_Z;
+            break;
+        case Key::Zero:
+            key = Qt::Key_0;
+            break;
+        case Key::Plus:
+            key = Qt::Key_Plus;
+            break;
+        case Key::Minus:
+            key = Qt::Key_Minus;
+            break;
+        case Key::F1:
+            key = Qt::Key_F1;
+            break;
+        case Key::PageDown:
+            key = Qt::Key_PageDown;
+            break;
+        case Key::PageUp:
+            key = Qt::Key_PageUp;
+            break;
+        case Key::Home:
+            key = Qt::Key_Home;
+            break;
+        case Key::End:
+            key = Qt::Key_End;
+            break;
+        case Key::Left:
+            key = Qt::Key_Left;
+            break;
+        case Key::Right:
+            key = Qt::Key_Right;
+            break;
+        case Key::Up:
+            key = Qt::Key_Up;
+            break;
+        case Key::Down:
+            key = Qt::Key_Down;
+            break;
+    }
+    Qt::KeyboardModifiers modifiers;
+    if (shortcut.control) modifiers |= Qt::ControlModifier;
+    if (shortcut.shift) modifiers |= Qt::ShiftModifier;
+    QList<QKeySequence> keys{QKeySequence(QKeyCombination(modifiers, key))};
+    if (shortcut.key == Key::Plus)
+        keys.append(QKeySequence(QKeyCombination(modifiers, Qt::Key_Equal)));
+    return keys;
 }
 
 }  // namespace
 
-ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services,
-                           QWidget* parent)
-    : QDialog(parent, kViewerWindowFlags),
-      session_(*this),
-      startPath_(startPath) {
+ViewerWindow::ViewerWindow(const std::string& startPath, ViewerServices services, QWidget* parent)
+    : QDialog(parent, kViewerWindowFlags), controller_(*this, settings_), startPath_(startPath) {
     AdoptServices(std::move(services));
     setObjectName(QStringLiteral("viewerWindow"));
-    setWindowTitle(QString::fromStdString(session_.Title()));
+    setWindowTitle(QString::fromStdString(controller_.Session().Title()));
     setWindowIcon(ApplicationIcon());
     setFont(WindowFont());
     CreateActions();
     CreateControls();
     CreateWindowMenu();
-    LoadSettings();
+    controller_.LoadSettings();
     RedrawPictures();
 }
 
@@ -146,96 +217,61 @@ void ViewerWindow::AdoptServices(ViewerServices services) {
         ownHelpDesk_ = std::make_unique<DesktopHelpDesk>();
         helpDesk_ = ownHelpDesk_.get();
     }
-    programFolder_ = services.programFolder.empty()
-                         ? LocalPath(QCoreApplication::applicationDirPath())
-                         : services.programFolder;
-    installedHelpFolder_ = services.installedHelpFolder.empty()
-                               ? std::filesystem::path(BITLOOM_INSTALLED_HELP_DIR)
-                               : services.installedHelpFolder;
-    registerFileType_ = services.registerFileType ? std::move(services.registerFileType)
-                                                  : FileTypeRegistration(RegisterWithDesktop);
+    controller_.SetHelpFolders(
+        {services.programFolder.empty() ? LocalPath(QCoreApplication::applicationDirPath())
+                                        : services.programFolder,
+         services.installedHelpFolder.empty() ? std::filesystem::path(BITLOOM_INSTALLED_HELP_DIR)
+                                              : services.installedHelpFolder});
+    registerFileType_ = services.registerFileType
+                            ? std::move(services.registerFileType)
+                            : FileTypeRegistration(RegisterInfoFileTypeWithBoxes);
     choosePaletteFile_ = services.choosePaletteFile ? std::move(services.choosePaletteFile)
-                                                    : PaletteFileChooser(AskForPaletteFile);
+                                                    : PaletteFileChooser(AskForGimpPalette);
+    choosePictureFile_ = services.choosePictureFile ? std::move(services.choosePictureFile)
+                                                    : PictureFileChooser(AskForPicture);
+    chooseIconName_ = services.chooseIconName ? std::move(services.chooseIconName)
+                                              : IconSaveChooser(AskForIconSaveName);
 }
 
+// One action for each command of the table; the commands with keys are the window's own, so
+// their keys work wherever the focus is in the window. The entries of a choice are radio
+// items of a group.
 void ViewerWindow::CreateActions() {
-    openAction_ = MakeAction(this, ViewerText::OpenCommand, QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveUnselectedAction_ =
-        MakeAction(this, ViewerText::SaveUnselectedCommand, QKeySequence(Qt::CTRL | Qt::Key_S));
-    saveSelectedAction_ = MakeAction(this, ViewerText::SaveSelectedCommand,
-                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    exitAction_ = MakeAction(this, ViewerText::ExitCommand, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    helpAction_ = MakeAction(this, ViewerText::HelpCommand, QKeySequence(Qt::Key_F1));
-    connect(openAction_, &QAction::triggered, this, &ViewerWindow::OpenIcon);
-    connect(saveUnselectedAction_, &QAction::triggered, this, &ViewerWindow::SaveUnselected);
-    connect(saveSelectedAction_, &QAction::triggered, this, &ViewerWindow::SaveSelected);
-    connect(exitAction_, &QAction::triggered, this, &QDialog::accept);
-    connect(helpAction_, &QAction::triggered, this, &ViewerWindow::ShowHelp);
-
-    zoomInAction_ = MakeAction(this, ViewerText::ZoomInCommand, QKeySequence(Qt::CTRL | Qt::Key_Plus));
-    // Ctrl+= is where Ctrl++ lies on most keyboards without Shift.
-    zoomInAction_->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    zoomOutAction_ = MakeAction(this, ViewerText::ZoomOutCommand, QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    actualSizeAction_ = MakeAction(this, ViewerText::ActualSizeCommand, QKeySequence(Qt::CTRL | Qt::Key_0));
-    fitAction_ = MakeAction(this, ViewerText::FitCommand, QKeySequence(Qt::Key_F));
-    connect(zoomInAction_, &QAction::triggered, this, &ViewerWindow::ZoomIn);
-    connect(zoomOutAction_, &QAction::triggered, this, &ViewerWindow::ZoomOut);
-    connect(actualSizeAction_, &QAction::triggered, this, &ViewerWindow::ShowActualSize);
-    connect(fitAction_, &QAction::triggered, this, &ViewerWindow::FitPictures);
-
-    backgroundGroup_ = new QActionGroup(this);
-    for (const BackgroundChoice& choice : kBackgroundChoices) {
-        QAction* action = backgroundGroup_->addAction(Shown(choice.text));
-        action->setCheckable(true);
-        action->setData(int(choice.background));
-        connect(action, &QAction::triggered, this,
-                [this, background = choice.background] { SetBackground(background); });
+    std::array<QActionGroup*, std::size_t(Menu::Kinds) + 1> groups{};
+    for (const CommandInfo& info : Commands()) {
+        auto* action = new QAction(info.text ? Shown(*info.text) : QString(), this);
+        QList<QKeySequence> keys = QtKeys(info.shortcut);
+        // Redo's key on this desktop beside Ctrl+Y.
+        if (info.command == Command::Redo)
+            keys.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+        if (!keys.isEmpty()) {
+            action->setShortcuts(keys);
+            addAction(action);
+        }
+        if (info.mark != Mark::None) action->setCheckable(true);
+        if (info.mark == Mark::Radio) {
+            QActionGroup*& group = groups[std::size_t(info.menu)];
+            if (group == nullptr) group = new QActionGroup(this);
+            group->addAction(action);
+        }
+        const Command command = info.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            // In the details panel, Ctrl+C copies the text selected there.
+            if (command == Command::Copy) {
+                CopyPictureUnderMouse();
+            } else {
+                controller_.Execute(command);
+            }
+            // A cancelled or refused choice leaves the checks on what is in force.
+            ShowCommandStates();
+        });
+        actions_[std::size_t(command)] = action;
     }
-
-    nextAction_ = MakeAction(this, ViewerText::NextIconCommand, QKeySequence(Qt::Key_PageDown));
-    previousAction_ = MakeAction(this, ViewerText::PreviousIconCommand, QKeySequence(Qt::Key_PageUp));
-    firstAction_ = MakeAction(this, ViewerText::FirstIconCommand, QKeySequence(Qt::Key_Home));
-    lastAction_ = MakeAction(this, ViewerText::LastIconCommand, QKeySequence(Qt::Key_End));
-    connect(nextAction_, &QAction::triggered, this, &ViewerWindow::ShowNextIcon);
-    connect(previousAction_, &QAction::triggered, this, &ViewerWindow::ShowPreviousIcon);
-    connect(firstAction_, &QAction::triggered, this, &ViewerWindow::ShowFirstIcon);
-    connect(lastAction_, &QAction::triggered, this, &ViewerWindow::ShowLastIcon);
-
-    // The arrow keys move both pictures; they are in no menu.
-    const struct {
-        Qt::Key key;
-        int right;
-        int down;
-    } arrows[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Down, 0, 1}};
-    for (const auto& arrow : arrows) {
-        auto* action = new QAction(this);
-        action->setShortcut(QKeySequence(arrow.key));
-        addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, right = arrow.right, down = arrow.down] { Pan(right, down); });
-    }
-
-    detailsAction_ = MakeAction(this, ViewerText::DetailsCommand, QKeySequence(Qt::Key_I));
-    detailsAction_->setCheckable(true);
-    connect(detailsAction_, &QAction::triggered, this, &ViewerWindow::SetDetailsShown);
-    CreateRenderingActions();
-
-    copyUnselectedAction_ = MakeAction(this, ViewerText::CopyUnselectedCommand);
-    copySelectedAction_ = MakeAction(this, ViewerText::CopySelectedCommand);
-    copyAction_ = MakeAction(this, ViewerText::CopyCommand, QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(copyUnselectedAction_, &QAction::triggered, this, &ViewerWindow::CopyUnselected);
-    connect(copySelectedAction_, &QAction::triggered, this, &ViewerWindow::CopySelected);
-    connect(copyAction_, &QAction::triggered, this, &ViewerWindow::CopyPictureUnderMouse);
 
     minimizeAction_ = new QAction(Shown(ViewerText::MinimizeCommand), this);
     closeAction_ = new QAction(Shown(ViewerText::CloseCommand), this);
-    registerAction_ = new QAction(Shown(ViewerText::RegisterCommand), this);
-    aboutAction_ = new QAction(Shown(ViewerText::AboutCommand), this);
     connect(minimizeAction_, &QAction::triggered, this, &QWidget::showMinimized);
     connect(closeAction_, &QAction::triggered, this, &QWidget::close);
-    connect(registerAction_, &QAction::triggered, this, &ViewerWindow::RegisterFileType);
-    connect(aboutAction_, &QAction::triggered, this, &ViewerWindow::ShowAboutBox);
 
     // The keys that open a window's context menu on every desktop.
     windowMenuAction_ = new QAction(this);
@@ -245,55 +281,17 @@ void ViewerWindow::CreateActions() {
     connect(windowMenuAction_, &QAction::triggered, this, &ViewerWindow::ShowWindowMenuAtFocus);
 }
 
-// The converter's rendering choices: the palette, the layer and the selected picture.
-void ViewerWindow::CreateRenderingActions() {
-    paletteGroup_ = new QActionGroup(this);
-    for (const PaletteChoice& choice : kPaletteChoices) {
-        QAction* action = paletteGroup_->addAction(Shown(choice.text));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, palette = choice.palette] {
-            Rendering rendering = session_.CurrentRendering();
-            rendering.palette = palette;
-            rendering.paletteFile.clear();
-            SetRendering(rendering);
-        });
-    }
-    paletteFileAction_ = paletteGroup_->addAction(Shown(ViewerText::PaletteFileCommand));
-    paletteFileAction_->setCheckable(true);
-    connect(paletteFileAction_, &QAction::triggered, this, &ViewerWindow::ChoosePaletteFile);
-
-    layerGroup_ = new QActionGroup(this);
-    for (const LayerChoice& choice : kLayerChoices) {
-        QAction* action = layerGroup_->addAction(Shown(choice.text));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, layer = choice.layer] {
-            Rendering rendering = session_.CurrentRendering();
-            rendering.layer = layer;
-            SetRendering(rendering);
-        });
-    }
-
-    workbenchSelectedAction_ = new QAction(Shown(ViewerText::WorkbenchSelectedCommand), this);
-    workbenchSelectedAction_->setCheckable(true);
-    connect(workbenchSelectedAction_, &QAction::triggered, this, [this](bool checked) {
-        Rendering rendering = session_.CurrentRendering();
-        rendering.selected = checked ? SelectedMode::Workbench : SelectedMode::Stored;
-        SetRendering(rendering);
-    });
-}
-
-void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
+void ViewerWindow::ConnectButton(QPushButton* button, Command command, const char* name) {
+    QAction* action = Action(command);
+    action->setObjectName(QString::fromLatin1(name));
     button->setObjectName(action->objectName());
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
     button->setEnabled(action->isEnabled());
     button->setFocusPolicy(Qt::StrongFocus);
     // The tooltip names the command's key, as a menu entry would show it.
-    if (!action->shortcut().isEmpty()) {
-        button->setToolTip(Shown(ViewerText::ButtonTip)
-                               .arg(action->iconText(),
-                                    action->shortcut().toString(QKeySequence::NativeText)));
-    }
+    if (const std::string tip = CommandTip(command); !tip.empty())
+        button->setToolTip(QString::fromStdString(tip));
     // A right click on a button offers no menu; the menu key still does.
     button->installEventFilter(this);
 }
@@ -301,42 +299,33 @@ void ViewerWindow::ConnectButton(QPushButton* button, QAction* action) {
 // Two columns of equal width: the pictures over their save buttons, and below them the
 // application icon with the decorations on the left, "Open Amiga Icon" over "Help" and
 // "Exit" on the right.
-void ViewerWindow::CreateControls() {
+void ViewerWindow::CreatePictureViews() {
     unselectedView_ = new PictureView(this);
     unselectedView_->setObjectName(QStringLiteral("unselectedPicture"));
     selectedView_ = new PictureView(this);
     selectedView_->setObjectName(QStringLiteral("selectedPicture"));
-    unselectedView_->SetBitmap(&session_.PictureBitmap(Picture::Unselected));
-    selectedView_->SetBitmap(&session_.PictureBitmap(Picture::Selected));
+    unselectedView_->SetBitmap(&controller_.Session().PictureBitmap(Picture::Unselected));
+    selectedView_->SetBitmap(&controller_.Session().PictureBitmap(Picture::Selected));
     // Direct connections: the whole search and load end before the drop does.
     for (PictureView* view : {unselectedView_, selectedView_}) {
-        connect(view, &PictureView::filesDropped, this, &ViewerWindow::DropFiles,
-                Qt::DirectConnection);
-        connect(view, &PictureView::zoomWheeled, this, &ViewerWindow::ZoomByWheel);
+        const Picture picture = view == selectedView_ ? Picture::Selected : Picture::Unselected;
+        connect(
+            view, &PictureView::filesDropped, this,
+            [this, picture](const QStringList& names) { DropFilesOnPicture(picture, names); },
+            Qt::DirectConnection);
+        connect(view, &PictureView::zoomWheelTurned, this,
+                [this](int delta) { controller_.WheelTurned(delta); });
+        // Both pictures pan together, by the controller's one offset.
+        connect(view, &PictureView::panned, this, [this](const QPoint& offset) {
+            controller_.PanTo({offset.x(), offset.y()});
+        });
         // A fitted picture's scale follows the area's size.
         view->installEventFilter(this);
     }
-    // Both pictures pan together.
-    connect(unselectedView_, &PictureView::panned, selectedView_, &PictureView::SetPanOffset);
-    connect(selectedView_, &PictureView::panned, unselectedView_, &PictureView::SetPanOffset);
+}
 
-    auto* saveUnselected = new QPushButton(saveUnselectedAction_->text(), this);
-    auto* saveSelected = new QPushButton(saveSelectedAction_->text(), this);
-    openButton_ = new QPushButton(openAction_->text(), this);
-    auto* help = new QPushButton(helpAction_->text(), this);
-    auto* exit = new QPushButton(exitAction_->text(), this);
-    exit->setDefault(true);
-    openAction_->setObjectName(QStringLiteral("openButton"));
-    saveUnselectedAction_->setObjectName(QStringLiteral("saveUnselectedButton"));
-    saveSelectedAction_->setObjectName(QStringLiteral("saveSelectedButton"));
-    helpAction_->setObjectName(QStringLiteral("helpButton"));
-    exitAction_->setObjectName(QStringLiteral("exitButton"));
-    ConnectButton(openButton_, openAction_);
-    ConnectButton(saveUnselected, saveUnselectedAction_);
-    ConnectButton(saveSelected, saveSelectedAction_);
-    ConnectButton(help, helpAction_);
-    ConnectButton(exit, exitAction_);
-
+// The application icon (which opens the About box) with the drive and the computer.
+QHBoxLayout* ViewerWindow::CreateDecorations() {
     auto* appIcon = new ClickableIcon(this);
     appIcon->setObjectName(QStringLiteral("applicationIcon"));
     appIcon->setPixmap(ApplicationIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatio()));
@@ -354,6 +343,54 @@ void ViewerWindow::CreateControls() {
     decorations->addWidget(drive, 0, Qt::AlignBottom);
     decorations->addStretch();
     decorations->addWidget(computer, 0, Qt::AlignBottom);
+    return decorations;
+}
+
+QHBoxLayout* ViewerWindow::CreateStatusRow() {
+    // What happened to the last open, under everything else, with the zoom at its right
+    // end.
+    statusLine_ = new StatusLine(this);
+    statusLine_->setObjectName(QStringLiteral("statusLine"));
+    zoomLabel_ = new QLabel(this);
+    zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
+    zoomLabel_->setTextFormat(Qt::PlainText);
+    zoomLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(statusLine_, 1);
+    statusRow->addWidget(zoomLabel_);
+    return statusRow;
+}
+
+void ViewerWindow::CreateDetailsPanel() {
+    // The icon's details to the right of everything, shown on request.
+    details_ = new QPlainTextEdit(this);
+    details_->setObjectName(QStringLiteral("detailsPanel"));
+    details_->setReadOnly(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
+    // One value to a line; a longer one scrolls rather than breaking.
+    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Icons are dropped on the pictures; the panel only shows text.
+    details_->setAcceptDrops(false);
+    details_->hide();
+}
+
+void ViewerWindow::CreateControls() {
+    CreatePictureViews();
+
+    auto* saveUnselected = new QPushButton(Action(Command::SaveUnselected)->text(), this);
+    auto* saveSelected = new QPushButton(Action(Command::SaveSelected)->text(), this);
+    openButton_ = new QPushButton(Action(Command::Open)->text(), this);
+    auto* help = new QPushButton(Action(Command::Help)->text(), this);
+    auto* exit = new QPushButton(Action(Command::Exit)->text(), this);
+    exit->setDefault(true);
+    ConnectButton(openButton_, Command::Open, "openButton");
+    ConnectButton(saveUnselected, Command::SaveUnselected, "saveUnselectedButton");
+    ConnectButton(saveSelected, Command::SaveSelected, "saveSelectedButton");
+    ConnectButton(help, Command::Help, "helpButton");
+    ConnectButton(exit, Command::Exit, "exitButton");
+
+    QHBoxLayout* decorations = CreateDecorations();
     auto* helpAndExit = new QHBoxLayout;
     helpAndExit->addWidget(help);
     helpAndExit->addWidget(exit);
@@ -366,41 +403,20 @@ void ViewerWindow::CreateControls() {
     grid->addLayout(decorations, 2, 0, 2, 1);
     grid->addWidget(openButton_, 2, 1);
     grid->addLayout(helpAndExit, 3, 1);
-    // What happened to the last open, under everything else, with the zoom at its right
-    // end.
-    statusLine_ = new StatusLine(this);
-    statusLine_->setObjectName(QStringLiteral("statusLine"));
-    zoomLabel_ = new QLabel(this);
-    zoomLabel_->setObjectName(QStringLiteral("zoomLabel"));
-    zoomLabel_->setTextFormat(Qt::PlainText);
-    zoomLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(statusLine_, 1);
-    statusRow->addWidget(zoomLabel_);
+    QHBoxLayout* statusRow = CreateStatusRow();
     grid->addLayout(statusRow, 4, 0, 1, 2);
 
-    // The icon's details to the right of everything, shown on request.
-    details_ = new QPlainTextEdit(this);
-    details_->setObjectName(QStringLiteral("detailsPanel"));
-    details_->setReadOnly(true);
-    details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    details_->setFixedWidth(details_->fontMetrics().averageCharWidth() * kDetailsColumns);
-    // One value to a line; a longer one scrolls rather than breaking.
-    details_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Icons are dropped on the pictures; the panel only shows text.
-    details_->setAcceptDrops(false);
-    details_->hide();
+    CreateDetailsPanel();
     grid->addWidget(details_, 0, 2, 5, 1);
     // Both columns as wide as the widest thing in either, so the pictures match.
     int column = 0;
-    for (const QLayoutItem* item : {static_cast<QLayoutItem*>(decorations),
-                                    static_cast<QLayoutItem*>(helpAndExit)}) {
+    for (const QLayoutItem* item :
+         {static_cast<QLayoutItem*>(decorations), static_cast<QLayoutItem*>(helpAndExit)}) {
         column = std::max(column, item->sizeHint().width());
     }
-    for (const QWidget* widget : {static_cast<QWidget*>(unselectedView_),
-                                  static_cast<QWidget*>(saveUnselected),
-                                  static_cast<QWidget*>(saveSelected),
-                                  static_cast<QWidget*>(openButton_)}) {
+    for (const QWidget* widget :
+         {static_cast<QWidget*>(unselectedView_), static_cast<QWidget*>(saveUnselected),
+          static_cast<QWidget*>(saveSelected), static_cast<QWidget*>(openButton_)}) {
         column = std::max(column, widget->sizeHint().width());
     }
     grid->setColumnMinimumWidth(0, column);
@@ -430,64 +446,28 @@ void ViewerWindow::CreateWindowMenu() {
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));
     windowMenu_->addAction(minimizeAction_);
     windowMenu_->addAction(closeAction_);
-    windowMenu_->addSeparator();
-    windowMenu_->addAction(zoomInAction_);
-    windowMenu_->addAction(zoomOutAction_);
-    windowMenu_->addAction(actualSizeAction_);
-    windowMenu_->addAction(fitAction_);
-    QMenu* backgrounds = windowMenu_->addMenu(Shown(ViewerText::BackgroundMenu));
-    backgrounds->addActions(backgroundGroup_->actions());
-    windowMenu_->addSeparator();
-    QMenu* palettes = windowMenu_->addMenu(Shown(ViewerText::PaletteMenu));
-    palettes->addActions(paletteGroup_->actions());
-    QMenu* layers = windowMenu_->addMenu(Shown(ViewerText::LayerMenu));
-    layers->addActions(layerGroup_->actions());
-    windowMenu_->addAction(workbenchSelectedAction_);
-    windowMenu_->addAction(detailsAction_);
-    windowMenu_->addSeparator();
-    QMenu* go = windowMenu_->addMenu(Shown(ViewerText::GoMenu));
-    go->addAction(nextAction_);
-    go->addAction(previousAction_);
-    go->addAction(firstAction_);
-    go->addAction(lastAction_);
-    windowMenu_->addSeparator();
-    windowMenu_->addAction(copyUnselectedAction_);
-    windowMenu_->addAction(copySelectedAction_);
-    windowMenu_->addSeparator();
-    windowMenu_->addAction(registerAction_);
-    windowMenu_->addAction(aboutAction_);
-}
-
-void ViewerWindow::LoadSettings() {
-    const ViewSettings settings = LoadViewSettings(settings_);
-    zoom_ = settings.zoom;
-    background_ = settings.background;
-    for (PictureView* view : {unselectedView_, selectedView_}) {
-        view->SetZoom(zoom_);
-        view->SetBackground(background_);
+    for (const MenuEntry& entry : WindowMenuEntries()) {
+        switch (entry.kind) {
+            case MenuEntry::Kind::Separator:
+                windowMenu_->addSeparator();
+                break;
+            case MenuEntry::Kind::Command:
+                windowMenu_->addAction(Action(entry.command));
+                break;
+            case MenuEntry::Kind::Submenu: {
+                QMenu* submenu = windowMenu_->addMenu(Shown(entry.title));
+                if (entry.submenu == Menu::Edit)
+                    submenu->setObjectName(QStringLiteral("editIconMenu"));
+                for (const Command command : CommandsOf(entry.submenu))
+                    submenu->addAction(Action(command));
+                break;
+            }
+        }
     }
-    for (QAction* action : backgroundGroup_->actions()) {
-        action->setChecked(action->data().toInt() == int(background_));
-    }
-    // A palette file that has gone since is said once; the pictures are then drawn as
-    // they always were.
-    if (!session_.SetRendering(settings.rendering)) SaveSettings();
-    ShowRenderingChecks();
-    details_->setVisible(settings.detailsShown);
-    detailsAction_->setChecked(settings.detailsShown);
-}
-
-void ViewerWindow::SaveSettings() {
-    ViewSettings settings;
-    settings.zoom = zoom_;
-    settings.background = background_;
-    settings.detailsShown = DetailsShown();
-    settings.rendering = session_.CurrentRendering();
-    SaveViewSettings(settings_, settings);
 }
 
 int ViewerWindow::Run() {
-    AddToSystemMenu(*this, *registerAction_, *aboutAction_);
+    AddToSystemMenu(*this, *Action(Command::Register), *Action(Command::About));
     // The start path loads while the window is still hidden; an error box comes first.
     if (!startPath_.empty()) OpenIconFile(std::filesystem::path(startPath_));
     if (endRequested_) {
@@ -513,7 +493,7 @@ void ViewerWindow::RequestEnd() {
 }
 
 void ViewerWindow::OpenIconFile(const std::filesystem::path& path) {
-    session_.Open(path);
+    controller_.Session().Open(path);
 }
 
 void ViewerWindow::OpenIconFile(const QString& path) {
@@ -521,36 +501,49 @@ void ViewerWindow::OpenIconFile(const QString& path) {
 }
 
 QString ViewerWindow::CurrentFile() const {
-    const auto& current = session_.CurrentFile();
+    const auto& current = controller_.Session().CurrentFile();
     return current ? QFile::decodeName(current->string().c_str()) : QString();
 }
 
 void ViewerWindow::ResetBitmaps() {
-    session_.Clear();
+    controller_.Session().Clear();
 }
 
 void ViewerWindow::RedrawPictures() {
-    session_.PicturesChanged();
+    controller_.Session().PicturesChanged();
 }
 
 void ViewerWindow::SessionChanged() {
     unselectedView_->PictureChanged();
     selectedView_->PictureChanged();
-    const EnabledCommands enabled = session_.Enabled();
-    saveUnselectedAction_->setEnabled(enabled.saveUnselected);
-    saveSelectedAction_->setEnabled(enabled.saveSelected);
-    copyUnselectedAction_->setEnabled(enabled.copyUnselected);
-    copySelectedAction_->setEnabled(enabled.copySelected);
-    copyAction_->setEnabled(enabled.copy);
-    setWindowTitle(QString::fromStdString(session_.Title()));
-    const QString status = QString::fromStdString(session_.Status());
-    statusLine_->SetStatus(status);
-    details_->setPlainText(QString::fromStdString(session_.DetailsText()));
+    const ViewerSession& session = controller_.Session();
+    ShowCommandStates();
+    setWindowTitle(QString::fromStdString(session.Title()));
+    statusLine_->SetStatus(QString::fromStdString(session.Status()));
+    details_->setPlainText(QString::fromStdString(session.DetailsText()));
+    ViewChanged();
+}
+
+void ViewerWindow::ViewChanged() {
+    const PanOffset pan = controller_.Pan();
+    for (PictureView* view : {unselectedView_, selectedView_}) {
+        if (view->Zoom() != controller_.Zoom()) view->SetZoom(controller_.Zoom());
+        view->SetBackground(controller_.CurrentBackground());
+        view->SetPanOffset(QPoint(pan.x, pan.y));
+    }
+    ShowCommandStates();
     ShowZoom();
 }
 
-void ViewerWindow::ShowBox(const std::string& text, const std::string& caption,
-                           MessageKind kind) {
+void ViewerWindow::ShowCommandStates() {
+    for (const CommandInfo& info : Commands()) {
+        QAction* action = Action(info.command);
+        action->setEnabled(controller_.Enabled(info.command));
+        if (action->isCheckable()) action->setChecked(controller_.Checked(info.command));
+    }
+}
+
+void ViewerWindow::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
     messageBoxes_->Show(this, QString::fromStdString(text), QString::fromStdString(caption), kind);
 }
 
@@ -562,13 +555,72 @@ void ViewerWindow::ShowMessage(const std::string& text, const std::string& capti
     ShowBox(text, caption, kind);
 }
 
+std::optional<std::filesystem::path> ViewerWindow::AskForIconFile(
+    const std::filesystem::path& startFolder) {
+    return openFileDialog_->Run(this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter),
+                                startFolder);
+}
+
+std::optional<std::filesystem::path> ViewerWindow::AskForPaletteFile(
+    const std::filesystem::path& startFolder) {
+    return choosePaletteFile_(this, startFolder);
+}
+
+SaveDialog& ViewerWindow::SaveDialogs() {
+    return *saveDialog_;
+}
+
+void ViewerWindow::CopyToClipboard(const Bitmap& bitmap) {
+    QGuiApplication::clipboard()->setImage(PictureImage(bitmap));
+}
+
+PictureArea ViewerWindow::AreaOf(Picture picture) const {
+    const PictureView* view = picture == Picture::Selected ? selectedView_ : unselectedView_;
+    if (view == nullptr) return {};
+    // Fitting never needs scroll bars, so the whole inside of the frame counts; a panned
+    // picture shows in what the scroll bars leave.
+    const QSize inside = view->contentsRect().size();
+    const QSize shown = view->viewport()->size();
+    return {inside.width(), inside.height(), shown.width(), shown.height()};
+}
+
+bool ViewerWindow::MouseOverSelected() const {
+    const QPoint mouse = selectedView_->mapFromGlobal(QCursor::pos());
+    return selectedView_->rect().contains(mouse);
+}
+
+void ViewerWindow::ShowDetails(bool shown) {
+    const bool changes = details_->isHidden() == shown;
+    const int before = width();
+    details_->setVisible(shown);
+    // The window's smallest size follows at once, so the resize below is not held to the
+    // old one.
+    layout()->activate();
+    if (changes && isVisible() && !isMaximized() && !isFullScreen()) {
+        const int room = details_->width() + layout()->spacing();
+        resize(WidthWithDetails(before, room, shown, minimumWidth()), height());
+    }
+}
+
+std::optional<std::string> ViewerWindow::OpenHelp(
+    const std::optional<std::filesystem::path>& document) {
+    if (document && helpDesk_->OpenDocument(QFile::decodeName(document->string().c_str()))) {
+        return std::nullopt;
+    }
+    helpDesk_->ShowHelpPage();
+    return std::nullopt;
+}
+
+bool ViewerWindow::RegisterInfoFiles() {
+    return registerFileType_(*this) == 0;
+}
+
+void ViewerWindow::Exit() {
+    accept();
+}
+
 void ViewerWindow::OpenIcon() {
-    // The dialog starts in the folder of the icon shown, else where it was last used.
-    const auto& current = session_.CurrentFile();
-    const std::optional<std::filesystem::path> path =
-        openFileDialog_->Run(this, Shown(ViewerText::OpenTitle), Shown(ViewerText::OpenFilter),
-                             current ? ListedFolder(*current) : std::filesystem::path());
-    if (path) OpenIconFile(*path);
+    controller_.OpenIcon();
 }
 
 void ViewerWindow::SaveUnselected() {
@@ -580,117 +632,95 @@ void ViewerWindow::SaveSelected() {
 }
 
 void ViewerWindow::SaveImage(Picture picture) {
-    const SaveRequest request = ViewerSession::SaveRequestFor(picture);
-    try {
-        bitloom::SaveImage(*saveDialog_, request.title, request.defaultName,
-                           session_.PictureBitmap(picture));
-    } catch (const std::exception& error) {
-        // ImageError from the writers; anything else unexpected is shown the same way
-        // rather than leaving the event loop through an exception.
-        messageBoxes_->Show(this, QString::fromUtf8(error.what()),
-                            QString::fromUtf8(kErrorCaption), MessageKind::Warning);
-    }
+    controller_.Save(picture);
 }
 
-void ViewerWindow::DropFiles(const QStringList& names) {
+namespace {
+
+std::vector<std::filesystem::path> LocalPaths(const QStringList& names) {
     std::vector<std::filesystem::path> paths;
     for (const QString& name : names) paths.push_back(LocalPath(name));
-    session_.Drop(paths);
+    return paths;
+}
+
+}  // namespace
+
+void ViewerWindow::DropFiles(const QStringList& names) {
+    controller_.Session().Drop(LocalPaths(names));
+}
+
+void ViewerWindow::DropFilesOnPicture(Picture picture, const QStringList& names) {
+    controller_.Session().DropOnPicture(picture, LocalPaths(names));
+}
+
+void ViewerWindow::done(int result) {
+    if (!controller_.Session().MayDiscardChanges()) return;
+    QDialog::done(result);
+}
+
+SaveAnswer ViewerWindow::AskToSave(const std::string& question) {
+    return messageBoxes_->AskToSave(this, QString::fromStdString(question),
+                                    Shown(ViewerText::Caption));
+}
+
+std::optional<IconInformation> ViewerWindow::AskForInformation(const IconInformation& shown) {
+    InformationDialog dialog(shown, this);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Wanted();
+}
+
+std::optional<std::filesystem::path> ViewerWindow::AskForPictureFile(
+    const std::filesystem::path& startFolder) {
+    return choosePictureFile_(this, startFolder);
+}
+
+std::optional<std::filesystem::path> ViewerWindow::AskForIconName(
+    const std::filesystem::path& icon) {
+    return chooseIconName_(this, icon);
 }
 
 void ViewerWindow::ShowNextIcon() {
-    session_.ShowNext();
+    controller_.Execute(Command::NextIcon);
 }
 
 void ViewerWindow::ShowPreviousIcon() {
-    session_.ShowPrevious();
+    controller_.Execute(Command::PreviousIcon);
 }
 
 void ViewerWindow::ShowFirstIcon() {
-    session_.ShowFirst();
+    controller_.Execute(Command::FirstIcon);
 }
 
 void ViewerWindow::ShowLastIcon() {
-    session_.ShowLast();
+    controller_.Execute(Command::LastIcon);
 }
 
 bool ViewerWindow::SetRendering(const Rendering& rendering) {
-    const bool drawn = session_.SetRendering(rendering);
-    ShowRenderingChecks();
-    if (drawn) SaveSettings();
-    return drawn;
+    return controller_.SetRendering(rendering);
 }
 
 void ViewerWindow::ChoosePaletteFile() {
-    // The folder of the palette file in use, else the icon's.
-    std::filesystem::path startFolder = session_.CurrentRendering().paletteFile.parent_path();
-    if (startFolder.empty() && session_.CurrentFile()) {
-        startFolder = session_.CurrentFile()->parent_path();
-    }
-    if (const auto file = choosePaletteFile_(this, startFolder)) {
-        Rendering rendering = session_.CurrentRendering();
-        rendering.paletteFile = *file;
-        SetRendering(rendering);
-    }
-    // A cancelled or refused choice leaves the checks on what is in force.
-    ShowRenderingChecks();
-}
-
-void ViewerWindow::ShowRenderingChecks() {
-    const Rendering& rendering = session_.CurrentRendering();
-    const QList<QAction*> palettes = paletteGroup_->actions();
-    for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
-        palettes[qsizetype(i)]->setChecked(rendering.paletteFile.empty() &&
-                                           kPaletteChoices[i].palette == rendering.palette);
-    }
-    paletteFileAction_->setChecked(!rendering.paletteFile.empty());
-    const QList<QAction*> layers = layerGroup_->actions();
-    for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
-        layers[qsizetype(i)]->setChecked(kLayerChoices[i].layer == rendering.layer);
-    }
-    workbenchSelectedAction_->setChecked(rendering.selected == SelectedMode::Workbench);
+    controller_.ChoosePaletteFile();
 }
 
 void ViewerWindow::SetDetailsShown(bool shown) {
-    const bool changes = details_->isHidden() == shown;
-    const int before = width();
-    details_->setVisible(shown);
-    // The window's smallest size follows at once, so the resize below is not held to the
-    // old one.
-    layout()->activate();
-    if (changes && isVisible() && !isMaximized() && !isFullScreen()) {
-        // The panel takes room of its own rather than from the pictures, and gives it back.
-        const int room = details_->width() + layout()->spacing();
-        resize(std::max(minimumWidth(), before + (shown ? room : -room)), height());
-    }
-    detailsAction_->setChecked(shown);
-    SaveSettings();
+    controller_.SetDetailsShown(shown);
 }
 
 bool ViewerWindow::DetailsShown() const {
-    return detailsAction_->isChecked();
+    return controller_.DetailsShown();
 }
 
 void ViewerWindow::Pan(int stepsRight, int stepsDown) {
-    // The pictures move together; the one that scrolls further takes the lead.
-    const QPoint step(stepsRight * kPanStep, stepsDown * kPanStep);
-    for (PictureView* view : {unselectedView_, selectedView_}) {
-        view->SetPanOffset(view->PanOffset() + step);
-    }
-}
-
-void ViewerWindow::CopyPicture(Picture picture) {
-    const Bitmap& bitmap = session_.PictureBitmap(picture);
-    if (bitmap.Empty()) return;
-    QGuiApplication::clipboard()->setImage(PictureImage(bitmap));
+    controller_.PanBy(stepsRight, stepsDown);
 }
 
 void ViewerWindow::CopyUnselected() {
-    CopyPicture(Picture::Unselected);
+    controller_.Copy(Picture::Unselected);
 }
 
 void ViewerWindow::CopySelected() {
-    CopyPicture(Picture::Selected);
+    controller_.Copy(Picture::Selected);
 }
 
 void ViewerWindow::CopyPictureUnderMouse() {
@@ -699,58 +729,35 @@ void ViewerWindow::CopyPictureUnderMouse() {
         details_->copy();
         return;
     }
-    const QPoint mouse = selectedView_->mapFromGlobal(QCursor::pos());
-    if (const auto picture = session_.PictureToCopy(selectedView_->rect().contains(mouse))) {
-        CopyPicture(*picture);
-    }
-}
-
-double ViewerWindow::ShownScale() const {
-    const bool selected = session_.ScaledPicture() == Picture::Selected;
-    return (selected ? selectedView_ : unselectedView_)->Scale();
-}
-
-void ViewerWindow::ZoomByWheel(int steps) {
-    for (; steps > 0; --steps) ZoomIn();
-    for (; steps < 0; ++steps) ZoomOut();
+    controller_.Execute(Command::Copy);
 }
 
 void ViewerWindow::ShowZoom() {
-    zoomLabel_->setText(QString::fromStdString(ZoomDisplay(zoom_, ShownScale())));
+    zoomLabel_->setText(QString::fromStdString(controller_.ZoomText()));
 }
 
 void ViewerWindow::ZoomIn() {
-    SetZoom(ZoomedIn(zoom_, ShownScale()));
+    controller_.ZoomIn();
 }
 
 void ViewerWindow::ZoomOut() {
-    SetZoom(ZoomedOut(zoom_, ShownScale()));
+    controller_.ZoomOut();
 }
 
 void ViewerWindow::ShowActualSize() {
-    SetZoom(kMinZoom);
+    controller_.SetZoom(kMinZoom);
 }
 
 void ViewerWindow::FitPictures() {
-    SetZoom(kFitZoom);
+    controller_.SetZoom(kFitZoom);
 }
 
 void ViewerWindow::SetZoom(int zoom) {
-    zoom_ = ValidZoom(zoom);
-    unselectedView_->SetZoom(zoom_);
-    selectedView_->SetZoom(zoom_);
-    ShowZoom();
-    SaveSettings();
+    controller_.SetZoom(zoom);
 }
 
 void ViewerWindow::SetBackground(Background background) {
-    background_ = background;
-    unselectedView_->SetBackground(background);
-    selectedView_->SetBackground(background);
-    for (QAction* action : backgroundGroup_->actions()) {
-        action->setChecked(action->data().toInt() == int(background));
-    }
-    SaveSettings();
+    controller_.SetBackground(background);
 }
 
 void ViewerWindow::ShowAboutBox() {
@@ -759,17 +766,13 @@ void ViewerWindow::ShowAboutBox() {
 }
 
 void ViewerWindow::ShowHelp() {
-    const auto document = FindHelpDocument(programFolder_, installedHelpFolder_);
-    if (document && helpDesk_->OpenDocument(QFile::decodeName(document->string().c_str()))) {
-        return;
-    }
-    helpDesk_->ShowHelpPage();
+    controller_.ShowHelp();
 }
 
 int ViewerWindow::RegisterFileType() {
     const int result = registerFileType_(*this);
     // A failure has said so in its box; success is said in the status line.
-    if (result == 0) session_.Say(Text(ViewerText::FileTypeRegistered));
+    if (result == 0) controller_.Session().Say(Text(ViewerText::FileTypeRegistered));
     return result;
 }
 
@@ -780,7 +783,7 @@ void ViewerWindow::contextMenuEvent(QContextMenuEvent* event) {
 
 bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && qobject_cast<PictureView*>(watched) != nullptr) {
-        ShowZoom();
+        controller_.AreasChanged();
         return false;
     }
     if (event->type() == QEvent::ContextMenu && qobject_cast<QPushButton*>(watched) != nullptr) {

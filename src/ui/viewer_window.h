@@ -10,11 +10,15 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/viewer_commands.h>
+#include <bitloom/viewer_controller.h>
 #include <bitloom/viewer_session.h>
 #include <bitloom/viewer_view.h>
 
 #include <QDialog>
 #include <QStringList>
+
+#include <array>
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +28,7 @@
 
 class QAction;
 class QActionGroup;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -35,6 +40,12 @@ class ClickableIcon;
 
 // Registers the ".info" file type; reports through the owner's boxes; 0 on success.
 using FileTypeRegistration = std::function<int(MessageOwner&)>;
+// Asks for a picture file to put into the icon, or for the name Save Icon As writes, starting
+// in a folder (and with a name); nothing when the user cancels.
+using PictureFileChooser = std::function<std::optional<std::filesystem::path>(
+    QWidget* owner, const std::filesystem::path& startFolder)>;
+using IconSaveChooser = std::function<std::optional<std::filesystem::path>(
+    QWidget* owner, const std::filesystem::path& icon)>;
 // Asks for a GIMP palette file, starting in a folder; nothing when the user cancels.
 using PaletteFileChooser = std::function<std::optional<std::filesystem::path>(
     QWidget* owner, const std::filesystem::path& startFolder)>;
@@ -48,13 +59,15 @@ struct ViewerServices {
     HelpDesk* helpDesk = nullptr;
     FileTypeRegistration registerFileType;
     PaletteFileChooser choosePaletteFile;
+    PictureFileChooser choosePictureFile;
+    IconSaveChooser chooseIconName;
     // Where the help document is looked for; empty for the program's own folder and the
     // folder the documentation is installed to.
     std::filesystem::path programFolder;
     std::filesystem::path installedHelpFolder;
 };
 
-class ViewerWindow : public QDialog, public MessageOwner, private SessionView {
+class ViewerWindow : public QDialog, public MessageOwner, private ViewerFace {
     Q_OBJECT
 
 public:
@@ -77,8 +90,11 @@ public:
     void OpenIcon();
     void SaveUnselected();
     void SaveSelected();
-    // Hands the dropped names to the session.
+    // Hands the dropped names to the session; a drop on a picture area may replace it.
     void DropFiles(const QStringList& names);
+    void DropFilesOnPicture(Picture picture, const QStringList& names);
+    // Ends the window with the result once unsaved changes are saved or given up.
+    void done(int result) override;
     void ShowNextIcon();
     void ShowPreviousIcon();
     void ShowFirstIcon();
@@ -92,9 +108,9 @@ public:
     void ShowActualSize();
     void FitPictures();
     void SetZoom(int zoom);
-    int Zoom() const { return zoom_; }
+    int Zoom() const { return controller_.Zoom(); }
     void SetBackground(Background background);
-    Background CurrentBackground() const { return background_; }
+    Background CurrentBackground() const { return controller_.CurrentBackground(); }
     // Draws the icons with the rendering (kept between runs); false when its palette file
     // cannot be used, which the error box says.
     bool SetRendering(const Rendering& rendering);
@@ -104,14 +120,14 @@ public:
     bool DetailsShown() const;
     // Moves both pictures by a step of the arrow keys, in whole steps right and down.
     void Pan(int stepsRight, int stepsDown);
-    void ShowAboutBox();
+    void ShowAboutBox() override;
     void ShowHelp();
     int RegisterFileType();
 
     void ResetBitmaps();
     // Shows both pictures as the bitmaps hold them now, with the session's title and
     // enabled commands.
-    void RedrawPictures() override;
+    void RedrawPictures();
     void ShowMessage(const std::string& text, const std::string& caption,
                      MessageKind kind) override;
 
@@ -120,9 +136,9 @@ public:
 
     // The window menu, offered as the window's context menu.
     QMenu* WindowMenu() const { return windowMenu_; }
-    Bitmap& UnselectedBitmap() { return session_.UnselectedBitmap(); }
-    Bitmap& SelectedBitmap() { return session_.SelectedBitmap(); }
-    const ViewerSession& Session() const { return session_; }
+    Bitmap& UnselectedBitmap() { return controller_.Session().UnselectedBitmap(); }
+    Bitmap& SelectedBitmap() { return controller_.Session().SelectedBitmap(); }
+    const ViewerSession& Session() const { return controller_.Session(); }
     const std::string& StartPath() const { return startPath_; }
     // The file the pictures were last loaded from (also when that failed), else empty.
     QString CurrentFile() const;
@@ -134,28 +150,47 @@ protected:
 private:
     void CreateActions();
     void CreateControls();
+    void CreatePictureViews();
+    QHBoxLayout* CreateDecorations();
+    QHBoxLayout* CreateStatusRow();
+    void CreateDetailsPanel();
     void CreateWindowMenu();
-    void ConnectButton(QPushButton* button, QAction* action);
-    void LoadSettings();
-    void SaveSettings();
-    void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
-    void SessionChanged() override;
+    void ConnectButton(QPushButton* button, Command command, const char* name);
+    QAction* Action(Command command) const { return actions_[std::size_t(command)]; }
+    // The actions' enabled states and check marks as the controller has them.
+    void ShowCommandStates();
     void ShowWindowMenu(const QPoint& globalPosition);
     // The window menu at the control that has the focus, as the keyboard opens it.
     void ShowWindowMenuAtFocus();
-    void CopyPicture(Picture picture);
-    void CreateRenderingActions();
-    void ShowRenderingChecks();
     void ShowZoom();
-    void ZoomByWheel(int steps);
-    double ShownScale() const;
     void AdoptServices(ViewerServices services);
 
-    ViewerSession session_;
+    // ViewerFace
+    void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
+    void SessionChanged() override;
+    void ViewChanged() override;
+    void ShowDetails(bool shown) override;
+    PictureArea AreaOf(Picture picture) const override;
+    bool MouseOverSelected() const override;
+    std::optional<std::filesystem::path> AskForIconFile(
+        const std::filesystem::path& startFolder) override;
+    std::optional<std::filesystem::path> AskForPaletteFile(
+        const std::filesystem::path& startFolder) override;
+    SaveDialog& SaveDialogs() override;
+    void CopyToClipboard(const Bitmap& bitmap) override;
+    std::optional<std::string> OpenHelp(
+        const std::optional<std::filesystem::path>& document) override;
+    bool RegisterInfoFiles() override;
+    void Exit() override;
+    SaveAnswer AskToSave(const std::string& question) override;
+    std::optional<IconInformation> AskForInformation(const IconInformation& shown) override;
+    std::optional<std::filesystem::path> AskForPictureFile(
+        const std::filesystem::path& startFolder) override;
+    std::optional<std::filesystem::path> AskForIconName(const std::filesystem::path& icon) override;
+
     QtSettingsStore settings_;
+    ViewController controller_;
     std::string startPath_;
-    int zoom_ = kMinZoom;
-    Background background_ = Background::White;
     bool endRequested_ = false;
 
     PictureView* unselectedView_ = nullptr;
@@ -166,32 +201,11 @@ private:
     QPlainTextEdit* details_ = nullptr;
     QMenu* windowMenu_ = nullptr;
 
-    QAction* openAction_ = nullptr;
-    QAction* saveUnselectedAction_ = nullptr;
-    QAction* saveSelectedAction_ = nullptr;
-    QAction* exitAction_ = nullptr;
-    QAction* helpAction_ = nullptr;
-    QAction* zoomInAction_ = nullptr;
-    QAction* zoomOutAction_ = nullptr;
-    QAction* actualSizeAction_ = nullptr;
-    QAction* fitAction_ = nullptr;
-    QActionGroup* backgroundGroup_ = nullptr;
-    QAction* nextAction_ = nullptr;
-    QAction* previousAction_ = nullptr;
-    QAction* firstAction_ = nullptr;
-    QAction* lastAction_ = nullptr;
-    QAction* detailsAction_ = nullptr;
-    QActionGroup* paletteGroup_ = nullptr;
-    QAction* paletteFileAction_ = nullptr;
-    QActionGroup* layerGroup_ = nullptr;
-    QAction* workbenchSelectedAction_ = nullptr;
-    QAction* copyUnselectedAction_ = nullptr;
-    QAction* copySelectedAction_ = nullptr;
-    QAction* copyAction_ = nullptr;
+    // One action for each command of the table, and the window menu's entries of the
+    // desktop's own.
+    std::array<QAction*, std::size_t(Command::Count)> actions_{};
     QAction* minimizeAction_ = nullptr;
     QAction* closeAction_ = nullptr;
-    QAction* registerAction_ = nullptr;
-    QAction* aboutAction_ = nullptr;
     QAction* windowMenuAction_ = nullptr;
 
     // The services in use, and the desktop's own where the caller gave none.
@@ -201,8 +215,8 @@ private:
     HelpDesk* helpDesk_ = nullptr;
     FileTypeRegistration registerFileType_;
     PaletteFileChooser choosePaletteFile_;
-    std::filesystem::path programFolder_;
-    std::filesystem::path installedHelpFolder_;
+    PictureFileChooser choosePictureFile_;
+    IconSaveChooser chooseIconName_;
     std::unique_ptr<QtMessageBoxes> ownMessageBoxes_;
     std::unique_ptr<QtOpenFileDialog> ownOpenFileDialog_;
     std::unique_ptr<QtSaveDialog> ownSaveDialog_;

@@ -1,4 +1,5 @@
 // A file manager's order of names on Linux: case ignored, runs of digits by their value.
+#include <bitloom/utf8.h>
 #include <bitloom/viewer_files.h>
 
 #include <locale.h>
@@ -18,30 +19,13 @@ namespace {
 std::u32string Characters(const std::string& name) {
     std::u32string characters;
     for (std::size_t at = 0; at < name.size();) {
-        const auto lead = std::uint8_t(name[at]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        char32_t value = lead < 0x80   ? lead
-                         : length == 2 ? lead & 0x1F
-                         : length == 3 ? lead & 0x0F
-                                       : lead & 0x07;
-        bool valid = lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4);
-        for (std::size_t i = 1; valid && i < length; ++i) {
-            if (at + i >= name.size() || (std::uint8_t(name[at + i]) & 0xC0) != 0x80) {
-                valid = false;
-            } else {
-                value = (value << 6) | (std::uint8_t(name[at + i]) & 0x3F);
-            }
-        }
-        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        valid = valid && (length == 1 || value >= smallest) && value <= 0x10FFFF &&
-                !(value >= 0xD800 && value <= 0xDFFF);
-        if (!valid) {
-            characters += char32_t(0xDC00 + lead);
+        if (const auto decoded = DecodeUtf8(name, at)) {
+            characters += decoded->second;
+            at += decoded->first;
+        } else {
+            characters += char32_t(0xDC00 + std::uint8_t(name[at]));
             ++at;
-            continue;
         }
-        characters += value;
-        at += length;
     }
     return characters;
 }

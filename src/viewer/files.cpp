@@ -16,6 +16,14 @@ bool HasIconFileName(const fs::path& path) {
     return IsIconFileName(files::TextFromPath(path.filename()));
 }
 
+bool HasPictureFileName(const fs::path& path) {
+    const std::string name = files::TextFromPath(path.filename());
+    for (const char* ending : {".png", ".bmp", ".tif", ".tiff", ".jpg", ".jpeg"}) {
+        if (HasEndingInAnyCase(name, ending)) return true;
+    }
+    return false;
+}
+
 std::string DisplayName(const fs::path& path) {
 #ifdef _WIN32
     // Windows names are UTF-16; the conversion is exact.
@@ -106,14 +114,6 @@ std::optional<std::size_t> BrowseIndex(const std::vector<fs::path>& names, const
 fs::path ListedFolder(const fs::path& icon) {
     const fs::path folder = icon.parent_path();
     return folder.empty() ? fs::path(".") : folder;
-}
-
-std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
-    const std::vector<fs::path> names = IconFilesOf(ListedFolder(icon));
-    const auto index =
-        BrowseIndex(names, icon.filename(), step > 0 ? BrowseStep::Next : BrowseStep::Previous);
-    if (!index) return std::nullopt;
-    return icon.parent_path() / names[*index];
 }
 
 std::string WhyNotOpened(const fs::path& path) {

@@ -1,6 +1,7 @@
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_session.h>
 
+#include <bitloom/atomic_file.h>
 #include <bitloom/file_names.h>
 #include <bitloom/limits.h>
 
@@ -16,76 +17,106 @@ ViewerSession::ViewerSession(SessionView& view) : view_(view) {}
 ViewerSession::~ViewerSession() = default;
 
 void ViewerSession::Open(const fs::path& path) {
+    if (!MayDiscardChanges()) return;
+    OpenNow(path);
+}
+
+void ViewerSession::OpenNow(const fs::path& path) {
     position_.reset();
     Load(path, Boxes::Shown);
 }
-
-namespace {
-
-// The whole file when it is small enough to be looked at, as the converter reads it; else
-// nothing, and the load reads the open file.
-std::optional<std::vector<std::uint8_t>> ReadWhole(IconSource& file) {
-    const std::uint64_t size = file.Size();
-    if (size > kMaxIconFileBytes) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    // A short read leaves what was read: the load then reports the file as it found it.
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return bytes;
-}
-
-}  // namespace
 
 void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     current_ = error ? path : absolute;
-    status_.clear();
-    messageSeen_ = false;
-    boxes_ = boxes;
-    description_.emplace();
-    description_->path = files::TextFromPath(*current_);
-    Clear();
+    history_.reset();
+    pictureChoices_.kinds.reset();
+    shownBytes_.clear();
     std::unique_ptr<IconSource> file = OpenIconFile(path);
     if (!file) {
+        Show(nullptr, nullptr, boxes);
         // Nothing to load, and no box: the status line says why.
         description_->error = WhyNotOpened(path);
         ReportFailure(path, description_->error);
         view_.SessionChanged();
         return;
     }
-    const auto bytes = ReadWhole(*file);
+    // The whole file when it is small enough to be looked at, as the converter reads it; else
+    // the load reads the open file.
+    auto bytes = ReadRest(*file, kMaxIconFileBytes);
+    if (!bytes) {
+        Show(std::move(file), nullptr, boxes);
+        return;
+    }
+    shownBytes_ = std::move(*bytes);
+    try {
+        history_.emplace(IconDocument::Read(shownBytes_));
+    } catch (const IconDocumentError&) {
+        // Shown as far as it can be, and not edited: the details say what is wrong.
+    }
+    Show(nullptr, &shownBytes_, boxes);
+}
+
+// The icon of the open file, or of the bytes when there are any, with the rendering in force;
+// without either only the emptied pictures and the report's start.
+void ViewerSession::Show(std::unique_ptr<IconSource> file, const std::vector<std::uint8_t>* bytes,
+                         Boxes boxes) {
+    status_.clear();
+    description_.emplace();
+    description_->path = files::TextFromPath(*current_);
+    Clear();
+    if (!file && !bytes) return;
     description_->structure = bytes ? InspectIcon(*bytes) : NotInspected(file->Size());
-    const RenderResult result =
-        RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_, *this,
-                   unselected_, selected_);
-    description_->revision = result.revision;
-    description_->gadgetFlags = result.gadgetFlags;
-    description_->unselected = {unselected_.Width(), unselected_.Height(), result.unselectedSource};
-    description_->selected = {selected_.Width(), selected_.Height(), result.selectedSource};
-    if (!result.layerPresent && !messageSeen_) {
-        ReportFailure(path, Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
+    RenderResult result = RenderIcon(bytes ? MemoryIconSource(*bytes) : std::move(file), options_,
+                                     unselected_, selected_);
+    const bool layerPresent = result.layerPresent;
+    DescribeLoad(*description_, std::move(result), unselected_, selected_);
+    // The first message of a load says what went wrong first.
+    if (!description_->messages.empty()) {
+        ReportFailure(*current_, description_->messages.front().text);
+    } else if (!layerPresent) {
+        ReportFailure(*current_,
+                      Filled(Text(ViewerText::LayerMissing), {IconLayerName(options_.layer)}));
     }
     view_.SessionChanged();
+    // The boxes come once the pictures are shown, so the areas repaint right behind them.
+    if (boxes == Boxes::Shown) {
+        for (const ShownBox& box : LoadBoxes(description_->messages))
+            view_.ShowBox(box.text, box.caption, box.kind);
+    }
+}
+
+// The document after a change: what its load says goes to the status line and the details,
+// not into a box after every change.
+void ViewerSession::ShowDocument() {
+    shownBytes_ = history_->Document().Write();
+    Show(nullptr, &shownBytes_, Boxes::Quiet);
 }
 
 bool ViewerSession::SetRendering(const Rendering& rendering) {
     RenderOptions options;
     options.palette = rendering.palette;
     if (!rendering.paletteFile.empty()) {
-        std::string why;
-        options.paletteColours = ReadGimpPaletteFile(rendering.paletteFile, why);
-        if (!options.paletteColours) {
+        Result<Palette> colours = ReadGimpPaletteFile(rendering.paletteFile);
+        if (!colours) {
             view_.ShowBox(Filled(Text(ViewerText::PaletteFileFailed),
-                                 {DisplayName(rendering.paletteFile), why}),
+                                 {DisplayName(rendering.paletteFile), colours.error().message}),
                           kErrorCaption, MessageKind::Warning);
             return false;
         }
+        options.paletteColours = std::move(colours).value();
     }
     options.layer = rendering.layer;
     options.selected = rendering.selected;
     rendering_ = rendering;
     options_ = std::move(options);
-    if (current_) Load(*current_, Boxes::Quiet);
+    // The document, changes and all, is drawn again; a file that is none is read again.
+    if (history_) {
+        ShowDocument();
+    } else if (current_) {
+        Load(*current_, Boxes::Quiet);
+    }
     return true;
 }
 
@@ -94,14 +125,16 @@ std::string ViewerSession::DetailsText() const {
 }
 
 void ViewerSession::Drop(const std::vector<fs::path>& names) {
+    if (!MayDiscardChanges()) return;
     // Names are taken whole: a cut at some length could match or open a different file.
     for (const fs::path& name : names) {
         if (HasIconFileName(name)) {
-            Open(name);
+            OpenNow(name);
             return;
         }
     }
     // A drop always discards the pictures, also when it brings no icon file.
+    history_.reset();
     current_.reset();
     position_.reset();
     description_.reset();
@@ -120,7 +153,7 @@ void ViewerSession::Browse(BrowseStep step) {
     const fs::path folder = ListedFolder(*current_);
     const std::vector<fs::path> names = IconFilesOf(folder);
     const auto index = BrowseIndex(names, current_->filename(), step);
-    if (!index) return;
+    if (!index || !MayDiscardChanges()) return;
     position_ = BrowsePosition{*index + 1, names.size()};
     Load(current_->parent_path() / names[*index], Boxes::Quiet);
 }
@@ -165,7 +198,8 @@ bool ViewerSession::HasPicture() const {
 }
 
 std::string ViewerSession::Title() const {
-    return WindowTitle(current_, position_);
+    const std::string title = WindowTitle(current_, position_);
+    return Unsaved() ? Filled(Text(ViewerText::UnsavedTitle), {title}) : title;
 }
 
 EnabledCommands ViewerSession::Enabled() const {
@@ -173,6 +207,9 @@ EnabledCommands ViewerSession::Enabled() const {
     enabled.saveUnselected = enabled.copyUnselected = !unselected_.Empty();
     enabled.saveSelected = enabled.copySelected = !selected_.Empty();
     enabled.copy = HasPicture();
+    enabled.edit = Editable();
+    enabled.undo = history_ && history_->CanUndo();
+    enabled.redo = history_ && history_->CanRedo();
     return enabled;
 }
 
@@ -201,18 +238,171 @@ void ViewerSession::ReportFailure(const fs::path& file, const std::string& messa
     status_ = Filled(Text(ViewerText::StatusLine), {DisplayName(file), oneLine});
 }
 
-void ViewerSession::ShowMessage(const std::string& text, const std::string& caption,
-                                MessageKind kind) {
-    // The first message of a load says what went wrong first.
-    if (!messageSeen_ && current_) ReportFailure(*current_, text);
-    if (description_) description_->messages.push_back({caption, text});
-    messageSeen_ = true;
-    view_.SessionChanged();
-    if (boxes_ == Boxes::Shown) view_.ShowBox(text, caption, kind);
+std::vector<ShownBox> LoadBoxes(const std::vector<LoadMessage>& messages) {
+    std::vector<ShownBox> boxes;
+    boxes.reserve(messages.size());
+    for (const LoadMessage& message : messages)
+        boxes.push_back({message.text, kErrorCaption, MessageKind::Warning});
+    return boxes;
 }
 
-void ViewerSession::RedrawPictures() {
+// --- editing ---
+
+void ViewerSession::DropOnPicture(Picture picture, const std::vector<fs::path>& names) {
+    const bool anIcon = std::any_of(names.begin(), names.end(), HasIconFileName);
+    if (!anIcon && Editable() && !names.empty() && HasPictureFileName(names.front())) {
+        ReplacePicture(picture, names.front());
+        return;
+    }
+    Drop(names);
+}
+
+IconInformation ViewerSession::Information() const {
+    return history_ ? InformationOf(history_->Document()) : IconInformation{};
+}
+
+bool ViewerSession::ApplyInformation(const IconInformation& shown, const IconInformation& wanted) {
+    if (!history_) return false;
+    bool changed = false;
+    try {
+        changed = history_->Change(
+            [&](IconDocument& document) { bitloom::ApplyInformation(document, shown, wanted); });
+    } catch (const IconDocumentError& error) {
+        view_.ShowBox(error.what(), kErrorCaption, MessageKind::Warning);
+        return false;
+    }
+    if (changed) ShowDocument();
+    return changed;
+}
+
+namespace {
+
+bool SameSize(const RgbaImage& a, const RgbaImage& b) {
+    return a.width == b.width && a.height == b.height;
+}
+
+// One picture of the document made anew from `image`, the other as the icon shows it.
+void PutPicture(IconDocument& document, Picture picture, const RgbaImage& image,
+                const std::optional<IconKinds>& kinds, PictureOptions options) {
+    OwnPictures own = BestPictures(document);
+    if (picture == Picture::Selected) {
+        if (!SameSize(image, own.normal)) {
+            throw IconDocumentError(
+                Filled(Text(ViewerText::SelectedSizeDiffers),
+                       {std::to_string(own.normal.width), std::to_string(own.normal.height)}));
+        }
+        options.selectedKind = SelectedKind::Picture;
+        options.selectedPicture = image;
+        ReplacePictures(document, own.normal, kinds, options);
+        return;
+    }
+    // The icon's own selected picture stays while it fits the new one; else there is none,
+    // and readers draw the selected state themselves.
+    if (own.selected && SameSize(*own.selected, image)) {
+        options.selectedKind = SelectedKind::Picture;
+        options.selectedPicture = std::move(*own.selected);
+    }
+    ReplacePictures(document, image, kinds, options);
+}
+
+}  // namespace
+
+bool ViewerSession::ReplacePicture(Picture picture, const fs::path& pictureFile) {
+    if (!history_) return false;
+    PictureOptions options;
+    if (options_.paletteColours) {
+        options.palette = *options_.paletteColours;
+    } else if (rendering_.palette != PaletteName::Auto) {
+        options.palette = NamedPalette(rendering_.palette);
+    }
+    options.dither = pictureChoices_.dither;
+    bool changed = false;
+    try {
+        const RgbaImage image = ReadPicture(pictureFile);
+        changed = history_->Change([&](IconDocument& document) {
+            PutPicture(document, picture, image, pictureChoices_.kinds, options);
+        });
+    } catch (const std::runtime_error& error) {  // ImageError or IconDocumentError
+        const std::string why = error.what();
+        ReportFailure(pictureFile, why);
+        view_.SessionChanged();
+        view_.ShowBox(Filled(Text(ViewerText::PictureFailed), {DisplayName(pictureFile), why}),
+                      kErrorCaption, MessageKind::Warning);
+        return false;
+    }
+    if (changed) ShowDocument();
+    return changed;
+}
+
+void ViewerSession::SetPictureChoices(const PictureChoices& choices) {
+    pictureChoices_ = choices;
     view_.SessionChanged();
+}
+
+IconKinds ViewerSession::PictureKinds() const {
+    if (pictureChoices_.kinds) return CompleteKinds(*pictureChoices_.kinds);
+    return history_ ? KindsOf(history_->Document()) : kDefaultKinds;
+}
+
+bool ViewerSession::Undo() {
+    if (!history_ || !history_->Undo()) return false;
+    ShowDocument();
+    return true;
+}
+
+bool ViewerSession::Redo() {
+    if (!history_ || !history_->Redo()) return false;
+    ShowDocument();
+    return true;
+}
+
+bool ViewerSession::Write(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = history_->Document().Write();
+    if (const std::error_code error = files::WriteAtomically(path, bytes)) {
+        const std::string why = error.message();
+        ReportFailure(path, Filled(Text(ViewerText::NotSaved), {why}));
+        view_.SessionChanged();
+        view_.ShowBox(Filled(Text(ViewerText::SaveIconFailed), {DisplayName(path), why}),
+                      kErrorCaption, MessageKind::Warning);
+        return false;
+    }
+    history_->MarkSaved();
+    status_.clear();
+    return true;
+}
+
+bool ViewerSession::SaveIcon() {
+    if (!history_ || !current_ || !Write(*current_)) return false;
+    view_.SessionChanged();
+    return true;
+}
+
+bool ViewerSession::SaveIconAs(const fs::path& path) {
+    if (!history_ || !Write(path)) return false;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    current_ = error ? path : absolute;
+    position_.reset();
+    // The report names the new file.
+    ShowDocument();
+    return true;
+}
+
+fs::path ViewerSession::IconFileName() const {
+    return current_ ? current_->filename() : fs::path();
+}
+
+bool ViewerSession::MayDiscardChanges() {
+    if (!Unsaved()) return true;
+    switch (view_.AskToSave(Filled(Text(ViewerText::UnsavedQuestion), {DisplayName(*current_)}))) {
+        case SaveAnswer::Save:
+            return SaveIcon();
+        case SaveAnswer::Discard:
+            return true;
+        case SaveAnswer::Cancel:
+            break;
+    }
+    return false;
 }
 
 }  // namespace bitloom

@@ -21,6 +21,16 @@ double FitScale(int width, int height, int areaWidth, int areaHeight) {
     return scale >= 1.0 ? std::floor(scale) : scale;
 }
 
+double ShownScale(int zoom, int width, int height, int areaWidth, int areaHeight,
+                  int pixelsPerPoint) {
+    if (zoom != kFitZoom) return zoom;
+    return FitScale(width, height, areaWidth, areaHeight) / std::max(1, pixelsPerPoint);
+}
+
+int ShownSide(int side, double scale) {
+    return side > 0 && scale > 0 ? std::max(1, int(std::lround(side * scale))) : 0;
+}
+
 int ZoomedIn(int zoom, double shownScale) {
     if (zoom != kFitZoom) return std::min(zoom + 1, kMaxZoom);
     const int above = int(std::floor(shownScale)) + 1;

@@ -35,10 +35,6 @@ std::uint32_t Over(const std::array<std::uint8_t, 4>& rgba, std::uint32_t under)
 
 }  // namespace
 
-int ShownSide(int side, double scale) {
-    return side > 0 && scale > 0 ? std::max(1, int(std::lround(side * scale))) : 0;
-}
-
 std::vector<std::uint32_t> AreaPixels(const Bitmap& bitmap, double scale, Background background,
                                       int areaWidth, int areaHeight, PanOffset offset) {
     const int width = std::max(areaWidth, 0);
@@ -54,8 +50,10 @@ std::vector<std::uint32_t> AreaPixels(const Bitmap& bitmap, double scale, Backgr
         const int shownY = y + offset.y;
         const int sourceY = std::min(int(shownY / scale), bitmap.Height() - 1);
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t under = BackgroundAt(background, x, y);
             const int shownX = x + offset.x;
+            // The checkerboard moves with the picture, so its squares stay under the same
+            // pixels.
+            const std::uint32_t under = BackgroundAt(background, shownX, shownY);
             if (shownX >= shownWidth || shownY >= shownHeight) {
                 row[x] = under;
                 continue;

@@ -16,7 +16,4 @@ namespace bitloom {
 std::vector<std::uint32_t> AreaPixels(const Bitmap& bitmap, double scale, Background background,
                                       int areaWidth, int areaHeight, PanOffset offset);
 
-// The size of the picture at a scale in pixels of the screen; nothing for an empty picture.
-int ShownSide(int side, double scale);
-
 }  // namespace bitloom

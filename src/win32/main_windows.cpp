@@ -23,9 +23,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const HRESULT com = OleInitialize(nullptr);
     int status = 0;
     {
-        ViewerDialog dialog(instance, tail.empty()
-                                          ? std::nullopt
-                                          : std::optional<std::filesystem::path>(tail));
+        ViewerDialog dialog(
+            instance, tail.empty() ? std::nullopt : std::optional<std::filesystem::path>(tail));
         status = dialog.Run();
     }
     if (SUCCEEDED(com)) OleUninitialize();

@@ -74,8 +74,8 @@ void RegistrySettingsStore::WriteNumber(const std::string& key, int value) {
 void RegistrySettingsStore::WriteText(const std::string& key, const std::string& value) {
     const Place place = PlaceOf(key);
     const std::wstring text = Wide(value);
-    RegSetKeyValueW(HKEY_CURRENT_USER, place.key.c_str(), place.value.c_str(), REG_SZ,
-                    text.c_str(), DWORD((text.size() + 1) * sizeof(wchar_t)));
+    RegSetKeyValueW(HKEY_CURRENT_USER, place.key.c_str(), place.value.c_str(), REG_SZ, text.c_str(),
+                    DWORD((text.size() + 1) * sizeof(wchar_t)));
 }
 
 }  // namespace bitloom

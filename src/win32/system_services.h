@@ -4,6 +4,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <windows.h>
 
@@ -21,6 +22,13 @@ std::optional<std::filesystem::path> AskForIconFile(HWND owner,
 // The open dialog for a GIMP palette file, starting in folder; nothing when it is cancelled.
 std::optional<std::filesystem::path> AskForPaletteFile(HWND owner,
                                                        const std::filesystem::path& folder);
+// The open dialog for a picture file to put into the icon, starting in folder; nothing when
+// it is cancelled.
+std::optional<std::filesystem::path> AskForPictureFile(HWND owner,
+                                                       const std::filesystem::path& folder);
+// The save dialog of Save Icon As, in the icon's folder and offering its name; it asks before
+// replacing a file.
+std::optional<std::filesystem::path> AskForIconName(HWND owner, const std::filesystem::path& icon);
 
 // The system's save dialog, which asks about replacing the name it reports itself.
 class WindowsSaveDialog final : public SaveDialog {
@@ -39,10 +47,13 @@ private:
 // alpha and as a "PNG" file, which programs that know alpha prefer.
 void CopyToClipboard(HWND owner, const Bitmap& bitmap);
 
-// Opens Bitloom.chm beside the program when there is one, else the installed help page
-// (help\index.html beside the program), else the page bundled in the program, written out
-// for the browser; nothing when it opened, else why not, in the system's words.
-std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner);
+// The folder bitloom.exe stands in.
+std::filesystem::path ProgramFolder();
+// Opens the help document found beside the program when there is one, else the installed help
+// page (help\index.html beside the program), else the page bundled in the program, written
+// out for the browser; nothing when it opened, else why not, in the system's words.
+std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner,
+                                    std::optional<std::filesystem::path> document);
 // Removes the bundled page's copy, once the window closes.
 void RemoveHelpCopy();
 

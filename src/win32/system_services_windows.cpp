@@ -32,10 +32,6 @@ std::wstring DialogFilter(const std::string& filter) {
     return parts;
 }
 
-std::filesystem::path ProgramFolder() {
-    return files::ModuleFilePath(nullptr).parent_path();
-}
-
 std::string LastSystemError() {
     return files::SystemErrorText({int(GetLastError()), files::WindowsErrorCategory()});
 }
@@ -95,8 +91,7 @@ std::optional<std::filesystem::path> AskForFile(HWND owner, ViewerText title,
                                                 const std::filesystem::path& folder) {
     std::wstring name(kNameCharacters, L'\0');
     const std::wstring shownTitle = Wide(Text(title));
-    const std::wstring filter =
-        DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
+    const std::wstring filter = DialogFilter(std::string(Text(description)) + "|" + pattern + "||");
     OPENFILENAMEW dialog = FileDialog(owner, filter, name, shownTitle, 0);
     const std::wstring start = folder.native();
     if (!start.empty()) dialog.lpstrInitialDir = start.c_str();
@@ -116,6 +111,27 @@ std::optional<std::filesystem::path> AskForPaletteFile(HWND owner,
                                                        const std::filesystem::path& folder) {
     return AskForFile(owner, ViewerText::PaletteOpenTitle, ViewerText::PaletteFilter, "*.gpl",
                       folder);
+}
+
+std::optional<std::filesystem::path> AskForPictureFile(HWND owner,
+                                                       const std::filesystem::path& folder) {
+    return AskForFile(owner, ViewerText::PictureOpenTitle, ViewerText::PictureFilter,
+                      "*.png;*.bmp;*.tif;*.tiff;*.jpg;*.jpeg", folder);
+}
+
+std::optional<std::filesystem::path> AskForIconName(HWND owner, const std::filesystem::path& icon) {
+    std::wstring chosen = icon.filename().wstring();
+    chosen.resize(kNameCharacters, L'\0');
+    const std::wstring title = Wide(Text(ViewerText::SaveIconTitle));
+    const std::wstring filter =
+        DialogFilter(std::string(Text(ViewerText::OpenFilter)) + "|*.info||");
+    OPENFILENAMEW dialog = FileDialog(owner, filter, chosen, title, OFN_OVERWRITEPROMPT);
+    dialog.lpstrDefExt = L"info";
+    const std::wstring start = icon.parent_path().native();
+    if (!start.empty()) dialog.lpstrInitialDir = start.c_str();
+    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
+    return std::filesystem::path(chosen);
 }
 
 SaveDialogResult WindowsSaveDialog::Run(const std::string& title, const std::string& defaultName,
@@ -206,9 +222,12 @@ void CopyToClipboard(HWND owner, const Bitmap& bitmap) {
     CloseClipboard();
 }
 
-std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner) {
-    std::optional<std::filesystem::path> page =
-        FindHelpDocument(ProgramFolder(), std::filesystem::path());
+std::filesystem::path ProgramFolder() {
+    return files::ModuleFilePath(nullptr).parent_path();
+}
+
+std::optional<std::string> OpenHelp(HINSTANCE instance, HWND owner,
+                                    std::optional<std::filesystem::path> page) {
     std::error_code error;
     if (const auto installed = ProgramFolder() / L"help" / L"index.html";
         !page && std::filesystem::is_regular_file(installed, error)) {

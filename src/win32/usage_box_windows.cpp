@@ -70,8 +70,8 @@ void LayOut(HWND box) {
         for (const auto& [text, x, width] :
              {std::tuple{left, margin, first}, std::tuple{right, margin + first + gap, second}}) {
             HWND label = CreateWindowExW(0, L"STATIC", text.c_str(),
-                                         WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, y,
-                                         width, line, box, nullptr, nullptr, nullptr);
+                                         WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, x, y, width,
+                                         line, box, nullptr, nullptr, nullptr);
             SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
         y += line;
@@ -80,7 +80,8 @@ void LayOut(HWND box) {
     RECT button;
     GetWindowRect(ok, &button);
     const int buttonWidth = button.right - button.left;
-    const int clientWidth = std::max(margin + first + gap + second + margin, buttonWidth + 2 * margin);
+    const int clientWidth =
+        std::max(margin + first + gap + second + margin, buttonWidth + 2 * margin);
     const int clientHeight = y + margin + units.bottom + margin;
     SetWindowPos(ok, nullptr, (clientWidth - buttonWidth) / 2, y + margin, buttonWidth,
                  units.bottom, SWP_NOZORDER);

@@ -1,9 +1,11 @@
-// The Windows window: the dialog of resource 103, a shell over the viewer's session. It shows
-// the session's pictures and title and hands the session what the user does.
+// The Windows window: the dialog of resource 103, a shell over the viewer's controller. It
+// draws what the controller holds, hands it what the user does and shows its dialogs.
 #pragma once
 
 #include "registry_settings.h"
+#include "system_services.h"
 
+#include <bitloom/viewer_controller.h>
 #include <bitloom/viewer_session.h>
 #include <bitloom/viewer_view.h>
 
@@ -18,7 +20,7 @@
 
 namespace bitloom {
 
-class ViewerDialog final : public SessionView {
+class ViewerDialog final : public ViewerFace, private MessageOwner {
 public:
     ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath);
     ~ViewerDialog() override;
@@ -29,11 +31,35 @@ public:
     // messages until it closes. Returns the program's exit status.
     int Run();
 
-    // SessionView
+    // ViewerFace
     void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
     void SessionChanged() override;
+    void ViewChanged() override;
+    void ShowDetails(bool shown) override;
+    PictureArea AreaOf(Picture picture) const override;
+    int PixelsPerPoint() const override;
+    bool MouseOverSelected() const override;
+    std::optional<std::filesystem::path> AskForIconFile(
+        const std::filesystem::path& startFolder) override;
+    std::optional<std::filesystem::path> AskForPaletteFile(
+        const std::filesystem::path& startFolder) override;
+    SaveDialog& SaveDialogs() override;
+    void CopyToClipboard(const Bitmap& bitmap) override;
+    void ShowAboutBox() override;
+    std::optional<std::string> OpenHelp(
+        const std::optional<std::filesystem::path>& document) override;
+    bool RegisterInfoFiles() override;
+    void Exit() override;
+    SaveAnswer AskToSave(const std::string& question) override;
+    std::optional<IconInformation> AskForInformation(const IconInformation& shown) override;
+    std::optional<std::filesystem::path> AskForPictureFile(
+        const std::filesystem::path& startFolder) override;
+    std::optional<std::filesystem::path> AskForIconName(const std::filesystem::path& icon) override;
 
 private:
+    // MessageOwner: the registration's boxes.
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageKind kind) override;
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK AreaProc(HWND area, UINT message, WPARAM wParam, LPARAM lParam,
                                      UINT_PTR id, DWORD_PTR data);
@@ -44,39 +70,21 @@ private:
     void CreateWindowMenu();
     void RememberLayout();
     void Command(int id);
-    void ChoiceCommand(int id);
     void SystemMenuCommand(WPARAM id);
+    void ShowCommandStates();
     void PaintArea(HWND area, HDC dc);
-    void DropFiles(HDROP drop);
+    void DropFiles(HDROP drop, Picture picture);
     void CreateTips();
     // What the tooltip of a picture area or of the status line says.
     const wchar_t* Tip(HWND control);
+    HWND AreaFor(Picture picture) const { return areas_[picture == Picture::Selected ? 1 : 0]; }
 
-    std::filesystem::path ShownFolder() const;
-    void OpenIcon();
-    void SavePicture(Picture picture);
-    void CopyPicture(std::optional<Picture> picture);
-    void SetZoom(int zoom);
-    void SetBackground(Background background);
-    void SetRendering(const Rendering& rendering);
-    void ChoosePaletteFile();
-    void ShowRenderingChecks();
-    void SetDetailsShown(bool shown);
     bool DetailsShown() const;
-    void SaveSettings();
     // Places the controls for the window's size: the pictures take the room beyond the
     // opening size, the controls under them move along, the details panel stays at the right.
     void Layout();
     void LimitSize(MINMAXINFO& limits) const;
-    void ZoomByWheel(int delta);
-    void Pan(int stepsRight, int stepsDown);
-    PanOffset PanLimits() const;
     void ShowZoom();
-    double ShownScale() const;
-    double AreaScale(HWND area, const Bitmap& bitmap) const;
-    void ShowAboutBox();
-    void ShowHelp();
-    void RegisterFileType();
     void EndWindow();
 
     HINSTANCE instance_;
@@ -90,7 +98,7 @@ private:
     HWND status_ = nullptr;
     HWND tips_ = nullptr;   // the tooltips of the picture areas and the status line
     std::wstring tipText_;  // what the tooltip shown says
-    std::string report_;  // what the details panel shows
+    std::string report_;    // what the details panel shows
     // Where each control stands at the opening size, in the client area; the details panel
     // is placed on its own.
     struct ControlPlace {
@@ -103,13 +111,10 @@ private:
     // The room the details panel takes at the right: its width and a margin.
     int detailsRoom_ = 0;
     int detailsMargin_ = 0;
-    // One offset for both pictures, so they move together.
-    PanOffset pan_;
-    // What is left of a Ctrl+wheel turn short of one step (touchpads send small ones).
-    int wheelRest_ = 0;
-    ViewerSession session_;
+    std::optional<WindowsSaveDialog> saveDialog_;
     RegistrySettingsStore settings_;
-    ViewSettings view_;
+    ViewController controller_;
+    ViewerSession& session_;
     std::optional<std::filesystem::path> startPath_;
 };
 

@@ -1,6 +1,7 @@
 #include "viewer_dialog.h"
 
 #include "area_pixels.h"
+#include "information_dialog.h"
 #include "ok_box.h"
 #include "resource.h"
 #include "system_services.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int kAreaIds[2] = {IDC_UNSELECTED_PICTURE, IDC_SELECTED_PICTURE};
 constexpr UINT_PTR kAreaSubclass = 1;
-// One step of a mouse wheel.
-constexpr int kWheelNotch = WHEEL_DELTA;
 // The details panel's width and the margins, in dialog units (a quarter of an average
 // character across): room for most tooltypes.
 constexpr int kDetailsWidthUnits = 176;
@@ -46,30 +45,11 @@ int DpiFactor(HWND window) {
     return std::max(1, int(GetDpiForWindow(window) / USER_DEFAULT_SCREEN_DPI));
 }
 
-// The registration's failures as plain boxes in front of the window.
-class RegistrationBoxes final : public RegistrationMessages {
-public:
-    explicit RegistrationBoxes(HWND owner) : owner_(owner) {}
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        MessageBoxW(owner_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
-    }
-
-private:
-    HWND owner_;
-};
-
 void FillAboutBox(HWND box) {
     SetWindowTextW(box, Shown(ViewerText::AboutCaption).c_str());
     SetDlgItemTextW(box, IDC_ABOUT_VERSION, Shown(ViewerText::VersionLine).c_str());
     SetDlgItemTextW(box, IDC_ABOUT_COPYRIGHT, Shown(ViewerText::CopyrightLine).c_str());
     SetDlgItemTextW(box, IDC_ABOUT_FORMATS, Shown(ViewerText::FormatsLine).c_str());
-}
-
-// The index of a choice's command among count commands from first; nothing for another id.
-std::optional<std::size_t> ChoiceIndex(int id, UINT first, std::size_t count) {
-    if (id < int(first) || (id - int(first)) % int(kChoiceStep) != 0) return std::nullopt;
-    const auto index = std::size_t((id - int(first)) / int(kChoiceStep));
-    return index < count ? std::optional(index) : std::nullopt;
 }
 
 // The report for the edit control, whose lines end in CR LF.
@@ -82,22 +62,22 @@ std::wstring PanelText(const std::string& text) {
     return shown;
 }
 
-// Puts the radio mark on the chosen one of a submenu's first count entries.
-void MarkChoice(HMENU menu, std::size_t count, std::size_t chosen) {
-    if (menu != nullptr) {
-        CheckMenuRadioItem(menu, 0, UINT(count - 1), UINT(chosen), MF_BYPOSITION);
-    }
-}
-
 // Keys the details panel uses itself while it has the focus: moving and selecting, and
 // copying the text.
 bool IsPanelKey(const MSG& message) {
     if (message.message != WM_KEYDOWN) return false;
     switch (message.wParam) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
             return true;
-        case 'C': case VK_INSERT:
+        case 'C':
+        case VK_INSERT:
             return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     }
     return false;
@@ -117,7 +97,13 @@ int DialogUnitsAcross(HWND dialog, int units) {
 }  // namespace
 
 ViewerDialog::ViewerDialog(HINSTANCE instance, std::optional<std::filesystem::path> startPath)
-    : instance_(instance), session_(*this), startPath_(std::move(startPath)) {}
+    : instance_(instance),
+      controller_(*this, settings_),
+      session_(controller_.Session()),
+      startPath_(std::move(startPath)) {
+    // The help document beside the program; the installed page and the bundled one follow.
+    controller_.SetHelpFolders({ProgramFolder(), {}});
+}
 
 // The browser has long read the help page's copy by the time the window closes.
 ViewerDialog::~ViewerDialog() {
@@ -125,7 +111,8 @@ ViewerDialog::~ViewerDialog() {
 }
 
 int ViewerDialog::Run() {
-    accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    std::vector<ACCEL> keys = CommandAccelerators();
+    accelerators_ = CreateAcceleratorTableW(keys.data(), int(keys.size()));
     window_ = CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_VIEWER), nullptr, DialogProc,
                                  reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr) return 1;
@@ -150,7 +137,7 @@ bool ViewerDialog::Intercepted(const MSG& message) {
     if (message.message == WM_MOUSEWHEEL &&
         (GET_KEYSTATE_WPARAM(message.wParam) & MK_CONTROL) != 0 &&
         (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
-        ZoomByWheel(GET_WHEEL_DELTA_WPARAM(message.wParam));
+        controller_.WheelTurned(GET_WHEEL_DELTA_WPARAM(message.wParam));
         return true;
     }
     // Ctrl+A selects the whole report, which the edit control does not do of itself.
@@ -162,8 +149,7 @@ bool ViewerDialog::Intercepted(const MSG& message) {
     return false;
 }
 
-INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK ViewerDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<ViewerDialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
@@ -201,14 +187,12 @@ void ViewerDialog::InitDialog() {
     CreateWindowMenu();
     RememberLayout();
 
-    // The remembered rendering is in force before the first icon loads, and before anything
-    // saves the settings. A palette file that has gone since is said once; the pictures are
-    // then drawn as they always were.
-    view_ = LoadViewSettings(settings_);
-    session_.SetRendering(view_.rendering);
-    ShowRenderingChecks();
-    SetDetailsShown(view_.detailsShown);
-    SetBackground(view_.background);
+    saveDialog_.emplace(window_);
+
+    // The remembered rendering is in force before the first icon loads; the title and the
+    // commands' states show before the window does.
+    controller_.LoadSettings();
+    SessionChanged();
 }
 
 void ViewerDialog::CreateWindowMenu() {
@@ -290,67 +274,14 @@ INT_PTR ViewerDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void ViewerDialog::Command(int id) {
     switch (id) {
-        case IDC_OPEN: OpenIcon(); break;
-        case IDC_SAVE_UNSELECTED: SavePicture(Picture::Unselected); break;
-        case IDC_SAVE_SELECTED: SavePicture(Picture::Selected); break;
-        case IDC_HELP_BUTTON: ShowHelp(); break;
-        case IDC_APPLICATION_ICON: ShowAboutBox(); break;
-        case IDOK:
-        case IDCANCEL: EndWindow(); break;
-        case IDM_ZOOM_IN: SetZoom(ZoomedIn(view_.zoom, ShownScale())); break;
-        case IDM_ZOOM_OUT: SetZoom(ZoomedOut(view_.zoom, ShownScale())); break;
-        case IDM_ACTUAL_SIZE: SetZoom(kMinZoom); break;
-        case IDM_FIT: SetZoom(kFitZoom); break;
-        case IDM_NEXT_ICON: session_.ShowNext(); break;
-        case IDM_PREVIOUS_ICON: session_.ShowPrevious(); break;
-        case IDM_FIRST_ICON: session_.ShowFirst(); break;
-        case IDM_LAST_ICON: session_.ShowLast(); break;
-        case IDM_DETAILS: SetDetailsShown(!DetailsShown()); break;
-        case IDM_PALETTE_FILE: ChoosePaletteFile(); break;
-        case IDM_WORKBENCH_SELECTED: {
-            Rendering rendering = session_.CurrentRendering();
-            rendering.selected = rendering.selected == SelectedMode::Workbench
-                                     ? SelectedMode::Stored
-                                     : SelectedMode::Workbench;
-            SetRendering(rendering);
-            break;
-        }
-        case IDM_PAN_LEFT: Pan(-1, 0); break;
-        case IDM_PAN_RIGHT: Pan(1, 0); break;
-        case IDM_PAN_UP: Pan(0, -1); break;
-        case IDM_PAN_DOWN: Pan(0, 1); break;
-        case IDM_COPY: {
-            POINT mouse;
-            RECT area;
-            GetCursorPos(&mouse);
-            GetWindowRect(areas_[1], &area);
-            CopyPicture(session_.PictureToCopy(PtInRect(&area, mouse) != FALSE));
-            break;
-        }
-        case IDM_COPY_UNSELECTED: CopyPicture(Picture::Unselected); break;
-        case IDM_COPY_SELECTED: CopyPicture(Picture::Selected); break;
-        case IDM_ABOUT: ShowAboutBox(); break;
-        case IDM_REGISTER: RegisterFileType(); break;
-        default: ChoiceCommand(id);
+        case IDC_APPLICATION_ICON:
+            ShowAboutBox();
+            return;
+        case IDCANCEL:
+            EndWindow();
+            return;
     }
-}
-
-// A background, palette or layer picked from its submenu.
-void ViewerDialog::ChoiceCommand(int id) {
-    if (const auto index = ChoiceIndex(id, IDM_BACKGROUND_FIRST, std::size(kBackgroundChoices))) {
-        SetBackground(kBackgroundChoices[*index].background);
-        return;
-    }
-    Rendering rendering = session_.CurrentRendering();
-    if (const auto index = ChoiceIndex(id, IDM_PALETTE_FIRST, std::size(kPaletteChoices))) {
-        rendering.palette = kPaletteChoices[*index].palette;
-        rendering.paletteFile.clear();
-    } else if (const auto layer = ChoiceIndex(id, IDM_LAYER_FIRST, std::size(kLayerChoices))) {
-        rendering.layer = kLayerChoices[*layer].layer;
-    } else {
-        return;
-    }
-    SetRendering(rendering);
+    if (const auto command = CommandOfId(UINT(id))) controller_.Execute(*command);
 }
 
 void ViewerDialog::SystemMenuCommand(WPARAM id) {
@@ -365,21 +296,13 @@ void ViewerDialog::SystemMenuCommand(WPARAM id) {
 void ViewerDialog::SessionChanged() {
     if (window_ == nullptr) return;
     SetWindowTextW(window_, Wide(session_.Title()).c_str());
-    const EnabledCommands enabled = session_.Enabled();
-    EnableWindow(GetDlgItem(window_, IDC_SAVE_UNSELECTED), enabled.saveUnselected);
-    EnableWindow(GetDlgItem(window_, IDC_SAVE_SELECTED), enabled.saveSelected);
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        EnableMenuItem(menu, IDM_COPY_UNSELECTED, enabled.copyUnselected ? MF_ENABLED : MF_GRAYED);
-        EnableMenuItem(menu, IDM_COPY_SELECTED, enabled.copySelected ? MF_ENABLED : MF_GRAYED);
-    }
+    ShowCommandStates();
     if (status_ != nullptr) SetWindowTextW(status_, Wide(session_.Status()).c_str());
     // Only a new report replaces the panel's text, which keeps its scroll and selection.
     if (std::string report = session_.DetailsText(); details_ != nullptr && report != report_) {
         report_ = std::move(report);
         SetWindowTextW(details_, PanelText(report_).c_str());
     }
-    // A new picture may reach less far past its area.
-    pan_ = Panned(pan_, 0, 0, PanLimits());
     ShowZoom();
     for (HWND area : areas_) {
         if (area != nullptr) InvalidateRect(area, nullptr, FALSE);
@@ -390,8 +313,45 @@ void ViewerDialog::SessionChanged() {
     }
 }
 
-void ViewerDialog::ShowBox(const std::string& text, const std::string& caption,
-                           MessageKind kind) {
+void ViewerDialog::ViewChanged() {
+    if (window_ == nullptr) return;
+    ShowCommandStates();
+    ShowZoom();
+    for (HWND area : areas_) {
+        if (area != nullptr) InvalidateRect(area, nullptr, FALSE);
+    }
+}
+
+// The buttons' and menu entries' states from the controller: enabled, and the check marks
+// (a radio mark for the entries of a choice).
+void ViewerDialog::ShowCommandStates() {
+    for (const CommandInfo& info : Commands()) {
+        const UINT id = CommandId(info.command);
+        const bool enabled = controller_.Enabled(info.command);
+        if (info.menu == Menu::None) {
+            if (HWND button = GetDlgItem(window_, int(id)); button != nullptr && info.text)
+                EnableWindow(button, enabled);
+            continue;
+        }
+        HMENU menu = GetSystemMenu(window_, FALSE);
+        if (menu == nullptr) continue;
+        EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        const bool checked = controller_.Checked(info.command);
+        if (info.mark == Mark::Radio) {
+            MENUITEMINFOW item{};
+            item.cbSize = sizeof(item);
+            item.fMask = MIIM_FTYPE | MIIM_STATE;
+            GetMenuItemInfoW(menu, id, FALSE, &item);
+            item.fType |= MFT_RADIOCHECK;
+            item.fState = (item.fState & ~UINT(MFS_CHECKED)) | (checked ? MFS_CHECKED : 0);
+            SetMenuItemInfoW(menu, id, FALSE, &item);
+        } else if (info.mark == Mark::Check) {
+            CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+        }
+    }
+}
+
+void ViewerDialog::ShowBox(const std::string& text, const std::string& caption, MessageKind kind) {
     const UINT icon = kind == MessageKind::Warning ? MB_ICONWARNING : 0;
     MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | icon);
 }
@@ -413,7 +373,8 @@ LRESULT CALLBACK ViewerDialog::AreaProc(HWND area, UINT message, WPARAM wParam, 
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
         case WM_DROPFILES:
-            self->DropFiles(reinterpret_cast<HDROP>(wParam));
+            self->DropFiles(reinterpret_cast<HDROP>(wParam),
+                            area == self->areas_[1] ? Picture::Selected : Picture::Unselected);
             return 0;
         case WM_NCDESTROY:
             RemoveWindowSubclass(area, AreaProc, kAreaSubclass);
@@ -422,27 +383,13 @@ LRESULT CALLBACK ViewerDialog::AreaProc(HWND area, UINT message, WPARAM wParam, 
     return DefSubclassProc(area, message, wParam, lParam);
 }
 
-double ViewerDialog::AreaScale(HWND area, const Bitmap& bitmap) const {
-    const int factor = DpiFactor(window_);
-    if (view_.zoom != kFitZoom) return double(view_.zoom);
-    RECT client;
-    GetClientRect(area, &client);
-    return FitScale(bitmap.Width(), bitmap.Height(), client.right, client.bottom) / factor;
-}
-
-double ViewerDialog::ShownScale() const {
-    const Picture picture = session_.ScaledPicture();
-    return AreaScale(areas_[picture == Picture::Selected ? 1 : 0], session_.PictureBitmap(picture));
-}
-
 void ViewerDialog::PaintArea(HWND area, HDC dc) {
-    const Bitmap& bitmap =
-        session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
+    const Picture picture = area == areas_[1] ? Picture::Selected : Picture::Unselected;
     RECT client;
     GetClientRect(area, &client);
-    const double scale = AreaScale(area, bitmap) * DpiFactor(window_);
     const std::vector<std::uint32_t> pixels =
-        AreaPixels(bitmap, scale, view_.background, client.right, client.bottom, pan_);
+        AreaPixels(session_.PictureBitmap(picture), controller_.ScreenScale(picture),
+                   controller_.CurrentBackground(), client.right, client.bottom, controller_.Pan());
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = client.right;
@@ -461,7 +408,14 @@ void ViewerDialog::CreateTips() {
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                             nullptr, instance_, nullptr);
     if (tips_ == nullptr) return;
-    for (HWND area : {areas_[0], areas_[1], status_}) {
+    std::vector<HWND> controls{areas_[0], areas_[1], status_};
+    // The buttons name their keys, as the Linux window's do.
+    for (const CommandInfo& info : Commands()) {
+        if (info.menu != Menu::None || CommandTip(info.command).empty()) continue;
+        if (HWND button = GetDlgItem(window_, int(CommandId(info.command))))
+            controls.push_back(button);
+    }
+    for (HWND area : controls) {
         TTTOOLINFOW tool{};
         tool.cbSize = sizeof(tool);
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -477,6 +431,11 @@ const wchar_t* ViewerDialog::Tip(HWND area) {
         tipText_ = Wide(session_.Status());
         return tipText_.c_str();
     }
+    if (area != areas_[0] && area != areas_[1]) {
+        const auto command = CommandOfId(UINT(GetDlgCtrlID(area)));
+        tipText_ = command ? Wide(CommandTip(*command)) : std::wstring();
+        return tipText_.c_str();
+    }
     const Bitmap& bitmap =
         session_.PictureBitmap(area == areas_[1] ? Picture::Selected : Picture::Unselected);
     tipText_ =
@@ -487,7 +446,7 @@ const wchar_t* ViewerDialog::Tip(HWND area) {
     return tipText_.c_str();
 }
 
-void ViewerDialog::DropFiles(HDROP drop) {
+void ViewerDialog::DropFiles(HDROP drop, Picture picture) {
     std::vector<std::filesystem::path> names;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
@@ -497,121 +456,94 @@ void ViewerDialog::DropFiles(HDROP drop) {
         names.emplace_back(name);
     }
     DragFinish(drop);
-    session_.Drop(names);
+    session_.DropOnPicture(picture, names);
 }
 
-// The folder of the icon shown, where the open dialogs start, as in the Linux window.
-std::filesystem::path ViewerDialog::ShownFolder() const {
-    const auto& file = session_.CurrentFile();
-    return file ? file->parent_path() : std::filesystem::path();
-}
-
-void ViewerDialog::OpenIcon() {
-    if (const auto path = AskForIconFile(window_, ShownFolder())) session_.Open(*path);
-}
-
-void ViewerDialog::SavePicture(Picture picture) {
-    const SaveRequest request = ViewerSession::SaveRequestFor(picture);
-    WindowsSaveDialog dialog(window_);
-    try {
-        SaveImage(dialog, request.title, request.defaultName, session_.PictureBitmap(picture));
-    } catch (const FileWriteError& error) {
-        ShowBox(SaveFailureText(error), kErrorCaption, MessageKind::Warning);
-    } catch (const std::exception& error) {
-        ShowBox(error.what(), kErrorCaption, MessageKind::Warning);
+SaveAnswer ViewerDialog::AskToSave(const std::string& question) {
+    switch (MessageBoxW(window_, Wide(question).c_str(), Wide(Text(ViewerText::Caption)).c_str(),
+                        MB_YESNOCANCEL | MB_ICONWARNING)) {
+        case IDYES:
+            return SaveAnswer::Save;
+        case IDNO:
+            return SaveAnswer::Discard;
+        default:
+            return SaveAnswer::Cancel;
     }
 }
 
-void ViewerDialog::CopyPicture(std::optional<Picture> picture) {
-    if (!picture || session_.PictureBitmap(*picture).Empty()) return;
-    CopyToClipboard(window_, session_.PictureBitmap(*picture));
+std::optional<IconInformation> ViewerDialog::AskForInformation(const IconInformation& shown) {
+    return bitloom::AskForInformation(instance_, window_, shown);
 }
 
-void ViewerDialog::SetZoom(int zoom) {
-    view_.zoom = ValidZoom(zoom);
-    SaveSettings();
-    SessionChanged();
+std::optional<std::filesystem::path> ViewerDialog::AskForPictureFile(
+    const std::filesystem::path& startFolder) {
+    return bitloom::AskForPictureFile(window_, startFolder);
 }
 
-void ViewerDialog::SetBackground(Background background) {
-    view_.background = background;
-    std::size_t chosen = 0;
-    for (std::size_t i = 0; i < std::size(kBackgroundChoices); ++i) {
-        if (kBackgroundChoices[i].background == background) chosen = i;
-    }
-    MarkChoice(viewMenu_, std::size(kBackgroundChoices), chosen);
-    SaveSettings();
-    SessionChanged();
+std::optional<std::filesystem::path> ViewerDialog::AskForIconName(
+    const std::filesystem::path& icon) {
+    return bitloom::AskForIconName(window_, icon);
 }
 
-void ViewerDialog::SetRendering(const Rendering& rendering) {
-    const bool drawn = session_.SetRendering(rendering);
-    ShowRenderingChecks();
-    if (drawn) SaveSettings();
+std::optional<std::filesystem::path> ViewerDialog::AskForIconFile(
+    const std::filesystem::path& startFolder) {
+    return bitloom::AskForIconFile(window_, startFolder);
 }
 
-void ViewerDialog::ChoosePaletteFile() {
-    // The palette file's folder, else the icon's.
-    const std::filesystem::path& current = session_.CurrentRendering().paletteFile;
-    if (const auto file =
-            AskForPaletteFile(window_, current.empty() ? ShownFolder() : current.parent_path())) {
-        Rendering rendering = session_.CurrentRendering();
-        rendering.paletteFile = *file;
-        SetRendering(rendering);
-    }
+std::optional<std::filesystem::path> ViewerDialog::AskForPaletteFile(
+    const std::filesystem::path& startFolder) {
+    return bitloom::AskForPaletteFile(window_, startFolder);
 }
 
-void ViewerDialog::ShowRenderingChecks() {
-    const Rendering& rendering = session_.CurrentRendering();
-    // The file's entry follows the named palettes.
-    std::size_t palette = std::size(kPaletteChoices);
-    for (std::size_t i = 0; i < std::size(kPaletteChoices); ++i) {
-        if (rendering.paletteFile.empty() && kPaletteChoices[i].palette == rendering.palette) {
-            palette = i;
-        }
-    }
-    MarkChoice(paletteMenu_, std::size(kPaletteChoices) + 1, palette);
-    std::size_t layer = 0;
-    for (std::size_t i = 0; i < std::size(kLayerChoices); ++i) {
-        if (kLayerChoices[i].layer == rendering.layer) layer = i;
-    }
-    MarkChoice(layerMenu_, std::size(kLayerChoices), layer);
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        const bool workbench = rendering.selected == SelectedMode::Workbench;
-        CheckMenuItem(menu, IDM_WORKBENCH_SELECTED, workbench ? MF_CHECKED : MF_UNCHECKED);
-    }
+SaveDialog& ViewerDialog::SaveDialogs() {
+    return *saveDialog_;
 }
 
-void ViewerDialog::SetDetailsShown(bool shown) {
+void ViewerDialog::CopyToClipboard(const Bitmap& bitmap) {
+    bitloom::CopyToClipboard(window_, bitmap);
+}
+
+PictureArea ViewerDialog::AreaOf(Picture picture) const {
+    HWND area = AreaFor(picture);
+    if (area == nullptr) return {};
+    RECT client;
+    GetClientRect(area, &client);
+    return {client.right, client.bottom, client.right, client.bottom};
+}
+
+// Pixels of the screen per pixel of the picture at zoom 1: whole multiples keep pixels sharp.
+int ViewerDialog::PixelsPerPoint() const {
+    return window_ != nullptr ? DpiFactor(window_) : 1;
+}
+
+bool ViewerDialog::MouseOverSelected() const {
+    POINT mouse;
+    RECT area;
+    GetCursorPos(&mouse);
+    GetWindowRect(areas_[1], &area);
+    return PtInRect(&area, mouse) != FALSE;
+}
+
+void ViewerDialog::ShowDetails(bool shown) {
+    if (window_ == nullptr) return;
     const bool changes = DetailsShown() != shown;
     if (!shown && GetFocus() == details_) {
-        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)),
-                     TRUE);
+        SendMessageW(window_, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetDlgItem(window_, IDC_OPEN)), TRUE);
     }
     ShowWindow(details_, shown ? SW_SHOWNA : SW_HIDE);
-    if (HMENU menu = GetSystemMenu(window_, FALSE)) {
-        CheckMenuItem(menu, IDM_DETAILS, shown ? MF_CHECKED : MF_UNCHECKED);
-    }
     RECT frame;
     GetWindowRect(window_, &frame);
     if (changes && !IsZoomed(window_)) {
-        // The panel takes room of its own rather than from the pictures, and gives it back.
-        const int width = frame.right - frame.left + (shown ? detailsRoom_ : -detailsRoom_);
+        const int width = WidthWithDetails(frame.right - frame.left, detailsRoom_, shown, 0);
         SetWindowPos(window_, nullptr, 0, 0, width, frame.bottom - frame.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Layout();
-    SaveSettings();
 }
 
 bool ViewerDialog::DetailsShown() const {
     return details_ != nullptr && (GetWindowLongPtrW(details_, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void ViewerDialog::SaveSettings() {
-    view_.detailsShown = DetailsShown();
-    view_.rendering = session_.CurrentRendering();
-    SaveViewSettings(settings_, view_);
 }
 
 void ViewerDialog::Layout() {
@@ -661,9 +593,7 @@ void ViewerDialog::Layout() {
     if (moves != nullptr) EndDeferWindowPos(moves);
     // Every control afresh: bits copied from where a control stood would stay behind.
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    // Larger areas leave less of the pictures to move to, and a fitted picture grows.
-    pan_ = Panned(pan_, 0, 0, PanLimits());
-    ShowZoom();
+    controller_.AreasChanged();
 }
 
 void ViewerDialog::LimitSize(MINMAXINFO& limits) const {
@@ -672,58 +602,35 @@ void ViewerDialog::LimitSize(MINMAXINFO& limits) const {
     limits.ptMinTrackSize.y = openingWindow_.cy;
 }
 
-void ViewerDialog::ZoomByWheel(int delta) {
-    wheelRest_ += delta;
-    for (; wheelRest_ >= kWheelNotch; wheelRest_ -= kWheelNotch) Command(IDM_ZOOM_IN);
-    for (; wheelRest_ <= -kWheelNotch; wheelRest_ += kWheelNotch) Command(IDM_ZOOM_OUT);
-}
-
-PanOffset ViewerDialog::PanLimits() const {
-    PanOffset limit;
-    for (const Picture picture : {Picture::Unselected, Picture::Selected}) {
-        HWND area = areas_[picture == Picture::Selected ? 1 : 0];
-        if (area == nullptr) continue;
-        const Bitmap& bitmap = session_.PictureBitmap(picture);
-        const double scale = AreaScale(area, bitmap) * DpiFactor(window_);
-        RECT client;
-        GetClientRect(area, &client);
-        limit = LargerLimit(limit, PanLimit(ShownSide(bitmap.Width(), scale),
-                                            ShownSide(bitmap.Height(), scale), client.right,
-                                            client.bottom));
-    }
-    return limit;
-}
-
-void ViewerDialog::Pan(int stepsRight, int stepsDown) {
-    const PanOffset moved = Panned(pan_, stepsRight * kPanStep, stepsDown * kPanStep, PanLimits());
-    if (moved == pan_) return;
-    pan_ = moved;
-    for (HWND area : areas_) InvalidateRect(area, nullptr, FALSE);
-}
-
 void ViewerDialog::ShowZoom() {
     if (areas_[0] == nullptr) return;
-    SetDlgItemTextW(window_, IDC_ZOOM_SHOWN, Wide(ZoomDisplay(view_.zoom, ShownScale())).c_str());
+    SetDlgItemTextW(window_, IDC_ZOOM_SHOWN, Wide(controller_.ZoomText()).c_str());
 }
 
 void ViewerDialog::ShowAboutBox() {
     ShowOkBox(instance_, IDD_ABOUTBOX, window_, FillAboutBox);
 }
 
-void ViewerDialog::ShowHelp() {
-    if (const auto why = OpenHelp(instance_, window_)) {
-        session_.Say(Filled(Text(ViewerText::HelpNotOpened), {*why}));
-    }
+std::optional<std::string> ViewerDialog::OpenHelp(
+    const std::optional<std::filesystem::path>& document) {
+    return bitloom::OpenHelp(instance_, window_, document);
 }
 
-void ViewerDialog::RegisterFileType() {
-    RegistrationBoxes boxes(window_);
-    // A failure has said so in its box.
-    if (RegisterInfoFileType(boxes) == 0) session_.Say(Text(ViewerText::FileTypeRegistered));
+bool ViewerDialog::RegisterInfoFiles() {
+    return RegisterInfoFileTypeWithBoxes(*this) == 0;
+}
+
+void ViewerDialog::ShowMessage(const std::string& text, const std::string& caption,
+                               MessageKind kind) {
+    ShowBox(text, caption, kind);
+}
+
+void ViewerDialog::Exit() {
+    EndWindow();
 }
 
 void ViewerDialog::EndWindow() {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || !session_.MayDiscardChanges()) return;
     HWND window = window_;
     window_ = nullptr;
     // They go with the window menu.

@@ -56,13 +56,13 @@ std::vector<std::string> Lines(const std::string& text) {
 // clears the screen; loading it shows a message naming the chunk, and both pictures stand.
 std::string IconWithEscapeChunk() {
     std::string icon = ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
-    const std::string form = std::string("ICON") + "\x1b[2J" + std::string("\0\0\x03\xe8", 4) + "xx";
+    const std::string form =
+        std::string("ICON") + "\x1b[2J" + std::string("\0\0\x03\xe8", 4) + "xx";
     icon += "FORM";
     icon += std::string(1, '\0') + std::string(1, '\0') + std::string(1, '\0') + char(form.size());
     return icon + form;
 }
-const char* const kEscapeChunkMessage =
-    "Colour icon chunk \"\\x1b[2J\" is longer than its block.";
+const char* const kEscapeChunkMessage = "Colour icon chunk \"\\x1b[2J\" is longer than its block.";
 
 bool IsWholePng(const fs::path& path) {
     png_image image{};
@@ -75,7 +75,6 @@ bool IsWholePng(const fs::path& path) {
 
 class HostileTreeTest : public ::testing::Test {
 protected:
-
     struct Result {
         int status = -1;
         std::string out;
@@ -130,7 +129,10 @@ protected:
 TEST_F(HostileTreeTest, NamesAndChunkIdsReachTheTerminalEscapedOneMessageALine) {
     const std::string name = "clear\x1b[2J\nline.info";
     WriteText(dir / "in" / name, IconWithEscapeChunk());
-    WriteText(dir / "in" / "bad\x9b" "1m.info", "not an icon");
+    WriteText(dir / "in" /
+                  "bad\x9b"
+                  "1m.info",
+              "not an icon");
     const Result r = Run({"-q", "-r", "-o", "out", "in"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
@@ -147,7 +149,8 @@ TEST_F(HostileTreeTest, NamesAndChunkIdsReachTheTerminalEscapedOneMessageALine) 
 }
 
 TEST_F(HostileTreeTest, InfoKeepsNamesThatAreNotUtf8Apart) {
-    const std::string icon = ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
+    const std::string icon =
+        ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
     WriteText(dir / "in" / "a\xfe.info", icon);
     WriteText(dir / "in" / "a\xff.info", icon);
     WriteText(dir / "in" / "b\xc3\xa9.info", icon);
@@ -165,7 +168,8 @@ TEST_F(HostileTreeTest, InfoKeepsNamesThatAreNotUtf8Apart) {
 }
 
 TEST_F(HostileTreeTest, OneOutputFileReachedThroughALinkIsWrittenOnce) {
-    const std::string icon = ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
+    const std::string icon =
+        ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
     WriteText(dir / "a" / "X.info", icon);
     WriteText(dir / "a" / "X.INFO", icon);
     fs::create_directory_symlink("a", dir / "alink");
@@ -237,8 +241,8 @@ TEST_F(HostileTreeTest, RecursionReportsWhatItCannotEnter) {
         ++reported;
         // Said of the entry that cannot be looked at, not of a folder the walk tried to enter.
         const bool locked = entry["path"] == "in/locked/b.info";
-        EXPECT_EQ(entry.value("error", ""), locked ? "Cannot read: Permission denied"
-                                                   : "Cannot read: File name too long")
+        EXPECT_EQ(entry.value("error", ""),
+                  locked ? "Cannot read: Permission denied" : "Cannot read: File name too long")
             << line;
     }
     EXPECT_EQ(reported, lines.size() - 1);
@@ -249,7 +253,8 @@ TEST_F(HostileTreeTest, FailuresLeaveNoFolderBehindAndOverlongPathsAreSaidPlainl
     const long nameMax = pathconf(dir.c_str(), _PC_NAME_MAX);
     ASSERT_GT(nameMax, 20);
     const std::string name(std::size_t(nameMax) - 5, 'n');
-    const std::string icon = ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
+    const std::string icon =
+        ReadText(fs::path(BITLOOM_SAMPLES_DIR) / "planar-Eric_Gerard-New.info");
     WriteText(dir / (name + ".info"), icon);
     const Result r = Run({"-q", "-f", "jpg", "-o", "out/new", name + ".info"});
     EXPECT_EQ(r.status, 1);
@@ -358,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedRunTest,
 TEST_F(HostileTreeTest, ExtremePicturesConvertWithEveryOption) {
     std::size_t icons = 0;
     for (const testing::ShapedIcon& icon : testing::ExtremeShapeIcons()) {
-        WriteText(dir / "in" / (icon.name + ".info"), std::string(icon.bytes.begin(), icon.bytes.end()));
+        WriteText(dir / "in" / (icon.name + ".info"),
+                  std::string(icon.bytes.begin(), icon.bytes.end()));
         ++icons;
     }
     const auto writeBytes = [&](const std::string& name, const testing::Bytes& bytes) {
@@ -388,7 +394,8 @@ TEST_F(HostileTreeTest, ExtremePicturesConvertWithEveryOption) {
         const Result r = Run(args);
         std::string shown;
         for (const auto& option : options) shown += option + " ";
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << shown << "status " << r.status << "\n" << r.err;
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << shown << "status " << r.status << "\n"
+                                                    << r.err;
         // Every message line names an icon, and the run ends with its summary.
         for (const std::string& line : Lines(r.err)) {
             EXPECT_TRUE(line.starts_with("in/") || line.find(" icons: ") != std::string::npos)

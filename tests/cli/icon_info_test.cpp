@@ -256,16 +256,16 @@ TEST(InspectIcon, ReadsNewIconHeadersAsTheDecoderDoes) {
     };
     const std::vector<Case> cases = {
         {"IM1=B\x80\x80!\x25", true, 95, 95, 4, true},
-        {"IM1=B\x81!!!", true, 96, 0, 0, false},         // width 96
-        {"IM1=B  !!", true, 255, 255, 0, false},         // a blank wraps to 255
-        {"IM1=B!!\x25!", true, 0, 0, 256, false},        // "Illegal NewIcon size."
+        {"IM1=B\x81!!!", true, 96, 0, 0, false},        // width 96
+        {"IM1=B  !!", true, 255, 255, 0, false},        // a blank wraps to 255
+        {"IM1=B!!\x25!", true, 0, 0, 256, false},       // "Illegal NewIcon size."
         {"IM1=B\"!!\"", true, 1, 0, 1, false},          // a height of 0 likewise
-        {"IM1=B\"\"!!", true, 1, 1, 0, false},           // "Illegal NewIcon palette size."
-        {"IM1=B\"\"\x25!", true, 1, 1, 256, true},       // 256 colours
-        {"IM1=B\"\"\x25\x22", true, 1, 1, 257, true},    // 257 colours: 9-bit pixels
-        {"IM1=B\"\"\x29\x22", true, 1, 1, 513, false},   // 513 colours
-        {"IM1=B\"\"\x22\x61", true, 1, 1, 64, true},     // the parts overlap: 64, not 128
-        {"IM1=B!!", false, 0, 0, 0, false},              // too short
+        {"IM1=B\"\"!!", true, 1, 1, 0, false},          // "Illegal NewIcon palette size."
+        {"IM1=B\"\"\x25!", true, 1, 1, 256, true},      // 256 colours
+        {"IM1=B\"\"\x25\x22", true, 1, 1, 257, true},   // 257 colours: 9-bit pixels
+        {"IM1=B\"\"\x29\x22", true, 1, 1, 513, false},  // 513 colours
+        {"IM1=B\"\"\x22\x61", true, 1, 1, 64, true},    // the parts overlap: 64, not 128
+        {"IM1=B!!", false, 0, 0, 0, false},             // too short
     };
     for (const auto& c : cases) {
         IconParts parts;

@@ -37,7 +37,7 @@ const char* const kDrawer = "classic-def_drawer.info";
 std::pair<Bytes, Bytes> Pictures(const fs::path& icon) {
     testing::RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    testing::RecordingReader reader(owner, unselected, selected);
     reader.LoadIconFile(icon.string());
     EXPECT_EQ(owner.Texts(), std::vector<std::string>{});
     const auto bytes = [](const Bitmap& b) {

@@ -1,6 +1,6 @@
 // The memory budget that workers share, and what an icon's headers make a job claim.
-#include "icon_job.h"
 #include "memory_budget.h"
+#include "icon_job.h"
 
 #include <bitloom/icon_info.h>
 
@@ -27,7 +27,8 @@ TEST(MemoryBudget, SharesHeldAtOnceNeverExceedTheBudget) {
                 const MemoryBudget::Share share(budget, std::uint64_t(bytes));
                 const int now = held += bytes;
                 int seen = mostHeld;
-                while (now > seen && !mostHeld.compare_exchange_weak(seen, now)) {}
+                while (now > seen && !mostHeld.compare_exchange_weak(seen, now)) {
+                }
                 std::this_thread::yield();
                 held -= bytes;
             }

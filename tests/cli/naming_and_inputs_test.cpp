@@ -181,8 +181,8 @@ TEST(InputWalker, WalksFoldersDepthFirstInNameOrderAndKeepsTheLayout) {
 // Two Workbench disks in one run: the same names on both, each disk in a folder of its own.
 TEST(InputWalker, SeveralFoldersGivenEachKeepAFolderNamedAfterThem) {
     TempFolder temp;
-    for (const char* name : {"disk1/Disk.info", "disk1/C/Dir.info", "work/disk2/Disk.info",
-                             "loose.info"})
+    for (const char* name :
+         {"disk1/Disk.info", "disk1/C/Dir.info", "work/disk2/Disk.info", "loose.info"})
         Touch(temp, name);
     const fs::path root(temp.Path());
     const auto outputs = [](const std::vector<InputEntry>& entries) {
@@ -199,8 +199,7 @@ TEST(InputWalker, SeveralFoldersGivenEachKeepAFolderNamedAfterThem) {
     fs::current_path(root / "disk1");
     const auto dot = Walk({".", "../work/disk2"}, true, fs::path("out"));
     fs::current_path(here);
-    EXPECT_EQ(outputs(dot),
-              (std::vector<fs::path>{"out/disk1/C/f", "out/disk1/f", "out/disk2/f"}));
+    EXPECT_EQ(outputs(dot), (std::vector<fs::path>{"out/disk1/C/f", "out/disk1/f", "out/disk2/f"}));
     // One folder given: its inside under the -o folder, as always.
     EXPECT_EQ(outputs(Walk({(root / "disk1").string(), (root / "loose.info").string()}, true,
                            fs::path("out"))),
@@ -245,8 +244,8 @@ TEST(TerminalText, EscapesControlsBadBytesAndDirectionMarksOnly) {
         {std::string("nul\0byte", 8), "nul\\x00byte"},
     };
     for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text), shown) << shown;
-    // A backslash: the folder separator on Windows, doubled elsewhere so that no escape can
-    // be forged.
+        // A backslash: the folder separator on Windows, doubled elsewhere so that no escape can
+        // be forged.
 #ifdef _WIN32
     EXPECT_EQ(EscapeForTerminal("C:\\tree\\x41.info"), "C:\\tree\\x41.info");
     EXPECT_EQ(MessageLine("C:\\tree\\broken.info", "not writing C:\\out\\a.png\n"),

@@ -4,18 +4,19 @@
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
 #include <bitloom/render.h>
+#include <bitloom/save_dialog.h>
 #include <bitloom/scale.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <icon_builder.h>
 #include <newicon_builder.h>
-#include <read_whole.h>
-#include <temp_folder.h>
 #include <png.h>
 #include <pty.h>
+#include <read_whole.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <temp_folder.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,7 +82,7 @@ struct ReferenceLoad {
     PictureSource selectedSource = PictureSource::None;
 
     explicit ReferenceLoad(const fs::path& icon) {
-        IconReader reader(owner, unselected, selected);
+        testing::RecordingReader reader(owner, unselected, selected);
         reader.LoadIconFile(icon.string());
         unselectedSource = reader.UnselectedSource();
         selectedSource = reader.SelectedSource();
@@ -374,8 +375,7 @@ TEST_F(ProgramTest, NoClobberKeepsExistingFilesAndSaysSo) {
 TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     CopySample(kPlanarSample, "one/x.info");
     CopySample(kNewIconSample, "two/x.info");
-    const RunResult r =
-        Run({"-q", "--exact", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
+    const RunResult r = Run({"-q", "--exact", "-j", "2", "-o", "out", "one/x.info", "two/x.info"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "two/x.info: not writing out/x.unselected.png: an earlier input in this run "
@@ -512,8 +512,8 @@ TEST_F(ProgramTest, AlphaMakesColourZeroOfClassicPicturesTransparentAndKeepsTheO
     CopySample(kDrawerSample, "drawer.info");
     fs::copy_file(kTestData / "desktop/classic-def_file.info", dir_ / "file.info");
     ASSERT_EQ(Run({"-q", "-o", "plain", "planar.info", "drawer.info", "file.info"}).status, 0);
-    const RunResult r = Run({"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info",
-                             "drawer.info", "file.info"});
+    const RunResult r = Run(
+        {"-q", "-f", "png", "--alpha", "-o", "alpha", "planar.info", "drawer.info", "file.info"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(FilesBelow("plain"), FilesBelow("alpha"));
     std::size_t transparent = 0;
@@ -597,9 +597,9 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
 // bytes. Planar, NewIcon, colour with transparency and ARGB pictures, with and without
 // --alpha.
 TEST_F(ProgramTest, CompactPngFilesReadBackAsTheExactOnes) {
-    const std::vector<fs::path> icons = {
-        kSamples / kPlanarSample, kSamples / kNewIconSample,
-        kTestData / "colour/imag-alternative-new.info", kTestData / "colour/argb-readme.info"};
+    const std::vector<fs::path> icons = {kSamples / kPlanarSample, kSamples / kNewIconSample,
+                                         kTestData / "colour/imag-alternative-new.info",
+                                         kTestData / "colour/argb-readme.info"};
     std::vector<std::string> names;
     for (const auto& icon : icons) {
         fs::copy_file(icon, dir_ / icon.filename());
@@ -661,9 +661,10 @@ TEST_F(ProgramTest, AMissingLayerWritesNothingAndSaysSoOnceUnlessQuiet) {
 // its own, and the run still succeeds. A selected planar picture with PlanePick 0 is a picture.
 TEST_F(ProgramTest, AnIconWithNothingOfWhatWasAskedIsNotCountedConverted) {
     WriteFile(dir_ / "single.info", testing::BuildIcon({}));
-    WriteFile(dir_ / "onoff.info", testing::BuildIcon({.selected = testing::ImageHeader(4, 2, 1, 0, 1)}));
-    RunResult r = Run({"--layer", "classic", "-w", "selected", "-o", "out", "single.info",
-                       "onoff.info"});
+    WriteFile(dir_ / "onoff.info",
+              testing::BuildIcon({.selected = testing::ImageHeader(4, 2, 1, 0, 1)}));
+    RunResult r =
+        Run({"--layer", "classic", "-w", "selected", "-o", "out", "single.info", "onoff.info"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
                                 "single.info: no selected picture; nothing written",
@@ -675,8 +676,9 @@ TEST_F(ProgramTest, AnIconWithNothingOfWhatWasAskedIsNotCountedConverted) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     r = Run({"--layer", "newicon", "-o", "none", "single.info"});
-    EXPECT_EQ(Lines(r.err).back(), "1 icon: 0 converted, 1 with nothing to write, 0 failed; 0 "
-                                   "files written");
+    EXPECT_EQ(Lines(r.err).back(),
+              "1 icon: 0 converted, 1 with nothing to write, 0 failed; 0 "
+              "files written");
 }
 
 TEST_F(ProgramTest, APaletteFileThatCannotBeUsedIsAUsageError) {
@@ -843,11 +845,11 @@ TEST_F(ProgramTest, SeveralFoldersGivenWithRecursionEachGetTheirOwnOutputFolder)
     const RunResult r = Run({"-q", "--exact", "-r", "-o", "out", "disk1", "disk2/"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(FilesBelow("out"),
-              (std::set<std::string>{"disk1/Disk.selected.png", "disk1/Disk.unselected.png",
-                                     "disk1/Tools/Clock.selected.png",
-                                     "disk1/Tools/Clock.unselected.png", "disk2/Disk.selected.png",
-                                     "disk2/Disk.unselected.png"}));
+    EXPECT_EQ(
+        FilesBelow("out"),
+        (std::set<std::string>{"disk1/Disk.selected.png", "disk1/Disk.unselected.png",
+                               "disk1/Tools/Clock.selected.png", "disk1/Tools/Clock.unselected.png",
+                               "disk2/Disk.selected.png", "disk2/Disk.unselected.png"}));
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
     SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "disk2/Disk.info").unselected);
     EXPECT_EQ(ReadWhole(dir_ / "out/disk2/Disk.unselected.png"), ReadWhole(dir_ / "ref.png"));
@@ -874,10 +876,8 @@ TEST_F(ProgramTest, ProgressOnlyOnATerminalAndNeverWithQuiet) {
 void ExpectMatchesTheWindow(const json& line, const fs::path& icon) {
     const ReferenceLoad reference(icon);
     json boxes = json::array();
-    for (const auto& m : reference.owner.messages) {
-        EXPECT_EQ(m.kind, MessageKind::Warning);
-        boxes.push_back({{"caption", m.caption}, {"text", m.text}});
-    }
+    for (const auto& m : reference.owner.messages)
+        boxes.push_back({{"caption", "Bitloom Error"}, {"text", m.text}});
     EXPECT_EQ(line["messages"], boxes) << icon;
     const auto picture = [](const Bitmap& b, PictureSource s) {
         return json{{"width", b.Width()}, {"height", b.Height()}, {"source", PictureSourceName(s)}};
@@ -943,18 +943,18 @@ TEST_F(ProgramTest, InfoAgreesWithTheLoadOnWhetherANewIconHeaderIsValid) {
     std::vector<std::string> args = {"--info", "-q"};
     for (const auto& c : cases) {
         // A one-pixel picture of one colour: three palette characters and one pixel character.
-        WriteFile(dir_ / c.name, testing::BuildIcon({.toolTypes = {std::string(c.header) + "    ",
-                                                                   "IM1= "}}));
+        WriteFile(dir_ / c.name,
+                  testing::BuildIcon({.toolTypes = {std::string(c.header) + "    ", "IM1= "}}));
         args.push_back(c.name);
     }
     const auto lines = Lines(Run(args).out);
     ASSERT_EQ(lines.size(), std::size(cases));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const json line = json::parse(lines[i]);
-        const json expected = cases[i].message
-                                  ? json::array({{{"caption", "Bitloom Error"},
-                                                  {"text", cases[i].message}}})
-                                  : json::array();
+        const json expected =
+            cases[i].message
+                ? json::array({{{"caption", "Bitloom Error"}, {"text", cases[i].message}}})
+                : json::array();
         EXPECT_EQ(line["messages"], expected) << cases[i].name;
         EXPECT_EQ(line["newicon"]["IM1"]["header_valid"], cases[i].message == nullptr)
             << cases[i].name;

@@ -38,8 +38,12 @@ int NoteSynced(int fd, const char* name) {
 }  // namespace
 
 // These stand in for the C library's for the whole test program, the writer's calls included.
-extern "C" int fsync(int fd) { return NoteSynced(fd, "fsync"); }
-extern "C" int fdatasync(int fd) { return NoteSynced(fd, "fdatasync"); }
+extern "C" int fsync(int fd) {
+    return NoteSynced(fd, "fsync");
+}
+extern "C" int fdatasync(int fd) {
+    return NoteSynced(fd, "fdatasync");
+}
 extern "C" int syncfs(int fd) noexcept {
     struct stat status {};
     if (::fstat(fd, &status) == 0) {
@@ -90,8 +94,8 @@ protected:
         fs::copy_file(kNewIcon, folder_ / "b.info");
     }
     std::vector<std::string> Arguments(std::vector<std::string> options) const {
-        options.insert(options.end(), {"-j", "2", "-o", folder_ / "out", folder_ / "a.info",
-                                       folder_ / "b.info"});
+        options.insert(options.end(),
+                       {"-j", "2", "-o", folder_ / "out", folder_ / "a.info", folder_ / "b.info"});
         return options;
     }
     std::size_t FilesWritten() const {
@@ -149,8 +153,7 @@ TEST_F(SyncTest, OnlyTheEachModeSyncsEveryFileAndItsFolder) {
         for (const auto& entry : fs::directory_iterator(folder_ / "out")) {
             struct stat status {};
             ASSERT_EQ(::stat(entry.path().c_str(), &status), 0);
-            EXPECT_EQ(synced.count({status.st_dev, status.st_ino}), each ? 1u : 0u)
-                << entry.path();
+            EXPECT_EQ(synced.count({status.st_dev, status.st_ino}), each ? 1u : 0u) << entry.path();
             ++files;
         }
         EXPECT_EQ(files, 4u);

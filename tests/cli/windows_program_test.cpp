@@ -27,7 +27,9 @@ using files::SystemPath;
 const fs::path kConverter = BITLOOM_CONVERT;
 const fs::path kIcon = fs::path(BITLOOM_SAMPLES_DIR) / "NewIcons-new.info";
 
-fs::path Utf8Path(const char8_t* text) { return fs::path(std::u8string(text)); }
+fs::path Utf8Path(const char8_t* text) {
+    return fs::path(std::u8string(text));
+}
 
 struct RunResult {
     DWORD status = 0;
@@ -38,13 +40,14 @@ struct RunResult {
 // Reads a pipe to its end on a thread of its own, so that a full pipe never holds the child.
 class PipeReader {
 public:
-    PipeReader(HANDLE pipe) : thread_([this, pipe] {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-            text_.append(buffer, got);
-        CloseHandle(pipe);
-    }) {}
+    PipeReader(HANDLE pipe)
+        : thread_([this, pipe] {
+              char buffer[4096];
+              DWORD got = 0;
+              while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+                  text_.append(buffer, got);
+              CloseHandle(pipe);
+          }) {}
     std::string Finish() {
         thread_.join();
         return text_;
@@ -122,9 +125,9 @@ TEST(ConverterOnWindows, UnicodeNamesGoInAndComeOutUnchanged) {
 
     const RunResult run = Convert({L"-q", L"-o", out.native(), icon.native()});
     EXPECT_EQ(run.status, 0u) << run.err;
-    EXPECT_EQ(NamesIn(out),
-              (std::vector<std::wstring>{Utf8Path(u8"ディスク\U0001F600.selected.png").native(),
-                                         Utf8Path(u8"ディスク\U0001F600.unselected.png").native()}));
+    EXPECT_EQ(NamesIn(out), (std::vector<std::wstring>{
+                                Utf8Path(u8"ディスク\U0001F600.selected.png").native(),
+                                Utf8Path(u8"ディスク\U0001F600.unselected.png").native()}));
 
     // --info through a pipe: the name as UTF-8 bytes, lines ending in "\n" alone.
     const RunResult info = Convert({L"--info", icon.native()});
@@ -192,7 +195,9 @@ TEST(ConverterOnWindows, AWalkDoesNotEnterAJunctionItWasNotGiven) {
 }
 
 // The console the converter shares with this test, for Ctrl+Break to reach it.
-bool HaveConsole() { return GetConsoleWindow() != nullptr || AllocConsole() || GetConsoleCP() != 0; }
+bool HaveConsole() {
+    return GetConsoleWindow() != nullptr || AllocConsole() || GetConsoleCP() != 0;
+}
 
 TEST(ConverterOnWindows, CtrlBreakInTheMiddleOfARunLeavesNoTemporaryFile) {
     // Ctrl+Break travels through a console; Wine without a display has none to give.

@@ -1,7 +1,7 @@
 // bitloom-convert when the file system says no: links and pipes at output names, an output
 // folder nobody may write into (root included), a folder where a picture should go, and names
-// too long for the file system. Each fault is one line on standard error naming the input, the file and the
-// cause; the exit status is 1; no partial or temporary file is left and an existing file
+// too long for the file system. Each fault is one line on standard error naming the input, the file
+// and the cause; the exit status is 1; no partial or temporary file is left and an existing file
 // keeps its bytes. (A missing output folder is made by the program; one that cannot be made
 // is covered with the other write failures in program_test.cpp.)
 #include <fcntl.h>
@@ -120,13 +120,15 @@ TEST_F(ConvertWriteFaultTest, PlantedLinksAreReplacedAndPipesRefusedWithoutWaiti
 
 // Said once, however many icons there are, and the run stops there.
 TEST_F(ConvertWriteFaultTest, WriteProtectedOutputFolderKeepsItsFileAndTakesNoNewOne) {
-    for (const char* name : {"b.info", "c.info"}) fs::copy_file(dir / "in" / "a.info", dir / "in" / name);
+    for (const char* name : {"b.info", "c.info"})
+        fs::copy_file(dir / "in" / "a.info", dir / "in" / name);
     std::ofstream(dir / "out" / "a.unselected.png") << "old picture";
     const auto before = Snapshot(dir / "out");
     testing::WriteProtectedFolder protection((dir / "out").string());
     if (!protection.Ok()) GTEST_SKIP() << "cannot protect a folder from writing here";
-    EXPECT_EQ(Convert({"in/a.info", "in/b.info", "in/c.info"}), "bitloom-convert: Cannot write into folder out: " +
-                                 Cause(protection.Error()) + "; stopped\n");
+    EXPECT_EQ(Convert({"in/a.info", "in/b.info", "in/c.info"}),
+              "bitloom-convert: Cannot write into folder out: " + Cause(protection.Error()) +
+                  "; stopped\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Snapshot(dir / "out"), before);
     // With -n, a picture that is there is kept and no fault; only the missing one fails.

@@ -38,17 +38,17 @@ TEST_P(DesktopEntryStringTest, EscapesByTheKeyFileRules) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DesktopEntryStringTest,
     ::testing::Values(EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom"},
-                    EscapeCase{"Backslash", "a\\b", "a\\\\b"},
-                    EscapeCase{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
-                    EscapeCase{"BlanksAtTheEnds", " a b ", "\\sa b\\s"},
-                    EscapeCase{"NonAscii", "/home/jürgen/日本", "/home/jürgen/日本"},
-                    EscapeCase{"Dollar", "$HOME %f", "$HOME %f"},
-                    EscapeCase{"OtherControl", "a\x01z", std::nullopt},
-                    EscapeCase{"Delete", "a\x7fz", std::nullopt},
-                    EscapeCase{"NotUtf8", "caf\xe9", std::nullopt},
-                    EscapeCase{"Overlong", "\xc0\xaf", std::nullopt},
-                    EscapeCase{"Surrogate", "\xed\xa0\x80", std::nullopt},
-                    EscapeCase{"CutShort", "\xe6\x97", std::nullopt}),
+                      EscapeCase{"Backslash", "a\\b", "a\\\\b"},
+                      EscapeCase{"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
+                      EscapeCase{"BlanksAtTheEnds", " a b ", "\\sa b\\s"},
+                      EscapeCase{"NonAscii", "/home/jürgen/日本", "/home/jürgen/日本"},
+                      EscapeCase{"Dollar", "$HOME %f", "$HOME %f"},
+                      EscapeCase{"OtherControl", "a\x01z", std::nullopt},
+                      EscapeCase{"Delete", "a\x7fz", std::nullopt},
+                      EscapeCase{"NotUtf8", "caf\xe9", std::nullopt},
+                      EscapeCase{"Overlong", "\xc0\xaf", std::nullopt},
+                      EscapeCase{"Surrogate", "\xed\xa0\x80", std::nullopt},
+                      EscapeCase{"CutShort", "\xe6\x97", std::nullopt}),
     CaseName);
 
 class ExecArgumentTest : public ::testing::TestWithParam<EscapeCase> {};
@@ -60,18 +60,18 @@ TEST_P(ExecArgumentTest, QuotesReservedCharactersAndDoublesPercent) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecArgumentTest,
     ::testing::Values(EscapeCase{"Plain", "/usr/bin/bitloom", "/usr/bin/bitloom"},
-                    EscapeCase{"Blank", "/opt/Bit loom/bitloom", "\"/opt/Bit loom/bitloom\""},
-                    EscapeCase{"DoubleQuote", "/a\"b", "\"/a\\\"b\""},
-                    EscapeCase{"SingleQuote", "/a'b", "\"/a'b\""},
-                    EscapeCase{"Dollar", "/a$HOME", "\"/a\\$HOME\""},
-                    EscapeCase{"Backtick", "/a`id`", "\"/a\\`id\\`\""},
-                    EscapeCase{"Backslash", "/a\\b", "\"/a\\\\b\""},
-                    EscapeCase{"Percent", "/a%f", "/a%%f"},
-                    EscapeCase{"PercentQuoted", "/a b%u", "\"/a b%%u\""},
-                    EscapeCase{"ShellWords", "/a;b&c|d>e<f*g?h#i(j)~",
-                               "\"/a;b&c|d>e<f*g?h#i(j)~\""},
-                    EscapeCase{"NonAscii", "/home/jürgen/bitloom", "/home/jürgen/bitloom"},
-                    EscapeCase{"Empty", "", "\"\""}),
+                      EscapeCase{"Blank", "/opt/Bit loom/bitloom", "\"/opt/Bit loom/bitloom\""},
+                      EscapeCase{"DoubleQuote", "/a\"b", "\"/a\\\"b\""},
+                      EscapeCase{"SingleQuote", "/a'b", "\"/a'b\""},
+                      EscapeCase{"Dollar", "/a$HOME", "\"/a\\$HOME\""},
+                      EscapeCase{"Backtick", "/a`id`", "\"/a\\`id\\`\""},
+                      EscapeCase{"Backslash", "/a\\b", "\"/a\\\\b\""},
+                      EscapeCase{"Percent", "/a%f", "/a%%f"},
+                      EscapeCase{"PercentQuoted", "/a b%u", "\"/a b%%u\""},
+                      EscapeCase{"ShellWords", "/a;b&c|d>e<f*g?h#i(j)~",
+                                 "\"/a;b&c|d>e<f*g?h#i(j)~\""},
+                      EscapeCase{"NonAscii", "/home/jürgen/bitloom", "/home/jürgen/bitloom"},
+                      EscapeCase{"Empty", "", "\"\""}),
     CaseName);
 
 class ExecValueTest : public ::testing::TestWithParam<EscapeCase> {};
@@ -105,18 +105,19 @@ TEST_P(XmlEscapeTest, EscapesMarkupAndRefusesWhatXmlCannotCarry) {
     EXPECT_EQ(XmlEscape(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlEscapeTest,
-    ::testing::Values(EscapeCase{"Plain", "*.info", "*.info"},
-                    EscapeCase{"Markup", "a&b<c>d", "a&amp;b&lt;c&gt;d"},
-                    EscapeCase{"Quotes", "\"'", "&quot;&apos;"},
-                    EscapeCase{"BlanksAndDollar", " $x %y\\", " $x %y\\"},
-                    EscapeCase{"WhitespaceInAttributes", "a\tb\nc", "a&#9;b&#10;c"},
-                    EscapeCase{"NonAscii", "Amiga-Symboldatei ü 日本", "Amiga-Symboldatei ü 日本"},
-                    EscapeCase{"Control", "a\x01", std::nullopt},
-                    EscapeCase{"NonCharacter", "\xef\xbf\xbe", std::nullopt},
-                    EscapeCase{"NotUtf8", "\xff", std::nullopt}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, XmlEscapeTest,
+                         ::testing::Values(EscapeCase{"Plain", "*.info", "*.info"},
+                                           EscapeCase{"Markup", "a&b<c>d", "a&amp;b&lt;c&gt;d"},
+                                           EscapeCase{"Quotes", "\"'", "&quot;&apos;"},
+                                           EscapeCase{"BlanksAndDollar", " $x %y\\", " $x %y\\"},
+                                           EscapeCase{"WhitespaceInAttributes", "a\tb\nc",
+                                                      "a&#9;b&#10;c"},
+                                           EscapeCase{"NonAscii", "Amiga-Symboldatei ü 日本",
+                                                      "Amiga-Symboldatei ü 日本"},
+                                           EscapeCase{"Control", "a\x01", std::nullopt},
+                                           EscapeCase{"NonCharacter", "\xef\xbf\xbe", std::nullopt},
+                                           EscapeCase{"NotUtf8", "\xff", std::nullopt}),
+                         CaseName);
 
 TEST(WithoutMnemonic, DropsTheMarkerAndKeepsDoubledAmpersands) {
     EXPECT_EQ(WithoutMnemonic("&Open with Bitloom"), "Open with Bitloom");
@@ -241,10 +242,10 @@ TEST(InstalledFiles, TheDesktopEntryIsTheOneTheRegistrationWrites) {
 // program does.
 TEST(DesktopEntry, NamesWhatTheRestOfTheProgramNames) {
     const std::string entry = DesktopEntry("bitloom").value_or("");
-    for (const std::string& line :
-         {"MimeType=" + std::string(kAmigaIconMimeType) + ";", "Icon=" + std::string(kApplicationIconName),
-          "StartupWMClass=" + std::string(kWindowClass),
-          "Name=" + WithoutMnemonic(kOpenVerbText)}) {
+    for (const std::string& line : {"MimeType=" + std::string(kAmigaIconMimeType) + ";",
+                                    "Icon=" + std::string(kApplicationIconName),
+                                    "StartupWMClass=" + std::string(kWindowClass),
+                                    "Name=" + WithoutMnemonic(kOpenVerbText)}) {
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line;
     }
 }

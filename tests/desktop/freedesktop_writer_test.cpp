@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                         PlaceFile(blocker);
                         env.Set("XDG_DATA_HOME", blocker + "/data");
                     },
-                    kExtensionBox + "\n{root}/home/file/data/mime/packages/Bitloom.info.xml: Not a directory",
+                    kExtensionBox +
+                        "\n{root}/home/file/data/mime/packages/Bitloom.info.xml: Not a directory",
                     {},
                     {"config"}},
         FailureCase{"ConfigFolderUnwritable",
@@ -271,17 +272,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {}},
         FailureCase{"ProgramPathNotUtf8",
                     [](EnvironmentOverride&, std::string& path) { path = "/opt/caf\xe9/bitloom"; },
-                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's path cannot stand in a desktop entry",
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's "
+                               "path cannot stand in a desktop entry",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"ProgramPathUnknown",
                     [](EnvironmentOverride&, std::string& path) { path = ""; },
-                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's own path is not known",
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's own "
+                               "path is not known",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"ProgramPathRelative",
                     [](EnvironmentOverride&, std::string& path) { path = "bin/bitloom"; },
-                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's path is not absolute",
+                    kTypeBox + "\n{root}/data/applications/Bitloom.info.desktop: the program's "
+                               "path is not absolute",
                     {kPackage},
                     {kEntry, kMimeapps}},
         FailureCase{"MimeDatabaseUpdateFails",
@@ -383,11 +387,12 @@ TEST_P(FreedesktopLaunchTest, TheEntryStartsExactlyTheProgramWithExactlyTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreedesktopLaunchTest,
     ::testing::Values(LaunchCase{"Plain", "bin"}, LaunchCase{"Blanks", "My Programs/Bit loom"},
-                    LaunchCase{"Quotes", "say \"hi\" it's"}, LaunchCase{"Dollar", "$HOME${x}"},
-                    LaunchCase{"Percent", "100% %f %%u"}, LaunchCase{"Backslashes", "a\\b\\\\c\\"},
-                    LaunchCase{"Backticks", "`id`;a&b|c"},
-                    LaunchCase{"NonAscii", "Jürgen/日本語/Ærø"},
-                    LaunchCase{"Everything", " lead \"$x\" %u \\ `y` ü trail "}),
+                      LaunchCase{"Quotes", "say \"hi\" it's"}, LaunchCase{"Dollar", "$HOME${x}"},
+                      LaunchCase{"Percent", "100% %f %%u"},
+                      LaunchCase{"Backslashes", "a\\b\\\\c\\"},
+                      LaunchCase{"Backticks", "`id`;a&b|c"},
+                      LaunchCase{"NonAscii", "Jürgen/日本語/Ærø"},
+                      LaunchCase{"Everything", " lead \"$x\" %u \\ `y` ü trail "}),
     [](const ::testing::TestParamInfo<LaunchCase>& info) { return info.param.name; });
 
 // The desktops xdg-mime tells apart by how they find a file's type: GNOME asks GIO; a
@@ -429,10 +434,9 @@ TEST_P(FreedesktopDesktopTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication)
 
     // Every kind of icon, by content: the magic number of classic, NewIcon and colour icons,
     // the PNG signature with the icon chunk of PNG icons.
-    const std::vector<std::string> icons = {"samples/planar-Eric_Gerard-New.info",
-                                            "samples/NewIcons-new.info",
-                                            "tests/data/colour/argb-readme.info",
-                                            "tests/data/colour/png-check-icon-chunk.info"};
+    const std::vector<std::string> icons = {
+        "samples/planar-Eric_Gerard-New.info", "samples/NewIcons-new.info",
+        "tests/data/colour/argb-readme.info", "tests/data/colour/png-check-icon-chunk.info"};
     for (const std::string& source : icons) {
         const std::string icon = root.Path() + "/" + fs::path(source).filename().string();
         fs::copy_file(std::string(BITLOOM_SOURCE_DIR "/") + source, icon);

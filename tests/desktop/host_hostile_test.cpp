@@ -26,13 +26,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
-#include <atomic>
-#include <cstdio>
 #include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,10 +100,9 @@ Outcome LoadThroughThumbnailer(const Bytes& bytes) {
     // of thousands of files takes seconds instead of minutes.
     static const fs::path folder =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const std::string stem = (folder /
-                              ("bitloom-host-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(serial++)))
-                                 .string();
+    const std::string stem =
+        (folder / ("bitloom-host-" + std::to_string(::getpid()) + "-" + std::to_string(serial++)))
+            .string();
     std::ofstream(stem + ".info", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     Outcome outcome;
@@ -182,8 +180,8 @@ template <typename Body>
 std::string Printed(Body body) {
     std::fflush(stdout);
     std::fflush(stderr);
-    const fs::path capture = fs::temp_directory_path() /
-                             ("bitloom-printed-" + std::to_string(::getpid()));
+    const fs::path capture =
+        fs::temp_directory_path() / ("bitloom-printed-" + std::to_string(::getpid()));
     FILE* file = std::fopen(capture.c_str(), "w+");
     const int savedOut = ::dup(1);
     const int savedErr = ::dup(2);

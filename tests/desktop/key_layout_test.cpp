@@ -123,18 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                      -1,
                      {kInfoExtension},
                      {{"Error creating file type key  .info", "Bitloom"}}},
-        RegisterCase{
-            "TypeKeyFails",
-            "type Bitloom.info",
-            -1,
-            {kInfoExtension, kInfoType},
-            {{"Error creating file type target key  Bitloom.info", "Bitloom"}}},
-        RegisterCase{
-            "SecondGroupFails",
-            "type T.x",
-            -1,
-            {kInfoExtension, kInfoType, kXExtension, kXType},
-            {{"Error creating file type target key  T.x", "Bitloom"}}}),
+        RegisterCase{"TypeKeyFails",
+                     "type Bitloom.info",
+                     -1,
+                     {kInfoExtension, kInfoType},
+                     {{"Error creating file type target key  Bitloom.info", "Bitloom"}}},
+        RegisterCase{"SecondGroupFails",
+                     "type T.x",
+                     -1,
+                     {kInfoExtension, kInfoType, kXExtension, kXType},
+                     {{"Error creating file type target key  T.x", "Bitloom"}}}),
     [](const ::testing::TestParamInfo<RegisterCase>& info) { return info.param.name; });
 
 TEST(RegisterFileTypeTable, RunTwiceWritesTheSameTwiceAndShowsNothing) {

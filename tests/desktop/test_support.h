@@ -18,11 +18,11 @@ using testing::TempFolder;
 
 // Sets or unsets environment variables and restores them when it goes.
 class EnvironmentOverride {
-  public:
+public:
     ~EnvironmentOverride();
     void Set(const std::string& name, const std::optional<std::string>& value);
 
-  private:
+private:
     std::map<std::string, std::optional<std::string>> saved;
 };
 
@@ -34,7 +34,7 @@ struct ShownMessage {
 
 // Records every box the registration shows.
 class RecordingBoxes : public RegistrationMessages {
-  public:
+public:
     std::vector<ShownMessage> messages;
     void ShowMessage(const std::string& text, const std::string& caption) override {
         messages.push_back({text, caption});

@@ -1,8 +1,8 @@
 // The thumbnailer's command line: the arguments desktops pass, inputs as paths and file URIs,
 // and what a failed run leaves behind.
+#include "thumbnailer.h"
 #include "file_size_limit.h"
 #include "test_support.h"
-#include "thumbnailer.h"
 
 #include <bitloom/export.h>
 #include <bitloom/icon_pictures.h>
@@ -35,19 +35,19 @@ TEST(ThumbnailerArguments, TakeExactlySizeInputAndOutput) {
 
     EXPECT_TRUE(ParseArguments({"-s", "1", "i", "o"}));
     EXPECT_TRUE(ParseArguments({"-s", "4096", "i", "o"}));
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {},
-             {"-s", "128", "in.info"},
-             {"-s", "128", "in.info", "out.png", "extra"},
-             {"--size", "128", "in.info", "out.png"},
-             {"-s", "0", "i", "o"},
-             {"-s", "4097", "i", "o"},
-             {"-s", "-5", "i", "o"},
-             {"-s", "12x", "i", "o"},
-             {"-s", "", "i", "o"},
-             {"-s", "99999999999999999999", "i", "o"},
-             {"-s", "128", "", "o"},
-             {"-s", "128", "i", ""}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{},
+                                               {"-s", "128", "in.info"},
+                                               {"-s", "128", "in.info", "out.png", "extra"},
+                                               {"--size", "128", "in.info", "out.png"},
+                                               {"-s", "0", "i", "o"},
+                                               {"-s", "4097", "i", "o"},
+                                               {"-s", "-5", "i", "o"},
+                                               {"-s", "12x", "i", "o"},
+                                               {"-s", "", "i", "o"},
+                                               {"-s", "99999999999999999999", "i", "o"},
+                                               {"-s", "128", "", "o"},
+                                               {"-s", "128", "i", ""}}) {
         EXPECT_FALSE(ParseArguments(bad)) << ::testing::PrintToString(bad);
     }
 }
@@ -88,14 +88,18 @@ TEST(ThumbnailerRun, BadInputSaysWhatInOneLineAndWritesNoFile) {
         std::string errors;
     };
     const std::vector<Case> cases = {
-        {{"-s", "128", text, output}, 1,
+        {{"-s", "128", text, output},
+         1,
          "bitloom-thumbnailer: " + text + ": Unable to read icon header. Wrong magic number.\n"},
-        {{"-s", "128", folder.Path() + "/missing.info", output}, 1,
+        {{"-s", "128", folder.Path() + "/missing.info", output},
+         1,
          "bitloom-thumbnailer: " + folder.Path() +
              "/missing.info: Cannot open file: No such file or directory\n"},
-        {{"-s", "128", folder.Path(), output}, 1,
+        {{"-s", "128", folder.Path(), output},
+         1,
          "bitloom-thumbnailer: " + folder.Path() + ": Cannot open file: Is a directory\n"},
-        {{"-s", "128", "smb://host/x.info", output}, 1,
+        {{"-s", "128", "smb://host/x.info", output},
+         1,
          "bitloom-thumbnailer: smb://host/x.info: not a local file\n"},
         {{"-s", "big", text, output}, 2, std::string(kUsage) + "\n"},
     };
@@ -111,7 +115,9 @@ TEST(ThumbnailerRun, AFailedWriteKeepsTheFileThatWasThere) {
     TempFolder folder;
     const std::string output = folder.Path() + "/no such folder/thumbnail.png";
     std::string errors;
-    EXPECT_EQ(thumbnailer::Run({"-s", "64", BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", output}, errors), 1);
+    EXPECT_EQ(thumbnailer::Run(
+                  {"-s", "64", BITLOOM_SOURCE_DIR "/samples/NewIcons-new.info", output}, errors),
+              1);
     EXPECT_EQ(errors.find("bitloom-thumbnailer: "), 0u);
     EXPECT_EQ(errors.back(), '\n');
     EXPECT_EQ(errors.find('\n'), errors.size() - 1);
@@ -225,10 +231,11 @@ TEST(ThumbnailerRun, ThumbnailsAreCompactWithThePixelsOfThePicture) {
             ASSERT_EQ(thumbnailer::Run({"-s", std::to_string(size), input, output}, errors), 0)
                 << errors;
 
-            std::vector<std::uint8_t> bytes;
-            ASSERT_EQ(ReadIconFile(input, bytes), "");
+            const Result<std::vector<std::uint8_t>> bytes = ReadIconFile(input);
+            ASSERT_TRUE(bytes) << bytes.error().message;
             HostPictures pictures;
-            ASSERT_EQ(LoadIconPictures(bytes, pictures), "");
+            const Result<void> loaded = LoadIconPictures(*bytes, pictures);
+            ASSERT_TRUE(loaded) << loaded.error().message;
             Bitmap expected;
             ScaleToFit(pictures.normal, size, expected);
             const std::string stored = folder.Path() + "/stored.png";
@@ -243,7 +250,8 @@ TEST(ThumbnailerRun, ThumbnailsAreCompactWithThePixelsOfThePicture) {
             // A stored 256-pixel thumbnail of the NewIcon sample takes about 208 KB. A reduced
             // picture (the planar sample at 48) has many colours and compresses less.
             const std::uintmax_t gain = size == 256 ? 20 : 2;
-            EXPECT_LT(std::filesystem::file_size(output) * gain, std::filesystem::file_size(stored));
+            EXPECT_LT(std::filesystem::file_size(output) * gain,
+                      std::filesystem::file_size(stored));
         }
     }
 }

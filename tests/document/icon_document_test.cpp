@@ -78,7 +78,7 @@ struct Pictures {
 
 std::unique_ptr<Pictures> Decode(const Bytes& bytes) {
     auto pictures = std::make_unique<Pictures>();
-    IconReader reader(pictures->owner, pictures->unselected, pictures->selected);
+    RecordingReader reader(pictures->owner, pictures->unselected, pictures->selected);
     reader.LoadIconData(bytes);
     pictures->unselectedSource = reader.UnselectedSource();
     pictures->selectedSource = reader.SelectedSource();

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <random>
 #include <set>
 
 namespace bitloom::testing {
@@ -214,6 +215,37 @@ TEST(EncodeClassic, DepthPaletteAndTransparency) {
                     inPalette |= std::memcmp(p, &c.palette.rgb[i * 3], 3) == 0;
                 ASSERT_TRUE(inPalette) << x << "," << y;
             }
+    }
+}
+
+// An icon's two pictures mapped at once come out as each mapped alone, small pictures (whose
+// dithering the library bounds differently) and pictures already in the palette included.
+TEST(EncodeClassic, PicturesMappedTogetherAsAlone) {
+    std::mt19937 random(5);
+    const auto noise = [&](int width, int height) {
+        RgbaImage out{width, height, {}};
+        for (int i = 0; i < width * height; ++i) {
+            const std::uint32_t c = random();
+            out.rgba.insert(out.rgba.end(),
+                            {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16),
+                             std::uint8_t(c >> 24 < 32 ? 0 : 255)});
+        }
+        return out;
+    };
+    for (const auto& [width, height] : {std::pair{1, 1}, {2, 3}, {5, 2}, {3, 9}, {4, 4}, {13, 7}}) {
+        for (int round = 0; round < 12; ++round) {
+            const RgbaImage first =
+                round == 0 ? ManyColours(width, height, 1) : noise(width, height);
+            const RgbaImage second = noise(width, height);
+            for (const Dither dither : {Dither::Off, Dither::On}) {
+                const auto both = MapToPalette({&first, &second}, kMagicWB, 3, dither);
+                ASSERT_EQ(both.size(), 2u);
+                EXPECT_EQ(both[0], MapToPalette(first, kMagicWB, 3, dither))
+                    << width << "x" << height << " round " << round;
+                EXPECT_EQ(both[1], MapToPalette(second, kMagicWB, 3, dither))
+                    << width << "x" << height << " round " << round;
+            }
+        }
     }
 }
 

@@ -57,7 +57,7 @@ inline ReadBack ReadLayer(const Bytes& icon, IconLayer layer,
     options.layer = layer;
     options.paletteColours = palette;
     ReadBack back;
-    back.result = RenderIconData(icon, options, owner, normal, selected);
+    back.result = RecordedRender(icon, options, owner, normal, selected);
     back.normal = ToRgba(normal);
     back.selected = ToRgba(selected);
     back.messages = owner.Texts();

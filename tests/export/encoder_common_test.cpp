@@ -94,10 +94,10 @@ TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
         } catch (const ImageError& error) {
             EXPECT_EQ(error.Code(), kErrorEmptyPicture);
             // The picture's own size, not "0 by 0", when only one side is zero.
-            EXPECT_EQ(std::string(error.what()),
-                      "The picture is empty (" + std::to_string(width) + " by " +
-                          std::to_string(height) + " pixels): there is nothing to save as " +
-                          GetParam().name + ".");
+            EXPECT_EQ(std::string(error.what()), "The picture is empty (" + std::to_string(width) +
+                                                     " by " + std::to_string(height) +
+                                                     " pixels): there is nothing to save as " +
+                                                     GetParam().name + ".");
         }
     }
 }

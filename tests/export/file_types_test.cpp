@@ -1,5 +1,6 @@
 // The file type table, the dialog's filter and the extension fix-up.
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -10,15 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
-#include <atomic>
-#include <fstream>
 #include <vector>
 
 #include "export_test_support.h"
@@ -88,7 +88,7 @@ std::string CodeAndText(const std::function<void()>& action) {
 }
 
 class FileWriterTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         testing::PaintGradient(picture, 46, 46);
         testing::WriteFileBytes(folder / "existing.png", existing);
@@ -240,8 +240,8 @@ TEST_F(FileWriterTest, WritersInParallelNeverTouchTheUmask) {
     for (int t = 0; t < 3; ++t) {
         writers.emplace_back([&, t] {
             for (int i = 0; i < 30; ++i)
-                BmpEncoder().EncodeToFile(folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp"),
-                                          picture);
+                BmpEncoder().EncodeToFile(
+                    folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp"), picture);
         });
     }
     for (auto& writer : writers) writer.join();
@@ -251,7 +251,8 @@ TEST_F(FileWriterTest, WritersInParallelNeverTouchTheUmask) {
     EXPECT_EQ(changedSeen, 0);
     for (int t = 0; t < 3; ++t)
         for (int i = 0; i < 30; ++i)
-            EXPECT_EQ(ModeOf(folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp")), 0644u);
+            EXPECT_EQ(ModeOf(folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp")),
+                      0644u);
 }
 
 TEST_F(FileWriterTest, LinkToAFileIsFollowedAndKept) {

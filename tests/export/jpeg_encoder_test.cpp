@@ -92,7 +92,7 @@ Bytes QuantisationSegment(int tableId, const int (&annexK)[64]) {
 }
 
 class JpegMarkersTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         testing::PaintGradient(picture, 95, 46);
         segments = ReadSegments(JpegEncoder().Encode(picture));

@@ -1,5 +1,6 @@
 // The save flow, driven through a scripted dialog.
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ using testing::TempFolder;
 
 // A dialog that answers as scripted and records what the flow asked.
 class ScriptedDialog : public SaveDialog {
-  public:
+public:
     SaveDialogResult answer;
     bool replaceAnswer = false;
 
@@ -47,7 +48,7 @@ class ScriptedDialog : public SaveDialog {
 };
 
 class SaveImageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { testing::PaintGradient(picture, 5, 3); }
 
     TempFolder folder;
@@ -156,7 +157,7 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
         SCOPED_TRACE(c.format);
         testing::WriteFileBytes(folder / c.name, existing);
         Bitmap empty;
-        empty.Create(7, 0);  // no pixels, though one side is not zero
+        empty.Create(7, 0);                      // no pixels, though one side is not zero
         dialog.Choose(folder, "e", c.fileType);  // the fix-up would ask about c.name
         dialog.replaceAnswer = true;
         try {

@@ -18,7 +18,7 @@ struct TiffCloser {
 };
 
 class TiffReadBackTest : public ::testing::TestWithParam<std::pair<int, int>> {
-  protected:
+protected:
     void SetUp() override {
         const auto [width, height] = GetParam();
         testing::PaintGradient(picture, width, height);

@@ -3,6 +3,7 @@
 // name too long for the file system. Each save ends with the error the window shows, leaves
 // no partial or temporary file, and leaves an existing file as it was.
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

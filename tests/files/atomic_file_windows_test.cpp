@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <temp_folder.h>
-#include <windows_folders.h>
 #include <windows.h>
+#include <windows_folders.h>
 
 #include <filesystem>
 #include <string>
@@ -20,7 +20,9 @@ using testing::NamesIn;
 
 namespace fs = std::filesystem;
 
-fs::path Utf8Path(const char8_t* text) { return fs::path(std::u8string(text)); }
+fs::path Utf8Path(const char8_t* text) {
+    return fs::path(std::u8string(text));
+}
 
 std::string ReadAll(const fs::path& path) {
     const HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
@@ -113,8 +115,8 @@ TEST(AtomicFileWindows, AJunctionAtTheNameIsRefusedAndWhatItPointsToIsUntouched)
     if (!testing::MakeJunction(junction, elsewhere)) {
         GTEST_SKIP() << "this system makes no junctions: " << GetLastError();
     }
-    for (const auto links : {AtomicWriteOptions::Links::Replace,
-                             AtomicWriteOptions::Links::WriteThrough}) {
+    for (const auto links :
+         {AtomicWriteOptions::Links::Replace, AtomicWriteOptions::Links::WriteThrough}) {
         AtomicWriteOptions options;
         options.links = links;
         const std::error_code error =

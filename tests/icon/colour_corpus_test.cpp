@@ -29,7 +29,7 @@ struct Loaded {
 };
 
 void LoadFile(const fs::path& path, Loaded& out) {
-    IconReader reader(out.owner, out.unselected, out.selected);
+    RecordingReader reader(out.owner, out.unselected, out.selected);
     reader.LoadIconFile(path.string());
     out.unselectedSource = reader.UnselectedSource();
     out.selectedSource = reader.SelectedSource();

@@ -28,7 +28,7 @@ Rgba Shown(const Bitmap& bitmap, int x, int y) {
 }
 
 class ColourFixture : public ::testing::Test {
-  protected:
+protected:
     void Load(const Bytes& bytes) {
         data = bytes;
         unselected.Clear();
@@ -37,12 +37,10 @@ class ColourFixture : public ::testing::Test {
         owner.redraws = 0;
         reader.LoadIconData(data);
     }
-    static Message Error(const std::string& text) {
-        return {text, "Bitloom Error", MessageKind::Warning};
-    }
+    static Message Error(const std::string& text) { return {text}; }
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
+    RecordingReader reader{owner, unselected, selected};
     Bytes data;
 };
 
@@ -367,7 +365,8 @@ TEST_F(ColourFixture, BlockAboveTheLimitIsReported) {
     Append(bytes, ColourIconForm({FaceChunk(2, 1)}));
     bytes.resize(formAt + std::size_t(kMaxIconFileBytes) + 1, 0);
     const std::uint32_t formSize = std::uint32_t(bytes.size() - formAt - 8);
-    for (int i = 0; i < 4; ++i) bytes[formAt + 4 + std::size_t(i)] = std::uint8_t(formSize >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[formAt + 4 + std::size_t(i)] = std::uint8_t(formSize >> (24 - 8 * i));
     Load(bytes);
     EXPECT_EQ(owner.messages,
               std::vector<Message>{
@@ -467,8 +466,7 @@ TEST_F(ColourFixture, PngIconGivesBothPictures) {
     const PngIconInfo info = WalkPngIcon(bytes);
     ASSERT_EQ(info.images.size(), 2u);
     EXPECT_EQ(info.images[0].size, first.size());
-    EXPECT_EQ(info.attributes,
-              (std::vector<PngIconAttribute>{{.tag = 0x8000100Fu, .value = 3u}}));
+    EXPECT_EQ(info.attributes, (std::vector<PngIconAttribute>{{.tag = 0x8000100Fu, .value = 3u}}));
 }
 
 TEST(PngIconWalk, AttributesAreNumbersOrStringsAfterTheirTags) {
@@ -543,7 +541,6 @@ class PngFailures : public ColourFixture, public ::testing::WithParamInterface<P
 TEST_P(PngFailures, ShowTheirTextAndNoPicture) {
     Load(GetParam().bytes);
     ASSERT_EQ(owner.messages.size(), 1u);
-    EXPECT_EQ(owner.messages[0].caption, "Bitloom Error");
     EXPECT_EQ(owner.messages[0].text.rfind(GetParam().textStart, 0), 0u) << owner.messages[0].text;
     EXPECT_EQ(owner.redraws, 0);
     EXPECT_TRUE(unselected.Empty());

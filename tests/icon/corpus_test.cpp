@@ -19,7 +19,8 @@ std::vector<fs::path> CorpusIcons() {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return icons;
     for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".info") icons.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".info")
+            icons.push_back(entry.path());
     }
     std::sort(icons.begin(), icons.end());
     return icons;
@@ -64,7 +65,9 @@ Size NewIconSize(const Bytes& b, const std::string& prefix) {
     return {std::uint8_t(text[at + 5] - 0x21), std::uint8_t(text[at + 6] - 0x21)};
 }
 
-Size SizeOf(const Bitmap& bitmap) { return {bitmap.Width(), bitmap.Height()}; }
+Size SizeOf(const Bitmap& bitmap) {
+    return {bitmap.Width(), bitmap.Height()};
+}
 
 TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
     const auto icons = CorpusIcons();
@@ -75,7 +78,7 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
         const Bytes bytes = ReadWhole(path);
         RecordingOwner owner;
         Bitmap unselected, selected;
-        IconReader reader(owner, unselected, selected);
+        RecordingReader reader(owner, unselected, selected);
         reader.LoadIconFile(path.string());
         if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N') {
             // A PNG icon: both pictures have the size of its first image.
@@ -96,20 +99,43 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
         const Size second = PlanarSizeAt(bytes, next, &afterSecond);
 
         switch (reader.UnselectedSource()) {
-            case PictureSource::Planar: EXPECT_EQ(SizeOf(unselected), first); ++planar; break;
-            case PictureSource::NewIcon: EXPECT_EQ(SizeOf(unselected), NewIconSize(bytes, "IM1=")); ++newIcons; break;
-            case PictureSource::None: EXPECT_TRUE(unselected.Empty()); break;
+            case PictureSource::Planar:
+                EXPECT_EQ(SizeOf(unselected), first);
+                ++planar;
+                break;
+            case PictureSource::NewIcon:
+                EXPECT_EQ(SizeOf(unselected), NewIconSize(bytes, "IM1="));
+                ++newIcons;
+                break;
+            case PictureSource::None:
+                EXPECT_TRUE(unselected.Empty());
+                break;
             case PictureSource::ColourIcon:
-            case PictureSource::Argb: EXPECT_EQ(SizeOf(unselected), FaceSize(bytes)); ++colourIcons; break;
-            case PictureSource::Png: ADD_FAILURE() << "a DiskObject file gave a PNG picture"; break;
+            case PictureSource::Argb:
+                EXPECT_EQ(SizeOf(unselected), FaceSize(bytes));
+                ++colourIcons;
+                break;
+            case PictureSource::Png:
+                ADD_FAILURE() << "a DiskObject file gave a PNG picture";
+                break;
         }
         switch (reader.SelectedSource()) {
-            case PictureSource::Planar: EXPECT_EQ(SizeOf(selected), second); break;
-            case PictureSource::NewIcon: EXPECT_EQ(SizeOf(selected), NewIconSize(bytes, "IM2=")); break;
-            case PictureSource::None: EXPECT_TRUE(selected.Empty()); break;
+            case PictureSource::Planar:
+                EXPECT_EQ(SizeOf(selected), second);
+                break;
+            case PictureSource::NewIcon:
+                EXPECT_EQ(SizeOf(selected), NewIconSize(bytes, "IM2="));
+                break;
+            case PictureSource::None:
+                EXPECT_TRUE(selected.Empty());
+                break;
             case PictureSource::ColourIcon:
-            case PictureSource::Argb: EXPECT_EQ(SizeOf(selected), FaceSize(bytes)); break;
-            case PictureSource::Png: ADD_FAILURE() << "a DiskObject file gave a PNG picture"; break;
+            case PictureSource::Argb:
+                EXPECT_EQ(SizeOf(selected), FaceSize(bytes));
+                break;
+            case PictureSource::Png:
+                ADD_FAILURE() << "a DiskObject file gave a PNG picture";
+                break;
         }
     }
     // The corpus holds hundreds of classic icons, most of them with a colour icon block that
@@ -123,7 +149,7 @@ TEST(Corpus, EveryIconLoadsWithPicturesOfTheSizeItsFileGives) {
 TEST(Samples, BundledNewIconDecodesBothPictures) {
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     reader.LoadIconFile(std::string(BITLOOM_SAMPLES_DIR) + "/NewIcons-new.info");
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);

@@ -16,9 +16,9 @@ protected:
         data = std::move(bytes);
         reader.AttachSource(MemoryIconSource(data));
     }
-    RecordingOwner owner;
     Bitmap unselected, selected;
-    detail::LoadSequence reader{owner, unselected, selected};
+    detail::LoadSequence reader{unselected, selected};
+    StepOwner<detail::LoadSequence> owner{reader};
     Bytes data;
     std::string errorText;
 };
@@ -42,7 +42,9 @@ void PrintTo(const HeaderCase& c, std::ostream* os) {
 
 class HeaderChecks : public ::testing::TestWithParam<HeaderCase> {};
 
-Bytes HeaderWith(HeaderFields f) { return IconHeader(f); }
+Bytes HeaderWith(HeaderFields f) {
+    return IconHeader(f);
+}
 Bytes Truncated(Bytes bytes, std::size_t n) {
     bytes.resize(n);
     return bytes;
@@ -71,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Unable to read drawer image."},
         // A short read is no failure: a truncated header passes its checks, and the first
         // image's header (its text ends in a full stop) is what finds nothing to read.
-        HeaderCase{"TruncatedAfterDefaultTool",
-                   Truncated(HeaderWith({.defaultTool = 1}), 54),
+        HeaderCase{"TruncatedAfterDefaultTool", Truncated(HeaderWith({.defaultTool = 1}), 54),
                    "Unable to read icon header."},
         HeaderCase{"PlainHeader", WithImage(HeaderWith({})), ""}),
     [](const auto& info) { return info.param.name; });
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
     RecordingOwner owner;
     Bitmap u, s;
-    IconReader reader(owner, u, s);
+    RecordingReader reader(owner, u, s);
     const HeaderCase& c = GetParam();
     reader.LoadIconData(c.bytes);
     if (c.text.empty()) {
@@ -88,8 +89,7 @@ TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
         EXPECT_EQ(owner.redraws, 1);
         EXPECT_EQ(reader.UnselectedSource(), PictureSource::Planar);
     } else {
-        EXPECT_EQ(owner.messages,
-                  std::vector<Message>{(Message{c.text, "Bitloom Error", MessageKind::Warning})});
+        EXPECT_EQ(owner.messages, std::vector<Message>{(Message{c.text})});
         EXPECT_EQ(owner.redraws, 0);
     }
 }
@@ -99,7 +99,6 @@ TEST_F(ReaderFixture, HeaderFillsTheReaderValues) {
     ASSERT_EQ(reader.ReadHeader(errorText), 0);
     EXPECT_EQ(reader.magic, 0xE310);
     EXPECT_EQ(reader.version, 1);
-    EXPECT_EQ(reader.iconType, 0x0200);  // the type byte and its padding as one number
     EXPECT_EQ(reader.gadgetRender, 7u);
     EXPECT_EQ(reader.selectRender, 9u);
     EXPECT_EQ(reader.defaultTool, 5u);
@@ -140,15 +139,14 @@ TEST_F(ReaderFixture, StringEndsAtItsFirstZeroByte) {
     Attach(bytes);
     EXPECT_EQ(reader.ReadString(), "abcd");
     EXPECT_EQ(reader.ReadString(), "x");
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(owner.Messages().empty());
 }
 
 TEST_F(ReaderFixture, StringWithoutLengthShowsItsOwnBox) {
     Attach({});
     EXPECT_EQ(reader.ReadString(), std::nullopt);
-    ASSERT_EQ(owner.messages.size(), 1u);
-    EXPECT_EQ(owner.messages[0],
-              (Message{"Unable to read string length.", "Bitloom Error", MessageKind::Warning}));
+    ASSERT_EQ(owner.Messages().size(), 1u);
+    EXPECT_EQ(owner.Messages()[0], (Message{"Unable to read string length."}));
 }
 
 TEST_F(ReaderFixture, StringWithoutBytesShowsItsOwnBox) {
@@ -201,9 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolTypeSizeCase{12, 2}, ToolTypeSizeCase{0xFFFFFFFFu, 1073741822u}));
 
 TEST_P(ToolTypeCount, IsArraySizeOverFourLessOne) {
-    RecordingOwner owner;
     Bitmap u, s;
-    detail::LoadSequence reader(owner, u, s);
+    detail::LoadSequence reader(u, s);
     Bytes bytes;
     PutBE32(bytes, GetParam().size);
     reader.AttachSource(MemoryIconSource(bytes));

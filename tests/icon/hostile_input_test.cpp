@@ -6,8 +6,8 @@
 #include "extreme_shapes.h"
 #include "icon_builder.h"
 #include "load_sequence.h"
-#include "read_whole.h"
 #include "newicon_builder.h"
+#include "read_whole.h"
 #include "structure_walk.h"
 #include "temp_folder.h"
 
@@ -23,7 +23,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-
 
 namespace bitloom::testing {
 namespace {
@@ -100,13 +99,14 @@ private:
 // Everything a load leaves that the window shows.
 struct Outcome {
     std::vector<Message> messages;
+    std::vector<LoadMessageKind> kinds;
     int redraws = 0;
     PictureSource sources[2] = {PictureSource::None, PictureSource::None};
     int sizes[4] = {0, 0, 0, 0};
     Bytes pixels[2];
 
     bool operator==(const Outcome& o) const {
-        return messages == o.messages && redraws == o.redraws &&
+        return messages == o.messages && kinds == o.kinds && redraws == o.redraws &&
                std::equal(sources, sources + 2, o.sources) &&
                std::equal(sizes, sizes + 4, o.sizes) && pixels[0] == o.pixels[0] &&
                pixels[1] == o.pixels[1];
@@ -127,11 +127,11 @@ public:
     Outcome Load(const Bytes& bytes) {
         unselected.Clear();
         selected.Clear();
-        owner.messages.clear();
-        owner.redraws = 0;
+        owner = {};
         reader.LoadIconData(bytes);
         Outcome o;
         o.messages = owner.messages;
+        o.kinds = owner.kinds;
         o.redraws = owner.redraws;
         o.sources[0] = reader.UnselectedSource();
         o.sources[1] = reader.SelectedSource();
@@ -147,7 +147,7 @@ public:
 private:
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
+    RecordingReader reader{owner, unselected, selected};
 };
 
 // What is wrong with a load's outcome, or nothing. With `reload`, the same bytes are loaded
@@ -157,9 +157,14 @@ std::string Problem(SweepReader& reader, const Bytes& bytes, bool reload) {
     if (first.messages.size() > 4) return "more than four boxes";
     for (const Message& m : first.messages) {
         if (m.text.empty()) return "a box without text";
-        if (m.caption != "Bitloom Error" || m.kind != MessageKind::Warning) {
-            return "a box that is not the error box: " + m.text;
-        }
+    }
+    // Every message but the one a stopped load ended with was passed on the way.
+    for (std::size_t i = 0; i < first.kinds.size(); ++i) {
+        const bool last = i + 1 == first.kinds.size();
+        const LoadMessageKind expected =
+            last && first.redraws == 0 ? LoadMessageKind::Stopped : LoadMessageKind::Passed;
+        if (first.kinds[i] != expected)
+            return "a message of the wrong kind: " + first.messages[i].text;
     }
     if (first.redraws > 1) return "more than one redraw";
     if (reload && !(reader.Load(bytes) == first)) return "a second load of the same bytes differs";
@@ -219,8 +224,8 @@ struct Variant {
 std::vector<Variant> Truncations(const Bytes& icon, std::size_t every, std::size_t stride) {
     std::vector<Variant> variants;
     for (std::size_t length = 0; length < icon.size(); length += length < every ? 1 : stride) {
-        variants.push_back({"cut to " + std::to_string(length),
-                            Bytes(icon.begin(), icon.begin() + long(length))});
+        variants.push_back(
+            {"cut to " + std::to_string(length), Bytes(icon.begin(), icon.begin() + long(length))});
     }
     return variants;
 }
@@ -313,10 +318,9 @@ std::string ScalingProblem(const Bitmap& picture, bool extremes) {
         boxes.insert(boxes.end(), {1, 4096});
     }
     for (int factor : factors) {
-        std::string problem = ScaleProblem(picture, "--scale " + std::to_string(factor),
-                                           [factor](const Bitmap& in, Bitmap& out) {
-                                               ScaleNearest(in, factor, out);
-                                           });
+        std::string problem = ScaleProblem(
+            picture, "--scale " + std::to_string(factor),
+            [factor](const Bitmap& in, Bitmap& out) { ScaleNearest(in, factor, out); });
         if (!problem.empty()) return problem;
     }
     for (int box : boxes) {
@@ -333,14 +337,13 @@ std::string ScalingProblem(const Bitmap& picture, bool extremes) {
 
 // Renders bytes with every option; returns what is wrong, or nothing. Pictures are scaled
 // the first time their size turns up in `scaled`.
-std::string RenderProblem(const Bytes& bytes, std::set<std::pair<int, int>>& scaled,
-                          bool extremes, std::size_t& renders) {
+std::string RenderProblem(const Bytes& bytes, std::set<std::pair<int, int>>& scaled, bool extremes,
+                          std::size_t& renders) {
     for (const RenderOptions& options : EveryRenderOption()) {
         ++renders;
         RecordingOwner owner;
         Bitmap pictures[2];
-        const RenderResult result =
-            RenderIconData(bytes, options, owner, pictures[0], pictures[1]);
+        const RenderResult result = RecordedRender(bytes, options, owner, pictures[0], pictures[1]);
         const std::string with = " with " + OptionsText(options);
         for (const Message& m : owner.messages) {
             if (m.text.empty()) return "a box without text" + with;
@@ -409,9 +412,10 @@ TEST(RenderSweep, APictureWithASideOf0IsDrawnEmptyWithEveryOption) {
     for (const RenderOptions& options : EveryRenderOption()) {
         RecordingOwner owner;
         Bitmap unselected, selected;
-        const RenderResult result = RenderIconData(bytes, options, owner, unselected, selected);
+        const RenderResult result = RecordedRender(bytes, options, owner, unselected, selected);
         EXPECT_EQ(owner.Texts(), std::vector<std::string>{}) << OptionsText(options);
-        const bool classic = options.layer == IconLayer::Best || options.layer == IconLayer::Classic;
+        const bool classic =
+            options.layer == IconLayer::Best || options.layer == IconLayer::Classic;
         EXPECT_EQ(result.layerPresent, classic) << OptionsText(options);
         EXPECT_EQ(result.unselectedSource, classic ? PictureSource::Planar : PictureSource::None)
             << OptionsText(options);
@@ -439,14 +443,15 @@ TEST(RenderSweep, HostsRefusePicturesBeyondTheirLimit) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
         for (bool host : {false, true}) {
             // The window and the converter read the largest of these too, at a cost.
-            if (!host && std::uint64_t(c.width) * std::uint64_t(c.height) > 2 * kMaxHostPicturePixels)
+            if (!host &&
+                std::uint64_t(c.width) * std::uint64_t(c.height) > 2 * kMaxHostPicturePixels)
                 continue;
             RenderOptions options;
             options.classicTransparency = true;
             if (host) options.maxPicturePixels = kMaxHostPicturePixels;
             RecordingOwner owner;
             Bitmap unselected, selected;
-            RenderIconData(bytes, options, owner, unselected, selected);
+            RecordedRender(bytes, options, owner, unselected, selected);
             const bool reads = !host || c.hostReads;
             EXPECT_EQ(unselected.Width(), reads ? c.width : 0) << what << (host ? " host" : "");
             if (reads) {
@@ -473,7 +478,7 @@ TEST(RenderSweep, AReaderKeepsItsPictureLimitOnEveryLoad) {
     };
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     reader.SetMaxPicturePixels(kLimit);
     for (const Case& c : {Case{64, 64, true}, Case{65, 64, false}, Case{4096, 1, true},
                           Case{1, 4097, false}, Case{64, 64, true}}) {
@@ -655,7 +660,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(Bounds, EndWithTheReadersOwnTexts) {
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader iconReader(owner, unselected, selected);
+    RecordingReader iconReader(owner, unselected, selected);
     iconReader.LoadIconData(GetParam().bytes);
     EXPECT_EQ(owner.Texts(), GetParam().texts);
     EXPECT_EQ(owner.redraws, GetParam().redraws);
@@ -682,7 +687,7 @@ TEST(BoundsNewIcon, LargestPictureSpreadOverThousandsOfLinesDecodesExactly) {
 
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     const Bytes bytes = BuildIcon({.selected = SolidImage(4, 2, 2), .toolTypes = lines});
     reader.LoadIconData(bytes);
     EXPECT_TRUE(owner.messages.empty());
@@ -736,16 +741,17 @@ struct SparseCase {
     std::uint64_t fileSize;  // of the sparse file; the string's bytes read as zeros
     bool newIconAfter;       // a NewIcon tooltype array follows where the string ends
 };
-void PrintTo(const SparseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SparseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LongString : public ::testing::TestWithParam<SparseCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    SparseFile, LongString,
-    ::testing::Values(SparseCase{"DefaultToolOf1GiB", 1u << 30, 0, true},
-                      SparseCase{"DefaultToolLongerThanA4GiBFile", 0xFFFFFFFEu,
-                                 std::uint64_t{4} << 30, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SparseFile, LongString,
+                         ::testing::Values(SparseCase{"DefaultToolOf1GiB", 1u << 30, 0, true},
+                                           SparseCase{"DefaultToolLongerThanA4GiBFile", 0xFFFFFFFEu,
+                                                      std::uint64_t{4} << 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
     const SparseCase& c = GetParam();
@@ -754,8 +760,8 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
     PutBE32(start, c.claimed);
     Bytes after;
     if (c.newIconAfter)
-        after = ToolTypes(NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7},
-                                                .pixels = {0}}));
+        after = ToolTypes(
+            NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7}, .pixels = {0}}));
     TempFolder folder;
     const std::string path = folder / "sparse.info";
     // The claimed string is a hole in a sparse file: only its ends are written.
@@ -774,7 +780,7 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
 
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader(owner, unselected, selected);
+    RecordingReader reader(owner, unselected, selected);
     std::uint64_t delivered = 0;
     reader.LoadIcon(std::make_unique<CountingSource>(OpenIconFile(path), delivered));
     EXPECT_TRUE(owner.messages.empty()) << owner.messages[0].text;
@@ -789,21 +795,19 @@ TEST(LongString, IsKeptUpToTheLimitAndReadingGoesOnAfterIt) {
     const std::string longer(kMaxKeptStringBytes + 10, 'x');
     Bytes bytes = StringRecord(longer);
     Append(bytes, StringRecord("NEXT"));
-    RecordingOwner owner;
     Bitmap unselected, selected;
-    detail::LoadSequence reader(owner, unselected, selected);
+    detail::LoadSequence reader(unselected, selected);
     reader.AttachSource(MemoryIconSource(bytes));
     EXPECT_EQ(reader.ReadString(), longer.substr(0, kMaxKeptStringBytes));
     EXPECT_EQ(reader.ReadString(), "NEXT");
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(reader.Messages().empty());
 
     IconParts parts{.defaultTool = longer, .hasDefaultTool = true, .toolTypes = {longer, "A=1"}};
     std::vector<std::string> toolTypes;
     const IconStructure walked = WalkIconStructure(
         BuildIcon(parts), [&toolTypes](std::string_view text) { toolTypes.emplace_back(text); });
     EXPECT_EQ(walked.defaultTool, longer.substr(0, kMaxKeptStringBytes));
-    EXPECT_EQ(toolTypes,
-              (std::vector<std::string>{longer.substr(0, kMaxKeptStringBytes), "A=1"}));
+    EXPECT_EQ(toolTypes, (std::vector<std::string>{longer.substr(0, kMaxKeptStringBytes), "A=1"}));
 }
 
 }  // namespace

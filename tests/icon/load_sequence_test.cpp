@@ -1,6 +1,6 @@
 // The loading sequence: what the user sees and what the pictures hold after each kind of file.
-#include "reader_fixture.h"
 #include "newicon_builder.h"
+#include "reader_fixture.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,10 @@ std::string WriteFile(const TempFolder& folder, const std::string& name, const B
 }
 
 TEST_F(LoadFixture, PlanarIconLoadsBothPicturesAndRedraws) {
-    Load(BuildIcon({.unselected = SolidImage(4, 2, 1), .selected = SolidImage(6, 3, 2),
-                    .defaultTool = "SYS:Utilities/More", .hasDefaultTool = true,
+    Load(BuildIcon({.unselected = SolidImage(4, 2, 1),
+                    .selected = SolidImage(6, 3, 2),
+                    .defaultTool = "SYS:Utilities/More",
+                    .hasDefaultTool = true,
                     .toolTypes = {"FILETYPE=TEXT"}}));
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(owner.redraws, 1);
@@ -89,8 +91,10 @@ TEST_F(LoadFixture, NoSelectedImageLeavesTheRightPictureEmpty) {
 }
 
 TEST_F(LoadFixture, IconWithoutToolTypesEndingAfterItsDefaultToolShowsNoMessage) {
-    Load(BuildIcon({.selected = SolidImage(4, 2, 2), .defaultTool = "C:More",
-                    .hasDefaultTool = true, .hasToolTypes = false}));
+    Load(BuildIcon({.selected = SolidImage(4, 2, 2),
+                    .defaultTool = "C:More",
+                    .hasDefaultTool = true,
+                    .hasToolTypes = false}));
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(owner.redraws, 1);
     EXPECT_FALSE(selected.Empty());
@@ -140,12 +144,13 @@ TEST_F(LoadFixture, TwoLoadsInARowStartFromAFreshToolTypeCount) {
 }
 
 TEST_F(LoadFixture, LoadingFromAFileGivesTheSameAsFromMemory) {
-    const Bytes bytes = BuildIcon({.unselected = SolidImage(9, 3, 3), .selected = SolidImage(9, 3, 2)});
+    const Bytes bytes =
+        BuildIcon({.unselected = SolidImage(9, 3, 3), .selected = SolidImage(9, 3, 2)});
     TempFolder folder;
     const std::string path = WriteFile(folder, "same.info", bytes);
     Bitmap fileUnselected, fileSelected;
     RecordingOwner fileOwner;
-    IconReader fileReader(fileOwner, fileUnselected, fileSelected);
+    RecordingReader fileReader(fileOwner, fileUnselected, fileSelected);
     fileReader.LoadIconFile(path);
     Load(bytes);
     ASSERT_EQ(fileUnselected.Width(), unselected.Width());
@@ -170,8 +175,7 @@ class FileReads : public ::testing::TestWithParam<ReadPattern> {};
 // large as the buffer (a whole file) around it; mixed, they still give the file in order.
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FileReads,
-    ::testing::Values(ReadPattern{"EmptyFile", 0, {16}},
-                      ReadPattern{"SmallFileWhole", 100, {100}},
+    ::testing::Values(ReadPattern{"EmptyFile", 0, {16}}, ReadPattern{"SmallFileWhole", 100, {100}},
                       ReadPattern{"BufferSizeWhole", 16384, {16384}},
                       ReadPattern{"LargeFileWhole", 100000, {100000}},
                       ReadPattern{"SmallThenLarge", 100000, {3, 40000, 59997}},
@@ -214,8 +218,8 @@ TEST_F(LoadFixture, PictureTooLargeForMemoryIsReportedAndEndsTheLoad) {
 
 // A 1 by 1 NewIcon of one colour as a tooltype array: 32 bytes.
 Bytes SmallNewIconArray() {
-    return ToolTypes(NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7},
-                                           .pixels = {0}}));
+    return ToolTypes(
+        NewIconLines("IM1=", {.width = 1, .height = 1, .palette = {9, 8, 7}, .pixels = {0}}));
 }
 
 // A 16 by 3 image of depth 8 that stores only plane 0 (PlanePick 1): 6 bytes of plane data
@@ -242,7 +246,9 @@ struct CountCase {
     PictureSource shown;
     std::vector<std::string> boxes;
 };
-void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::vector<CountCase> CountCases() {
     // The NewIcon array padded to fill exactly the 42 bytes the seven unstored planes would

@@ -25,8 +25,9 @@ protected:
         ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
         ASSERT_EQ(reader.UnselectedSource(), PictureSource::NewIcon);
     }
-    // The reader's single operations, on the same owner and pictures as `reader`.
-    detail::LoadSequence steps{owner, unselected, selected};
+    // The reader's single operations, on the same pictures as `reader`, and what they said.
+    detail::LoadSequence steps{unselected, selected};
+    StepOwner<detail::LoadSequence> stepOwner{steps};
 };
 
 struct CodeCase {
@@ -42,17 +43,18 @@ void PrintTo(const CodeCase& c, std::ostream* os) {
 
 class CharacterCodes : public NewIconFixture, public ::testing::WithParamInterface<CodeCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CharacterCodes,
-    ::testing::Values(CodeCase{0x01, 0, 49}, CodeCase{0x10, 0, 64}, CodeCase{0x1F, 0, 79},
-                      CodeCase{0x20, 0x00, 1}, CodeCase{0x41, 0x21, 1}, CodeCase{0x9F, 0x7F, 1},
-                      CodeCase{0xA0, 0x4F, 1}, CodeCase{0xB5, 0x64, 1}, CodeCase{0xD0, 0x7F, 1},
-                      CodeCase{0xD1, 0, 1}, CodeCase{0xE0, 0, 16}, CodeCase{0xFF, 0, 47}),
-    [](const auto& info) {
-        char name[8];
-        std::snprintf(name, sizeof name, "x%02X", info.param.character);
-        return std::string(name);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, CharacterCodes,
+                         ::testing::Values(CodeCase{0x01, 0, 49}, CodeCase{0x10, 0, 64},
+                                           CodeCase{0x1F, 0, 79}, CodeCase{0x20, 0x00, 1},
+                                           CodeCase{0x41, 0x21, 1}, CodeCase{0x9F, 0x7F, 1},
+                                           CodeCase{0xA0, 0x4F, 1}, CodeCase{0xB5, 0x64, 1},
+                                           CodeCase{0xD0, 0x7F, 1}, CodeCase{0xD1, 0, 1},
+                                           CodeCase{0xE0, 0, 16}, CodeCase{0xFF, 0, 47}),
+                         [](const auto& info) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "x%02X", info.param.character);
+                             return std::string(name);
+                         });
 
 TEST_P(CharacterCodes, GiveTheirGroupsOfSevenBits) {
     const CodeCase c = GetParam();
@@ -63,7 +65,8 @@ TEST_P(CharacterCodes, GiveTheirGroupsOfSevenBits) {
     EXPECT_EQ(*values, std::vector<std::uint8_t>(std::size_t(c.groups), c.value));
 
     AttachToolTypes({});
-    EXPECT_FALSE(steps.DecodeNewIconBits(std::string(1, char(c.character)), "IM1=", c.groups + 1, 7));
+    EXPECT_FALSE(
+        steps.DecodeNewIconBits(std::string(1, char(c.character)), "IM1=", c.groups + 1, 7));
 }
 
 TEST_F(NewIconFixture, LongestZeroRunGivesFortyOneBytesWithOneBitWaiting) {
@@ -77,8 +80,8 @@ TEST_F(NewIconFixture, LongestZeroRunGivesFortyOneBytesWithOneBitWaiting) {
 TEST_F(NewIconFixture, ValuesAreCutMostSignificantBitFirst) {
     // Groups 1010101 and 1100110 as 3-bit values: 101 010 111 001 1(0) -> 5 2 7 1, one bit over.
     AttachToolTypes({});
-    auto values = steps.DecodeNewIconBits(std::string{char(0x20 + 0x55), char(0x20 + 0x66)},
-                                           "IM1=", 4, 3);
+    auto values =
+        steps.DecodeNewIconBits(std::string{char(0x20 + 0x55), char(0x20 + 0x66)}, "IM1=", 4, 3);
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, (std::vector<std::uint8_t>{5, 2, 7, 1}));
 }
@@ -106,7 +109,7 @@ TEST_F(NewIconFixture, FindToolTypeComparesThePrefixExactly) {
     EXPECT_EQ(steps.toolTypesLeft, 1u);
     EXPECT_EQ(steps.FindToolType("IM1="), std::nullopt);
     EXPECT_EQ(steps.toolTypesLeft, 0u);
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(stepOwner.Messages().empty());
 }
 
 struct HeaderCase {
@@ -120,7 +123,8 @@ void PrintTo(const HeaderCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class NewIconHeaderChecks : public NewIconFixture, public ::testing::WithParamInterface<HeaderCase> {};
+class NewIconHeaderChecks : public NewIconFixture,
+                            public ::testing::WithParamInterface<HeaderCase> {};
 
 // Header characters: position 4 any, 5 width, 6 height, 7 and 8 palette size, each + 0x21.
 std::string Header(int width, int height, char hi, char lo) {
@@ -138,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The width is tested first, but both give the same text; a bad size beats a bad palette.
         HeaderCase{"SizeBeforePalette", Header(96, 96, '%', '"'), "Illegal NewIcon size."},
         HeaderCase{"Palette513", Header(10, 10, ')', '"'), "Illegal NewIcon palette size."},
-        HeaderCase{"PaletteCharacterBelow21", Header(10, 10, '!', ' '), "Illegal NewIcon palette size."},
+        HeaderCase{"PaletteCharacterBelow21", Header(10, 10, '!', ' '),
+                   "Illegal NewIcon palette size."},
         // Zero sizes hold no picture: rejected with the same texts, the planar picture stays.
         HeaderCase{"WidthZero", Header(0, 10, '!', '#'), "Illegal NewIcon size."},
         HeaderCase{"HeightZero", Header(10, 0, '!', '#'), "Illegal NewIcon size."},
@@ -151,7 +156,7 @@ TEST_P(NewIconHeaderChecks, RejectBeforeAnyDataIsDecoded) {
     EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
     EXPECT_EQ(errorText, GetParam().text);
     EXPECT_EQ(unselected.Width(), 2);
-    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_TRUE(stepOwner.Messages().empty());
     EXPECT_EQ(steps.toolTypesLeft, 2u);  // the stream stands after the header line
 }
 
@@ -166,7 +171,8 @@ void PrintTo(const AcceptedHeader& c, std::ostream* os) {
     *os << c.name;
 }
 
-class NewIconHeaderAccepted : public NewIconFixture, public ::testing::WithParamInterface<AcceptedHeader> {};
+class NewIconHeaderAccepted : public NewIconFixture,
+                              public ::testing::WithParamInterface<AcceptedHeader> {};
 
 INSTANTIATE_TEST_SUITE_P(
     DecodeNewIcon, NewIconHeaderAccepted,
@@ -195,7 +201,8 @@ void PrintTo(const DepthCase& c, std::ostream* os) {
     *os << c.colours << " colours";
 }
 
-class NewIconBitsPerPixel : public NewIconFixture, public ::testing::WithParamInterface<DepthCase> {};
+class NewIconBitsPerPixel : public NewIconFixture,
+                            public ::testing::WithParamInterface<DepthCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Table, NewIconBitsPerPixel,
                          ::testing::Values(DepthCase{1, 1}, DepthCase{2, 1}, DepthCase{3, 2},
@@ -209,8 +216,8 @@ TEST_P(NewIconBitsPerPixel, FollowsThePaletteSize) {
     const DepthCase c = GetParam();
     std::vector<std::uint8_t> palette(std::size_t(c.colours) * 3);
     for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = std::uint8_t(i);
-    NewIconPicture picture{.width = 7, .height = 1, .palette = palette,
-                           .pixels = std::vector<std::uint8_t>(7, 0xFF)};
+    NewIconPicture picture{
+        .width = 7, .height = 1, .palette = palette, .pixels = std::vector<std::uint8_t>(7, 0xFF)};
     auto lines = NewIconLines("IM1=", picture);
     ASSERT_EQ(lines.back(), "IM1=" + std::string(std::size_t(c.bits), char(0x20 + 0x7F)));
     ASSERT_NO_FATAL_FAILURE(LoadNewIcon(lines));
@@ -222,7 +229,8 @@ TEST_P(NewIconBitsPerPixel, FollowsThePaletteSize) {
 }
 
 TEST_F(NewIconFixture, PicturesDecodeToTheirPaletteColours) {
-    NewIconPicture picture{.width = 3, .height = 2,
+    NewIconPicture picture{.width = 3,
+                           .height = 2,
                            .palette = {255, 0, 0, 0, 255, 0, 0, 0, 255},
                            .pixels = {0, 1, 2, 2, 1, 0}};
     ASSERT_NO_FATAL_FAILURE(LoadNewIcon(NewIconLines("IM1=", picture)));
@@ -246,7 +254,8 @@ TEST_F(NewIconFixture, PixelsStartOnTheLineAfterTheLastPaletteValue) {
 }
 
 TEST_F(NewIconFixture, PositionFourHasNoEffect) {
-    NewIconPicture a{.width = 2, .height = 2, .palette = {1, 2, 3, 4, 5, 6}, .pixels = {0, 1, 1, 0}};
+    NewIconPicture a{
+        .width = 2, .height = 2, .palette = {1, 2, 3, 4, 5, 6}, .pixels = {0, 1, 1, 0}};
     NewIconPicture b = a;
     b.transparency = 'C';
     Bitmap first, second;
@@ -278,7 +287,8 @@ TEST_F(NewIconFixture, IconWithBothNewIconsShowsThem) {
 }
 
 TEST_F(NewIconFixture, FirstNewIconOnlyKeepsThePlanarSelectedPicture) {
-    Load(BuildIcon({.selected = SolidImage(4, 2, 2), .toolTypes = NewIconLines("IM1=", Picture(5, 4, 3))}));
+    Load(BuildIcon(
+        {.selected = SolidImage(4, 2, 2), .toolTypes = NewIconLines("IM1=", Picture(5, 4, 3))}));
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(unselected.Width(), 5);
     EXPECT_EQ(selected.Width(), 4);
@@ -286,7 +296,8 @@ TEST_F(NewIconFixture, FirstNewIconOnlyKeepsThePlanarSelectedPicture) {
 }
 
 TEST_F(NewIconFixture, SecondNewIconWithoutFirstIsNotDecoded) {
-    Load(BuildIcon({.selected = SolidImage(4, 2, 2), .toolTypes = NewIconLines("IM2=", Picture(5, 4, 3))}));
+    Load(BuildIcon(
+        {.selected = SolidImage(4, 2, 2), .toolTypes = NewIconLines("IM2=", Picture(5, 4, 3))}));
     EXPECT_TRUE(owner.messages.empty());
     EXPECT_EQ(unselected.Width(), 4);
     EXPECT_EQ(selected.Width(), 4);
@@ -359,7 +370,7 @@ TEST_F(NewIconFixture, ThousandsOfLinesEndAtTheirCount) {
     for (int i = 0; i < 5000; ++i) lines.push_back("IM1=");
     AttachToolTypes(lines);
     EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
-    EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Ran out of tooltype data"});
+    EXPECT_EQ(stepOwner.Texts(), std::vector<std::string>{"Ran out of tooltype data"});
     EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 

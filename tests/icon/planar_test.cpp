@@ -51,9 +51,9 @@ protected:
     // What follows the image, to see where the decoder stopped reading.
     std::optional<std::string> NextString() { return reader.ReadString(); }
 
-    RecordingOwner owner;
     Bitmap bitmap, other;
-    detail::LoadSequence reader{owner, bitmap, other};
+    detail::LoadSequence reader{bitmap, other};
+    StepOwner<detail::LoadSequence> owner{reader};
     Bytes data;
     std::string errorText;
 };
@@ -113,7 +113,8 @@ TEST_P(PlanarWidths, RowsArePaddedToWholeWordsAndPaddingIsIgnored) {
 
 TEST_F(PlanarFixture, UnstoredPlaneMarkedOnIsAllOnes) {
     // Depth 3, planes 0 and 2 stored, plane 1 on: every index has bit 1 set.
-    Bytes bytes = ImageRecord(8, 2, 3, 5, [](int x, int) { return x & 5; }, 2);
+    Bytes bytes = ImageRecord(
+        8, 2, 3, 5, [](int x, int) { return x & 5; }, 2);
     ASSERT_EQ(bytes.size(), 20u + 2u * 2u * 2u);
     LoadImage(bytes);
     ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LastRowMissing", CutShort(SolidImage(16, 4, 3), 2),
                     "Icon does not have any bitplanes."},
         // 65535 by 65535 pixels, 8 planes, in a few bytes: refused without allocating.
-        FailureCase{"HugeHeaderInTinyFile", HugeImageInTinyFile(), "Icon does not have any bitplanes."}),
+        FailureCase{"HugeHeaderInTinyFile", HugeImageInTinyFile(),
+                    "Icon does not have any bitplanes."}),
     [](const auto& info) { return info.param.name; });
 
 TEST_P(PlanarFailures, EndTheLoadAndLeaveThePictureUntouched) {
@@ -237,8 +239,8 @@ TEST_F(PlanarFixture, ShortLastRowStillCounts) {
     // The file ends with the image.
     Load(BuildIcon({.unselected = CutShort(SolidImage(16, 2, 3), 1), .hasToolTypes = false}));
     ASSERT_EQ(owner.Texts(), std::vector<std::string>{});
-    EXPECT_EQ(PixelRgb(bitmap, 0, 1), StandardColour(3));  // first byte of plane 1 present
-    EXPECT_EQ(PixelRgb(bitmap, 15, 1), StandardColour(1)); // plane 1's second byte lost
+    EXPECT_EQ(PixelRgb(bitmap, 0, 1), StandardColour(3));   // first byte of plane 1 present
+    EXPECT_EQ(PixelRgb(bitmap, 15, 1), StandardColour(1));  // plane 1's second byte lost
 }
 
 TEST_F(PlanarSteps, FailedRowReadsEndAtTheEndOfTheFile) {

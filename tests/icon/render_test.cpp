@@ -52,7 +52,7 @@ class RenderTest : public ::testing::Test {
 protected:
     RenderResult Render(const Bytes& bytes, const RenderOptions& options) {
         data = bytes;
-        return RenderIconData(data, options, owner, unselected, selected);
+        return RecordedRender(data, options, owner, unselected, selected);
     }
     RecordingOwner owner;
     Bitmap unselected, selected;
@@ -130,7 +130,7 @@ TEST_F(RenderTest, DefaultOptionsGiveWhatTheLoadingSequenceGives) {
     const Bytes icon = BuildIcon({.unselected = FourColours(2)});
     Render(icon, {});
     Bitmap a, b;
-    IconReader reader(owner, a, b);
+    RecordingReader reader(owner, a, b);
     reader.LoadIconData(data);
     ASSERT_EQ(unselected.Width(), a.Width());
     for (int x = 0; x < 4; ++x) EXPECT_EQ(At(unselected, x, 0), At(a, x, 0));
@@ -189,41 +189,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(GimpPalette, ReadsColoursOrSaysWhatIsWrong) {
     const GimpCase c = GetParam();
-    std::string error;
     const auto palette = ParseGimpPalette(
-        std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()), error);
+        std::span(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()));
     if (c.error.empty()) {
-        ASSERT_TRUE(palette) << error;
+        ASSERT_TRUE(palette) << palette.error().message;
         EXPECT_EQ(palette->rgb, c.rgb);
     } else {
-        EXPECT_FALSE(palette);
-        EXPECT_EQ(error, c.error);
+        ASSERT_FALSE(palette);
+        EXPECT_EQ(palette.error(), (Error{ErrorCode::BadData, c.error}));
     }
 }
 
 TEST(GimpPaletteLimits, TwoHundredFiftySixColoursAndNoMore) {
     std::string text = "GIMP Palette\n";
     for (int i = 0; i < 256; ++i) text += std::to_string(i) + " 0 0\n";
-    std::string error;
     auto bytes = [&] {
         return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     };
-    const auto full = ParseGimpPalette(bytes(), error);
-    ASSERT_TRUE(full) << error;
+    const auto full = ParseGimpPalette(bytes());
+    ASSERT_TRUE(full) << full.error().message;
     EXPECT_EQ(full->Count(), 256u);
     text += "1 1 1\n";
-    EXPECT_FALSE(ParseGimpPalette(bytes(), error));
-    EXPECT_EQ(error, "line 258: more than 256 colours");
+    const auto over = ParseGimpPalette(bytes());
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), (Error{ErrorCode::TooLarge, "line 258: more than 256 colours"}));
 }
 
 TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
     const TempFolder temp;
     const std::filesystem::path folder = temp.Path();
-    std::string error;
-    EXPECT_FALSE(ReadGimpPaletteFile(folder / "missing.gpl", error));
-    EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(ReadGimpPaletteFile(folder, error));
-    EXPECT_FALSE(error.empty());
+    const auto missing = ReadGimpPaletteFile(folder / "missing.gpl");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), (Error{ErrorCode::FileAccess, "No such file or directory"}));
+    const auto folderRead = ReadGimpPaletteFile(folder);
+    ASSERT_FALSE(folderRead);
+    EXPECT_FALSE(folderRead.error().message.empty());
 
     const auto large = folder / "large.gpl";
     {
@@ -231,13 +231,15 @@ TEST(GimpPaletteLimits, FilesThatCannotBeReadOrAreTooLargeSaySo) {
         out << "GIMP Palette\n";
         out << std::string(std::size_t(kMaxPaletteFileBytes), '#');
     }
-    EXPECT_FALSE(ReadGimpPaletteFile(large, error));
-    EXPECT_EQ(error, "the file is too large for a palette (over 1 MiB)");
+    const auto tooLarge = ReadGimpPaletteFile(large);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error(),
+              (Error{ErrorCode::TooLarge, "the file is too large for a palette (over 1 MiB)"}));
 
     const auto good = folder / "good.gpl";
     { std::ofstream(good, std::ios::binary) << "GIMP Palette\n7 8 9\n"; }
-    const auto palette = ReadGimpPaletteFile(good, error);
-    ASSERT_TRUE(palette) << error;
+    const auto palette = ReadGimpPaletteFile(good);
+    ASSERT_TRUE(palette) << palette.error().message;
     EXPECT_EQ(palette->rgb, (std::vector<std::uint8_t>{7, 8, 9}));
 }
 
@@ -314,7 +316,8 @@ TEST_F(RenderTest, ClassicLayerShowsASelectedPictureWithNoPlanePicked) {
         {FaceChunk(4, 2),
          ImagChunk({.colours = 1, .image = Bytes(8, 0), .palette = {200, 100, 50}})});
     const Bytes icon = IconWithColourBlock(
-        form, {.unselected = SolidImage(4, 2, 2), .selected = selectedImage, .hasToolTypes = false});
+        form,
+        {.unselected = SolidImage(4, 2, 2), .selected = selectedImage, .hasToolTypes = false});
 
     RenderResult result = Render(icon, {.layer = IconLayer::Classic});
     EXPECT_TRUE(owner.messages.empty());

@@ -3,8 +3,8 @@
 #include <bitloom/icon_report.h>
 #include <bitloom/utf8.h>
 
-#include <gtest/gtest.h>
 #include <colour_icon_builder.h>
+#include <gtest/gtest.h>
 #include <icon_builder.h>
 
 namespace bitloom {
@@ -20,7 +20,7 @@ TEST(InfoJson, AmigaTextBecomesUtf8) {
 TEST(InfoJson, StartsWithPathMessagesAndBothPictures) {
     IconDescription d;
     d.path = "dir/a.info";
-    d.messages = {{"Bitloom Error", "Unable to read icon header.\nWrong magic number."}};
+    d.messages = {{LoadMessageKind::Stopped, "Unable to read icon header.\nWrong magic number."}};
     d.unselected = {36, 40, PictureSource::NewIcon};
     const std::string line = DescriptionJsonLine(d);
     ASSERT_EQ(line.back(), '\n');
@@ -119,7 +119,7 @@ TEST(ReportText, ShowsTheSameReportOneValueToALine) {
     parts.toolTypes = {"\xbb\xbb Icon by Someone \xab\xab", "EVIL=a\nb\x1b[2J"};
     IconDescription d;
     d.path = "dir/Bild\xe4.info";
-    d.messages = {{"Bitloom Error", "Two\nlines"}};
+    d.messages = {{LoadMessageKind::Stopped, "Two\nlines"}};
     d.unselected = {36, 40, PictureSource::Planar};
     d.structure = InspectIcon(testing::BuildIcon(parts));
     const std::string text = DescriptionText(d);

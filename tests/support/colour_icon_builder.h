@@ -14,7 +14,7 @@ namespace bitloom::testing {
 
 // Packs values of given widths most significant bit first; the last byte is padded with zeros.
 class BitWriter {
-  public:
+public:
     BitWriter& Put(std::uint32_t value, int bits) {
         for (int i = bits - 1; i >= 0; --i) {
             if (used_ % 8 == 0) bytes_.push_back(0);
@@ -36,7 +36,7 @@ class BitWriter {
     }
     Bytes bytes() const { return bytes_; }
 
-  private:
+private:
     Bytes bytes_;
     int used_ = 0;
 };

@@ -30,9 +30,15 @@ struct PictureShape {
 // The shapes, smallest first. The last two are the largest picture the hosts read and that
 // picture one column wider.
 inline std::vector<PictureShape> ExtremePictureShapes() {
-    return {{"40x0", 40, 0},          {"0x40", 0, 40},          {"0x0", 0, 0},
-            {"1x1", 1, 1},            {"1x300", 1, 300},        {"300x1", 300, 1},
-            {"65535x16", 65535, 16},  {"16x65535", 16, 65535},  {"1024x1024", 1024, 1024},
+    return {{"40x0", 40, 0},
+            {"0x40", 0, 40},
+            {"0x0", 0, 0},
+            {"1x1", 1, 1},
+            {"1x300", 1, 300},
+            {"300x1", 300, 1},
+            {"65535x16", 65535, 16},
+            {"16x65535", 16, 65535},
+            {"1024x1024", 1024, 1024},
             {"1025x1024", 1025, 1024}};
 }
 
@@ -47,13 +53,13 @@ inline Bytes HeaderWithHighlight(HeaderFields fields, std::uint8_t highlight) {
 inline std::vector<ShapedIcon> ExtremeShapeIcons() {
     std::vector<ShapedIcon> icons;
     for (const PictureShape& shape : ExtremePictureShapes()) {
-        const Bytes picture = ImageHeader(std::uint16_t(shape.width), std::uint16_t(shape.height),
-                                          0, 1);
+        const Bytes picture =
+            ImageHeader(std::uint16_t(shape.width), std::uint16_t(shape.height), 0, 1);
         for (std::uint8_t highlight : {0, 1}) {
             Bytes normal = HeaderWithHighlight({}, highlight);
             Append(normal, picture);
-            icons.push_back({std::string(shape.name) + (highlight ? "-backfill" : "-complement"),
-                             normal});
+            icons.push_back(
+                {std::string(shape.name) + (highlight ? "-backfill" : "-complement"), normal});
         }
         Bytes selected = IconHeader({.selectRender = 0x3000});
         Append(selected, SolidImage(4, 2, 1));

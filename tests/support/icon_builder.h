@@ -20,7 +20,9 @@ inline void PutBE16(Bytes& out, std::uint32_t v) {
 inline void PutBE32(Bytes& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
-inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void Append(Bytes& out, const Bytes& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
 
 // The 78-byte icon header with the fields the reader looks at.
 struct HeaderFields {
@@ -77,7 +79,9 @@ inline Bytes ImageHeader(std::uint16_t width, std::uint16_t height, std::uint16_
 }
 
 // Row bytes of one plane row: whole 16-bit words.
-inline std::size_t RowBytes(int width) { return std::size_t((width + 15) / 16) * 2; }
+inline std::size_t RowBytes(int width) {
+    return std::size_t((width + 15) / 16) * 2;
+}
 
 // An image record whose stored planes hold the bits given by pixel(x, y) (a palette index).
 template <typename PixelFn>
@@ -90,7 +94,8 @@ Bytes ImageRecord(int width, int height, int depth, std::uint8_t planePick, Pixe
         for (int y = 0; y < height; ++y) {
             Bytes row(RowBytes(width), 0);
             for (int x = 0; x < width; ++x) {
-                if (pixel(x, y) & (1 << p)) row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+                if (pixel(x, y) & (1 << p))
+                    row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
             }
             Append(out, row);
         }

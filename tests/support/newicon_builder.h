@@ -35,8 +35,8 @@ inline int NewIconBitsPerPixel(int paletteSize) {
 struct NewIconPicture {
     int width = 3;
     int height = 2;
-    std::vector<std::uint8_t> palette;  // red, green, blue per entry
-    std::vector<std::uint8_t> pixels;   // width x height palette indices
+    std::vector<std::uint8_t> palette;      // red, green, blue per entry
+    std::vector<std::uint8_t> pixels;       // width x height palette indices
     std::vector<std::uint16_t> widePixels;  // used instead when set: indices above 255
     char transparency = 'B';
     int valuesPerLine = 70;  // a multiple of seven

@@ -1,4 +1,4 @@
-// A reader bound to a recording owner and two pictures, for tests of whole loads.
+// A reader recorded by an owner and bound to two pictures, for tests of whole loads.
 #pragma once
 
 #include "icon_builder.h"
@@ -16,14 +16,12 @@ protected:
         selected.Clear();
         reader.LoadIconData(data);
     }
-    // The reader's error box with this text.
-    static Message Error(const std::string& text) {
-        return {text, "Bitloom Error", MessageKind::Warning};
-    }
+    // The load's message with this text.
+    static Message Error(const std::string& text) { return {text}; }
 
     RecordingOwner owner;
     Bitmap unselected, selected;
-    IconReader reader{owner, unselected, selected};
+    RecordingReader reader{owner, unselected, selected};
     Bytes data;
     std::string errorText;
 };

@@ -36,9 +36,9 @@ inline std::vector<std::wstring> NamesIn(const fs::path& folder) {
 // Makes link a junction (a mount point reparse point) to the folder target.
 inline bool MakeJunction(const fs::path& link, const fs::path& target) {
     if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
-    const HANDLE handle = CreateFileW(
-        link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const std::wstring substitute = L"\\??\\" + fs::absolute(target).native();
     const std::wstring print = fs::absolute(target).native();

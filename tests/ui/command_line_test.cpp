@@ -1,14 +1,14 @@
 // The program's start: the usage box, the start path and the behaviour without a display.
-#include "ui_test_support.h"
 #include "program.h"
+#include "ui_test_support.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,9 @@ TEST(UsageTest, BoxShowsTheColumnsAsATable) {
     EXPECT_FALSE(box->text().contains('\t'));
 }
 
-// The desktop entry installed for the program (as the build makes it from its template) names the window class Qt gives the
-// program's windows, and its file name is the desktop file name Wayland shells match.
+// The desktop entry installed for the program (as the build makes it from its template) names the
+// window class Qt gives the program's windows, and its file name is the desktop file name Wayland
+// shells match.
 TEST(DesktopEntryTest, NamesTheWindowClassAndTheDesktopFileName) {
     const QString previousName = QApplication::applicationName();
     ConfigureApplication();

@@ -34,7 +34,9 @@ const QString kFilter = QStringLiteral("Amiga Icon files (*.info)");
 // A Latin-1 "ä", as names of icons unpacked from old archives have it, and the same letter
 // in UTF-8.
 const char* const kLatin1Name = "Bild\xe4.info";
-const char* const kUtf8Name = "\xc3\x9c" "ber.info";
+const char* const kUtf8Name =
+    "\xc3\x9c"
+    "ber.info";
 
 QStringList Listed(const IconOpenDialog& dialog) {
     QStringList names;
@@ -127,7 +129,8 @@ TEST_F(IconOpenDialogTest, ListsPaletteFilesForThePaletteChoice) {
     IconOpenDialog dialog(nullptr, "Select Palette", "GIMP palette files (*.gpl)", base,
                           ListedFiles::Palettes);
     EXPECT_EQ(Listed(dialog), (QStringList{"Drawer", QString::fromUtf8("Farben\xef\xbf\xbd.gpl")}));
-    Child<QListWidget>(dialog, "entryList")->setCurrentItem(dialog.findChild<QListWidget*>()->item(1));
+    Child<QListWidget>(dialog, "entryList")
+        ->setCurrentItem(dialog.findChild<QListWidget*>()->item(1));
     QTest::mouseClick(Button(dialog, QDialogButtonBox::Open), Qt::LeftButton);
     ASSERT_TRUE(dialog.Chosen().has_value());
     EXPECT_EQ(dialog.Chosen()->native(), latin1.native());
@@ -209,7 +212,8 @@ TEST_F(IconOpenDialogTest, ReturnInTheFolderLineGoesThereWithoutOpening) {
 // Accepts a dialog once the current step has returned, as a click on its button would: a box
 // the dialog opens runs while the dialog is open.
 void ClickLater(QPushButton* button) {
-    QMetaObject::invokeMethod(button, [button] { button->click(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        button, [button] { button->click(); }, Qt::QueuedConnection);
 }
 
 TEST_F(IconOpenDialogTest, TypedNameInAMissingFolderIsRefusedInFrontOfTheDialog) {
@@ -219,8 +223,8 @@ TEST_F(IconOpenDialogTest, TypedNameInAMissingFolderIsRefusedInFrontOfTheDialog)
         [&](QWidget* modal) {
             auto* dialog = qobject_cast<IconOpenDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
-            Child<QLineEdit>(*dialog, "nameLine")->setText(
-                Typed(base / "no such folder" / "typed.info"));
+            Child<QLineEdit>(*dialog, "nameLine")
+                ->setText(Typed(base / "no such folder" / "typed.info"));
             ClickLater(Button(*dialog, QDialogButtonBox::Open));
         },
         [&](QWidget* modal) {
@@ -228,8 +232,9 @@ TEST_F(IconOpenDialogTest, TypedNameInAMissingFolderIsRefusedInFrontOfTheDialog)
             ASSERT_NE(box, nullptr);
             boxText = box->text();
             // The box belongs to the open dialog, which stays on screen behind it.
-            dialogVisibleBehindBox = qobject_cast<IconOpenDialog*>(box->parentWidget()) != nullptr &&
-                                     box->parentWidget()->isVisible();
+            dialogVisibleBehindBox =
+                qobject_cast<IconOpenDialog*>(box->parentWidget()) != nullptr &&
+                box->parentWidget()->isVisible();
             box->accept();
         },
         [&](QWidget* modal) {

@@ -5,6 +5,7 @@
 #   details-panel.png    the same icon with the details panel
 #   os1-auto-palette.png an OS 1.x icon's classic pictures in the colours `auto` picks, 2x
 #   made-*.png           a picture and the icon made from it in each kind (see below)
+#   information.png      the Information dialog of a drawer icon with tooltypes
 #   make_screenshot.sh [path/to/build]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,12 +23,8 @@ shoot() {  # icon, output, settings lines
     printf '%b' "$3" >"$XDG_CONFIG_HOME/Bitloom/Bitloom.conf"
     "$build/bin/bitloom" "$icon" &
     pid=$!
-    for _ in $(seq 1 300); do
-        window=$(xdotool search --onlyvisible --name 'Bitloom 1\.0$' 2>/dev/null | head -n 1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+    wait_for 'Bitloom 1\.0$'
+    window=$(window_of 'Bitloom 1\.0$')
     # Let the first paint reach the server.
     sleep 1
     "$build/bin/bitloom_window_grab" grab "$window" "$output"
@@ -80,3 +77,22 @@ for kind in classic newicon colour argb png; do
     shoot "$work/$kind.info" "$root/docs/made-$kind.png" \
         "[view]\nzoom=3\nbackground=checkerboard\n[render]\nlayer=$layer\n"
 done
+
+# The Information dialog, opened with Ctrl+I on a drawer given two tooltypes.
+cp "$root/tests/data/document/classic-def_drawer.info" "$work/Drawer.info"
+"$build/bin/bitloom-icon" set -q --tooltype DONOTWAIT --disable DONOTWAIT --tooltype TOOLPRI=2 \
+    "$work/Drawer.info"
+export XDG_CONFIG_HOME="$work/config-information"
+"$build/bin/bitloom" "$work/Drawer.info" &
+pid=$!
+wait_for 'Drawer\.info - Bitloom 1\.0$'
+xdotool windowfocus --sync "$(window_of 'Drawer\.info - Bitloom 1\.0$')"
+xdotool key ctrl+i
+wait_for '^Information$'
+sleep 1
+"$build/bin/bitloom_window_grab" grab "$(window_of '^Information$')" "$root/docs/information.png"
+xdotool key Escape
+kill -TERM "$pid"
+wait "$pid" || true
+pid=""
+echo "wrote $root/docs/information.png"

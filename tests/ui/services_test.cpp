@@ -4,6 +4,7 @@
 #include "ui_test_support.h"
 
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <QAbstractButton>
 #include <QDir>
@@ -11,9 +12,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,8 @@ void EnterFileName(QFileDialog* dialog, const QString& path) {
 // Accepts a file dialog once the current step has returned, as a click on its button would:
 // a box the dialog opens runs while the dialog is open.
 void AcceptLater(QFileDialog* dialog) {
-    QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); }, Qt::QueuedConnection);
 }
 
 TEST(FileDialogTest, SaveDialogReportsTheChosenFileType) {

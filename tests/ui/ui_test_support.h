@@ -9,14 +9,15 @@
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
 #include <bitloom/icon.h>
+#include <bitloom/save_dialog.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
-#include <QScreen>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -52,7 +53,12 @@ public:
     void ShowColumns(const QString& text, const QString& caption) override {
         Show(nullptr, text, caption, MessageKind::Plain);
     }
+    SaveAnswer AskToSave(QWidget* owner, const QString& question, const QString& caption) override {
+        Show(owner, question, caption, MessageKind::Warning);
+        return saveAnswer;
+    }
     std::vector<RecordedMessage> messages;
+    SaveAnswer saveAnswer = SaveAnswer::Cancel;
     // Runs while a box is open, as something happening during its modal loop.
     std::function<void()> whileShown;
 };
@@ -120,6 +126,9 @@ struct FakeDesktop {
     std::vector<MessageOwner*> registrations;
     // What the registration shows through its owner, if anything.
     std::optional<std::string> registrationMessage;
+    // The picture file and the icon name the editing commands are answered with.
+    std::optional<std::filesystem::path> pictureFile;
+    std::optional<std::filesystem::path> iconName;
     int registrationResult = 0;  // 0 for success, -1 after a failure reported
 
     ViewerServices Services() {
@@ -128,6 +137,12 @@ struct FakeDesktop {
         services.openFileDialog = &openDialog;
         services.saveDialog = &saveDialog;
         services.helpDesk = &help;
+        services.choosePictureFile = [this](QWidget*, const std::filesystem::path&) {
+            return pictureFile;
+        };
+        services.chooseIconName = [this](QWidget*, const std::filesystem::path&) {
+            return iconName;
+        };
         services.registerFileType = [this](MessageOwner& owner) {
             registrations.push_back(&owner);
             if (registrationMessage)
@@ -194,8 +209,10 @@ Widget* Child(const QWidget& window, const char* name) {
 // reached the screen, without painting anything anew.
 inline QImage OnScreen(QWidget* area) {
     QWidget* window = area->window();
-    const QImage shot = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(
-        QImage::Format_RGB32);
+    const QImage shot = window->screen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     const QRect contents = static_cast<QFrame*>(area)->contentsRect();
     return shot.copy(QRect(area->mapTo(window, contents.topLeft()), contents.size()));
 }
@@ -224,7 +241,7 @@ struct ReferencePictures {
 
 inline void LoadReference(const std::string& path, ReferencePictures& pictures) {
     testing::RecordingOwner owner;
-    IconReader reader(owner, pictures.unselected, pictures.selected);
+    testing::RecordingReader reader(owner, pictures.unselected, pictures.selected);
     reader.LoadIconFile(path);
     pictures.messages = owner.Texts();
 }

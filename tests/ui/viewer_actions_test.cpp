@@ -5,6 +5,7 @@
 #include "viewer_window.h"
 
 #include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <QAction>
 #include <QDir>
@@ -169,8 +170,10 @@ TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
     EXPECT_TRUE(okIsDefault);
     for (const char* required :
          {"This software is based in part on the work of the Independent JPEG Group.", "libpng",
-          "zlib", "LibTIFF", "Sam Leffler", "Qt", "GNU Lesser General Public License", "libimagequant",
-          "General Public License as published by the Free Software Foundation, either version 3"}) {
+          "zlib", "LibTIFF", "Sam Leffler", "Qt", "GNU Lesser General Public License",
+          "libimagequant",
+          "General Public License as published by the Free Software Foundation, either version "
+          "3"}) {
         EXPECT_TRUE(notices.contains(required)) << required;
     }
 }
@@ -217,7 +220,7 @@ TEST_F(ViewerActionsTest, DropOpensTheFirstNameEndingInInfo) {
          {WriteFile("readme.txt", "text"), CopySample(kDrawerIcon, "B.Info")},
          &drawer},
         {"no icon files",
-         {WriteFile("picture.png", "png"), WriteFile("notes.info.txt", "x")},
+         {WriteFile("picture.txt", "png"), WriteFile("notes.info.txt", "x")},
          nullptr},
         {"a name longer than 255 characters", {longName}, &planar},
         {"the name .info alone", {CopySample(kDrawerIcon, ".info")}, &drawer},
@@ -255,8 +258,7 @@ bool AllWhite(const QImage& image) {
 TEST_F(ViewerActionsTest, FailedOpenEmptiesTheAreasOnScreenAndDisablesSaving) {
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    QWidget* areas[] = {Child(*dialog, "unselectedPicture"),
-                        Child(*dialog, "selectedPicture")};
+    QWidget* areas[] = {Child(*dialog, "unselectedPicture"), Child(*dialog, "selectedPicture")};
     QWidget* saveButtons[] = {Child(*dialog, "saveUnselectedButton"),
                               Child(*dialog, "saveSelectedButton")};
     struct Case {
@@ -357,7 +359,6 @@ TEST_F(ViewerActionsTest, OpenButtonLoadsTheChosenFileAndCancelKeepsThePictures)
     EXPECT_EQ(desktop.boxes.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(desktop.boxes.messages[0].owner, dialog.get());
 }
-
 
 TEST_F(ViewerActionsTest, SmallPictureSitsTopLeftOnWhite) {
     FillPositionPattern(dialog->UnselectedBitmap(), 16, 16);

@@ -1,7 +1,7 @@
 // What collectors open the window for: the icon's details, the rendering choices, and room
 // to look (wheel zoom, arrow keys panning both pictures, the zoom shown).
-#include "picture_view.h"
 #include "icon_builder.h"
+#include "picture_view.h"
 #include "ui_test_support.h"
 #include "viewer_window.h"
 
@@ -101,7 +101,8 @@ TEST_F(ViewerCollectorTest, TheKeyIShowsTheIconsDetailsWhichLastBetweenRuns) {
     EXPECT_EQ(unselected->size(), area);
     // The converter's report, readable, selectable and copyable.
     const QString text = details->toPlainText();
-    EXPECT_TRUE(text.contains("\ntooltypes:\n  - \u00bb\u00bb Icon by Psyco7 \u00ab\u00ab\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\ntooltypes:\n  - \u00bb\u00bb Icon by Psyco7 \u00ab\u00ab\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("\nunselected: width 36, height 40, source newicon\n"));
     EXPECT_TRUE(text.contains("\nicon type: project\n"));
     EXPECT_TRUE(details->isReadOnly());

@@ -216,6 +216,8 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         "La&yer",
         "Selected as &Workbench Draws It",
         "Icon &Details",
+        "C&hange Icon",
+        "Picture &Kinds",
         "-",
         "&Go",
         "-",
@@ -234,6 +236,11 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         {"Pal&ette", {"&Automatic", "&MagicWB", "OS &1.x", "OS &2/3", "&GIMP Palette File..."}},
         {"La&yer", {"&Best", "&Classic", "&NewIcon", "C&olour"}},
         {"&Go", {"&Next Icon", "&Previous Icon", "&First Icon", "&Last Icon"}},
+        {"C&hange Icon",
+         {"&Information...", "Replace U&nselected Picture...", "Replace S&elected Picture...",
+          "&Dither Pictures", "&Undo", "&Redo", "Sa&ve Icon", "Save Icon &As..."}},
+        {"Picture &Kinds",
+         {"&Classic", "&NewIcon", "C&olour (OS 3.5)", "&ARGB (OS 4)", "&PNG Icon"}},
     };
     for (const auto& submenu : submenus) {
         SCOPED_TRACE(submenu.title);
@@ -242,8 +249,9 @@ TEST_F(ViewerLayoutTest, WindowMenuEndsWithSeparatorRegisterAndAbout) {
         EXPECT_EQ(MenuTexts(*menu), submenu.entries);
     }
     // Each entry of a menu has a letter of its own.
-    for (const QStringList& texts : {expected, submenus[0].entries, submenus[1].entries,
-                                     submenus[2].entries, submenus[3].entries}) {
+    for (const QStringList& texts :
+         {expected, submenus[0].entries, submenus[1].entries, submenus[2].entries,
+          submenus[3].entries, submenus[4].entries, submenus[5].entries}) {
         QSet<QChar> letters;
         for (const QString& text : texts) {
             if (text == "-") continue;
@@ -275,6 +283,10 @@ TEST_F(ViewerLayoutTest, ShortcutsOfTheCommands) {
         {"&Last Icon", {QKeySequence("End")}},
         {"Icon &Details", {QKeySequence("I")}},
         {"Copy", {QKeySequence("Ctrl+C")}},
+        {"&Information...", {QKeySequence("Ctrl+I")}},
+        {"Sa&ve Icon", {QKeySequence("Ctrl+Shift+I")}},
+        {"&Undo", {QKeySequence("Ctrl+Z")}},
+        {"&Redo", {QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.text);
@@ -318,7 +330,7 @@ TEST_F(ViewerLayoutTest, EveryMenuEntryHasItsOwnMnemonic) {
     for (const QAction* action : window->WindowMenu()->actions()) {
         if (action->menu() != nullptr) menus.push_back(action->menu());
     }
-    EXPECT_EQ(menus.size(), 5u);
+    EXPECT_EQ(menus.size(), 7u);
     for (const QMenu* menu : menus) {
         std::set<QChar> taken;
         for (const QString& text : MenuTexts(*menu)) {
@@ -386,8 +398,7 @@ TEST_F(ViewerLayoutTest, ExitCtrlQEscapeAndCloseEndTheWindow) {
          QDialog::Accepted},
         {"Ctrl+Q", [](ViewerWindow& w) { QTest::keySequence(&w, QKeySequence("Ctrl+Q")); },
          QDialog::Accepted},
-        {"Escape", [](ViewerWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
-         QDialog::Rejected},
+        {"Escape", [](ViewerWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }, QDialog::Rejected},
         {"close box", [](ViewerWindow& w) { w.close(); }, QDialog::Rejected},
         {"Close command", [](ViewerWindow& w) { MenuAction(w, "C&lose")->trigger(); },
          QDialog::Rejected},

@@ -121,8 +121,8 @@ TEST_F(ViewerViewTest, ZoomKeysStepThroughWholeFactorsAndFit) {
         int zoom;
     };
     const Step steps[] = {
-        {"Ctrl++", 2}, {"Ctrl+=", 3}, {"Ctrl+-", 2}, {"Ctrl+-", 1}, {"Ctrl+-", 1},
-        {"F", kFitZoom}, {"Ctrl+0", 1},
+        {"Ctrl++", 2}, {"Ctrl+=", 3},   {"Ctrl+-", 2}, {"Ctrl+-", 1},
+        {"Ctrl+-", 1}, {"F", kFitZoom}, {"Ctrl+0", 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.keys);

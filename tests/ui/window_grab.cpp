@@ -115,9 +115,10 @@ int main(int argc, char** argv) {
         return Blank(argv[2], QRect(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                                     std::atoi(argv[6])));
     }
-    std::fprintf(stderr,
-                 "usage: %s grab <window id> <output.png> | find <shot.png> <picture.png> [min x] | "
-                 "blank <shot.png> <x> <y> <w> <h> | clipboard\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s grab <window id> <output.png> | find <shot.png> <picture.png> [min x] | "
+        "blank <shot.png> <x> <y> <w> <h> | clipboard\n",
+        argv[0]);
     return 2;
 }

@@ -27,12 +27,11 @@ TEST(CommandLineTailTest, TakesEverythingAfterTheProgramName) {
         {L"bitloom.exe", L""},
         {L"\"C:\\Program Files\\Bitloom\\bitloom.exe\"", L""},
         // The registered open command: the program in quotes, the icon's path without.
-        {L"\"C:\\Program Files\\bitloom.exe\" C:\\My Icons\\Disk.info",
-         L"C:\\My Icons\\Disk.info"},
+        {L"\"C:\\Program Files\\bitloom.exe\" C:\\My Icons\\Disk.info", L"C:\\My Icons\\Disk.info"},
         {L"\"C:\\a b\\bitloom.exe\"Disk.info", L"Disk.info"},  // no blank after the quote
         {L"bitloom.exe   \t x.info  ", L"x.info  "},           // trailing blanks stay
-        {L"bitloom.exe \"x y.info\"", L"\"x y.info\""},         // quotes stay part of the name
-        {L"bitloom.exe a.info b.info", L"a.info b.info"},       // one path
+        {L"bitloom.exe \"x y.info\"", L"\"x y.info\""},        // quotes stay part of the name
+        {L"bitloom.exe a.info b.info", L"a.info b.info"},      // one path
         {L"\"unclosed quote x.info", L""},
         {L"bitloom.exe -h", L"-h"},
         {L"bitloom.exe\x01\x1f/?", L"/?"},

@@ -74,6 +74,16 @@ TEST(BrowseOrderTest, CaseIgnoredAndNumbersByTheirValue) {
     }
 }
 
+// The icon before (step -1) or after (step 1) a file in its folder's browse order, as the
+// session pages: the folder listed, the file's place found among the names.
+std::optional<fs::path> NeighbourIcon(const fs::path& icon, int step) {
+    const std::vector<fs::path> names = IconFilesOf(ListedFolder(icon));
+    const auto index =
+        BrowseIndex(names, icon.filename(), step > 0 ? BrowseStep::Next : BrowseStep::Previous);
+    if (!index) return std::nullopt;
+    return icon.parent_path() / names[*index];
+}
+
 TEST(BrowseOrderTest, FolderListsItsIconsInOrderAndFindsNeighbours) {
     testing::TempFolder folder;
     for (const char* name :
@@ -123,14 +133,16 @@ TEST(OpenListingTest, FoldersThenIconsEachInOrder) {
         WriteFile(base / name);
     }
     for (const char* name : {"Zebra", "apps", "drawer.info"}) fs::create_directory(base / name);
-    const std::vector<FolderEntry> expected = {
-        {"apps", true},      {"drawer.info", true}, {"Zebra", true},
-        {"A.INFO", false},   {"b2.info", false},    {"b10.info", false}};
+    const std::vector<FolderEntry> expected = {{"apps", true},     {"drawer.info", true},
+                                               {"Zebra", true},    {"A.INFO", false},
+                                               {"b2.info", false}, {"b10.info", false}};
     EXPECT_EQ(OpenableEntriesOf(base, false), expected);
     // The palette dialog lists ".gpl" files instead, in any case.
     for (const char* name : {"wb.gpl", "Old.GPL", "x.gpl.txt", "gpl"}) WriteFile(base / name);
-    const std::vector<FolderEntry> palettes = {{"apps", true},      {"drawer.info", true},
-                                               {"Zebra", true},     {"Old.GPL", false},
+    const std::vector<FolderEntry> palettes = {{"apps", true},
+                                               {"drawer.info", true},
+                                               {"Zebra", true},
+                                               {"Old.GPL", false},
                                                {"wb.gpl", false}};
     EXPECT_EQ(OpenableEntriesOf(base, false, ListedFiles::Palettes), palettes);
     EXPECT_TRUE(OpenableEntriesOf(base / "no such folder", true).empty());
@@ -144,8 +156,8 @@ TEST(OpenListingTest, FoldersThenIconsEachInOrder) {
 TEST(OpenListingTest, HiddenNamesLinksAndNamesThatAreNotUtf8) {
     testing::TempFolder folder;
     const fs::path base(folder.Path());
-    for (const char* name : {"Apfel.info", "Bild\xe4.info", "B\xc3\xa4r.info", "Cafe.info",
-                             ".hidden.info"}) {
+    for (const char* name :
+         {"Apfel.info", "Bild\xe4.info", "B\xc3\xa4r.info", "Cafe.info", ".hidden.info"}) {
         WriteFile(base / name);
     }
     fs::create_directory(base / "real");
@@ -159,12 +171,23 @@ TEST(OpenListingTest, HiddenNamesLinksAndNamesThatAreNotUtf8) {
     };
     const Case cases[] = {
         {false,
-         {{"linked", true}, {"real", true}, {"Apfel.info", false}, {"Bild\xe4.info", false},
-          {"B\xc3\xa4r.info", false}, {"Cafe.info", false}, {"Link.info", false}}},
+         {{"linked", true},
+          {"real", true},
+          {"Apfel.info", false},
+          {"Bild\xe4.info", false},
+          {"B\xc3\xa4r.info", false},
+          {"Cafe.info", false},
+          {"Link.info", false}}},
         {true,
-         {{".config", true}, {"linked", true}, {"real", true}, {".hidden.info", false},
-          {"Apfel.info", false}, {"Bild\xe4.info", false}, {"B\xc3\xa4r.info", false},
-          {"Cafe.info", false}, {"Link.info", false}}},
+         {{".config", true},
+          {"linked", true},
+          {"real", true},
+          {".hidden.info", false},
+          {"Apfel.info", false},
+          {"Bild\xe4.info", false},
+          {"B\xc3\xa4r.info", false},
+          {"Cafe.info", false},
+          {"Link.info", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.withHidden);

@@ -34,6 +34,7 @@ public:
         boxes.push_back({text, caption, kind});
     }
     void SessionChanged() override { ++changes; }
+    SaveAnswer AskToSave(const std::string&) override { return SaveAnswer::Cancel; }
     std::vector<Box> boxes;
     int changes = 0;
 };

@@ -145,8 +145,12 @@ TEST(PanTest, ThePicturesMoveOnlyAsFarAsTheyReachPastTheirArea) {
         {"stops at the near end", {8, 0}, -16, -16, {344, 18}, {0, 0}},
         {"a picture that fits stays", {0, 0}, 16, 16, {0, 0}, {0, 0}},
         {"a smaller limit pulls the offset back", {300, 18}, 0, 0, {100, 0}, {100, 0}},
-        {"no overflow near the ends of int", {2147483600, 0}, 2147483600, -2147483600,
-         {2147483647, 10}, {2147483647, 0}},
+        {"no overflow near the ends of int",
+         {2147483600, 0},
+         2147483600,
+         -2147483600,
+         {2147483647, 10},
+         {2147483647, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

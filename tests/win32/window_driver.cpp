@@ -34,15 +34,22 @@
 //                                             TYPE (1-based) and presses its OK button
 //   window_driver centre TITLE ID             prints the screen position of a control's centre
 //   window_driver start COMMANDLINE           starts a program with exactly that command line
+//   window_driver type TITLE KEYS...          brings the window to the front and types through
+//                                             the system's input, as a keyboard does: each of
+//                                             KEYS is text:TEXT, or a key (a letter, a digit,
+//                                             Return, Escape, Tab, End, Home, Down, Up) with
+//                                             ctrl+, shift+ and alt+ before it
 // Exit status 0 on success, 1 on failure, with a message on standard error.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,7 +63,8 @@ std::wstring Wide(const char* text) {
 }
 
 std::string Utf8(const std::wstring& wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string text(std::size_t(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
     text.resize(strlen(text.c_str()));
@@ -182,7 +190,8 @@ Picture Capture(HWND window) {
     BitBlt(memory, 0, 0, picture.width, picture.height, screen, rect.left, rect.top, SRCCOPY);
     GdiFlush();
     const auto* source = static_cast<const std::uint32_t*>(bits);
-    picture.pixels.assign(source, source + std::size_t(picture.width) * std::size_t(picture.height));
+    picture.pixels.assign(source,
+                          source + std::size_t(picture.width) * std::size_t(picture.height));
     for (std::uint32_t& pixel : picture.pixels) pixel &= 0xFFFFFF;
     SelectObject(memory, old);
     DeleteObject(bitmap);
@@ -195,7 +204,8 @@ bool WriteBmp(const char* path, const Picture& picture) {
     std::ofstream out(path, std::ios::binary);
     const std::uint32_t size = std::uint32_t(picture.pixels.size() * 4);
     BITMAPFILEHEADER file{0x4D42, 54 + size, 0, 0, 54};
-    BITMAPINFOHEADER info{sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
+    BITMAPINFOHEADER info{
+        sizeof(info), picture.width, -picture.height, 1, 32, BI_RGB, size, 0, 0, 0, 0};
     out.write(reinterpret_cast<const char*>(&file), sizeof(file));
     out.write(reinterpret_cast<const char*>(&info), sizeof(info));
     out.write(reinterpret_cast<const char*>(picture.pixels.data()), size);
@@ -244,6 +254,57 @@ bool Moved(const Picture& before, const Picture& after, int dx, int dy) {
         }
     }
     return true;
+}
+
+void Press(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(input));
+}
+
+// One key with its modifiers, or false for a name it does not know.
+bool TypeKey(std::string spec) {
+    std::vector<WORD> held;
+    for (const auto& [prefix, key] : {std::pair<std::string, WORD>{"ctrl+", VK_CONTROL},
+                                      {"shift+", VK_SHIFT},
+                                      {"alt+", VK_MENU}}) {
+        if (spec.rfind(prefix, 0) == 0) {
+            held.push_back(key);
+            spec.erase(0, prefix.size());
+        }
+    }
+    WORD key = 0;
+    const std::pair<const char*, WORD> named[] = {
+        {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB}, {"End", VK_END},
+        {"Home", VK_HOME},     {"Down", VK_DOWN},     {"Up", VK_UP}};
+    for (const auto& [name, code] : named) {
+        if (spec == name) key = code;
+    }
+    if (key == 0 && spec.size() == 1 && std::isalnum(static_cast<unsigned char>(spec[0]))) {
+        key = WORD(std::toupper(static_cast<unsigned char>(spec[0])));
+    }
+    if (key == 0) return false;
+    for (WORD modifier : held) Press(modifier, false);
+    Press(key, false);
+    Press(key, true);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, true);
+    return true;
+}
+
+void TypeText(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        INPUT input[2]{};
+        for (INPUT& one : input) {
+            one.type = INPUT_KEYBOARD;
+            one.ki.wScan = WORD(c);
+            one.ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+        SendInput(2, input, sizeof(INPUT));
+        Sleep(5);
+    }
 }
 
 int Fail(const char* what, const char* name) {
@@ -308,8 +369,7 @@ int main(int argc, char** argv) {
         for (HWND child : Children(window)) {
             const std::wstring text = TextOf(child);
             const std::wstring kind = ClassOf(child);
-            if (kind == L"Button" && button == nullptr &&
-                (argc < 4 || text == Wide(argv[3]))) {
+            if (kind == L"Button" && button == nullptr && (argc < 4 || text == Wide(argv[3]))) {
                 button = child;
             }
             if (!text.empty()) std::printf("%s\n", Utf8(text).c_str());
@@ -440,6 +500,19 @@ int main(int argc, char** argv) {
         SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(argv[3]).c_str()));
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+    } else if (verb == "type" && argc > 3) {
+        SetForegroundWindow(window);
+        Sleep(200);
+        for (int i = 3; i < argc; ++i) {
+            const std::string key = argv[i];
+            if (key.rfind("text:", 0) == 0) {
+                TypeText(Wide(key.c_str() + 5));
+            } else if (!TypeKey(key)) {
+                return Fail("unknown key", argv[i]);
+            }
+            // Each key's effect (a dialog opening, a field taking the focus) before the next.
+            Sleep(150);
+        }
     } else if (verb == "centre" && argc > 3) {
         HWND control = GetDlgItem(window, int(std::strtol(argv[3], nullptr, 0)));
         if (control == nullptr) return Fail("no control", argv[3]);

@@ -22,8 +22,8 @@ struct Entry {
 };
 
 // The system's commands of every Windows window menu.
-constexpr UINT kSystemsCommands[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE,
-                                     SC_CLOSE};
+constexpr UINT kSystemsCommands[] = {SC_RESTORE,  SC_MOVE,     SC_SIZE,
+                                     SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
 
 // Wine adds "&About Wine" to every window menu, which Windows does not have.
 bool IsWinesOwn(const Entry& entry) {
@@ -78,10 +78,10 @@ class WindowMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // The main window's frame: resizable, with minimise and maximise boxes.
-        window_ = CreateWindowExW(WS_EX_APPWINDOW, L"STATIC", L"menu test",
-                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                                      WS_MAXIMIZEBOX | WS_THICKFRAME,
-                                  0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        window_ = CreateWindowExW(
+            WS_EX_APPWINDOW, L"STATIC", L"menu test",
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME, 0,
+            0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr) << GetLastError();
         menu_ = GetSystemMenu(window_, FALSE);
         ASSERT_NE(menu_, nullptr);
@@ -114,15 +114,26 @@ TEST_F(WindowMenuTest, EntriesWithKeysShowThem) {
     const auto collect = [&keys](HMENU menu, auto& self) -> void {
         for (const Entry& entry : EntriesOf(menu)) {
             const std::size_t tab = entry.text.find(L'\t');
-            if (tab != std::wstring::npos) keys[entry.text.substr(0, tab)] = entry.text.substr(tab + 1);
+            if (tab != std::wstring::npos)
+                keys[entry.text.substr(0, tab)] = entry.text.substr(tab + 1);
             if (entry.submenu != nullptr) self(entry.submenu, self);
         }
     };
     collect(menu_, collect);
     const std::map<std::wstring, std::wstring> expected = {
-        {L"&Zoom In", L"Ctrl++"},     {L"Zoom &Out", L"Ctrl+-"},   {L"Ac&tual Size", L"Ctrl+0"},
-        {L"&Fit", L"F"},              {L"Icon &Details", L"I"},    {L"&Next Icon", L"Page Down"},
-        {L"&Previous Icon", L"Page Up"}, {L"&First Icon", L"Home"}, {L"&Last Icon", L"End"},
+        {L"&Zoom In", L"Ctrl++"},
+        {L"Zoom &Out", L"Ctrl+-"},
+        {L"Ac&tual Size", L"Ctrl+0"},
+        {L"&Fit", L"F"},
+        {L"Icon &Details", L"I"},
+        {L"&Next Icon", L"Page Down"},
+        {L"&Previous Icon", L"Page Up"},
+        {L"&First Icon", L"Home"},
+        {L"&Last Icon", L"End"},
+        {L"&Information...", L"Ctrl+I"},
+        {L"&Undo", L"Ctrl+Z"},
+        {L"&Redo", L"Ctrl+Y"},
+        {L"Sa&ve Icon", L"Ctrl+Shift+I"},
     };
     for (const auto& [entry, key] : expected) {
         EXPECT_EQ(keys[entry], key) << Utf8(entry);

@@ -17,35 +17,13 @@
 set -euo pipefail
 BITLOOM=$1 CONVERT=$2 DRIVER=$3 XDND_SOURCE=$4 SAMPLES=$5 HOST_CC=$6 TEST_DATA=$7 MENU_TEST=$8
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-    [ -d "$work/prefix" ] && { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of its own: Xvfb names a free one.
-exec {fd}>"$work/display"
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
-# A Wine prefix of its own, made while the display is there: Wine's desktop binds to the
-# display it first sees, and a prefix booted without one shows new windows late or never.
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
+# shellcheck source=wine_session.sh
+source "$(dirname "$0")/wine_session.sh"
+begin_wine_session
 
 # The drag source, an X program of the build machine.
 XDND=$work/xdnd_drop
 "$HOST_CC" -O2 -o "$XDND" "$XDND_SOURCE" -lX11
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-winpath() { echo "Z:${1//\//\\}"; }
-drive() { wine "$DRIVER" "$@"; }
 
 mkdir -p "$work/with blanks" "$work/expected" "$work/saved"
 icon="$work/with blanks/planar icon.info"
@@ -204,10 +182,13 @@ drive find "$browsed" "$(winpath "$work/classic-rgb.gpl/b.unselected.bmp")" >/de
 drive syscommand "$browsed" $((0x400))  # back to Automatic
 drive find "$browsed" "$(winpath "$automatic")" >/dev/null || fail "Automatic after a palette file"
 
-echo "hovering a picture shows its size; the open dialog starts in the shown icon's folder"
+echo "hovering a picture shows its size and a button its key; the open dialog starts in the shown icon's folder"
 size=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(26); w, h = struct.unpack("<ii", d[18:26]); print(f"{w} \u00d7 {abs(h)} pixels")' "$classic")
 tip=$(drive hover "$browsed" 1001 | tr -d '\r')
 [ "$tip" = "$size" ] || fail "the tooltip says \"$tip\", not \"$size\""
+# The buttons name their keys, from the same table as the Linux window's.
+tip=$(drive hover "$browsed" 1005 | tr -d '\r')
+[ "$tip" = "Save Selected Image (Ctrl+Shift+S)" ] || fail "the Save Selected button's tooltip says \"$tip\""
 drive command "$browsed" 1000
 drive texts "Select Icon" | tr -d '\r' | grep -qx browse ||
     fail "the open dialog does not start in the icon's folder: $(drive texts "Select Icon")"

@@ -44,7 +44,8 @@ std::optional<std::string> DefaultValue(const std::string& name) {
 int CheckPresent(const std::string& program, bool withWindow) {
     int failures = 0;
     std::size_t index = 0;
-    for (const bitloom::RegistryKey& key : bitloom::BuildKeyLayout(bitloom::fileTypeTable, program)) {
+    for (const bitloom::RegistryKey& key :
+         bitloom::BuildKeyLayout(bitloom::fileTypeTable, program)) {
         const bool typeOnly = index++ < 2;
         if (!withWindow && !typeOnly) continue;
         const std::string name = KeyName(key.path);

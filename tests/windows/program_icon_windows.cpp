@@ -25,8 +25,8 @@ using Bytes = std::vector<unsigned char>;
 BOOL CALLBACK CollectIcon(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR data) {
     HRSRC found = FindResourceW(module, name, type);
     HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
-    const auto* bytes = static_cast<const unsigned char*>(loaded != nullptr ? LockResource(loaded)
-                                                                             : nullptr);
+    const auto* bytes =
+        static_cast<const unsigned char*>(loaded != nullptr ? LockResource(loaded) : nullptr);
     if (bytes != nullptr) {
         reinterpret_cast<std::vector<Bytes>*>(data)->emplace_back(
             bytes, bytes + SizeofResource(module, found));

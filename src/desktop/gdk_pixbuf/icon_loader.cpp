@@ -40,9 +40,9 @@ void SetOutOfMemory(GError** error) {
 // The normal picture of the icon in bytes, or an empty one with the error set.
 bool Decode(const std::vector<std::uint8_t>& bytes, bitloom::HostPictures& pictures,
             GError** error) {
-    const std::string failure = bitloom::LoadIconPictures(bytes, pictures);
-    if (failure.empty()) return true;
-    SetError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, failure);
+    const bitloom::Result<void> loaded = bitloom::LoadIconPictures(bytes, pictures);
+    if (loaded) return true;
+    SetError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, loaded.error().message);
     return false;
 }
 

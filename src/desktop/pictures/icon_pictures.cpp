@@ -18,19 +18,6 @@ namespace bitloom {
 
 namespace {
 
-// Keeps the first message of a load; loads inside other programs show no boxes.
-class FirstMessage : public MessageOwner {
-public:
-    void ShowMessage(const std::string& text, const std::string&, MessageKind) override {
-        if (first.empty()) first = text.empty() ? "The icon could not be read." : text;
-    }
-    std::string first;
-};
-
-}  // namespace
-
-namespace {
-
 // What a picture may cost in another program. The fuzzers' build of this file reads with the
 // fuzzers' limit, so that they spend their time on the parsing.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
@@ -48,41 +35,56 @@ RenderOptions HostRenderOptions() {
     return options;
 }
 
+Error Unreadable(std::string message) {
+    return {ErrorCode::BadData, std::move(message)};
+}
+
+Error OutOfMemory(std::string message) {
+    return {ErrorCode::OutOfMemory, std::move(message)};
+}
+
 }  // namespace
 
-std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept {
+Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes,
+                              HostPictures& pictures) noexcept {
     try {
-        FirstMessage owner;
-        RenderIconData(bytes, HostRenderOptions(), owner, pictures.normal, pictures.selected);
-        if (!owner.first.empty()) return owner.first;
-        if (pictures.normal.Empty()) return "The icon has no picture.";
+        // Loads inside other programs show no boxes: the first message says what went wrong.
+        const RenderResult result =
+            RenderIconData(bytes, HostRenderOptions(), pictures.normal, pictures.selected);
+        if (!result.messages.empty()) {
+            const std::string& first = result.messages.front().text;
+            return Unreadable(first.empty() ? "The icon could not be read." : first);
+        }
+        if (pictures.normal.Empty()) return Unreadable("The icon has no picture.");
         return {};
     } catch (const std::bad_alloc&) {
-        return "Out of memory reading the icon.";
+        return OutOfMemory("Out of memory reading the icon.");
     } catch (const std::exception& error) {
-        return error.what()[0] ? error.what() : "The icon could not be read.";
+        return Unreadable(error.what()[0] ? error.what() : "The icon could not be read.");
     } catch (...) {
-        return "The icon could not be read.";
+        return Unreadable("The icon could not be read.");
     }
 }
 
-std::string DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept {
+Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box,
+                           Bitmap& thumbnail) noexcept {
     try {
         thumbnail.Clear();
-        if (box < 1 || box > kMaxThumbnailSize) return "The thumbnail size is out of range.";
+        if (box < 1 || box > kMaxThumbnailSize)
+            return Error{ErrorCode::TooLarge, "The thumbnail size is out of range."};
         HostPictures pictures;
-        if (std::string error = LoadIconPictures(bytes, pictures); !error.empty()) return error;
+        if (Result<void> loaded = LoadIconPictures(bytes, pictures); !loaded) return loaded;
         ScaleToFit(pictures.normal, box, thumbnail);
         return {};
     } catch (const std::bad_alloc&) {
         thumbnail.Clear();
-        return "Out of memory drawing the thumbnail.";
+        return OutOfMemory("Out of memory drawing the thumbnail.");
     } catch (const std::exception& error) {
         thumbnail.Clear();
-        return error.what()[0] ? error.what() : "The thumbnail could not be drawn.";
+        return Unreadable(error.what()[0] ? error.what() : "The thumbnail could not be drawn.");
     } catch (...) {
         thumbnail.Clear();
-        return "The thumbnail could not be drawn.";
+        return Unreadable("The thumbnail could not be drawn.");
     }
 }
 
@@ -95,24 +97,24 @@ std::string IconFileTooLargeText() {
            " MiB).";
 }
 
-std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& bytes) noexcept {
+Result<std::vector<std::uint8_t>> ReadIconFile(const std::string& path) noexcept {
     try {
         errno = 0;
         const std::unique_ptr<IconSource> source = OpenIconFile(path);
         if (!source) {
             const int cause = errno ? errno : ENOENT;
-            if (cause == EINVAL) return "Cannot open file: not a regular file";
-            return "Cannot open file: " + std::generic_category().message(cause);
+            if (cause == EINVAL)
+                return Error{ErrorCode::FileAccess, "Cannot open file: not a regular file"};
+            return Error{ErrorCode::FileAccess,
+                         "Cannot open file: " + std::generic_category().message(cause)};
         }
-        const std::uint64_t size = source->Remaining().value_or(0);
-        if (!IconFileSizeAllowed(size)) return IconFileTooLargeText();
-        bytes.resize(static_cast<std::size_t>(size));
-        bytes.resize(source->Read(bytes.data(), bytes.size()));
-        return {};
+        auto bytes = ReadRest(*source, kMaxIconFileBytes);
+        if (!bytes) return Error{ErrorCode::TooLarge, IconFileTooLargeText()};
+        return std::move(*bytes);
     } catch (const std::bad_alloc&) {
-        return "Out of memory reading the icon.";
+        return OutOfMemory("Out of memory reading the icon.");
     } catch (...) {
-        return "The icon could not be read.";
+        return Error{ErrorCode::FileAccess, "The icon could not be read."};
     }
 }
 

@@ -46,7 +46,7 @@ bool IconHandler::CanRead(QIODevice* device) {
     if (!device || !device->isReadable()) return false;
     const QByteArray head = device->peek(kSniffBytes);
     return LooksLikeIconFile(std::span(reinterpret_cast<const std::uint8_t*>(head.constData()),
-                                   std::size_t(head.size())));
+                                       std::size_t(head.size())));
 }
 
 bool IconHandler::canRead() const {
@@ -68,7 +68,7 @@ bool IconHandler::Load() const {
         HostPictures pictures;
         const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                              std::size_t(bytes.size()));
-        if (!LoadIconPictures(data, pictures).empty()) return false;
+        if (!LoadIconPictures(data, pictures)) return false;
         images.push_back(ToImage(pictures.normal));
         if (!pictures.selected.Empty()) images.push_back(ToImage(pictures.selected));
         for (const QImage& image : images) {

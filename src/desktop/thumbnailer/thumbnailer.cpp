@@ -81,10 +81,11 @@ std::optional<std::string> InputPath(std::string_view input) {
 
 std::string WriteThumbnail(const std::string& inputPath, int size, const std::string& output) {
     try {
-        std::vector<std::uint8_t> bytes;
-        if (std::string error = ReadIconFile(inputPath, bytes); !error.empty()) return error;
+        const Result<std::vector<std::uint8_t>> bytes = ReadIconFile(inputPath);
+        if (!bytes) return bytes.error().message;
         Bitmap thumbnail;
-        if (std::string error = DrawThumbnail(bytes, size, thumbnail); !error.empty()) return error;
+        if (const Result<void> drawn = DrawThumbnail(*bytes, size, thumbnail); !drawn)
+            return drawn.error().message;
         // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
         const std::vector<std::uint8_t> png =
             PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).Encode(thumbnail);

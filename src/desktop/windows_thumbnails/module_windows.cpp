@@ -7,6 +7,7 @@
 #include <bitloom/file_names.h>
 
 #include <windows.h>
+// windows.h first: the system headers below build on it.
 #include <objbase.h>
 
 #include <atomic>
@@ -21,30 +22,8 @@ HMODULE module = nullptr;
 std::atomic<long> liveObjects{0};
 std::atomic<long> serverLocks{0};
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public ComObject<IClassFactory> {
 public:
-    ClassFactory() { ObjectCreated(); }
-    ~ClassFactory() { ObjectDestroyed(); }
-    ClassFactory(const ClassFactory&) = delete;
-    ClassFactory& operator=(const ClassFactory&) = delete;
-
-    IFACEMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (riid != __uuidof(IUnknown) && riid != __uuidof(IClassFactory)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    IFACEMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
     IFACEMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
@@ -59,9 +38,6 @@ public:
         }
         return S_OK;
     }
-
-private:
-    std::atomic<ULONG> references_{1};
 };
 
 // The GUID in the registry's text form.

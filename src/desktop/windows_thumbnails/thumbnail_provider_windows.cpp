@@ -71,33 +71,8 @@ HRESULT MakeArgbBitmap(const Bitmap& picture, HBITMAP* bitmap) {
     return S_OK;
 }
 
-class ThumbnailProvider final : public IInitializeWithStream, public IThumbnailProvider {
+class ThumbnailProvider final : public ComObject<IInitializeWithStream, IThumbnailProvider> {
 public:
-    ThumbnailProvider() { ObjectCreated(); }
-    ~ThumbnailProvider() { ObjectDestroyed(); }
-    ThumbnailProvider(const ThumbnailProvider&) = delete;
-    ThumbnailProvider& operator=(const ThumbnailProvider&) = delete;
-
-    IFACEMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IInitializeWithStream)) {
-            *object = static_cast<IInitializeWithStream*>(this);
-        } else if (riid == __uuidof(IThumbnailProvider)) {
-            *object = static_cast<IThumbnailProvider*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    IFACEMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    IFACEMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
     // The bytes are read at once and the stream let go: Explorer may close the file
     // before it asks for the thumbnail.
     IFACEMETHODIMP Initialize(IStream* stream, DWORD) override {
@@ -128,7 +103,7 @@ public:
             {
                 const std::lock_guard lock(mutex_);
                 if (!initialized_) return E_UNEXPECTED;
-                if (!DrawThumbnail(bytes_, int(size), thumbnail).empty()) return kNotAnIcon;
+                if (!DrawThumbnail(bytes_, int(size), thumbnail)) return kNotAnIcon;
             }
             const HRESULT result = MakeArgbBitmap(thumbnail, bitmap);
             if (SUCCEEDED(result)) *alpha = WTSAT_ARGB;
@@ -141,7 +116,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> references_{1};
     std::mutex mutex_;
     bool initialized_ = false;
     std::vector<std::uint8_t> bytes_;

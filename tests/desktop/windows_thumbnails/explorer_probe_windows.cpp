@@ -9,6 +9,7 @@
 //                                                    paths LIST holds, one a line (UTF-8);
 //                                                    prints icons and mean microseconds
 #include <windows.h>
+// windows.h first: the system headers below build on it.
 #include <objbase.h>
 #include <propsys.h>
 #include <shlwapi.h>
@@ -63,12 +64,11 @@ struct Releaser {
     }
 };
 
-HRESULT AskForThumbnail(const CLSID& handler, const std::wstring& icon, UINT size,
-                        Thumbnail* out) {
+HRESULT AskForThumbnail(const CLSID& handler, const std::wstring& icon, UINT size, Thumbnail* out) {
     Releaser<IInitializeWithStream> init;
-    HRESULT result = CoCreateInstance(handler, nullptr, CLSCTX_INPROC_SERVER,
-                                      __uuidof(IInitializeWithStream),
-                                      reinterpret_cast<void**>(&init.p));
+    HRESULT result =
+        CoCreateInstance(handler, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IInitializeWithStream),
+                         reinterpret_cast<void**>(&init.p));
     if (FAILED(result)) return result;
     Releaser<IStream> stream;
     result = SHCreateStreamOnFileEx(icon.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
@@ -77,8 +77,8 @@ HRESULT AskForThumbnail(const CLSID& handler, const std::wstring& icon, UINT siz
     result = init.p->Initialize(stream.p, STGM_READ);
     if (FAILED(result)) return result;
     Releaser<IThumbnailProvider> provider;
-    result = init.p->QueryInterface(__uuidof(IThumbnailProvider),
-                                    reinterpret_cast<void**>(&provider.p));
+    result =
+        init.p->QueryInterface(__uuidof(IThumbnailProvider), reinterpret_cast<void**>(&provider.p));
     if (FAILED(result)) return result;
     HBITMAP bitmap = nullptr;
     WTS_ALPHATYPE alpha = WTSAT_UNKNOWN;
@@ -98,8 +98,8 @@ HRESULT AskForThumbnail(const CLSID& handler, const std::wstring& icon, UINT siz
         info.bmiHeader.biCompression = BI_RGB;
         std::vector<std::uint8_t> bgra(std::size_t(header.bmWidth) * header.bmHeight * 4);
         HDC screen = GetDC(nullptr);
-        const int rows = GetDIBits(screen, bitmap, 0, UINT(header.bmHeight), bgra.data(), &info,
-                                   DIB_RGB_COLORS);
+        const int rows =
+            GetDIBits(screen, bitmap, 0, UINT(header.bmHeight), bgra.data(), &info, DIB_RGB_COLORS);
         ReleaseDC(nullptr, screen);
         if (rows != header.bmHeight) {
             DeleteObject(bitmap);
@@ -184,7 +184,8 @@ int Time(const CLSID& handler, const std::wstring& icon, UINT size, int count) {
             return 1;
         }
     }
-    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
     std::printf("%.1f\n", spent.count() / count);
     return 0;
 }
@@ -197,7 +198,7 @@ std::vector<std::wstring> ReadList(const std::filesystem::path& file) {
         if (line.empty()) continue;
         std::wstring path(line.size(), L'\0');
         path.resize(std::size_t(MultiByteToWideChar(CP_UTF8, 0, line.data(), int(line.size()),
-                                                     path.data(), int(path.size()))));
+                                                    path.data(), int(path.size()))));
         paths.push_back(path);
     }
     return paths;
@@ -210,7 +211,8 @@ int TimeList(const CLSID& handler, const std::filesystem::path& list, UINT size)
     for (const std::wstring& icon : icons) {
         if (FAILED(AskForThumbnail(handler, icon, size, nullptr))) ++failed;
     }
-    const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::micro> spent =
+        std::chrono::steady_clock::now() - start;
     std::printf("%zu icons (%d without a thumbnail), %.1f us each\n", icons.size(), failed,
                 icons.empty() ? 0.0 : spent.count() / icons.size());
     return 0;
@@ -223,9 +225,10 @@ int Run(const std::vector<std::wstring>& args) {
         return TimeList(handler, args[2], UINT(std::stoul(args[3])));
     }
     if (args.size() != 5 || (args[1] != L"compare" && args[1] != L"time")) {
-        std::fprintf(stderr, "usage: explorer-probe compare ICON SIZE EXPECTED.png\n"
-                             "       explorer-probe time ICON SIZE COUNT\n"
-                             "       explorer-probe time-list LIST SIZE\n");
+        std::fprintf(stderr,
+                     "usage: explorer-probe compare ICON SIZE EXPECTED.png\n"
+                     "       explorer-probe time ICON SIZE COUNT\n"
+                     "       explorer-probe time-list LIST SIZE\n");
         return 2;
     }
     CLSID handler{};

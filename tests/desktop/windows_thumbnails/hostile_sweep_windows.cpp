@@ -5,6 +5,7 @@
 // counts objects and locks.
 //   hostile-sweep HANDLER.dll ICON.info...
 #include <windows.h>
+// windows.h first: the system headers below build on it.
 #include <objbase.h>
 #include <propsys.h>
 #include <psapi.h>
@@ -36,7 +37,8 @@ using Bytes = std::vector<std::uint8_t>;
 using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
 using CanUnloadNow = HRESULT(WINAPI*)();
 
-constexpr CLSID kHandler = {0x3713de8b, 0x7ec6, 0x42a6, {0x99, 0xc3, 0x77, 0x97, 0xe9, 0x7e, 0x04, 0x05}};
+constexpr CLSID kHandler = {
+    0x3713de8b, 0x7ec6, 0x42a6, {0x99, 0xc3, 0x77, 0x97, 0xe9, 0x7e, 0x04, 0x05}};
 // The bound the handler reads to; a stream past it is refused.
 constexpr std::uint64_t kIconFileBound = std::uint64_t{16} << 20;
 // Four threads, each with an icon file and a picture in hand, stay far below this.
@@ -87,7 +89,7 @@ public:
     }
     IFACEMETHODIMP Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
     IFACEMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* where) override {
-        std::int64_t base = origin == STREAM_SEEK_SET ? 0
+        std::int64_t base = origin == STREAM_SEEK_SET   ? 0
                             : origin == STREAM_SEEK_CUR ? std::int64_t(position_)
                                                         : std::int64_t(claimed_);
         if (base + move.QuadPart < 0) return STG_E_INVALIDFUNCTION;
@@ -102,7 +104,9 @@ public:
     IFACEMETHODIMP Commit(DWORD) override { return S_OK; }
     IFACEMETHODIMP Revert() override { return S_OK; }
     IFACEMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    IFACEMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    IFACEMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+        return E_NOTIMPL;
+    }
     IFACEMETHODIMP Stat(STATSTG* status, DWORD) override {
         if (statFails_) return E_NOTIMPL;
         *status = {};
@@ -146,7 +150,8 @@ struct Outcome {
 
 IUnknown* NewHandler() {
     IClassFactory* factory = nullptr;
-    if (FAILED(getClassObject(kHandler, __uuidof(IClassFactory), reinterpret_cast<void**>(&factory)))) {
+    if (FAILED(getClassObject(kHandler, __uuidof(IClassFactory),
+                              reinterpret_cast<void**>(&factory)))) {
         return nullptr;
     }
     IUnknown* handler = nullptr;
@@ -194,7 +199,8 @@ Outcome Thumbnail(const Case& c, UINT size) {
     provider->Release();
     init->Release();
     handler->Release();
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;
 }
 
@@ -209,8 +215,8 @@ void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
     PutBigEndian32(png, at, std::uint32_t(data.size()));
     std::memcpy(png.data() + at + 4, type, 4);
     png.insert(png.end(), data.begin(), data.end());
-    const std::uint32_t crc = std::uint32_t(crc32(crc32(0, nullptr, 0), png.data() + at + 4,
-                                                   uInt(data.size() + 4)));
+    const std::uint32_t crc =
+        std::uint32_t(crc32(crc32(0, nullptr, 0), png.data() + at + 4, uInt(data.size() + 4)));
     const std::size_t end = png.size();
     png.resize(end + 4);
     PutBigEndian32(png, end, crc);
@@ -274,16 +280,19 @@ std::vector<Case> HostileCases(const std::vector<std::filesystem::path>& icons) 
             cases.push_back({name + " huge word at " + std::to_string(at), lying, Expect::AsCore});
         }
         // Sizes that lie in the stream: too large, too small, unknown, and no end at all.
-        cases.push_back({name + " stream claims 1 TiB", whole, Expect::Error, std::uint64_t{1} << 40});
+        cases.push_back(
+            {name + " stream claims 1 TiB", whole, Expect::Error, std::uint64_t{1} << 40});
         cases.push_back({name + " stream claims 3 bytes", whole, Expect::Picture, 3});
-        cases.push_back({name + " stream without a size", whole, Expect::Picture, UINT64_MAX, true});
+        cases.push_back(
+            {name + " stream without a size", whole, Expect::Picture, UINT64_MAX, true});
         cases.push_back({name + " endless stream claiming its size", whole, Expect::Error,
                          UINT64_MAX, false, true});
-        cases.push_back({name + " endless stream without a size", whole, Expect::Error,
-                         UINT64_MAX, true, true});
+        cases.push_back({name + " endless stream without a size", whole, Expect::Error, UINT64_MAX,
+                         true, true});
     }
     cases.push_back({"PNG bomb 30000x30000", PngBomb(30000, 64 << 20), Expect::Error});
-    cases.push_back({"PNG bomb 1024x1024, data of 64 MiB", PngBomb(1024, 64 << 20), Expect::AsCore});
+    cases.push_back(
+        {"PNG bomb 1024x1024, data of 64 MiB", PngBomb(1024, 64 << 20), Expect::AsCore});
     cases.push_back({"file just past the bound", Bytes(kIconFileBound + 1, 0xe3), Expect::Error});
     return cases;
 }
@@ -291,9 +300,12 @@ std::vector<Case> HostileCases(const std::vector<std::filesystem::path>& icons) 
 bool Acceptable(const Case& c, const Outcome& o) {
     if (o.result == E_UNEXPECTED) return false;  // the handler broke a rule of its own
     switch (c.expect) {
-    case Expect::Error: return FAILED(o.result);
-    case Expect::Picture: return SUCCEEDED(o.result);
-    case Expect::AsCore: return true;
+        case Expect::Error:
+            return FAILED(o.result);
+        case Expect::Picture:
+            return SUCCEEDED(o.result);
+        case Expect::AsCore:
+            return true;
     }
     return false;
 }
@@ -363,7 +375,8 @@ int main() {
                 }
                 const auto us = (long long)(o.seconds * 1e6);
                 long long seen = slowestMicroseconds;
-                while (us > seen && !slowestMicroseconds.compare_exchange_weak(seen, us)) {}
+                while (us > seen && !slowestMicroseconds.compare_exchange_weak(seen, us)) {
+                }
             }
             CoUninitialize();
         });
@@ -382,10 +395,11 @@ int main() {
     }
     PROCESS_MEMORY_COUNTERS memory{};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-    std::printf("%zu cases, 4 threads: %d unacceptable results, %d disagreements between "
-                "threads, slowest call %.3f s, peak memory %zu MiB\n",
-                cases.size(), unacceptable, int(disagreements), slowest,
-                std::size_t(memory.PeakPagefileUsage >> 20));
+    std::printf(
+        "%zu cases, 4 threads: %d unacceptable results, %d disagreements between "
+        "threads, slowest call %.3f s, peak memory %zu MiB\n",
+        cases.size(), unacceptable, int(disagreements), slowest,
+        std::size_t(memory.PeakPagefileUsage >> 20));
     if (disagreements) std::fprintf(stderr, "FAIL: threads gave different results\n");
     if (slowest > kSlowestCallBound) std::fprintf(stderr, "FAIL: a call took too long\n");
     if (memory.PeakPagefileUsage > kMemoryBound) std::fprintf(stderr, "FAIL: memory unbounded\n");

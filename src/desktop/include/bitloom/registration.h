@@ -15,7 +15,7 @@ namespace bitloom {
 // Where the registration shows a failure: a box with the caption, the text, one OK button
 // and no icon. The window shows a real modal box; tests record.
 class RegistrationMessages {
-  public:
+public:
     virtual ~RegistrationMessages() = default;
     virtual void ShowMessage(const std::string& text, const std::string& caption) = 0;
 };
@@ -27,8 +27,7 @@ int RegisterInfoFileType(RegistrationMessages& messages);
 
 // The same with the program path given, for tests and for callers that know better than
 // the running program where Bitloom lives.
-int RegisterInfoFileType(RegistrationMessages& messages,
-                         const std::filesystem::path& programPath);
+int RegisterInfoFileType(RegistrationMessages& messages, const std::filesystem::path& programPath);
 
 // The running program's own absolute path; empty when the system cannot tell.
 std::filesystem::path RunningProgramPath();
@@ -96,7 +95,7 @@ std::vector<RegistryKey> BuildKeyLayout(std::span<const char* const> table,
 // return 0 on success or the system's error code of the first step that failed; steps
 // done before a failure are not undone.
 class FileTypeWriter {
-  public:
+public:
     virtual ~FileTypeWriter() = default;
     virtual int WriteExtensionKey(const std::string& extensionKey, const std::string& typeKey) = 0;
     virtual int WriteTypeKey(const std::string& typeKey, const std::string& description,
@@ -116,13 +115,13 @@ int RegisterFileTypeTable(RegistrationMessages& messages, FileTypeWriter& writer
 // The keys of the layout under HKEY_CLASSES_ROOT, written with RegCreateKeyExA,
 // RegSetValueExA and RegCloseKey. Statuses are the registry's error codes.
 class WindowsRegistryWriter : public FileTypeWriter {
-  public:
+public:
     explicit WindowsRegistryWriter(std::string programPath);
     int WriteExtensionKey(const std::string& extensionKey, const std::string& typeKey) override;
     int WriteTypeKey(const std::string& typeKey, const std::string& description,
                      const std::string& iconIndex) override;
 
-  private:
+private:
     std::string programPath;
 };
 #endif
@@ -151,14 +150,14 @@ inline constexpr const char* kApplicationIconName = "bitloom";
 //    <configHome>/mimeapps.list, then update-desktop-database when it is installed.
 // Every file is written to a temporary file first and renamed over the old one.
 class FreedesktopWriter : public FileTypeWriter {
-  public:
+public:
     FreedesktopWriter(std::string programPath, FreedesktopFolders folders);
     int WriteExtensionKey(const std::string& extensionKey, const std::string& typeKey) override;
     int WriteTypeKey(const std::string& typeKey, const std::string& description,
                      const std::string& iconIndex) override;
     std::string FailureDetail() const override { return failure; }
 
-  private:
+private:
     std::string programPath;
     FreedesktopFolders folders;
     std::string failure;  // of the last failed write

@@ -67,6 +67,10 @@ enum class Dither { Off, On };
 // error diffusion when asked.
 std::vector<std::uint8_t> MapToPalette(const RgbaImage& picture, const Palette& palette, int depth,
                                        Dither dither);
+// The same for several pictures (an icon's two) at once, one mapping for each.
+std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const RgbaImage*>& pictures,
+                                                    const Palette& palette, int depth,
+                                                    Dither dither);
 // The same mapping by plain nearest colour (squared distance in RGB), without the library;
 // the measure the benchmarks compare against.
 std::vector<std::uint8_t> NearestColours(const RgbaImage& picture, const Palette& palette,
@@ -155,6 +159,9 @@ std::optional<IconKinds> ParseIconKinds(const std::string& text);
 // The kinds a new icon carries unless told otherwise: a classic picture for every Workbench,
 // an OS 3.5 colour picture for 3.5 and later, which OS 4 and AROS show too.
 inline constexpr IconKinds kDefaultKinds = unsigned(IconKind::Classic) | unsigned(IconKind::Colour);
+// The kinds besides the classic picture and a PNG icon's, which an icon can do without.
+inline constexpr IconKinds kDroppableKinds =
+    unsigned(IconKind::NewIcon) | unsigned(IconKind::Colour) | unsigned(IconKind::Argb);
 // The kinds asked for, with the classic picture a NewIcon or colour picture needs; refuses a
 // PNG icon together with any other kind (it has no room for them).
 IconKinds CompleteKinds(IconKinds kinds);
@@ -206,6 +213,12 @@ std::vector<std::uint8_t> MakeIcon(const IconRecipe& recipe);
 // a new icon of the other sort carrying the same type, tools, tooltypes, stack and position.
 void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds kinds,
                  const PictureOptions& options);
+// New pictures from a picture, as `bitloom-icon set --picture` and the window make them: of
+// the kinds asked for (nothing: those the icon holds), completed as CompleteKinds does. Kinds
+// asked for leave out the icon's NewIcon, colour and ARGB pictures of other kinds, which would
+// still show the old picture. Whether the icon's bytes changed.
+bool ReplacePictures(IconDocument& document, const RgbaImage& picture,
+                     std::optional<IconKinds> kinds, const PictureOptions& options);
 // The pictures of an icon's best layer: the normal one, and the selected one when the icon
 // holds one of its own (not the one a reader draws for an icon without).
 struct OwnPictures {

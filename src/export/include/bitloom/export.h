@@ -1,4 +1,5 @@
-// Writing a picture as a BMP, JPEG, PNG or TIFF file, and the save flow around it.
+// Writing a picture as a BMP, JPEG, PNG or TIFF file (the save dialog's model and the save
+// flow are the viewer's: bitloom/save_dialog.h).
 #pragma once
 
 #include <bitloom/atomic_file.h>
@@ -17,7 +18,8 @@ namespace bitloom {
 
 enum class ImageFormat { Bmp, Jpeg, Png, Tiff };
 
-// One entry of the save dialog's file type list, by its 1-based index.
+// One of the four file types: the format and how names and messages spell it; `index`,
+// `description` and `pattern` are its entry in the save dialog's list.
 struct FileType {
     int index;  // 1 to 4, as the dialog reports the selected type
     ImageFormat format;
@@ -30,63 +32,17 @@ struct FileType {
 
 // The four file types in dialog order; BMP first.
 const std::vector<FileType>& FileTypes();
-// The file type of a dialog index, or null for any index outside 1 to 4.
-const FileType* FileTypeForIndex(int index);
 const FileType& FileTypeForFormat(ImageFormat format);
-// The dialog's filter, from the table: "Bitmap files (*.bmp)|*.bmp|JPEG files (*.jpg)|*.jpg|...||".
-const char* SaveFilterString();
 
-// Makes the chosen name's extension match the file type: extension is what follows the
-// last "." of the file name (empty without one), extensionPosition its offset in path.
-// Returns the path to write, or nothing for an index outside 1 to 4.
-std::optional<std::string> FixUpExtension(const std::string& path, std::size_t extensionPosition,
-                                          const std::string& extension, int fileTypeIndex);
-
-// The extension of a path's file name as a save dialog reports it: the characters after
-// the last "." of the file name, and their offset within path. A "." in a folder name does
-// not count. A name without "." or ending in "." has an empty extension and position
-// path.size(). Helps a dialog fill in SaveDialogResult.
-struct FileNameExtension {
-    std::string extension;
-    std::size_t position = 0;
-};
-FileNameExtension ExtensionOfPath(const std::string& path);
-
-// What a confirmed save dialog reports. Names are text: UTF-8 on Windows, the system's bytes
-// elsewhere (see bitloom/file_names.h).
-struct SaveDialogResult {
-    bool confirmed = false;
-    std::string path;                     // full path of the chosen file
-    int fileTypeIndex = 1;                // 1-based index of the selected file type
-    std::string extension;                // characters after the last "." of the file name
-    std::uint16_t extensionPosition = 0;  // offset of that extension within path
-};
-
-// The save dialog and the boxes of the save flow, behind an interface so the flow runs
-// without a window.
-class SaveDialog {
-  public:
-    virtual ~SaveDialog() = default;
-    // Shows the dialog with the title, the initial file name (no extension), the filter
-    // string and BMP selected; the dialog itself confirms replacing an existing file.
-    virtual SaveDialogResult Run(const std::string& title, const std::string& defaultName,
-                                 const std::string& filter) = 0;
-    // Asked when the extension fix-up turned the chosen name into that of an existing
-    // file: true to replace it.
-    virtual bool ConfirmReplace(const std::string& path) = 0;
-};
-
-// The whole save flow for one picture. Raises ImageError when the picture cannot be
-// written; the caller shows it.
-void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& defaultName,
-               const Bitmap& bitmap);
+// Refuses a picture without pixels (ImageError) for a format that cannot hold one.
+void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName);
 
 // Writers. Each encodes the whole picture in memory first, then writes it to a temporary
 // file beside the target and renames it over the target, so a failure leaves no partial
 // file and an existing file untouched; options as for files::WriteAtomically (synced to
 // disk unless they say otherwise). Failures raise ImageError.
 class Encoder {
-  public:
+public:
     virtual ~Encoder() = default;
     void EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
                       const files::AtomicWriteOptions& options = {});
@@ -100,11 +56,11 @@ class Encoder {
     virtual std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor);
 };
 class BmpEncoder : public Encoder {
-  public:
+public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 class JpegEncoder : public Encoder {
-  public:
+public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 // What the PNG writer does with a picture whose HasAlpha() is set.
@@ -132,7 +88,7 @@ struct PngOptions {
     PngLayout layout = PngLayout::AsSaved;
 };
 class PngEncoder : public Encoder {
-  public:
+public:
     PngEncoder() = default;
     explicit PngEncoder(PngAlpha alpha) : options_{alpha, PngLayout::AsSaved} {}
     explicit PngEncoder(PngOptions options) : options_(options) {}
@@ -147,7 +103,7 @@ private:
     PngOptions options_;
 };
 class TiffEncoder : public Encoder {
-  public:
+public:
     std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
 };
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace bitloom {
 
@@ -17,21 +18,24 @@ namespace detail {
 class LoadSequence;
 }
 
-// How a message box looks: the reader's error box has a warning icon, the file type
-// registration's boxes have none. Every box has one OK button.
-enum class MessageKind { Warning, Plain };
+// What a load had to say, in the order it happened: each part of the file that could not be
+// read, in the words the window's boxes and the converter's --info show.
+enum class LoadMessageKind {
+    Stopped,  // the load ended here; nothing after it was read
+    Passed,   // the part could not be read and the load went on past it
+};
 
-inline constexpr const char* kErrorCaption = "Bitloom Error";
+struct LoadMessage {
+    LoadMessageKind kind = LoadMessageKind::Stopped;
+    std::string text;
+    bool operator==(const LoadMessage&) const = default;
+};
 
-// The owner of the reader's message boxes and of the two picture areas. The window shows
-// real modal boxes; the converter prints; tests record.
-class MessageOwner {
-public:
-    virtual ~MessageOwner() = default;
-    virtual void ShowMessage(const std::string& text, const std::string& caption,
-                             MessageKind kind) = 0;
-    // Called at the end of a load that ran to its end, so the owner shows both pictures.
-    virtual void RedrawPictures() {}
+// What a load did besides leaving the pictures in the bitmaps.
+struct LoadOutcome {
+    std::vector<LoadMessage> messages;
+    // The sequence ran to its end: both pictures are to be shown.
+    bool complete = false;
 };
 
 // Where the icon's bytes come from: a file opened by path, or a buffer in memory.
@@ -60,6 +64,9 @@ public:
 std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path);
 // Reads from a buffer that must outlive the source.
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
+// Every file read whole is read here: what is left of the source from where it stands, when
+// that is no more than limit bytes; nothing, and the source untouched, when it is more.
+std::optional<std::vector<std::uint8_t>> ReadRest(IconSource& source, std::uint64_t limit);
 
 // Where a picture shown after a load came from: the planar image, a NewIcon picture, the
 // palette image (IMAG) or ARGB image of a colour icon, or a PNG icon.
@@ -77,18 +84,19 @@ extern const std::uint8_t StandardPalette[8 * 3];
 // byte 3.
 class IconReader {
 public:
-    IconReader(MessageOwner& owner, Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
+    IconReader(Bitmap& unselectedBitmap, Bitmap& selectedBitmap);
     ~IconReader();
     IconReader(const IconReader&) = delete;
     IconReader& operator=(const IconReader&) = delete;
 
     // The loading sequence: reads the file front to back and leaves the pictures in the
-    // two bitmaps, which the caller has emptied. Reports its failures itself.
-    void LoadIconFile(const std::filesystem::path& path);
+    // two bitmaps, which the caller has emptied, and says what went wrong. A file that cannot
+    // be opened gives no message and an incomplete load.
+    LoadOutcome LoadIconFile(const std::filesystem::path& path);
     // The same sequence over bytes in memory (tests, fuzzing, the converter).
-    void LoadIconData(std::span<const std::uint8_t> bytes);
+    LoadOutcome LoadIconData(std::span<const std::uint8_t> bytes);
     // The same sequence over any source; the source is released when the load ends.
-    void LoadIcon(std::unique_ptr<IconSource> source);
+    LoadOutcome LoadIcon(std::unique_ptr<IconSource> source);
 
     // Pictures of more pixels are refused before they are made, with a box saying so, as
     // RenderOptions::maxPicturePixels does; the default is what a bitmap may hold.

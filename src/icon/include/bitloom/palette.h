@@ -4,9 +4,11 @@
 
 #include <bitloom/limits.h>
 
+#include <bitloom/result.h>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +32,18 @@ enum class PaletteName {
 };
 
 // "auto", "magicwb", "wb13", "wb2".
+// The names of the palettes as the command lines and the settings spell them, in the order
+// the choices are offered.
+struct PaletteNameEntry {
+    PaletteName name;
+    const char* text;
+};
+inline constexpr PaletteNameEntry kPaletteNames[] = {
+    {PaletteName::Auto, "auto"},
+    {PaletteName::MagicWB, "magicwb"},
+    {PaletteName::Wb13, "wb13"},
+    {PaletteName::Wb2, "wb2"},
+};
 const char* PaletteNameText(PaletteName name);
 std::optional<PaletteName> ParsePaletteName(std::string_view text);
 
@@ -45,11 +59,10 @@ PaletteName ChoosePalette(PaletteName name, std::uint8_t revision, int depth);
 
 // Reads a GIMP palette file's text: the line "GIMP Palette", optional "Name:" and "Columns:"
 // lines, comments ("#") and blank lines, then one colour per line as three numbers 0 to 255
-// with an optional name. Returns nothing with the reason (and its line number) in errorText
-// when the text is not such a file or holds no colour or more than 256.
-std::optional<Palette> ParseGimpPalette(std::span<const std::uint8_t> text, std::string& errorText);
-// The same for a file; errorText also says when the file cannot be read or is too large.
-std::optional<Palette> ReadGimpPaletteFile(const std::filesystem::path& path,
-                                           std::string& errorText);
+// with an optional name. The error says why (with its line number) when the text is not such
+// a file or holds no colour or more than 256.
+Result<Palette> ParseGimpPalette(std::span<const std::uint8_t> text);
+// The same for a file; the error also says when the file cannot be read or is too large.
+Result<Palette> ReadGimpPaletteFile(const std::filesystem::path& path);
 
 }  // namespace bitloom

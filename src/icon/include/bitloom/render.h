@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bitloom {
 
@@ -27,13 +28,31 @@ enum class IconLayer {
     NewIcon,  // the "IM1=" and "IM2=" pictures
     Colour,   // the IMAG or ARGB pictures of the colour icon block, or a PNG icon's pictures
 };
-// "best", "classic", "newicon", "colour".
+// The layers' names as the command line and the settings spell them, in the order offered.
+struct IconLayerEntry {
+    IconLayer layer;
+    const char* text;
+};
+inline constexpr IconLayerEntry kIconLayerNames[] = {
+    {IconLayer::Best, "best"},
+    {IconLayer::Classic, "classic"},
+    {IconLayer::NewIcon, "newicon"},
+    {IconLayer::Colour, "colour"},
+};
 const char* IconLayerName(IconLayer layer);
 std::optional<IconLayer> ParseIconLayer(std::string_view text);
 
 enum class SelectedMode {
     Stored,     // the selected picture the icon holds, or none
     Workbench,  // a classic icon without one gets the picture Workbench highlights it with
+};
+struct SelectedModeEntry {
+    SelectedMode mode;
+    const char* text;
+};
+inline constexpr SelectedModeEntry kSelectedModeNames[] = {
+    {SelectedMode::Stored, "stored"},
+    {SelectedMode::Workbench, "workbench"},
 };
 // From "stored" or "workbench".
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text);
@@ -60,13 +79,15 @@ struct RenderOptions {
     // their alpha.
     bool classicTransparency = false;
     SelectedMode selected = SelectedMode::Stored;
-    // Pictures of more pixels are refused before they are made: the load ends with a box
+    // Pictures of more pixels are refused before they are made: the load ends with a message
     // saying so. Hosts that run for other programs pass kMaxHostPicturePixels; the default
     // is what a bitmap may hold.
     std::uint64_t maxPicturePixels = Bitmap::kMaxPixelBytes / 4;
 };
 
 struct RenderResult {
+    // What the loading sequence had to say, in order.
+    std::vector<LoadMessage> messages;
     // The loading sequence ran to its end, or the layer asked for was decoded before a later
     // part of the file failed: the pictures are to be shown.
     bool shown = false;
@@ -83,14 +104,12 @@ struct RenderResult {
     std::uint16_t gadgetFlags = 0;
 };
 
-// Loads the icon into the two pictures (emptied first) with the options. Messages go to the
-// owner as the loading sequence shows them; the owner's RedrawPictures is called once the
-// pictures are final, when `shown`. A file that cannot be opened shows nothing.
+// Loads the icon into the two pictures (emptied first) with the options; the result says what
+// the loading sequence said and whether the pictures are to be shown. A source that could not
+// be opened (null) gives no message and nothing to show.
 RenderResult RenderIcon(std::unique_ptr<IconSource> source, const RenderOptions& options,
-                        MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
-RenderResult RenderIconFile(const std::filesystem::path& path, const RenderOptions& options,
-                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
+                        Bitmap& unselected, Bitmap& selected);
 RenderResult RenderIconData(std::span<const std::uint8_t> bytes, const RenderOptions& options,
-                            MessageOwner& owner, Bitmap& unselected, Bitmap& selected);
+                            Bitmap& unselected, Bitmap& selected);
 
 }  // namespace bitloom

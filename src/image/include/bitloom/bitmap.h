@@ -23,12 +23,12 @@ private:
 
 // Codes carried by ImageError.
 enum ImageErrorCode : int {
-    kErrorFileAccess = -1,     // the file could not be created or replaced
-    kErrorOutOfMemory = -2,    // a picture or buffer could not get its memory
-    kErrorEncoding = -3,       // a library refused or failed to encode the picture
-    kErrorEmptyPicture = -4,   // a format that cannot hold a picture of 0 by 0 pixels
+    kErrorFileAccess = -1,         // the file could not be created or replaced
+    kErrorOutOfMemory = -2,        // a picture or buffer could not get its memory
+    kErrorEncoding = -3,           // a library refused or failed to encode the picture
+    kErrorEmptyPicture = -4,       // a format that cannot hold a picture of 0 by 0 pixels
     kErrorPictureUnreadable = -5,  // a picture file that is not one or cannot be decoded
-    kErrorIconLimit = -6,      // a picture too large or with too many colours for an icon kind
+    kErrorIconLimit = -6,          // a picture too large or with too many colours for an icon kind
 };
 
 // A 32-bit picture: each pixel is four bytes, blue, green, red and one byte that
@@ -57,7 +57,6 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Empty() const { return width_ == 0 || height_ == 0; }
-    int BitsPerPixel() const { return 32; }
     bool HasAlpha() const { return alpha_; }
     std::size_t BytesPerLine() const { return std::size_t(width_) * 4; }
 

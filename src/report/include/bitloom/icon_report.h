@@ -5,6 +5,7 @@
 
 #include <bitloom/icon.h>
 #include <bitloom/icon_info.h>
+#include <bitloom/render.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,11 +16,8 @@
 
 namespace bitloom {
 
-// A message box as the window shows it.
-struct ShownMessage {
-    std::string caption;
-    std::string text;
-};
+// The caption of the window's box for each message of a load, which --info lists with it.
+inline constexpr const char* kErrorCaption = "Bitloom Error";
 
 struct PictureSummary {
     int width = 0;
@@ -29,8 +27,8 @@ struct PictureSummary {
 
 struct IconDescription {
     std::string path;
-    std::string error;  // why the file could not be read at all
-    std::vector<ShownMessage> messages;
+    std::string error;                  // why the file could not be read at all
+    std::vector<LoadMessage> messages;  // what the load said, in order
     PictureSummary unselected;
     PictureSummary selected;
     std::optional<IconInfo> structure;
@@ -38,6 +36,11 @@ struct IconDescription {
     std::uint8_t revision = 0;
     std::uint16_t gadgetFlags = 0;
 };
+
+// What a load of the icon gave, into its description: the messages in order, the pictures'
+// sizes and sources, the revision and the gadget flags.
+void DescribeLoad(IconDescription& description, RenderResult result, const Bitmap& unselected,
+                  const Bitmap& selected);
 
 // The inspection of a file too large to be read whole: its size and why it was not looked at.
 IconInfo NotInspected(std::uint64_t fileSize);

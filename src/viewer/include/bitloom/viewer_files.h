@@ -17,6 +17,9 @@ namespace bitloom {
 // Whether a file name ends in ".info", compared without regard to case: the rule of open,
 // drop and browse alike, as the Amiga's file systems and Windows take names.
 bool HasIconFileName(const std::filesystem::path& path);
+// Whether a file name ends in ".png", ".bmp", ".tif", ".tiff", ".jpg" or ".jpeg", in any case:
+// the pictures a drop on a picture area puts into the icon.
+bool HasPictureFileName(const std::filesystem::path& path);
 
 // A path's file name as UTF-8 text for titles and messages; bytes that are not UTF-8 show
 // as U+FFFD (the name itself is never changed).
@@ -74,10 +77,6 @@ std::optional<std::size_t> BrowseIndex(const std::vector<std::filesystem::path>&
 
 // The folder whose icons are browsed from an icon: its parent, or "." for a bare name.
 std::filesystem::path ListedFolder(const std::filesystem::path& icon);
-
-// The icon file after (step 1) or before (step -1) the given one in its folder's order,
-// also when that file is no longer there; nothing at either end.
-std::optional<std::filesystem::path> NeighbourIcon(const std::filesystem::path& icon, int step);
 
 // Why a file could not be opened for reading (it is missing, a folder, or unreadable), in
 // the words of the status line.

@@ -26,6 +26,16 @@ int ValidZoom(int zoom);
 // empty picture or area.
 double FitScale(int width, int height, int areaWidth, int areaHeight);
 
+// The scale a picture of width by height shows at with a zoom, in an area of areaWidth by
+// areaHeight pixels of the screen with pixelsPerPoint of them to a point: the zoom itself, or
+// for kFitZoom the fitting scale in points.
+double ShownScale(int zoom, int width, int height, int areaWidth, int areaHeight,
+                  int pixelsPerPoint = 1);
+
+// The side of a picture at a scale in pixels of the screen, at least one; nothing for an empty
+// picture.
+int ShownSide(int side, double scale);
+
 // The zoom after Zoom In or Zoom Out, from the zoom in force and the scale the pictures are
 // shown at (which differs from the zoom when they are fitted): the next whole step above
 // (below) the scale shown, or the zoom in force when there is none.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/result.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,23 +21,23 @@ struct HostPictures {
     Bitmap selected;
 };
 
-// Loads the icon in bytes. Returns an empty text on success: the normal picture is there,
-// the selected one when the icon has it. Otherwise the first message the load showed, or
-// a text of our own when it showed none yet left no normal picture.
-std::string LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept;
+// Loads the icon in bytes. On success the normal picture is there, the selected one when the
+// icon has it. Otherwise the error is the first message of the load, or a text of our own
+// when it had none yet left no normal picture.
+Result<void> LoadIconPictures(std::span<const std::uint8_t> bytes, HostPictures& pictures) noexcept;
 
 // Largest box a thumbnail is drawn into; desktops ask for 128 to 1024, Explorer for up to 2560.
 inline constexpr int kMaxThumbnailSize = 4096;
 
 // The thumbnail every desktop shows for the icon in bytes: its normal picture with alpha,
 // enlarged by whole multiples with nearest neighbour while that fits into box by box pixels
-// (1 to kMaxThumbnailSize), or made smaller to fit. Returns an empty text, or what went
-// wrong; then thumbnail is empty.
-std::string DrawThumbnail(std::span<const std::uint8_t> bytes, int box, Bitmap& thumbnail) noexcept;
+// (1 to kMaxThumbnailSize), or made smaller to fit. On an error the thumbnail is empty.
+Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box,
+                           Bitmap& thumbnail) noexcept;
 
-// Reads a whole icon file into bytes. Returns an empty text, or why it could not: the file
-// cannot be opened, is not a regular file, or is larger than an icon file may be.
-std::string ReadIconFile(const std::string& path, std::vector<std::uint8_t>& bytes) noexcept;
+// Reads a whole icon file, or says why it could not: the file cannot be opened, is not a
+// regular file, or is larger than an icon file may be.
+Result<std::vector<std::uint8_t>> ReadIconFile(const std::string& path) noexcept;
 
 // Whether bytes may hold a whole icon file: not larger than the core allows.
 bool IconFileSizeAllowed(std::uint64_t size) noexcept;

@@ -3,7 +3,7 @@
 // of that name. The save dialogs and the save flow all plan through it.
 #pragma once
 
-#include <bitloom/export.h>
+#include <bitloom/save_dialog.h>
 
 #include <filesystem>
 #include <optional>

@@ -23,4 +23,9 @@ std::string ReplaceInvalidUtf8(std::string_view text);
 // Amiga text is ISO 8859-1; everything we show or print wants UTF-8.
 std::string Latin1ToUtf8(std::string_view text);
 
+// Text as an icon holds it (ISO 8859-1) from text as command lines, text files and windows
+// give it: UTF-8 when it is well-formed, else the bytes as they are. Nothing when a character
+// has no place in ISO 8859-1.
+std::optional<std::string> IconText(std::string_view text);
+
 }  // namespace bitloom

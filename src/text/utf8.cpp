@@ -70,4 +70,16 @@ std::string Latin1ToUtf8(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> IconText(std::string_view text) {
+    if (!IsUtf8(text)) return std::string(text);
+    std::string latin1;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [length, code] = *DecodeUtf8(text, at);
+        if (code > 0xFF) return std::nullopt;
+        latin1.push_back(char(code));
+        at += length;
+    }
+    return latin1;
+}
+
 }  // namespace bitloom

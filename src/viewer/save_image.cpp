@@ -1,9 +1,7 @@
 // The save flow: ask for a name and a file type, make the extension match the type, write.
-#include <bitloom/export.h>
 #include <bitloom/file_names.h>
+#include <bitloom/save_dialog.h>
 #include <bitloom/save_plan.h>
-
-#include "encoder_support.h"
 
 namespace bitloom {
 
@@ -17,7 +15,7 @@ void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& 
 
     // A BMP file of 0 by 0 pixels can be written, but image programs refuse it; no format
     // gets a picture without pixels from here, and nothing on disk is touched.
-    detail::RefuseEmptyPicture(bitmap, plan->type->name);
+    RefuseEmptyPicture(bitmap, plan->type->name);
 
     if (plan->askBeforeReplacing && !dialog.ConfirmReplace(files::TextFromPath(plan->path))) return;
 
