@@ -265,14 +265,14 @@ void Press(WORD key, bool up) {
 }
 
 // One key with its modifiers, or false for a name it does not know.
-bool TypeKey(std::string spec) {
+bool TypeKey(std::string keys) {
     std::vector<WORD> held;
     for (const auto& [prefix, key] : {std::pair<std::string, WORD>{"ctrl+", VK_CONTROL},
                                       {"shift+", VK_SHIFT},
                                       {"alt+", VK_MENU}}) {
-        if (spec.rfind(prefix, 0) == 0) {
+        if (keys.rfind(prefix, 0) == 0) {
             held.push_back(key);
-            spec.erase(0, prefix.size());
+            keys.erase(0, prefix.size());
         }
     }
     WORD key = 0;
@@ -280,10 +280,10 @@ bool TypeKey(std::string spec) {
         {"Return", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB}, {"End", VK_END},
         {"Home", VK_HOME},     {"Down", VK_DOWN},     {"Up", VK_UP}};
     for (const auto& [name, code] : named) {
-        if (spec == name) key = code;
+        if (keys == name) key = code;
     }
-    if (key == 0 && spec.size() == 1 && std::isalnum(static_cast<unsigned char>(spec[0]))) {
-        key = WORD(std::toupper(static_cast<unsigned char>(spec[0])));
+    if (key == 0 && keys.size() == 1 && std::isalnum(static_cast<unsigned char>(keys[0]))) {
+        key = WORD(std::toupper(static_cast<unsigned char>(keys[0])));
     }
     if (key == 0) return false;
     for (WORD modifier : held) Press(modifier, false);

@@ -109,7 +109,7 @@ const bitloom::Bitmap& EnlargedForRequest(const bitloom::Bitmap& picture, int wi
     }
 }
 
-// The largest thumbnail a desktop asks for (the "xx-large" size of the thumbnail spec).
+// The largest thumbnail a desktop asks for (the freedesktop "xx-large" thumbnail size).
 constexpr int kLargestThumbnail = 1024;
 
 // Asks the host for the size it wants the picture in; false when it wants none (it only
