@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "extreme_shapes.h"
+#include "run_program_posix.h"
 #include "temp_folder.h"
 
 namespace bitloom {
@@ -29,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadText;
 
 void WriteText(const fs::path& path, const std::string& bytes) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
@@ -75,41 +73,13 @@ bool IsWholePng(const fs::path& path) {
 
 class HostileTreeTest : public ::testing::Test {
 protected:
-    struct Result {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Result = testing::ProgramRun;
 
     // Runs bitloom-convert in the test folder; stdoutPath, when given, is opened as its
     // standard output instead of a capture file.
     Result Run(std::vector<std::string> args, const std::string& stdoutPath = {}) {
         args.insert(args.begin(), BITLOOM_CONVERT);
-        const fs::path outFile = dir / ".stdout";
-        const fs::path errFile = dir / ".stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const std::string outTarget = stdoutPath.empty() ? outFile.string() : stdoutPath;
-            const int out = open(outTarget.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-                chdir(dir.c_str()) != 0)
-                _exit(127);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        Result result;
-        int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid) return result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadText(outFile);
-        result.err = ReadText(errFile);
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return result;
+        return testing::RunProgramIn(dir, std::move(args), stdoutPath);
     }
 
     // Every entry below folder (relative), with "/" after folders.

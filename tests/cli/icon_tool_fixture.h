@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <read_whole.h>
+#include <run_program_posix.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <temp_folder.h>
@@ -22,11 +23,7 @@ using testing::ReadText;
 
 const fs::path kData = fs::path(BITLOOM_TEST_DATA_DIR) / "document";
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using RunResult = testing::ProgramRun;
 
 inline void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
@@ -38,30 +35,7 @@ protected:
     // Runs a program in the temporary folder.
     RunResult RunProgram(const char* program, std::vector<std::string> args) {
         args.insert(args.begin(), program);
-        const fs::path outFile = dir_ / ".stdout";
-        const fs::path errFile = dir_ / ".stderr";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-                ::chdir(dir_.c_str()) != 0)
-                ::_exit(127);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadText(outFile);
-        result.err = ReadText(errFile);
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return result;
+        return testing::RunProgramIn(dir_, std::move(args));
     }
     RunResult Run(std::vector<std::string> args) {
         return RunProgram(BITLOOM_ICON, std::move(args));

@@ -14,6 +14,7 @@
 #include <png.h>
 #include <pty.h>
 #include <read_whole.h>
+#include <run_program_posix.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <temp_folder.h>
@@ -39,11 +40,8 @@ const char* const kNewIconSample = "NewIcons-new.info";
 const char* const kPlanarSample = "planar-Eric_Gerard-New.info";
 const char* const kDrawerSample = "drawer-Roman_Patzner-check.info";
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::RunProgramIn;
+using RunResult = testing::ProgramRun;
 
 using testing::ReadText;
 using testing::ReadWhole;
@@ -109,27 +107,7 @@ protected:
     // Runs the program in the temporary folder with standard error not a terminal.
     RunResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), BITLOOM_CONVERT);
-        const fs::path outFile = dir_ / ".stdout";
-        const fs::path errFile = dir_ / ".stderr";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-                ::chdir(dir_.c_str()) != 0)
-                ::_exit(127);
-            ::execv(args[0].c_str(), Argv(args).data());
-            ::_exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadText(outFile);
-        result.err = ReadText(errFile);
-        fs::remove(outFile);
-        fs::remove(errFile);
-        return result;
+        return RunProgramIn(dir_, std::move(args));
     }
 
     // Runs the program with standard error on a terminal; returns what the terminal got.
