@@ -6,11 +6,11 @@
 // Bitloom's own reader does not show as the picture: exactly for ARGB and PNG icons and for
 // pictures within the palette, within the palette's colours otherwise.
 //
-// Input: byte 0 and 1 give width and height (1 to 24; with bits 5-7 of byte 2 set, 1 to 96, 93
-// for NewIcons), byte 2 the options (bits 0-1 the selected picture: none, glow, darker, the
-// picture upside down; bit 2 dithering; bit 3 a palette of 16 colours for NewIcon and colour
-// pictures; bit 4 the picture in MagicWB's colours); the rest are the pixels, red, green, blue
-// and alpha, repeated as the picture needs.
+// Input: byte 0 and 1 give width and height (1 to 24; with bits 5-7 of byte 2 and bit 7 of
+// both set, 1 to 96 from their low 7 bits, 93 for NewIcons), byte 2 the options (bits 0-1 the
+// selected picture: none, glow, darker, the picture upside down; bit 2 dithering; bit 3 a palette
+// of 16 colours for NewIcon and colour pictures; bit 4 the picture in MagicWB's colours); the rest
+// are the pixels, red, green, blue and alpha, repeated as the picture needs.
 #include <bitloom/alpha.h>
 #include <bitloom/encode.h>
 #include <bitloom/render.h>
@@ -49,21 +49,30 @@ constexpr IconLayer kLayer = IconLayer::Colour;
 #endif
 constexpr bool kTrueColour = kKind == IconKind::Argb || kKind == IconKind::Png;
 // Sides up to the largest the kind holds, or a little over the NewIcon limit for the others,
-// for one input in eight (bits 5 to 7 of byte 2 set); the others have sides of up to 24, which
-// reach the same branches at a fraction of the cost under the sanitizers.
+// for one input in 32 (bits 5 to 7 of byte 2 and the top bits of bytes 0 and 1 set); the others
+// have sides of up to 24, which reach the same branches at a fraction of the cost under the
+// sanitizers. (With one in eight, the large pictures took two thirds of the time.)
 constexpr int kMaxSide = kKind == IconKind::NewIcon ? kMaxNewIconEncodeSide : 96;
 constexpr int kSmallSide = 24;
 constexpr std::uint8_t kLargeSides = 0xE0;
+constexpr std::uint8_t kLargeSide = 0x80;
+
+bool Large(std::span<const std::uint8_t> data) {
+    return data.size() > 2 && (data[2] & kLargeSides) == kLargeSides &&
+           (data[0] & kLargeSide) != 0 && (data[1] & kLargeSide) != 0;
+}
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "fuzz_icon_encode: %s\n", what.c_str());
     std::abort();
 }
 
-RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB, bool large) {
+RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB) {
+    const bool large = Large(data);
     const int side = large ? kMaxSide : kSmallSide;
-    const int width = data.size() > 0 ? data[0] % side + 1 : 1;
-    const int height = data.size() > 1 ? data[1] % side + 1 : 1;
+    const std::uint8_t mask = large ? std::uint8_t(~kLargeSide) : 0xFF;
+    const int width = data.size() > 0 ? (data[0] & mask) % side + 1 : 1;
+    const int height = data.size() > 1 ? (data[1] & mask) % side + 1 : 1;
     const auto pixels = data.size() > 3 ? data.subspan(3) : std::span<const std::uint8_t>();
     RgbaImage picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0)};
     const Palette palette = NamedPalette(PaletteName::MagicWB);
@@ -153,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t options = size > 2 ? data[2] : 0;
     IconRecipe recipe;
     recipe.kinds = unsigned(kKind);
-    recipe.picture = Picture(input, (options & 16) != 0, (options & kLargeSides) == kLargeSides);
+    recipe.picture = Picture(input, (options & 16) != 0);
     const SelectedKind selected[] = {SelectedKind::None, SelectedKind::Glow, SelectedKind::Darker,
                                      SelectedKind::Picture};
     recipe.options.selectedKind = selected[options & 3];
