@@ -129,9 +129,10 @@ void CheckPicture(const RgbaImage& given, const Bitmap& shown, const IconRecipe&
     if (shown.Width() != given.width || shown.Height() != given.height)
         Fail("the picture changed size");
     for (int y = 0; y < given.height; ++y) {
+        const std::uint8_t* line = shown.Line(y);
         for (int x = 0; x < given.width; ++x) {
             const std::uint8_t* want = given.Pixel(x, y);
-            const auto got = StraightRgba(shown, x, y);
+            const auto got = StraightRgba(line + 4 * std::size_t(x), shown.HasAlpha());
             if (kKind == IconKind::Classic) {
                 // Classic pictures carry no alpha: a clear pixel is colour 0.
                 if (want[3] < kOpaqueFrom &&
