@@ -7,10 +7,11 @@
 // pictures within the palette, within the palette's colours otherwise.
 //
 // Input: byte 0 and 1 give width and height (1 to 24; with bits 5-7 of byte 2 and bit 7 of
-// both set, 1 to 96 from their low 7 bits, 93 for NewIcons), byte 2 the options (bits 0-1 the
-// selected picture: none, glow, darker, the picture upside down; bit 2 dithering; bit 3 a palette
-// of 16 colours for NewIcon and colour pictures; bit 4 the picture in MagicWB's colours); the rest
-// are the pixels, red, green, blue and alpha, repeated as the picture needs.
+// both set, 1 to 96 from their low 7 bits, 93 for NewIcons, the height then 1 to 24 when the
+// width is over 24), byte 2 the options (bits 0-1 the selected picture: none, glow, darker, the
+// picture upside down; bit 2 dithering; bit 3 a palette of 16 colours for NewIcon and colour
+// pictures; bit 4 the picture in MagicWB's colours); the rest are the pixels, red, green, blue
+// and alpha, repeated as the picture needs.
 #include <bitloom/alpha.h>
 #include <bitloom/encode.h>
 #include <bitloom/render.h>
@@ -48,10 +49,12 @@ constexpr IconLayer kLayer = IconLayer::Colour;
 #error "define one of BITLOOM_FUZZ_KIND_classic, _newicon, _colour, _argb, _png"
 #endif
 constexpr bool kTrueColour = kKind == IconKind::Argb || kKind == IconKind::Png;
-// Sides up to the largest the kind holds, or a little over the NewIcon limit for the others,
-// for one input in 32 (bits 5 to 7 of byte 2 and the top bits of bytes 0 and 1 set); the others
-// have sides of up to 24, which reach the same branches at a fraction of the cost under the
-// sanitizers. (With one in eight, the large pictures took two thirds of the time.)
+// A side up to the largest the kind holds, or a little over the NewIcon limit for the others,
+// for one input in 32 (bits 5 to 7 of byte 2 and the top bits of bytes 0 and 1 set), the other
+// side then at most 24 when the width is long; the others have sides of up to 24. They reach the
+// same branches at a fraction of the cost under the sanitizers: large pictures took two thirds
+// of the time with one input in eight, and with both sides long the fuzzer's corpus, which
+// keeps whatever runs a loop more often, soon held them for four fifths of its pixels.
 constexpr int kMaxSide = kKind == IconKind::NewIcon ? kMaxNewIconEncodeSide : 96;
 constexpr int kSmallSide = 24;
 constexpr std::uint8_t kLargeSides = 0xE0;
@@ -72,7 +75,8 @@ RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB) {
     const int side = large ? kMaxSide : kSmallSide;
     const std::uint8_t mask = large ? std::uint8_t(~kLargeSide) : 0xFF;
     const int width = data.size() > 0 ? (data[0] & mask) % side + 1 : 1;
-    const int height = data.size() > 1 ? (data[1] & mask) % side + 1 : 1;
+    int height = data.size() > 1 ? (data[1] & mask) % side + 1 : 1;
+    if (width > kSmallSide) height = (height - 1) % kSmallSide + 1;  // one long side at most
     const auto pixels = data.size() > 3 ? data.subspan(3) : std::span<const std::uint8_t>();
     RgbaImage picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0)};
     const Palette palette = NamedPalette(PaletteName::MagicWB);
