@@ -411,7 +411,7 @@ struct Totals {
 std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::string& why) {
     IconFile file = ReadIconFile(path, kMaxIconFileBytes);
     if (file.openError) {
-        why = OpenFailureText(file.openError);
+        why = OpenFailureText(*file.openError);
         return std::nullopt;
     }
     if (!file.whole) {

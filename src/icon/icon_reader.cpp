@@ -84,7 +84,8 @@ IconReader::~IconReader() = default;
 
 LoadOutcome IconReader::LoadIconFile(const std::filesystem::path& path) {
     // A file that cannot be opened ends the load at once: no message and nothing to show.
-    return LoadIcon(OpenIconFile(path));
+    Result<std::unique_ptr<IconSource>> file = OpenIconFile(path);
+    return LoadIcon(file ? std::move(file).value() : nullptr);
 }
 
 LoadOutcome IconReader::LoadIconData(std::span<const std::uint8_t> bytes) {

@@ -3,7 +3,9 @@
 #include "read_only_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace bitloom {
 namespace {
@@ -129,13 +131,21 @@ private:
     std::size_t position_ = 0;
 };
 
+// Why a file could not be opened: the reader refuses anything but a regular file with
+// EINVAL (a folder with EISDIR, which the system's words describe well).
+Error OpenFailure(int cause) {
+    if (cause == EINVAL) return {ErrorCode::FileAccess, "not a regular file"};
+    return {ErrorCode::FileAccess, std::generic_category().message(cause)};
+}
+
 }  // namespace
 
-std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path) {
-    if (path.empty()) return nullptr;
-    std::unique_ptr<detail::ReadOnlyFile> file = detail::ReadOnlyFile::Open(path);
-    if (!file) return nullptr;
-    return std::make_unique<FileSource>(std::move(file));
+Result<std::unique_ptr<IconSource>> OpenIconFile(const std::filesystem::path& path) {
+    errno = 0;
+    std::unique_ptr<detail::ReadOnlyFile> file =
+        path.empty() ? nullptr : detail::ReadOnlyFile::Open(path);
+    if (!file) return OpenFailure(path.empty() || errno == 0 ? ENOENT : errno);
+    return std::unique_ptr<IconSource>(std::make_unique<FileSource>(std::move(file)));
 }
 
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes) {
