@@ -89,7 +89,7 @@ struct ConvertSettings {
 // else a terminal could act on, in PATH or TEXT, escaped.
 std::string MessageLine(const std::string& path, const std::string& text);
 
-// The text for an icon file that could not be opened, from the errno of the failed open.
+// The text for an icon file that could not be opened, from why the open failed.
 std::string OpenFailureText(const Error& error);
 
 // The memory the job for an icon may need, from what the icon's headers claim: its two
