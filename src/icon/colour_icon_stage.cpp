@@ -39,8 +39,7 @@ Result<void> detail::LoadSequence::RunPngIcon() {
     if (iconFile->Size() > kMaxIconFileBytes) return TooLarge();
     const auto bytes = ReadPart(*iconFile, 0, std::size_t(iconFile->Size()));
     IconPictures pictures;
-    if (std::string errorText; !DecodePngIcon(bytes, pictures, errorText))
-        return BadData(std::move(errorText));
+    if (Result<void> decoded = DecodePngIcon(bytes, pictures); !decoded) return decoded;
     CopyPicture(pictures.unselected, unselectedBitmap);
     CopyPicture(pictures.selected, selectedBitmap);
     unselectedSource = pictures.unselectedSource;
@@ -78,8 +77,7 @@ Result<void> detail::LoadSequence::RunColourIconStage() {
     const ColourIconInfo block = detail::WalkColourIconBlock(bytes, 0);
     // Everything is decoded aside first, so a failure leaves the pictures decoded before.
     IconPictures pictures;
-    if (std::string errorText; !DecodeColourIcon(bytes, block, pictures, errorText))
-        return BadData(std::move(errorText));
+    if (Result<void> decoded = DecodeColourIcon(bytes, block, pictures); !decoded) return decoded;
     if (pictures.unselectedSource != PictureSource::None) {
         CopyPicture(pictures.unselected, unselectedBitmap);
         unselectedSource = pictures.unselectedSource;

@@ -8,6 +8,7 @@
 #include <bitloom/icon.h>
 #include <bitloom/result.h>
 
+#include "bad_data.h"
 #include "indexed_picture.h"
 #include "structure_walk.h"
 
@@ -26,11 +27,6 @@ enum class NewIconFound {
     Picture,  // decoded into the bitmap
     None,     // no line with the prefix: the picture decoded before stays
 };
-
-// The failure of a reader operation on bytes that are not what the format says.
-inline Error BadData(std::string message) {
-    return {ErrorCode::BadData, std::move(message)};
-}
 
 class LoadSequence {
 public:
