@@ -131,10 +131,12 @@ private:
     std::size_t position_ = 0;
 };
 
-// Why a file could not be opened: the reader refuses anything but a regular file with
-// EINVAL (a folder with EISDIR, which the system's words describe well).
+// Why a file could not be opened. The reader refuses anything but a regular file: a folder
+// with EISDIR, which the system's words describe well, anything else with EINVAL. Those are
+// files of a kind that is not read; every other cause is the system's.
 Error OpenFailure(int cause) {
-    if (cause == EINVAL) return {ErrorCode::FileAccess, "not a regular file"};
+    if (cause == EINVAL) return {ErrorCode::Unsupported, "not a regular file"};
+    if (cause == EISDIR) return {ErrorCode::Unsupported, std::generic_category().message(cause)};
     return {ErrorCode::FileAccess, std::generic_category().message(cause)};
 }
 

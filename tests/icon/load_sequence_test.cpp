@@ -216,23 +216,25 @@ TEST(OpenIconFile, SaysWhyAFileCannotBeOpened) {
     const std::string fifo = folder / "pipe.info";
     struct Case {
         std::string path;
+        ErrorCode code;
         std::string message;
     };
+    // Files of a kind that is not read, and files the system cannot open.
     std::vector<Case> cases = {
-        {"", std::generic_category().message(ENOENT)},
-        {folder / "missing.info", std::generic_category().message(ENOENT)},
-        {folder / "Drawer.info", std::generic_category().message(EISDIR)},
+        {"", ErrorCode::FileAccess, std::generic_category().message(ENOENT)},
+        {folder / "missing.info", ErrorCode::FileAccess, std::generic_category().message(ENOENT)},
+        {folder / "Drawer.info", ErrorCode::Unsupported, std::generic_category().message(EISDIR)},
     };
 #ifndef _WIN32
     // A pipe neither stalls the open nor is read.
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    cases.push_back({fifo, "not a regular file"});
-    cases.push_back({"/dev/null", "not a regular file"});
+    cases.push_back({fifo, ErrorCode::Unsupported, "not a regular file"});
+    cases.push_back({"/dev/null", ErrorCode::Unsupported, "not a regular file"});
 #endif
     for (const Case& c : cases) {
         const Result<std::unique_ptr<IconSource>> opened = OpenIconFile(c.path);
         ASSERT_FALSE(opened) << c.path;
-        EXPECT_EQ(opened.error(), (Error{ErrorCode::FileAccess, c.message})) << c.path;
+        EXPECT_EQ(opened.error(), (Error{c.code, c.message})) << c.path;
     }
 }
 

@@ -60,9 +60,10 @@ public:
 };
 
 // Opens a regular file read-only, letting other programs go on using it. When it cannot be
-// opened, the error (code FileAccess) says why, as the end of a sentence that begins "Cannot
-// open file: ": "not a regular file" for a pipe, device or other file that is not a regular
-// one, else the system's words for the cause ("Is a directory" for a folder).
+// opened, the error says why, as the end of a sentence that begins "Cannot open file: ": for
+// a folder (code Unsupported) the system's words "Is a directory", for a pipe, device or other
+// file that is not a regular one (Unsupported) "not a regular file", and for every other
+// cause (FileAccess) the system's words for it.
 Result<std::unique_ptr<IconSource>> OpenIconFile(const std::filesystem::path& path);
 // Reads from a buffer that must outlive the source.
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
