@@ -12,6 +12,7 @@
 #include <bitloom/file_names.h>
 #include <bitloom/icon_document.h>
 #include <bitloom/limits.h>
+#include <bitloom/result.h>
 #include <bitloom/utf8.h>
 #include <bitloom/version.h>
 
@@ -408,16 +409,12 @@ struct Totals {
 };
 
 // The bytes of a whole icon file, or why they cannot be had.
-std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::string& why) {
+Result<std::vector<std::uint8_t>> ReadIcon(const std::string& path) {
     IconFile file = ReadIconFile(path, kMaxIconFileBytes);
-    if (file.openError) {
-        why = OpenFailureText(file.openError);
-        return std::nullopt;
-    }
+    if (file.openError) return Error{ErrorCode::FileAccess, OpenFailureText(file.openError)};
     if (!file.whole) {
-        why = "the file is larger than any icon (" + std::to_string(kMaxIconFileBytes >> 20) +
-              " MiB)";
-        return std::nullopt;
+        return Error{ErrorCode::TooLarge, "the file is larger than any icon (" +
+                                              std::to_string(kMaxIconFileBytes >> 20) + " MiB)"};
     }
     return std::move(file.bytes);
 }
@@ -447,9 +444,8 @@ public:
     IconReport EditIcon(const InputEntry& input) const {
         IconReport report;
         if (!input.error.empty()) return Failed(report, input.path, input.error);
-        std::string why;
-        const auto bytes = ReadIcon(input.path, why);
-        if (!bytes) return Failed(report, input.path, why);
+        const Result<std::vector<std::uint8_t>> bytes = ReadIcon(input.path);
+        if (!bytes) return Failed(report, input.path, bytes.error().message);
         std::optional<IconDocument> document;
         try {
             document = IconDocument::Read(*bytes);
@@ -539,11 +535,11 @@ private:
             if (replacing && !fs::exists(backup, ec)) {
                 std::vector<std::uint8_t> original = read;
                 if (options_.output) {
-                    std::string why;
-                    const auto old = ReadIcon(files::TextFromPath(target), why);
+                    const auto old = ReadIcon(files::TextFromPath(target));
                     if (!old) {
                         Failed(report, shown,
-                               "cannot keep " + files::TextFromPath(backup) + ": " + why);
+                               "cannot keep " + files::TextFromPath(backup) + ": " +
+                                   old.error().message);
                         return false;
                     }
                     original = *old;
@@ -655,10 +651,9 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
 }
 
 int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
-    std::string why;
-    const auto bytes = ReadIcon(options.input, why);
+    const Result<std::vector<std::uint8_t>> bytes = ReadIcon(options.input);
     if (!bytes) {
-        err << MessageLine(options.input, why);
+        err << MessageLine(options.input, bytes.error().message);
         return kExitTrouble;
     }
     try {
