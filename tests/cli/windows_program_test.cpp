@@ -113,7 +113,7 @@ RunResult Convert(const std::vector<std::wstring>& arguments) {
     return Finish(started);
 }
 
-RunResult Run(const fs::path& program, const std::vector<std::wstring>& arguments) {
+RunResult RunProgram(const fs::path& program, const std::vector<std::wstring>& arguments) {
     Started started = Start(arguments, 0, program);
     return Finish(started);
 }
@@ -187,15 +187,15 @@ TEST(ProgramsOnWindows, SlashQuestionMarkAsksEachProgramForItsHelp) {
     for (const Case& c : cases) {
         const std::string program = files::TextFromPath(c.program.filename());
         SCOPED_TRACE(program + " " + files::TextFromPath(c.asked.back()));
-        const RunResult help = Run(c.program, c.help);
-        const RunResult asked = Run(c.program, c.asked);
+        const RunResult help = RunProgram(c.program, c.help);
+        const RunResult asked = RunProgram(c.program, c.asked);
         EXPECT_EQ(asked.status, 0u) << asked.err;
         EXPECT_EQ(asked.err, "");
         EXPECT_EQ(asked.out, help.out);
         EXPECT_NE(asked.out.find(c.usage), std::string::npos) << asked.out;
     }
     // Only "/?" itself: a name that starts with it is a name.
-    const RunResult named = Run(kIconTool, {L"get", L"/?x", L"KEY"});
+    const RunResult named = RunProgram(kIconTool, {L"get", L"/?x", L"KEY"});
     EXPECT_EQ(named.status, 1u);
     EXPECT_EQ(named.out, "");
 }
