@@ -192,9 +192,6 @@ private:
     // On this thread.
     void Deliver(JobReport& report);
     void NoteWritten(const JobReport& report);
-    // Before the summary, so that it only speaks of files that are on disk; also after a
-    // stop, for the files written until then. False when one could not be flushed.
-    bool FlushFileSystems(const FileSystemFlush& flush);
 
     const Options& options_;
     std::ostream& err_;
@@ -294,15 +291,6 @@ void ConverterRun::NoteWritten(const JobReport& report) {
     }
 }
 
-bool ConverterRun::FlushFileSystems(const FileSystemFlush& flush) {
-    bool flushed = true;
-    for (const auto& failure : fileSystems_.FlushAll(flush)) {
-        err_ << "bitloom-convert: " << failure << "\n";
-        flushed = false;
-    }
-    return flushed;
-}
-
 int ConverterRun::Finish(const FileSystemFlush& flush) {
     // Said once, after what the icons before it had to say; the run stops there.
     if (folderFailure_)
@@ -310,7 +298,9 @@ int ConverterRun::Finish(const FileSystemFlush& flush) {
     folders_.RemoveEmptyMadeFolders();
     progress_.Show(totals_.icons, true);
     progress_.Clear();
-    const bool flushed = FlushFileSystems(flush);
+    // Before the summary, so that it only speaks of files that are on disk; also after a
+    // stop, for the files written until then.
+    const bool flushed = FlushAndReport(fileSystems_, flush, "bitloom-convert", err_);
     checkedOut_.Write("", true);
     if (checkedOut_.Failed()) err_ << checkedOut_.Message();
     const int stopSignal = StopRequested();

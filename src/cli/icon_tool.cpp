@@ -20,6 +20,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -570,43 +571,73 @@ private:
 // Icons between being read and their report, per worker: enough to keep every worker busy.
 constexpr std::size_t kIconsInFlightPerWorker = 16;
 
+// On a worker: one icon edited. A worker must not throw: whatever escapes one icon (memory,
+// most likely) is that icon's failure, and the run goes on.
+IconReport EditOnWorker(const IconEditor& editor, const InputEntry& input) {
+    if (StopRequested()) {
+        IconReport dropped;
+        dropped.outcome = IconReport::Outcome::Dropped;
+        return dropped;
+    }
+    try {
+        return editor.EditIcon(input);
+    } catch (const std::exception& error) {
+        IconReport report;
+        report.err = MessageLine(input.path, std::string(error.what()) + "; not changed");
+        return report;
+    }
+}
+
+void Count(const IconReport& report, Totals& totals) {
+    ++totals.icons;
+    switch (report.outcome) {
+        case IconReport::Outcome::Changed:
+            ++totals.changed;
+            break;
+        case IconReport::Outcome::AlreadySo:
+            ++totals.already;
+            break;
+        default:
+            ++totals.failed;
+            break;
+    }
+}
+
+std::string SummaryLine(const Totals& totals, bool dryRun, int stop) {
+    std::string line =
+        CountOf(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
+        (dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
+        " already so, " + std::to_string(totals.failed) + " failed";
+    if (stop) line += std::string("; interrupted by ") + SignalName(stop);
+    return line + "\n";
+}
+
+// Each input in order through the workers, until the inputs end or a stop is asked for.
+void EditAll(const SetOptions& options, const IconEditor& editor,
+             const std::function<void(IconReport&)>& deliver) {
+    OrderedPipeline<InputEntry, IconReport> pipeline(
+        options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker,
+        [&editor](InputEntry& input) { return EditOnWorker(editor, input); }, deliver);
+    InputWalker walker(options.inputs, options.recursive, std::nullopt);
+    walker.SetWork("edit");
+    while (!StopRequested()) {
+        auto input = walker.Next();
+        if (!input) break;
+        pipeline.Submit(std::move(*input));
+    }
+    pipeline.Finish();
+}
+
 int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
            const IconToolHooks& hooks) {
     const IconEditor editor(options);
     Totals totals;
     WrittenFileSystems fileSystems;
-    auto work = [&](InputEntry& input) {
-        if (StopRequested()) {
-            IconReport dropped;
-            dropped.outcome = IconReport::Outcome::Dropped;
-            return dropped;
-        }
-        // A worker must not throw: whatever escapes one icon (memory, most likely) is that
-        // icon's failure, and the run goes on.
-        try {
-            return editor.EditIcon(input);
-        } catch (const std::exception& error) {
-            IconReport report;
-            report.err = MessageLine(input.path, std::string(error.what()) + "; not changed");
-            return report;
-        }
-    };
-    auto deliver = [&](IconReport& report) {
+    const auto deliver = [&](IconReport& report) {
         if (report.outcome == IconReport::Outcome::Dropped) return;
         out << report.out;
         err << report.err;
-        ++totals.icons;
-        switch (report.outcome) {
-            case IconReport::Outcome::Changed:
-                ++totals.changed;
-                break;
-            case IconReport::Outcome::AlreadySo:
-                ++totals.already;
-                break;
-            default:
-                ++totals.failed;
-                break;
-        }
+        Count(report, totals);
         if (options.sync == SyncMode::End)
             for (const auto& file : report.written)
                 fileSystems.Note(file.has_parent_path() ? file.parent_path() : fs::path("."));
@@ -615,39 +646,17 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
         IconReport report = editor.NewIcon(*options.newIcon);
         deliver(report);
     }
-    {
-        OrderedPipeline<InputEntry, IconReport> pipeline(
-            options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker, work, deliver);
-        InputWalker walker(options.inputs, options.recursive, std::nullopt);
-        walker.SetWork("edit");
-        while (!StopRequested()) {
-            auto input = walker.Next();
-            if (!input) break;
-            pipeline.Submit(std::move(*input));
-        }
-        pipeline.Finish();
-    }
+    EditAll(options, editor, deliver);
     // Before the summary, so that it only speaks of files that are on disk.
-    bool flushFailed = false;
-    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
-        err << kProgram << ": " << failure << "\n";
-        flushFailed = true;
-    }
+    const bool flushed = FlushAndReport(fileSystems, hooks.flushFileSystem, kProgram, err);
     out.flush();
     const bool outFailed = !out;
     if (outFailed) err << kProgram << ": cannot write to standard output\n";
     const int stop = StopRequested();
-    if (!options.quiet || stop) {
-        std::string line =
-            CountOf(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
-            (options.dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
-            " already so, " + std::to_string(totals.failed) + " failed";
-        if (stop) line += std::string("; interrupted by ") + SignalName(stop);
-        err << line << "\n";
-    }
+    if (!options.quiet || stop) err << SummaryLine(totals, options.dryRun, stop);
     err << std::flush;
     if (stop) return ExitStatusForSignal(stop);
-    return totals.failed == 0 && !flushFailed && !outFailed ? kExitClean : kExitTrouble;
+    return totals.failed == 0 && flushed && !outFailed ? kExitClean : kExitTrouble;
 }
 
 int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
