@@ -131,6 +131,29 @@ std::vector<std::string_view> SplitCommas(std::string_view text) {
     }
 }
 
+// "X,Y" in whole numbers; none for anything else, and for the one pair that stands for no
+// position.
+std::optional<IconPosition> ParsePosition(std::string_view text) {
+    const auto parts = SplitCommas(text);
+    if (parts.size() != 2) return std::nullopt;
+    const auto x = ParseNumber<std::int32_t>(parts[0]);
+    const auto y = ParseNumber<std::int32_t>(parts[1]);
+    if (!x || !y || (*x == kNoPosition && *y == kNoPosition)) return std::nullopt;
+    return IconPosition{*x, *y};
+}
+
+// "X,Y,WIDTH,HEIGHT", each in the range of its field.
+std::optional<DrawerWindow> ParseDrawerWindow(std::string_view text) {
+    const auto parts = SplitCommas(text);
+    if (parts.size() != 4) return std::nullopt;
+    const auto left = ParseNumber<std::int16_t>(parts[0]);
+    const auto top = ParseNumber<std::int16_t>(parts[1]);
+    const auto width = ParseNumber<std::uint16_t>(parts[2]);
+    const auto height = ParseNumber<std::uint16_t>(parts[3]);
+    if (!left || !top || !width || !height) return std::nullopt;
+    return DrawerWindow{*left, *top, *width, *height};
+}
+
 std::string Latin1Text(const std::string& text, const std::string& what) {
     const auto converted = IconText(text);
     if (!converted)
@@ -200,33 +223,21 @@ Edit ReadEdit(EditKind kind, const std::string& option, const std::string& argum
             edit.number = *bytes;
             break;
         }
-        case EditKind::Position: {
+        case EditKind::Position:
             if (argument == "none") break;
-            const auto parts = SplitCommas(argument);
-            const auto x = parts.size() == 2 ? ParseNumber<std::int32_t>(parts[0]) : std::nullopt;
-            const auto y = parts.size() == 2 ? ParseNumber<std::int32_t>(parts[1]) : std::nullopt;
-            if (!x || !y || (*x == kNoPosition && *y == kNoPosition))
-                throw invalid("a position is X,Y (whole numbers) or none");
-            edit.position = IconPosition{*x, *y};
+            edit.position = ParsePosition(argument);
+            if (!edit.position) throw invalid("a position is X,Y (whole numbers) or none");
             break;
-        }
         case EditKind::Type:
             edit.type = *IconTypeFromName(argument);
             break;
         case EditKind::Drawer: {
-            const auto parts = SplitCommas(argument);
-            const auto left =
-                parts.size() == 4 ? ParseNumber<std::int16_t>(parts[0]) : std::nullopt;
-            const auto top = parts.size() == 4 ? ParseNumber<std::int16_t>(parts[1]) : std::nullopt;
-            const auto width =
-                parts.size() == 4 ? ParseNumber<std::uint16_t>(parts[2]) : std::nullopt;
-            const auto height =
-                parts.size() == 4 ? ParseNumber<std::uint16_t>(parts[3]) : std::nullopt;
-            if (!left || !top || !width || !height)
+            const auto window = ParseDrawerWindow(argument);
+            if (!window)
                 throw invalid(
                     "a drawer window is X,Y,WIDTH,HEIGHT: X and Y from -32768 to 32767, "
                     "WIDTH and HEIGHT from 0 to 65535");
-            edit.window = {*left, *top, *width, *height};
+            edit.window = *window;
             break;
         }
         case EditKind::View:
