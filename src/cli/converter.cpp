@@ -188,6 +188,7 @@ public:
 private:
     // On a worker.
     JobReport Work(IconJob& job);
+    // The failure of an icon whose work threw: what escaped it is its message.
     JobReport ReportOfEscaped(const IconJob& job, const std::exception& error) const;
     // On this thread.
     void Deliver(JobReport& report);
