@@ -1,4 +1,4 @@
-// Writes the key layout into the Windows registry under HKEY_CLASSES_ROOT.
+// Writes the registration's keys into the Windows registry under HKEY_CLASSES_ROOT.
 #include "registry_file_type.h"
 
 #include <windows.h>

@@ -334,7 +334,7 @@ TEST_F(FreedesktopWriterTest, SkipsUpdateToolsThatAreNotInstalled) {
     EXPECT_FALSE(Exists(data + "/applications/mimeinfo.cache"));
 }
 
-TEST_F(FreedesktopWriterTest, MarkupInTheTableReachesTheMimeDatabaseUnchanged) {
+TEST_F(FreedesktopWriterTest, MarkupInTheExtensionReachesTheMimeDatabaseUnchanged) {
     if (!ToolInstalled("update-mime-database")) GTEST_SKIP() << "shared-mime-info is missing";
     const std::string extension = ".ïn&f<o>\"'";
     FreedesktopWriter writer("/usr/bin/bitloom", FreedesktopFolders::FromEnvironment());
