@@ -78,10 +78,10 @@ using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 // The library allocates dozens of blocks for every picture it reduces, among them a colour table
 // of some 200 KB whatever the picture's size. Under AddressSanitizer every allocation records
-// its stack and a block that large is a fresh mapping each time, which cost the fuzzers a third
-// of their time; this allocator keeps each thread's freed blocks for the next ones of the same
-// size class. Only the library's own blocks come from it: it is not built with the sanitizers,
-// so they would see no fault in them anyway. (Release builds need none of it.)
+// its stack and a block that large is a fresh mapping each time, which cost the fuzzers much of
+// their time; this allocator keeps each thread's freed blocks for the next ones of the same
+// size class. Only the library's own blocks come from it, and the library is not built with
+// the sanitizers, so nothing they would see is hidden. (Release builds need none of it.)
 struct alignas(std::max_align_t) BlockHeader {
     std::size_t sizeClass;  // the block holds 2^sizeClass bytes
 };
