@@ -438,6 +438,8 @@ public:
         // Icons are named by the user: a link to one is written through, but a device or
         // pipe in its place is left alone.
         fileOptions_.specialFiles = files::AtomicWriteOptions::SpecialFiles::Refuse;
+        // Each failure is said with the file it was about and "; not changed".
+        fileOptions_.failureText = files::CauseText;
         // Where a file system cannot be flushed as a whole, the flush at the end becomes
         // one of each file as it is written.
         fileOptions_.syncToDisk = options.sync == SyncMode::Each ||
@@ -513,8 +515,9 @@ private:
         if (!same && !Write(report, input.path, target, *bytes, edited)) return report;
         for (const auto& e : exports) {
             const fs::path file = files::PathFromText(e.file);
-            if (const auto error = files::WriteAtomically(file, e.text, fileOptions_))
-                return Failed(report, e.file, "cannot write the tooltypes: " + error.message());
+            if (const auto written = files::WriteAtomically(file, e.text, fileOptions_); !written)
+                return Failed(report, e.file,
+                              "cannot write the tooltypes: " + written.error().message);
             report.written.push_back(file);
         }
         report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
@@ -548,9 +551,11 @@ private:
                     }
                     original = *old;
                 }
-                if (const auto error = files::WriteAtomically(backup, original, fileOptions_)) {
-                    Failed(report, shown,
-                           "cannot keep " + files::TextFromPath(backup) + ": " + error.message());
+                if (const auto kept = files::WriteAtomically(backup, original, fileOptions_);
+                    !kept) {
+                    Failed(
+                        report, shown,
+                        "cannot keep " + files::TextFromPath(backup) + ": " + kept.error().message);
                     return false;
                 }
                 report.written.push_back(backup);
@@ -558,9 +563,9 @@ private:
         }
         files::AtomicWriteOptions replacing = fileOptions_;
         if (!options_.output) replacing.expect = files::AtomicWriteOptions::Expect::Replacement;
-        if (const auto error = files::WriteAtomically(target, edited, replacing)) {
+        if (const auto written = files::WriteAtomically(target, edited, replacing); !written) {
             Failed(report, shown,
-                   "cannot write " + files::TextFromPath(target) + ": " + error.message());
+                   "cannot write " + files::TextFromPath(target) + ": " + written.error().message);
             return false;
         }
         report.written.push_back(target);

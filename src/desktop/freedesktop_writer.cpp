@@ -45,8 +45,8 @@ int WriteFileInFolder(const std::string& folder, const std::string& name, std::s
     const std::string path = folder + "/" + name;
     if (const int status = MakeDirectories(folder); status != 0)
         return Failed(status, failure, path);
-    if (const int status = WriteFileAtomically(path, content); status != 0)
-        return Failed(status, failure, path);
+    if (const Result<void> written = WriteFileAtomically(path, content); !written)
+        return Failed(EIO, failure, path, written.error().message);
     return 0;
 }
 

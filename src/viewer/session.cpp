@@ -358,8 +358,10 @@ bool ViewerSession::Redo() {
 
 bool ViewerSession::Write(const fs::path& path) {
     const std::vector<std::uint8_t> bytes = history_->Document().Write();
-    if (const std::error_code error = files::WriteAtomically(path, bytes)) {
-        const std::string why = error.message();
+    files::AtomicWriteOptions options;
+    options.failureText = files::CauseText;  // said in the session's own sentences
+    if (const Result<void> written = files::WriteAtomically(path, bytes, options); !written) {
+        const std::string& why = written.error().message;
         ReportFailure(path, Filled(Text(ViewerText::NotSaved), {why}));
         view_.SessionChanged();
         view_.ShowBox(Filled(Text(ViewerText::SaveIconFailed), {DisplayName(path), why}),

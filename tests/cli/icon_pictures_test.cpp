@@ -36,7 +36,7 @@ void SavePng(const RgbaImage& picture, const fs::path& path) {
             const std::uint8_t* p = picture.Pixel(x, y);
             StoreOverWhite(bitmap.Line(y) + 4 * x, p[0], p[1], p[2], p[3]);
         }
-    PngEncoder(PngAlpha::Keep).EncodeToFile(path, bitmap);
+    ASSERT_TRUE(PngEncoder(PngAlpha::Keep).EncodeToFile(path, bitmap));
 }
 
 Bytes FileBytes(const fs::path& path) {

@@ -272,7 +272,7 @@ TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
               {"selected", &reference.selected}}) {
             ASSERT_FALSE(bitmap->Empty());
             ConfirmedDialog dialog((dir_ / "saved").string(), format.fileTypeIndex);
-            SaveImage(dialog, "Save", "Unselected", *bitmap);
+            ASSERT_TRUE(SaveImage(dialog, "Save", "Unselected", *bitmap));
             const fs::path saved = dir_ / (std::string("saved.") + format.extension);
             const fs::path written = dir_ / "out" / (base + "." + picture + "." + format.extension);
             ASSERT_TRUE(fs::exists(written)) << written;
@@ -363,7 +363,8 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     // The first input's pictures stand: the planar picture is 55 pixels wide, the
     // NewIcon picture 36.
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
-    SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected);
+    ASSERT_TRUE(
+        SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected));
     EXPECT_EQ(ReadWhole(dir_ / "out/x.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
@@ -459,7 +460,7 @@ TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTrans
                 SCOPED_TRACE(written.string());
                 ASSERT_TRUE(bitmap->HasAlpha());
                 const Bytes file = ReadWhole(written);
-                EXPECT_EQ(file, PngEncoder(PngOptions{PngAlpha::Keep, layout}).Encode(*bitmap));
+                EXPECT_EQ(file, *PngEncoder(PngOptions{PngAlpha::Keep, layout}).Encode(*bitmap));
 
                 const PngRead read = ReadPng(file);
                 if (exact) {
@@ -829,7 +830,8 @@ TEST_F(ProgramTest, SeveralFoldersGivenWithRecursionEachGetTheirOwnOutputFolder)
                                "disk1/Tools/Clock.selected.png", "disk1/Tools/Clock.unselected.png",
                                "disk2/Disk.selected.png", "disk2/Disk.unselected.png"}));
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
-    SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "disk2/Disk.info").unselected);
+    ASSERT_TRUE(SaveImage(dialog, "Save", "Unselected",
+                          ReferenceLoad(dir_ / "disk2/Disk.info").unselected));
     EXPECT_EQ(ReadWhole(dir_ / "out/disk2/Disk.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 

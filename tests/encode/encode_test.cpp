@@ -75,7 +75,7 @@ TEST(EncodeCorpus, EveryKindReadsBackAsThePicture) {
         Bitmap bitmap;
         FromRgba(source, bitmap);
         const auto png = std::filesystem::path(folder.Path()) / "picture.png";
-        PngEncoder(PngAlpha::Keep).EncodeToFile(png, bitmap);
+        ASSERT_TRUE(PngEncoder(PngAlpha::Keep).EncodeToFile(png, bitmap));
         const RgbaImage picture = ReadPicture(png);
         ASSERT_EQ(Differences(picture, source, 0, 2), 0);
         const bool fewColours =
@@ -643,7 +643,7 @@ TEST(ReadPictures, EveryFormatGivesThePixels) {
     cases.push_back({"p.jpg", std::make_unique<JpegEncoder>(), 64, false});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.encoder->EncodeToFile(std::filesystem::path(folder.Path()) / c.name, bitmap);
+        ASSERT_TRUE(c.encoder->EncodeToFile(std::filesystem::path(folder.Path()) / c.name, bitmap));
         const RgbaImage read = ReadPicture(std::filesystem::path(folder.Path()) / c.name);
         ASSERT_EQ(read.width, 23);
         RgbaImage expected = picture;
@@ -696,10 +696,10 @@ TEST(ReadPictures, DamagedFilesGetAMessage) {
     TempFolder folder;
     Bitmap bitmap;
     FromRgba(Disc(16), bitmap);
-    const Bytes png = PngEncoder(PngAlpha::Keep).Encode(bitmap);
-    const Bytes bmp = BmpEncoder().Encode(bitmap);
-    const Bytes jpeg = JpegEncoder().Encode(bitmap);
-    const Bytes tiff = TiffEncoder().Encode(bitmap);
+    const Bytes png = PngEncoder(PngAlpha::Keep).Encode(bitmap).value();
+    const Bytes bmp = BmpEncoder().Encode(bitmap).value();
+    const Bytes jpeg = JpegEncoder().Encode(bitmap).value();
+    const Bytes tiff = TiffEncoder().Encode(bitmap).value();
     for (const Bytes* whole : {&png, &bmp, &jpeg, &tiff}) {
         for (std::size_t cut : {std::size_t(3), std::size_t(20), whole->size() / 2}) {
             const Bytes part(whole->begin(), whole->begin() + long(cut));

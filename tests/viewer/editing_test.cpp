@@ -238,7 +238,7 @@ protected:
         Bitmap bitmap;
         testing::FromRgba(image, bitmap);
         const fs::path target = fs::path(folder.Path()) / name;
-        const Bytes bytes = PngEncoder(PngAlpha::Keep).Encode(bitmap);
+        const Bytes bytes = PngEncoder(PngAlpha::Keep).Encode(bitmap).value();
         std::ofstream(target, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return target;

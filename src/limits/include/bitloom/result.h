@@ -10,11 +10,14 @@
 namespace bitloom {
 
 enum class ErrorCode {
-    BadData,      // the bytes are not what their format says
-    TooLarge,     // a size past what is read or made here
-    FileAccess,   // the system could not open, read or write a file
-    Unsupported,  // a valid file of a kind or variant that is not read
-    OutOfMemory,  // what a host that caught std::bad_alloc says
+    BadData,         // the bytes are not what their format says
+    TooLarge,        // a size past what is read or made here
+    FileAccess,      // the system could not open, read or write a file
+    Unsupported,     // a valid file of a kind or variant that is not read
+    OutOfMemory,     // what a host that caught std::bad_alloc says
+    BadArgument,     // a value the caller passed that the operation does not take (a scale factor)
+    NoPicture,       // a picture without pixels where one is needed
+    LibraryFailure,  // a library the work was handed to refused it; the message is its own
 };
 
 struct Error {
