@@ -571,6 +571,22 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
     }
 }
 
+// An enlargement past the largest picture there may be is said once for its icon, and none
+// of that icon's pictures is written, not even the small one; the other icons are converted.
+TEST_F(ProgramTest, AnEnlargementTooLargeToMakeIsSaidOnceAndTheIconIsNotWritten) {
+    Bytes big = testing::IconHeader({.selectRender = 0x3000});
+    testing::Append(big, testing::ImageHeader(1024, 1024, 0, 1));  // 16 times: past the limit
+    testing::Append(big, testing::SolidImage(4, 2, 1));
+    WriteFile(dir_ / "big.info", big);
+    CopySample(kPlanarSample, "a.info");
+    const RunResult r = Run({"--scale", "16", "-o", "out", "a.info", "big.info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "big.info: Out of memory creating bitmap.\n"
+              "2 icons: 1 converted, 1 failed; 2 files written\n");
+    EXPECT_EQ(FilesBelow("out"), (std::set<std::string>{"a.selected.png", "a.unselected.png"}));
+}
+
 // The pictures the window would save, read back with libpng from the compact files the
 // converter writes by default and from the --exact files: the same pixels, in far fewer
 // bytes. Planar, NewIcon, colour with transparency and ARGB pictures, with and without

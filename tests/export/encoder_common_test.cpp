@@ -97,6 +97,12 @@ TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
     }
 }
 
+TEST(MakeEncoder, AValueThatNamesNoFormatHasNoWriter) {
+    const Result<std::unique_ptr<Encoder>> writer = MakeEncoder(ImageFormat(4));
+    ASSERT_FALSE(writer);
+    EXPECT_EQ(writer.error().code, ErrorCode::BadArgument);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, EveryFormatTest,
     ::testing::Values(FormatCase{"BMP", ImageFormat::Bmp, {'B', 'M'}},
