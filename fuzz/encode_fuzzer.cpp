@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> file = Encode(job, bitmap, errorCode);
 
     if (bitmap.Empty() && !kHoldsEmptyPicture) {
-        if (errorCode != bitloom::ErrorCode::NoPicture) Fail("an empty picture was not refused");
+        if (errorCode != bitloom::ErrorCode::Refused) Fail("an empty picture was not refused");
         return 0;
     }
     if (errorCode) Fail("the writer refused a picture it must take");

@@ -30,10 +30,10 @@ bool AppendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t s
 Result<void> CheckHasPixels(const Bitmap& bitmap, const char* formatName) {
     if (!bitmap.Empty()) return {};
     // A picture of 0 rows may still have a width (and the other way round): say its size.
-    return Error{ErrorCode::NoPicture, "The picture is empty (" + std::to_string(bitmap.Width()) +
-                                           " by " + std::to_string(bitmap.Height()) +
-                                           " pixels): there is nothing to save as " + formatName +
-                                           "."};
+    return Error{ErrorCode::Refused, "The picture is empty (" + std::to_string(bitmap.Width()) +
+                                         " by " + std::to_string(bitmap.Height()) +
+                                         " pixels): there is nothing to save as " + formatName +
+                                         "."};
 }
 
 namespace {

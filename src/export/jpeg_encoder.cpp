@@ -136,7 +136,7 @@ Result<EncodedFile> JpegEncoder::Encode(const Bitmap& bitmap) {
     if (!CompressPicture(cinfo, errors, destination, bitmap)) {
         if (errors.manager.msg_code == JERR_OUT_OF_MEMORY)
             return Error{ErrorCode::OutOfMemory, errors.message};
-        return Error{ErrorCode::LibraryFailure, errors.message};
+        return Error{ErrorCode::LibraryFailed, errors.message};
     }
     return bytes;
 }

@@ -16,7 +16,7 @@ Result<std::unique_ptr<Encoder>> MakeEncoder(ImageFormat format) {
         case ImageFormat::Tiff:
             return std::unique_ptr<Encoder>(std::make_unique<TiffEncoder>());
     }
-    return Error{ErrorCode::BadArgument, "unknown image format"};
+    return Error{ErrorCode::Refused, "unknown image format"};
 }
 
 }  // namespace bitloom

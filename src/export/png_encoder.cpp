@@ -276,6 +276,10 @@ private:
     png_infop info_;
 };
 
+Error NoMemoryToStart() {
+    return {ErrorCode::OutOfMemory, "Out of memory starting the PNG writer."};
+}
+
 }  // namespace
 
 Result<EncodedFile> PngEncoder::Encode(const Bitmap& bitmap) {
@@ -317,14 +321,13 @@ Result<EncodedFile> PngEncoder::EncodeAtScale(const Bitmap& bitmap, int factor) 
     PngOutput output{&bytes, {}, false};
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, OnPngError, OnPngWarning);
-    const Error noMemory{ErrorCode::OutOfMemory, "Out of memory starting the PNG writer."};
-    if (png == nullptr) return noMemory;
+    if (png == nullptr) return NoMemoryToStart();
     png_infop info = png_create_info_struct(png);
     const PngWriteStructs release(png, info);
-    if (info == nullptr) return noMemory;
+    if (info == nullptr) return NoMemoryToStart();
 
     if (!WritePng(png, info, output, picture))
-        return Error{output.outOfMemory ? ErrorCode::OutOfMemory : ErrorCode::LibraryFailure,
+        return Error{output.outOfMemory ? ErrorCode::OutOfMemory : ErrorCode::LibraryFailed,
                      output.message};
     return bytes;
 }

@@ -148,7 +148,7 @@ private:
 
 // libtiff's own text when it gave one.
 Error TiffError(const std::string& libraryMessage, const char* fallback) {
-    return {ErrorCode::LibraryFailure, libraryMessage.empty() ? fallback : libraryMessage};
+    return {ErrorCode::LibraryFailed, libraryMessage.empty() ? fallback : libraryMessage};
 }
 
 // The ten fields of the file, in the order they are set. No RowsPerStrip: the whole

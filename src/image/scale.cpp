@@ -92,7 +92,7 @@ void Reduce(const Bitmap& in, int width, int height, Bitmap& out) {
 }  // namespace
 
 Result<void> CheckEnlargement(const Bitmap& in, int factor) {
-    if (factor < 1) return Error{ErrorCode::BadArgument, "enlargement factor must be at least 1"};
+    if (factor < 1) return Error{ErrorCode::Refused, "enlargement factor must be at least 1"};
     const std::uint64_t width = std::uint64_t(in.Width()) * std::uint64_t(factor);
     const std::uint64_t height = std::uint64_t(in.Height()) * std::uint64_t(factor);
     // The bitmap's own words for a picture it will not make.
@@ -107,7 +107,7 @@ Result<void> EnlargeNearest(const Bitmap& in, int factor, Bitmap& out) {
 
 Result<void> ScaleNearest(const Bitmap& in, int factor, Bitmap& out) {
     if (factor < kMinScaleFactor || factor > kMaxScaleFactor)
-        return Error{ErrorCode::BadArgument, "scale factor must be 1 to 16"};
+        return Error{ErrorCode::Refused, "scale factor must be 1 to 16"};
     return Enlarge(in, factor, out);
 }
 
@@ -127,7 +127,7 @@ FitSize FitIntoBox(int width, int height, int box) {
 }
 
 Result<void> ScaleToFit(const Bitmap& in, int box, Bitmap& out) {
-    if (box < 1) return Error{ErrorCode::BadArgument, "box size must be at least 1"};
+    if (box < 1) return Error{ErrorCode::Refused, "box size must be at least 1"};
     const FitSize size = FitIntoBox(in.Width(), in.Height(), box);
     if (size.factor > 0) return Enlarge(in, size.factor, out);
     if (size.width == 0) {

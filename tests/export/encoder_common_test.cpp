@@ -90,17 +90,17 @@ TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
         }
         // The picture's own size, not "0 by 0", when only one side is zero.
         EXPECT_EQ(testing::FailureOf(encoder->Encode(empty)),
-                  (Error{ErrorCode::NoPicture, "The picture is empty (" + std::to_string(width) +
-                                                   " by " + std::to_string(height) +
-                                                   " pixels): there is nothing to save as " +
-                                                   GetParam().name + "."}));
+                  (Error{ErrorCode::Refused, "The picture is empty (" + std::to_string(width) +
+                                                 " by " + std::to_string(height) +
+                                                 " pixels): there is nothing to save as " +
+                                                 GetParam().name + "."}));
     }
 }
 
 TEST(MakeEncoder, AValueThatNamesNoFormatHasNoWriter) {
     const Result<std::unique_ptr<Encoder>> writer = MakeEncoder(ImageFormat(4));
     ASSERT_FALSE(writer);
-    EXPECT_EQ(writer.error().code, ErrorCode::BadArgument);
+    EXPECT_EQ(writer.error().code, ErrorCode::Refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -189,7 +189,7 @@ TEST_F(FileWriterTest, WriteThatFailsHalfwayLeavesTheOldFile) {
 TEST_F(FileWriterTest, FailedEncodingLeavesTheOldFile) {
     Bitmap empty;
     EXPECT_EQ(testing::FailureOf(JpegEncoder().EncodeToFile(folder / "existing.png", empty)).code,
-              ErrorCode::NoPicture);
+              ErrorCode::Refused);
     ExpectFolderUntouched();
 }
 

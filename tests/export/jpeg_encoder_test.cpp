@@ -252,7 +252,7 @@ TEST(JpegEncoderTest, LibjpegErrorBecomesAFailureWithItsTextAndNothingPrinted) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(
         testing::FailureOf(encoded),
-        (Error{ErrorCode::LibraryFailure, "Maximum supported image dimension is 65500 pixels"}));
+        (Error{ErrorCode::LibraryFailed, "Maximum supported image dimension is 65500 pixels"}));
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(PngEncoderTest, LibpngErrorBecomesAFailureWithItsTextAndNothingPrinted) {
     ::testing::internal::CaptureStderr();
     const Result<EncodedFile> encoded = PngEncoder().Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::FailureOf(encoded), (Error{ErrorCode::LibraryFailure, "Invalid IHDR data"}));
+    EXPECT_EQ(testing::FailureOf(encoded), (Error{ErrorCode::LibraryFailed, "Invalid IHDR data"}));
 }
 
 // --- pictures with alpha ----------------------------------------------------------------
@@ -276,12 +276,12 @@ TEST(PngAlphaTest, LibpngErrorBecomesAFailureAndEmptyPictureIsRefused) {
     ::testing::internal::CaptureStderr();
     const Result<EncodedFile> encoded = PngEncoder(PngAlpha::Keep).Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::FailureOf(encoded), (Error{ErrorCode::LibraryFailure, "Invalid IHDR data"}));
+    EXPECT_EQ(testing::FailureOf(encoded), (Error{ErrorCode::LibraryFailed, "Invalid IHDR data"}));
 
     Bitmap empty;
     empty.Create(0, 0, true);
     EXPECT_EQ(testing::FailureOf(PngEncoder(PngAlpha::Keep).Encode(empty)).code,
-              ErrorCode::NoPicture);
+              ErrorCode::Refused);
 }
 
 // --- the compact layout -------------------------------------------------------------------
@@ -464,9 +464,9 @@ TEST(PngCompactTest, LibpngErrorBecomesAFailureAndEmptyPictureIsRefused) {
     ::testing::internal::CaptureStderr();
     const Result<EncodedFile> encoded = PngEncoder(compact).Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(testing::FailureOf(encoded).code, ErrorCode::LibraryFailure);
+    EXPECT_EQ(testing::FailureOf(encoded).code, ErrorCode::LibraryFailed);
     Bitmap empty;
-    EXPECT_EQ(testing::FailureOf(PngEncoder(compact).Encode(empty)).code, ErrorCode::NoPicture);
+    EXPECT_EQ(testing::FailureOf(PngEncoder(compact).Encode(empty)).code, ErrorCode::Refused);
 }
 
 // --- enlarged as it is written ------------------------------------------------------------
@@ -540,8 +540,7 @@ TEST(EncodeEnlarged, RefusesWhatTheEnlargedPictureCouldNotBe) {
     for (Encoder* encoder : std::initializer_list<Encoder*>{&png, &bmp}) {
         Bitmap picture;
         PaintColours(picture, 100, 50, 4);
-        EXPECT_EQ(testing::FailureOf(encoder->EncodeEnlarged(picture, 0)).code,
-                  ErrorCode::BadArgument);
+        EXPECT_EQ(testing::FailureOf(encoder->EncodeEnlarged(picture, 0)).code, ErrorCode::Refused);
         // 60 times 100 by 50 pixels takes more memory than a picture may.
         EXPECT_EQ(testing::FailureOf(encoder->EncodeEnlarged(picture, 60)),
                   (Error{ErrorCode::TooLarge, "Out of memory creating bitmap."}));
@@ -553,7 +552,7 @@ TEST(EncodeEnlarged, RefusesWhatTheEnlargedPictureCouldNotBe) {
         Bitmap empty;
         EXPECT_EQ(outcome(encoder->EncodeEnlarged(empty, 3)), outcome(encoder->Encode(empty)));
     }
-    EXPECT_EQ(testing::FailureOf(png.EncodeEnlarged(Bitmap(), 3)).code, ErrorCode::NoPicture);
+    EXPECT_EQ(testing::FailureOf(png.EncodeEnlarged(Bitmap(), 3)).code, ErrorCode::Refused);
 }
 
 }  // namespace

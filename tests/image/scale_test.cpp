@@ -71,7 +71,7 @@ TEST(ScaleNearest, RefusesFactorsOutsideOneToSixteen) {
     for (int factor : {-1, 0, 17, 1000}) {
         const Result<void> scaled = ScaleNearest(in, factor, out);
         ASSERT_FALSE(scaled) << factor;
-        EXPECT_EQ(scaled.error().code, ErrorCode::BadArgument) << factor;
+        EXPECT_EQ(scaled.error().code, ErrorCode::Refused) << factor;
         EXPECT_EQ(out.Width(), 5);
         EXPECT_EQ(out.Height(), 3);
     }
@@ -90,13 +90,12 @@ TEST(EnlargeNearest, TakesFactorsBeyondSixteenWithinThePictureSizeLimit) {
                 << x << "," << y;
     // 3 by 2 pixels 2000 times over is 6000 by 4000: more than a picture may hold.
     const Error tooLarge{ErrorCode::TooLarge, "Out of memory creating bitmap."};
-    struct Refused {
+    struct Case {
         int factor;
         ErrorCode code;
     };
-    for (const Refused& c :
-         {Refused{0, ErrorCode::BadArgument}, Refused{-3, ErrorCode::BadArgument},
-          Refused{2000, ErrorCode::TooLarge}}) {
+    for (const Case& c : {Case{0, ErrorCode::Refused}, Case{-3, ErrorCode::Refused},
+                          Case{2000, ErrorCode::TooLarge}}) {
         const Result<void> enlarged = EnlargeNearest(in, c.factor, out);
         ASSERT_FALSE(enlarged) << c.factor;
         EXPECT_EQ(enlarged.error().code, c.code) << c.factor;
@@ -228,7 +227,7 @@ TEST(ScaleToFit, RefusesAnEmptyBoxAndAnEnlargementTooLargeToMake) {
     for (const int box : {0, -1}) {
         const Result<void> fitted = ScaleToFit(in, box, out);
         ASSERT_FALSE(fitted) << box;
-        EXPECT_EQ(fitted.error().code, ErrorCode::BadArgument) << box;
+        EXPECT_EQ(fitted.error().code, ErrorCode::Refused) << box;
     }
     // 2 by 2 pixels fitted into a box of 10,000 would be 10,000 pixels square.
     const Result<void> fitted = ScaleToFit(in, 10000, out);

@@ -137,7 +137,7 @@ TEST_F(SaveImageTest, EncoderErrorReachesTheCallerAndLeavesTheFileAlone) {
     Bitmap empty;
     dialog.Choose(folder, "Selected.png", 3);
     const Error error = testing::FailureOf(SaveImage(dialog, "t", "Selected", empty));
-    EXPECT_EQ(error.code, ErrorCode::NoPicture);
+    EXPECT_EQ(error.code, ErrorCode::Refused);
     EXPECT_NE(error.message.find("empty"), std::string::npos) << error.message;
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Selected.png"});
     EXPECT_EQ(testing::ReadFileBytes(folder / "Selected.png"), existing);
@@ -160,7 +160,7 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
         dialog.Choose(folder, "e", c.fileType);  // the fix-up would ask about c.name
         dialog.replaceAnswer = true;
         const Error error = testing::FailureOf(SaveImage(dialog, "t", "Unselected", empty));
-        EXPECT_EQ(error.code, ErrorCode::NoPicture);
+        EXPECT_EQ(error.code, ErrorCode::Refused);
         EXPECT_NE(error.message.find("empty"), std::string::npos) << error.message;
         EXPECT_NE(error.message.find(std::string(c.format) + "."), std::string::npos)
             << error.message;

@@ -38,16 +38,16 @@ const FileType& FileTypeForFormat(ImageFormat format);
 using EncodedFile = std::vector<std::uint8_t>;
 
 // A picture without pixels (0 rows or 0 columns), for a format that cannot hold one: fails
-// with NoPicture, "The picture is empty (W by H pixels): there is nothing to save as NAME."
+// with Refused, "The picture is empty (W by H pixels): there is nothing to save as NAME."
 Result<void> CheckHasPixels(const Bitmap& bitmap, const char* formatName);
 
 // Writers. Each encodes the whole picture in memory first, then writes it to a temporary
 // file beside the target and renames it over the target, so a failure leaves no partial
 // file and an existing file untouched; options as for files::WriteAtomically (synced to
 // disk unless they say otherwise, and a file that cannot be written said as "Opening PATH
-// failed: CAUSE" unless they give their own words). Failures: NoPicture for an empty picture
+// failed: CAUSE" unless they give their own words). Failures: Refused for an empty picture
 // where the format cannot hold one, TooLarge for a picture larger than the format or the
-// enlargement may be, LibraryFailure with the library's own text, OutOfMemory, and
+// enlargement may be, LibraryFailed with the library's own text, OutOfMemory, and
 // FileAccess from the file's writing.
 class Encoder {
 public:
@@ -115,7 +115,7 @@ public:
     Result<EncodedFile> Encode(const Bitmap& bitmap) override;
 };
 
-// The writer of a format; BadArgument for a value that names none.
+// The writer of a format; Refused for a value that names none.
 Result<std::unique_ptr<Encoder>> MakeEncoder(ImageFormat format);
 
 }  // namespace bitloom

@@ -14,13 +14,13 @@ inline constexpr int kMaxScaleFactor = 16;
 
 // Recreates `out` as `in` enlarged `factor` times in both directions, each source pixel
 // becoming a factor by factor block (nearest neighbour). `in` and `out` must be different
-// bitmaps. Fails with BadArgument for a factor outside 1 to 16, and TooLarge ("Out of memory
+// bitmaps. Fails with Refused for a factor outside 1 to 16, and TooLarge ("Out of memory
 // creating bitmap.") when the result would be larger than a bitmap may be; `out` is then
 // left as it was.
 Result<void> ScaleNearest(const Bitmap& in, int factor, Bitmap& out);
 
 // ScaleNearest for any factor of at least 1, as fitting a small picture into a large box may
-// need. Fails with BadArgument for a factor below 1, and TooLarge as ScaleNearest does.
+// need. Fails with Refused for a factor below 1, and TooLarge as ScaleNearest does.
 Result<void> EnlargeNearest(const Bitmap& in, int factor, Bitmap& out);
 
 // The failure EnlargeNearest would give, without making the enlarged picture, for a writer
@@ -42,7 +42,7 @@ FitSize FitIntoBox(int width, int height, int box);
 // nearest neighbour, or reduced smoothly, each new pixel the average of the area it covers.
 // Averaging the stored over-white colours and the alpha gives the same picture as averaging
 // premultiplied colours, so transparent edges do not darken. `in` and `out` must be different
-// bitmaps. Fails with BadArgument for a box below 1, and TooLarge when the result would be
+// bitmaps. Fails with Refused for a box below 1, and TooLarge when the result would be
 // larger than a bitmap may be.
 Result<void> ScaleToFit(const Bitmap& in, int box, Bitmap& out);
 
