@@ -142,8 +142,15 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         ++report.kept;
         return;
     }
-    const Result<void> written =
-        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor, settings.fileOptions);
+    Result<void> written;
+    try {
+        written = encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
+                                               settings.fileOptions);
+    } catch (const std::exception& error) {
+        // Memory running out: said like a failed write, and the icon's other picture is still
+        // tried.
+        written = Error{ErrorCode::OutOfMemory, error.what()};
+    }
     if (written) {
         ++report.written;
     } else {
