@@ -11,7 +11,6 @@
 #include <tiffio.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -340,13 +339,14 @@ RgbaImage DecodePicture(std::span<const std::uint8_t> bytes) {
 
 RgbaImage ReadPicture(const std::filesystem::path& path) {
     // The icon reader's way of opening a file: read-only, shared, regular files only.
-    const auto source = OpenIconFile(path);
-    if (!source) Unreadable("Cannot open " + path.string() + ": " + std::strerror(errno) + ".");
+    const auto opened = OpenIconFile(path);
+    if (!opened) Unreadable("Cannot open " + path.string() + ": " + opened.error().message + ".");
+    IconSource& source = **opened;
     // A picture file that big is no icon's source; the bound on pixels serves for its bytes.
-    if (source->Size() > kMaxPictureBytes)
+    if (source.Size() > kMaxPictureBytes)
         Unreadable(path.string() + " is too large for a picture.");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source->Size()));
-    if (source->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.Size()));
+    if (source.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
         Unreadable("Cannot read " + path.string() + ".");
     return DecodePicture(bytes);
 }
