@@ -360,8 +360,9 @@ bool Convert(const Edit& edit, IconDocument& document) {
     return make || drop;
 }
 
-// Applies one edit; whether it changed anything. Throws IconDocumentError or ImageError.
-bool Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
+// Applies one edit; whether it changed anything, or why the icon cannot take it. Throws
+// ImageError when a picture cannot be made.
+Result<bool> Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
     switch (edit.kind) {
         case EditKind::ToolType:
             return document.SetToolType(edit.text, edit.value);
@@ -450,14 +451,11 @@ public:
         std::string why;
         const auto bytes = ReadIcon(input.path, why);
         if (!bytes) return Failed(report, input.path, why);
-        std::optional<IconDocument> document;
-        try {
-            document = IconDocument::Read(*bytes);
-        } catch (const IconDocumentError& error) {
+        Result<IconDocument> document = IconDocument::Read(*bytes);
+        if (!document)
             return Failed(report, input.path,
-                          std::string("not an icon that can be edited: ") + error.what());
-        }
-        return EditAndWrite(input.path, std::move(*document), *bytes);
+                          "not an icon that can be edited: " + document.error().message);
+        return EditAndWrite(input.path, std::move(document).value(), *bytes);
     }
 
     // A new icon from nothing but a recipe, written to the output.
@@ -466,8 +464,6 @@ public:
         try {
             return EditAndWrite(*options_.output, MakeIconDocument(recipe), {});
         } catch (const ImageError& error) {
-            return Failed(report, *options_.output, error.what());
-        } catch (const IconDocumentError& error) {
             return Failed(report, *options_.output, error.what());
         }
     }
@@ -484,9 +480,10 @@ private:
         std::vector<Export> exports;
         for (const Edit& edit : options_.edits) {
             try {
-                if (Apply(edit, *document, exports)) changes.push_back(edit.shown);
-            } catch (const IconDocumentError& error) {
-                return Failed(report, input.path, edit.shown + ": " + error.what());
+                const Result<bool> changed = Apply(edit, *document, exports);
+                if (!changed)
+                    return Failed(report, input.path, edit.shown + ": " + changed.error().message);
+                if (*changed) changes.push_back(edit.shown);
             } catch (const ImageError& error) {
                 return Failed(report, input.path, edit.shown + ": " + error.what());
             }
@@ -661,20 +658,19 @@ int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
         err << MessageLine(options.input, why);
         return kExitTrouble;
     }
-    try {
-        const IconDocument document = IconDocument::Read(*bytes);
-        if (options.toolTypes) {
-            out << ToolTypeFileText(document);
-        } else {
-            const auto key = IconText(*options.key);
-            const auto value = key ? document.ToolTypeValue(*key) : std::nullopt;
-            if (!value) return kExitTrouble;
-            out << Latin1ToUtf8(*value) << "\n";
-        }
-    } catch (const IconDocumentError& error) {
+    const Result<IconDocument> document = IconDocument::Read(*bytes);
+    if (!document) {
         err << MessageLine(options.input,
-                           std::string("not an icon that can be read: ") + error.what());
+                           "not an icon that can be read: " + document.error().message);
         return kExitTrouble;
+    }
+    if (options.toolTypes) {
+        out << ToolTypeFileText(*document);
+    } else {
+        const auto key = IconText(*options.key);
+        const auto value = key ? document->ToolTypeValue(*key) : std::nullopt;
+        if (!value) return kExitTrouble;
+        out << Latin1ToUtf8(*value) << "\n";
     }
     out.flush();
     return out ? kExitClean : kExitTrouble;

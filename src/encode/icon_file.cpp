@@ -20,6 +20,16 @@ constexpr KindName kKindNames[] = {{IconKind::Classic, "classic"},
                                    {IconKind::Argb, "argb"},
                                    {IconKind::Png, "png"}};
 
+// What the document refused, raised as the encoders raise their failures.
+template <typename T>
+T Taken(Result<T> result) {
+    if (!result) throw ImageError(kErrorEncoding, result.error().message);
+    return std::move(result).value();
+}
+void Taken(const Result<void>& result) {
+    if (!result) throw ImageError(kErrorEncoding, result.error().message);
+}
+
 bool Has(IconKinds kinds, IconKind kind) {
     return (kinds & unsigned(kind)) != 0;
 }
@@ -70,12 +80,12 @@ PlanarImageRecord Record(std::vector<std::uint8_t> bytes) {
 
 // The values a DiskObject and a PNG icon share, carried from one sort of icon to the other.
 void CarryValues(const IconDocument& from, IconDocument& to) {
-    to.SetDefaultTool(from.DefaultTool());
-    to.ReplaceUserToolTypes(from.UserToolTypes());
+    Taken(to.SetDefaultTool(from.DefaultTool()));
+    Taken(to.ReplaceUserToolTypes(from.UserToolTypes()));
     to.SetStackSize(from.StackSize());
     to.SetPosition(from.Position());
     if (const auto window = from.GetDrawerWindow(); window && to.GetDrawerWindow())
-        to.SetDrawerWindow(*window);
+        Taken(to.SetDrawerWindow(*window));
 }
 
 IconType TypeOf(const IconDocument& document) {
@@ -246,14 +256,15 @@ EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds asked,
 IconDocument MakeIconDocument(const IconRecipe& recipe) {
     EncodedPictures pictures = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
     if (!pictures.pngFirst.empty())
-        return IconDocument::NewPngIcon(recipe.type, std::move(pictures.pngFirst),
-                                        std::move(pictures.pngSecond));
+        return Taken(IconDocument::NewPngIcon(recipe.type, std::move(pictures.pngFirst),
+                                              std::move(pictures.pngSecond)));
     std::optional<PlanarImageRecord> selected;
     if (!pictures.classicSelected.empty()) selected = Record(std::move(pictures.classicSelected));
-    IconDocument document = IconDocument::NewDiskObject(
-        recipe.type, Record(std::move(pictures.classicNormal)), std::move(selected));
-    if (!pictures.newIconLines.empty()) document.SetNewIconLines(pictures.newIconLines);
-    if (!pictures.colourBlock.empty()) document.SetColourIconBlock(std::move(pictures.colourBlock));
+    IconDocument document = Taken(IconDocument::NewDiskObject(
+        recipe.type, Record(std::move(pictures.classicNormal)), std::move(selected)));
+    if (!pictures.newIconLines.empty()) Taken(document.SetNewIconLines(pictures.newIconLines));
+    if (!pictures.colourBlock.empty())
+        Taken(document.SetColourIconBlock(std::move(pictures.colourBlock)));
     return document;
 }
 
@@ -274,17 +285,17 @@ void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds ask
     }
     EncodedPictures pictures = EncodePictures(picture, kinds, options);
     if (png) {
-        document.SetPngStreams(std::move(pictures.pngFirst), std::move(pictures.pngSecond));
+        Taken(document.SetPngStreams(std::move(pictures.pngFirst), std::move(pictures.pngSecond)));
         return;
     }
     std::optional<PlanarImageRecord> selected;
     if (!pictures.classicSelected.empty()) selected = Record(std::move(pictures.classicSelected));
-    document.SetPlanarImages(Record(std::move(pictures.classicNormal)), std::move(selected));
-    if (Has(kinds, IconKind::NewIcon)) document.SetNewIconLines(pictures.newIconLines);
+    Taken(document.SetPlanarImages(Record(std::move(pictures.classicNormal)), std::move(selected)));
+    if (Has(kinds, IconKind::NewIcon)) Taken(document.SetNewIconLines(pictures.newIconLines));
     const IconKinds colourKinds = kinds & (unsigned(IconKind::Colour) | unsigned(IconKind::Argb));
     if (colourKinds)
-        document.SetColourIconBlock(
-            MergedBlock(document.ColourIconBlock(), pictures.colourBlock, colourKinds, 0));
+        Taken(document.SetColourIconBlock(
+            MergedBlock(document.ColourIconBlock(), pictures.colourBlock, colourKinds, 0)));
 }
 
 bool ReplacePictures(IconDocument& document, const RgbaImage& picture,
@@ -347,10 +358,11 @@ void DropPictures(IconDocument& document, IconKinds kinds) {
                          "The classic picture and a PNG icon's pictures are the icon's own; they "
                          "cannot be dropped.");
     if (document.GetKind() == IconDocument::Kind::PngIcon) return;
-    if (Has(kinds, IconKind::NewIcon)) document.SetNewIconLines({});
+    if (Has(kinds, IconKind::NewIcon)) Taken(document.SetNewIconLines({}));
     const IconKinds colourKinds = kinds & (unsigned(IconKind::Colour) | unsigned(IconKind::Argb));
     if (colourKinds && !document.ColourIconBlock().empty())
-        document.SetColourIconBlock(MergedBlock(document.ColourIconBlock(), {}, 0, colourKinds));
+        Taken(document.SetColourIconBlock(
+            MergedBlock(document.ColourIconBlock(), {}, 0, colourKinds)));
 }
 
 }  // namespace bitloom

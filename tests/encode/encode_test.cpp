@@ -4,6 +4,7 @@
 #include "temp_folder.h"
 
 #include "colour_icon.h"
+#include "result_checks.h"
 
 #include <bitloom/export.h>
 
@@ -289,7 +290,7 @@ TEST(EncodeNewIcon, EveryBitWidthReadsBack) {
             IconRecipe recipe = Recipe(picture, kNewIcon);
             recipe.options.selectedKind = SelectedKind::Darker;
             const Bytes icon = MakeIcon(recipe);
-            const auto lines = IconDocument::Read(icon).ToolTypes();
+            const auto lines = Must(IconDocument::Read(icon)).ToolTypes();
             ASSERT_GE(lines.size(), 4u);
             EXPECT_EQ(lines[0], " ");
             EXPECT_EQ(lines[1], "*** DON'T EDIT THE FOLLOWING LINES!! ***");
@@ -540,8 +541,8 @@ TEST(EncodeIconFile, TypesToolsAndToolTypes) {
         IconRecipe recipe = Recipe(ManyColours(9, 9, 3), kClassic | kNewIcon);
         recipe.type = type;
         IconDocument document = MakeIconDocument(recipe);
-        document.SetDefaultTool("SYS:Utilities/MultiView");
-        document.ReplaceUserToolTypes({"FILETYPE=text", "DONOTWAIT"});
+        Must(document.SetDefaultTool("SYS:Utilities/MultiView"));
+        Must(document.ReplaceUserToolTypes({"FILETYPE=text", "DONOTWAIT"}));
         const Bytes icon = document.Write();
         EXPECT_EQ(icon[48], std::uint8_t(type));
         const bool drawer =
@@ -551,7 +552,7 @@ TEST(EncodeIconFile, TypesToolsAndToolTypes) {
         const ReadBack back = ReadLayer(icon, IconLayer::NewIcon);
         EXPECT_TRUE(back.messages.empty());
         EXPECT_EQ(Differences(back.normal, ManyColours(9, 9, 3)), 0);
-        const IconDocument read = IconDocument::Read(icon);
+        const IconDocument read = Must(IconDocument::Read(icon));
         EXPECT_EQ(read.UserToolTypes(), (std::vector<std::string>{"FILETYPE=text", "DONOTWAIT"}));
         EXPECT_EQ(KindsOf(read), kClassic | kNewIcon);
     }
@@ -564,8 +565,8 @@ TEST(EncodePngIcon, TagsAndStreams) {
     recipe.type = IconType::Tool;
     recipe.options.selectedKind = SelectedKind::Darker;
     IconDocument document = MakeIconDocument(recipe);
-    document.SetDefaultTool("C:Run");
-    document.ReplaceUserToolTypes({"PUBSCREEN=Workbench", "DONOTWAIT"});
+    Must(document.SetDefaultTool("C:Run"));
+    Must(document.ReplaceUserToolTypes({"PUBSCREEN=Workbench", "DONOTWAIT"}));
     const Bytes icon = document.Write();
     const PngIconInfo info = WalkPngIcon(icon);
     EXPECT_TRUE(info.problem.empty()) << info.problem;
@@ -575,7 +576,7 @@ TEST(EncodePngIcon, TagsAndStreams) {
         EXPECT_GE(attribute.tag, 0x80001001u);
         EXPECT_LE(attribute.tag, 0x8000100Fu);
     }
-    EXPECT_EQ(KindsOf(IconDocument::Read(icon)), kPng);
+    EXPECT_EQ(KindsOf(Must(IconDocument::Read(icon))), kPng);
     EXPECT_EQ(
         Differences(ReadLayer(icon, IconLayer::Colour).selected, DarkerPicture(Disc(30)), 0, 2), 0);
     // A selected picture of another size is left out: readers would ignore it.
@@ -589,11 +590,11 @@ TEST(EncodeIconFile, PutAndDropKeepTheRest) {
     IconRecipe recipe = Recipe(Disc(40), kNewIcon | kColour | kArgb);
     recipe.type = IconType::Tool;
     IconDocument document = MakeIconDocument(recipe);
-    document.ReplaceUserToolTypes({"CX_PRIORITY=5"});
+    Must(document.ReplaceUserToolTypes({"CX_PRIORITY=5"}));
     document.SetPosition(IconPosition{12, 34});
     const RgbaImage other = ManyColours(40, 40, 7);
     PutPictures(document, other, kColour, {});
-    IconDocument read = IconDocument::Read(document.Write());
+    IconDocument read = Must(IconDocument::Read(document.Write()));
     EXPECT_EQ(KindsOf(read), kClassic | kNewIcon | kColour | kArgb);
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
     EXPECT_EQ(read.Position(), (IconPosition{12, 34}));
@@ -619,7 +620,7 @@ TEST(EncodeIconFile, PutAndDropKeepTheRest) {
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
     EXPECT_EQ(read.Position(), (IconPosition{12, 34}));
     PutPictures(read, Disc(40), kColour, {});
-    EXPECT_EQ(KindsOf(IconDocument::Read(read.Write())), kClassic | kColour);
+    EXPECT_EQ(KindsOf(Must(IconDocument::Read(read.Write()))), kClassic | kColour);
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
 }
 

@@ -14,6 +14,8 @@ enum class ErrorCode {
     TooLarge,     // a size past what is read or made here
     FileAccess,   // the system could not open, read or write a file
     Unsupported,  // a valid file of a kind or variant that is not read
+    Refused,      // a request the data cannot take: an edit an icon has no room for, a text
+                  // it cannot hold, a picture past what a kind of icon stores
     OutOfMemory,  // what a host that caught std::bad_alloc says
 };
 
