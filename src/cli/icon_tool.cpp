@@ -243,11 +243,9 @@ Edit ReadEdit(EditKind kind, const std::string& option, const std::string& argum
 // --- pictures ---
 
 std::shared_ptr<const RgbaImage> LoadPicture(const std::string& option, const std::string& name) {
-    try {
-        return std::make_shared<const RgbaImage>(ReadPicture(files::PathFromText(name)));
-    } catch (const ImageError& error) {
-        throw CLI::ValidationError(option, name + ": " + error.what());
-    }
+    Result<RgbaImage> picture = ReadPicture(files::PathFromText(name));
+    if (!picture) throw CLI::ValidationError(option, name + ": " + picture.error().message);
+    return std::make_shared<const RgbaImage>(std::move(picture).value());
 }
 
 IconKinds KindsArgument(const std::string& option, const std::string& text) {
@@ -332,19 +330,21 @@ struct Export {
     std::string text;
 };
 
-// New pictures from a picture file. Throws ImageError.
-bool PutPicture(const Edit& edit, IconDocument& document) {
+// New pictures from a picture file.
+Result<bool> PutPicture(const Edit& edit, IconDocument& document) {
     return ReplacePictures(document, *edit.picture, edit.onlyThoseKinds ? edit.kinds : std::nullopt,
                            edit.pictureOptions);
 }
 
 // The kinds asked for that the icon lacks, made from its own best picture, and the kinds to
-// drop that it has. Throws ImageError.
-bool Convert(const Edit& edit, IconDocument& document) {
+// drop that it has.
+Result<bool> Convert(const Edit& edit, IconDocument& document) {
     const IconKinds had = KindsOf(document);
     const IconKinds make = edit.kinds ? *edit.kinds & ~had : 0;
     if (make) {
-        OwnPictures own = BestPictures(document);
+        Result<OwnPictures> best = BestPictures(document);
+        if (!best) return best.error();
+        OwnPictures& own = best.value();
         PictureOptions options = edit.pictureOptions;
         if (own.selected) {
             options.selectedKind = SelectedKind::Picture;
@@ -353,15 +353,19 @@ bool Convert(const Edit& edit, IconDocument& document) {
         // A PNG icon and a DiskObject become one another whole; within a DiskObject only the
         // kinds it lacks are made.
         const bool otherSort = (make & unsigned(IconKind::Png)) || had == unsigned(IconKind::Png);
-        PutPictures(document, own.normal, otherSort ? *edit.kinds : make, options);
+        if (Result<void> put =
+                PutPictures(document, own.normal, otherSort ? *edit.kinds : make, options);
+            !put)
+            return put.error();
     }
     const IconKinds drop = edit.drop & KindsOf(document);
-    if (drop) DropPictures(document, drop);
+    if (drop) {
+        if (Result<void> dropped = DropPictures(document, drop); !dropped) return dropped.error();
+    }
     return make || drop;
 }
 
-// Applies one edit; whether it changed anything, or why the icon cannot take it. Throws
-// ImageError when a picture cannot be made.
+// Applies one edit; whether it changed anything, or why the icon cannot take it.
 Result<bool> Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
     switch (edit.kind) {
         case EditKind::ToolType:
@@ -461,11 +465,9 @@ public:
     // A new icon from nothing but a recipe, written to the output.
     IconReport NewIcon(const IconRecipe& recipe) const {
         IconReport report;
-        try {
-            return EditAndWrite(*options_.output, MakeIconDocument(recipe), {});
-        } catch (const ImageError& error) {
-            return Failed(report, *options_.output, error.what());
-        }
+        Result<IconDocument> document = MakeIconDocument(recipe);
+        if (!document) return Failed(report, *options_.output, document.error().message);
+        return EditAndWrite(*options_.output, std::move(document).value(), {});
     }
 
 private:
@@ -479,14 +481,10 @@ private:
         std::vector<std::string> changes;
         std::vector<Export> exports;
         for (const Edit& edit : options_.edits) {
-            try {
-                const Result<bool> changed = Apply(edit, *document, exports);
-                if (!changed)
-                    return Failed(report, input.path, edit.shown + ": " + changed.error().message);
-                if (*changed) changes.push_back(edit.shown);
-            } catch (const ImageError& error) {
-                return Failed(report, input.path, edit.shown + ": " + error.what());
-            }
+            const Result<bool> changed = Apply(edit, *document, exports);
+            if (!changed)
+                return Failed(report, input.path, edit.shown + ": " + changed.error().message);
+            if (*changed) changes.push_back(edit.shown);
         }
         const std::vector<std::uint8_t> edited = document->Write();
         const fs::path target = files::PathFromText(options_.output.value_or(input.path));
@@ -889,11 +887,8 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
                              ? kDefaultKinds
                              : KindsArgument("--kinds", createPictures.kinds);
             edit.onlyThoseKinds = true;
-            try {
-                CompleteKinds(*edit.kinds);
-            } catch (const ImageError& error) {
-                throw CLI::ValidationError("--kinds", error.what());
-            }
+            if (const Result<IconKinds> kinds = CompleteKinds(*edit.kinds); !kinds)
+                throw CLI::ValidationError("--kinds", kinds.error().message);
             const IconType type =
                 createType.empty() ? IconType::Project : *IconTypeFromName(createType);
             create.output = createOutput;

@@ -281,7 +281,9 @@ bool SameSize(const RgbaImage& a, const RgbaImage& b) {
 // One picture of the document made anew from `image`, the other as the icon shows it.
 Result<void> PutPicture(IconDocument& document, Picture picture, const RgbaImage& image,
                         const std::optional<IconKinds>& kinds, PictureOptions options) {
-    OwnPictures own = BestPictures(document);
+    Result<OwnPictures> best = BestPictures(document);
+    if (!best) return best.error();
+    OwnPictures& own = best.value();
     if (picture == Picture::Selected) {
         if (!SameSize(image, own.normal)) {
             return Error{ErrorCode::Refused, Filled(Text(ViewerText::SelectedSizeDiffers),
@@ -290,7 +292,8 @@ Result<void> PutPicture(IconDocument& document, Picture picture, const RgbaImage
         }
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = image;
-        ReplacePictures(document, own.normal, kinds, options);
+        if (auto replaced = ReplacePictures(document, own.normal, kinds, options); !replaced)
+            return replaced.error();
         return {};
     }
     // The icon's own selected picture stays while it fits the new one; else there is none,
@@ -299,7 +302,8 @@ Result<void> PutPicture(IconDocument& document, Picture picture, const RgbaImage
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = std::move(*own.selected);
     }
-    ReplacePictures(document, image, kinds, options);
+    if (auto replaced = ReplacePictures(document, image, kinds, options); !replaced)
+        return replaced.error();
     return {};
 }
 
@@ -321,15 +325,11 @@ bool ViewerSession::ReplacePicture(Picture picture, const fs::path& pictureFile)
                       kErrorCaption, MessageKind::Warning);
         return false;
     };
-    Result<bool> changed = false;
-    try {
-        const RgbaImage image = ReadPicture(pictureFile);
-        changed = history_->Change([&](IconDocument& document) {
-            return PutPicture(document, picture, image, pictureChoices_.kinds, options);
-        });
-    } catch (const ImageError& error) {
-        return failed(error.what());
-    }
+    const Result<RgbaImage> image = ReadPicture(pictureFile);
+    if (!image) return failed(image.error().message);
+    const Result<bool> changed = history_->Change([&](IconDocument& document) {
+        return PutPicture(document, picture, *image, pictureChoices_.kinds, options);
+    });
     if (!changed) return failed(changed.error().message);
     if (*changed) ShowDocument();
     return *changed;
@@ -341,7 +341,11 @@ void ViewerSession::SetPictureChoices(const PictureChoices& choices) {
 }
 
 IconKinds ViewerSession::PictureKinds() const {
-    if (pictureChoices_.kinds) return CompleteKinds(*pictureChoices_.kinds);
+    if (pictureChoices_.kinds) {
+        // The menu's switches leave no set the encoders refuse; one would show as chosen.
+        const Result<IconKinds> kinds = CompleteKinds(*pictureChoices_.kinds);
+        return kinds ? *kinds : *pictureChoices_.kinds;
+    }
     return history_ ? KindsOf(history_->Document()) : kDefaultKinds;
 }
 

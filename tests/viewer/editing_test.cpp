@@ -406,7 +406,7 @@ TEST_F(EditingSessionTest, AFailedSaveKeepsTheFileAndTheChangesAndSaysWhy) {
 TEST_F(EditingSessionTest, ReplacedPicturesAreThoseOfTheEncodersWithTheChoices) {
     const fs::path icon = Copy("colour-yam-tool.info", "Yam.info");
     const IconDocument read = Must(IconDocument::Read(ReadFileBytes(icon)));
-    const OwnPictures own = BestPictures(read);
+    const OwnPictures own = Must(BestPictures(read));
     const RgbaImage disc = testing::Disc(own.normal.width);
     const fs::path picture = Png(disc, "disc.png");
     session.Open(icon);
@@ -430,7 +430,7 @@ TEST_F(EditingSessionTest, ReplacedPicturesAreThoseOfTheEncodersWithTheChoices) 
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = *own.selected;
     }
-    ReplacePictures(expected, ReadPicture(picture), choices.kinds, options);
+    Must(ReplacePictures(expected, Must(ReadPicture(picture)), choices.kinds, options));
     ASSERT_TRUE(session.SaveIcon());
     EXPECT_EQ(ReadFileBytes(icon), expected.Write());
     EXPECT_EQ(KindsOf(Must(IconDocument::Read(ReadFileBytes(icon)))), *choices.kinds);
@@ -438,9 +438,9 @@ TEST_F(EditingSessionTest, ReplacedPicturesAreThoseOfTheEncodersWithTheChoices) 
     // The selected picture: the unselected one stays as the icon shows it.
     const fs::path darker = Png(DarkerPicture(disc), "darker.png");
     ASSERT_TRUE(session.ReplacePicture(Picture::Selected, darker));
-    const OwnPictures now = BestPictures(Must(IconDocument::Read(ReadFileBytes(icon))));
+    const OwnPictures now = Must(BestPictures(Must(IconDocument::Read(ReadFileBytes(icon)))));
     ASSERT_TRUE(session.SaveIcon());
-    const OwnPictures after = BestPictures(Must(IconDocument::Read(ReadFileBytes(icon))));
+    const OwnPictures after = Must(BestPictures(Must(IconDocument::Read(ReadFileBytes(icon)))));
     EXPECT_EQ(after.normal, now.normal);
     ASSERT_TRUE(after.selected);
     EXPECT_NE(after.selected, now.selected);
