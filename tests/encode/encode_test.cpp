@@ -4,6 +4,7 @@
 #include "temp_folder.h"
 
 #include "colour_icon.h"
+#include "colour_icon_builder.h"
 #include "result_checks.h"
 
 #include <bitloom/export.h>
@@ -621,6 +622,15 @@ TEST(EncodeIconFile, PutAndDropKeepTheRest) {
     Must(PutPictures(read, Disc(40), kColour, {}));
     EXPECT_EQ(KindsOf(Must(IconDocument::Read(read.Write()))), kClassic | kColour);
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
+    // A tooltype a DiskObject cannot hold (a line break, in a PNG icon's tag) is refused, and
+    // the icon stays as it was.
+    Bytes tags;
+    PutIconText(tags, 0x8000100B, "TWO\nLINES");
+    IconDocument png = Must(
+        IconDocument::Read(WithChunkAfterHeader(PngImage(2, 2, Bytes(16, 0xFF)), "icOn", tags)));
+    const Bytes before = png.Write();
+    EXPECT_TRUE(FailsWith(PutPictures(png, Disc(4), kClassic, {}), ErrorCode::Refused));
+    EXPECT_EQ(png.Write(), before);
 }
 
 // --- reading pictures ---
