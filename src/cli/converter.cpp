@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <system_error>
-#include <variant>
 
 namespace bitloom::cli {
 
@@ -46,11 +46,10 @@ bool Wanted(Which which, Picture picture) {
 
 // Decides the output files of one input, claiming them in input order. The output folder is
 // made here so the claim can go by the folder's identity. An output folder that cannot be
-// made or written into would fail every picture the same way: folderFailure says why, and
-// the job is not to be run.
-IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
-                OutputClaims& claims, const InputIdentities& inputFiles,
-                std::string& folderFailure) {
+// made or written into would fail every picture the same way: the error says why, and the
+// run goes no further.
+Result<IconJob> PlanJob(InputEntry input, const Options& options, OutputFolders& folders,
+                        OutputClaims& claims, const InputIdentities& inputFiles) {
     IconJob job;
     job.input = std::move(input);
     if (!job.input.error.empty()) return job;
@@ -60,18 +59,15 @@ IconJob PlanJob(InputEntry input, const Options& options, OutputFolders& folders
     }
     // With -n, every picture may be there already, and a folder that takes no new file is
     // no fault.
-    const auto folder = folders.Prepare(job.input.outputFolder, !options.noClobber);
-    if (const auto* why = std::get_if<std::string>(&folder)) {
-        folderFailure = *why;
-        return job;
-    }
+    const Result<FolderIdentity> folder =
+        folders.Prepare(job.input.outputFolder, !options.noClobber);
+    if (!folder) return folder.error();
     job.file = ReadIconFile(job.input.path, kReadAheadBytes);
-    const FolderIdentity& identity = std::get<FolderIdentity>(folder);
     const std::string baseName =
         OutputBaseName(files::TextFromPath(files::PathFromText(job.input.path).filename()));
     // Every output name of an input follows from its base name, so claiming the base name
     // claims them all.
-    const bool claimed = claims.Claim(identity, baseName);
+    const bool claimed = claims.Claim(*folder, baseName);
     for (Picture picture : {Picture::Unselected, Picture::Selected}) {
         if (!Wanted(options.which, picture)) continue;
         fs::path target = OutputPath(job.input.outputFolder, baseName, picture, options.format);
@@ -146,18 +142,8 @@ private:
     int cause_ = 0;
 };
 
-}  // namespace
-
-int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                 bool errIsTerminal, const ConverterHooks& hooks) {
-    const ParsedCommandLine parsed = ParseCommandLine(arguments, out, err);
-    if (!parsed.options) return parsed.exitStatus;
-    const Options& options = *parsed.options;
-
-    const bool showProgress = errIsTerminal && !options.quiet;
-    ProgressLine progress(err, showProgress,
-                          showProgress ? CountInputs(options.inputs, options.recursive) : 0);
-    Totals totals;
+// How each icon is converted, from the options.
+ConvertSettings SettingsFor(const Options& options) {
     ConvertSettings settings;
     settings.format = options.format;
     settings.noClobber = options.noClobber;
@@ -171,108 +157,171 @@ int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, s
     // each file as it is written: a file reported written is on disk either way.
     settings.fileOptions.syncToDisk = options.sync == SyncMode::Each ||
                                       (options.sync == SyncMode::End && !FileSystemsCanBeFlushed());
-    MemoryBudget budget(kPictureMemoryBudget);
-    CheckedOutput checkedOut(out);
-    WrittenFileSystems fileSystems;
-    std::uint64_t writtenSinceWriteBack = 0;
-    OutputFolders folders;
-    std::string folderFailure;
+    return settings;
+}
 
-    auto work = [&](IconJob& job) {
-        // Once a stop is asked for, the jobs not yet started are dropped unseen.
-        if (StopRequested() || checkedOut.Failed()) {
-            JobReport dropped;
-            dropped.dropped = true;
-            return dropped;
-        }
-        // A worker must not throw: whatever escapes one icon (memory, most likely) is that
-        // icon's failure, and the run goes on.
-        try {
-            if (options.info) return DescribeIcon(job, budget, options.render);
-            JobReport report = ConvertIcon(job, settings, budget);
-            if (report.written) report.writtenFolder = job.input.outputFolder;
-            return report;
-        } catch (const std::exception& error) {
-            JobReport report;
-            report.clean = false;
-            if (options.info) {
-                IconDescription description;
-                description.path = job.input.path;
-                description.error = error.what();
-                report.out = DescriptionJsonLine(description);
-            } else {
-                report.err = MessageLine(job.input.path, error.what());
-            }
-            return report;
-        }
-    };
-    auto deliver = [&](JobReport& report) {
-        if (report.dropped) return;
-        if (!report.out.empty() || !report.err.empty()) progress.Clear();
-        // Most icons have nothing to say; an empty write to standard error still flushes it.
-        if (!report.out.empty()) checkedOut.Write(report.out);
-        if (!report.err.empty()) err << report.err;
-        ++totals.icons;
-        totals.troubled += report.clean ? 0 : 1;
-        totals.skipped += report.clean && report.skipped ? 1 : 0;
-        totals.written += report.written;
-        totals.kept += report.kept;
-        if (report.written) {
-            folders.NoteWritten(report.writtenFolder);
-            if (options.sync == SyncMode::End) {
-                fileSystems.Note(report.writtenFolder);
-                writtenSinceWriteBack += report.written;
-                if (writtenSinceWriteBack >= kFilesBetweenWriteBacks) {
-                    fileSystems.StartWriteBack();
-                    writtenSinceWriteBack = 0;
-                }
-            }
-        }
-        progress.Show(totals.icons);
-    };
+bool ShowsProgress(const Options& options, bool errIsTerminal) {
+    return errIsTerminal && !options.quiet;
+}
 
-    {
-        OrderedPipeline<IconJob, JobReport> pipeline(
-            options.jobs, std::size_t(options.jobs) * kJobsInFlightPerWorker, work, deliver);
-        std::optional<fs::path> outputRoot;
-        if (options.outputFolder) outputRoot = files::PathFromText(*options.outputFolder);
-        InputWalker walker(options.inputs, options.recursive, outputRoot);
-        OutputClaims claims;
-        // Only the files named on the command line can be at an output's name: the folders'
-        // walk takes only ".info" names, which no output has.
-        InputIdentities inputFiles;
-        if (!options.info)
-            for (const auto& input : options.inputs) inputFiles.Add(input);
-        while (!StopRequested() && !checkedOut.Failed() && folderFailure.empty()) {
-            auto input = walker.Next();
-            if (!input) break;
-            IconJob job =
-                PlanJob(std::move(*input), options, folders, claims, inputFiles, folderFailure);
-            if (folderFailure.empty()) pipeline.Submit(std::move(job));
+// One run over the inputs: each input's job is planned on this thread in input order, run
+// on the workers, and its report printed here in input order.
+class ConverterRun {
+public:
+    ConverterRun(const Options& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
+        : options_(options),
+          err_(err),
+          progress_(err, ShowsProgress(options, errIsTerminal),
+                    ShowsProgress(options, errIsTerminal)
+                        ? CountInputs(options.inputs, options.recursive)
+                        : 0),
+          settings_(SettingsFor(options)),
+          checkedOut_(out) {}
+
+    // Every input, until the inputs end, a stop is asked for, standard output fails or an
+    // output folder cannot be had.
+    void ConvertAll();
+    // What follows the icons: the folders left empty removed, the files flushed, the summary.
+    // Returns the exit status.
+    int Finish(const FileSystemFlush& flush);
+
+private:
+    // On a worker.
+    JobReport Work(IconJob& job);
+    // The failure of an icon whose work threw: what escaped it is its message.
+    JobReport ReportOfEscaped(const IconJob& job, const std::exception& error) const;
+    // On this thread.
+    void Deliver(JobReport& report);
+    void NoteWritten(const JobReport& report);
+
+    const Options& options_;
+    std::ostream& err_;
+    ProgressLine progress_;
+    Totals totals_;
+    const ConvertSettings settings_;
+    MemoryBudget budget_{kPictureMemoryBudget};
+    CheckedOutput checkedOut_;
+    WrittenFileSystems fileSystems_;
+    std::uint64_t writtenSinceWriteBack_ = 0;
+    OutputFolders folders_;
+    std::optional<Error> folderFailure_;
+};
+
+void ConverterRun::ConvertAll() {
+    OrderedPipeline<IconJob, JobReport> pipeline(
+        options_.jobs, std::size_t(options_.jobs) * kJobsInFlightPerWorker,
+        [this](IconJob& job) { return Work(job); }, [this](JobReport& report) { Deliver(report); });
+    std::optional<fs::path> outputRoot;
+    if (options_.outputFolder) outputRoot = files::PathFromText(*options_.outputFolder);
+    InputWalker walker(options_.inputs, options_.recursive, outputRoot);
+    OutputClaims claims;
+    // Only the files named on the command line can be at an output's name: the folders'
+    // walk takes only ".info" names, which no output has.
+    InputIdentities inputFiles;
+    if (!options_.info)
+        for (const auto& input : options_.inputs) inputFiles.Add(input);
+    while (!StopRequested() && !checkedOut_.Failed()) {
+        auto input = walker.Next();
+        if (!input) break;
+        Result<IconJob> job = PlanJob(std::move(*input), options_, folders_, claims, inputFiles);
+        if (!job) {
+            folderFailure_ = job.error();
+            break;
         }
-        pipeline.Finish();
+        pipeline.Submit(std::move(job).value());
     }
+    pipeline.Finish();
+}
+
+JobReport ConverterRun::Work(IconJob& job) {
+    // Once a stop is asked for, the jobs not yet started are dropped unseen.
+    if (StopRequested() || checkedOut_.Failed()) {
+        JobReport dropped;
+        dropped.dropped = true;
+        return dropped;
+    }
+    // A worker must not throw: whatever escapes one icon (memory, most likely) is that
+    // icon's failure, and the run goes on.
+    try {
+        if (options_.info) return DescribeIcon(job, budget_, options_.render);
+        JobReport report = ConvertIcon(job, settings_, budget_);
+        if (report.written) report.writtenFolder = job.input.outputFolder;
+        return report;
+    } catch (const std::exception& error) {
+        return ReportOfEscaped(job, error);
+    }
+}
+
+JobReport ConverterRun::ReportOfEscaped(const IconJob& job, const std::exception& error) const {
+    JobReport report;
+    report.clean = false;
+    if (options_.info) {
+        IconDescription description;
+        description.path = job.input.path;
+        description.error = error.what();
+        report.out = DescriptionJsonLine(description);
+    } else {
+        report.err = MessageLine(job.input.path, error.what());
+    }
+    return report;
+}
+
+void ConverterRun::Deliver(JobReport& report) {
+    if (report.dropped) return;
+    if (!report.out.empty() || !report.err.empty()) progress_.Clear();
+    // Most icons have nothing to say; an empty write to standard error still flushes it.
+    if (!report.out.empty()) checkedOut_.Write(report.out);
+    if (!report.err.empty()) err_ << report.err;
+    ++totals_.icons;
+    totals_.troubled += report.clean ? 0 : 1;
+    totals_.skipped += report.clean && report.skipped ? 1 : 0;
+    totals_.written += report.written;
+    totals_.kept += report.kept;
+    if (report.written) NoteWritten(report);
+    progress_.Show(totals_.icons);
+}
+
+void ConverterRun::NoteWritten(const JobReport& report) {
+    folders_.NoteWritten(report.writtenFolder);
+    if (options_.sync != SyncMode::End) return;
+    fileSystems_.Note(report.writtenFolder);
+    writtenSinceWriteBack_ += report.written;
+    if (writtenSinceWriteBack_ >= kFilesBetweenWriteBacks) {
+        fileSystems_.StartWriteBack();
+        writtenSinceWriteBack_ = 0;
+    }
+}
+
+int ConverterRun::Finish(const FileSystemFlush& flush) {
     // Said once, after what the icons before it had to say; the run stops there.
-    if (!folderFailure.empty()) err << MessageLine("bitloom-convert", folderFailure + "; stopped");
-    folders.RemoveEmptyMadeFolders();
-    progress.Show(totals.icons, true);
-    progress.Clear();
+    if (folderFailure_)
+        err_ << MessageLine("bitloom-convert", folderFailure_->message + "; stopped");
+    folders_.RemoveEmptyMadeFolders();
+    progress_.Show(totals_.icons, true);
+    progress_.Clear();
     // Before the summary, so that it only speaks of files that are on disk; also after a
     // stop, for the files written until then.
-    bool flushFailed = false;
-    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
-        err << "bitloom-convert: " << failure << "\n";
-        flushFailed = true;
-    }
-    checkedOut.Write("", true);
-    if (checkedOut.Failed()) err << checkedOut.Message();
+    const bool flushed = FlushAndReport(fileSystems_, flush, "bitloom-convert", err_);
+    checkedOut_.Write("", true);
+    if (checkedOut_.Failed()) err_ << checkedOut_.Message();
     const int stopSignal = StopRequested();
-    if (!options.quiet || stopSignal) err << SummaryLine(totals, options.info, stopSignal);
-    err << std::flush;
+    if (!options_.quiet || stopSignal) err_ << SummaryLine(totals_, options_.info, stopSignal);
+    err_ << std::flush;
     if (stopSignal) return ExitStatusForSignal(stopSignal);
-    return totals.troubled == 0 && !checkedOut.Failed() && !flushFailed && folderFailure.empty()
+    return totals_.troubled == 0 && !checkedOut_.Failed() && flushed && !folderFailure_
                ? kExitClean
                : kExitTrouble;
+}
+
+}  // namespace
+
+int RunConverter(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                 bool errIsTerminal, const ConverterHooks& hooks) {
+    const ParsedCommandLine parsed = ParseCommandLine(arguments, out, err);
+    if (!parsed.options) return parsed.exitStatus;
+    ConverterRun run(*parsed.options, out, err, errIsTerminal);
+    run.ConvertAll();
+    return run.Finish(hooks.flushFileSystem);
 }
 
 }  // namespace bitloom::cli

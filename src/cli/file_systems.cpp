@@ -5,6 +5,7 @@
 #include <bitloom/file_names.h>
 
 #include <cerrno>
+#include <ostream>
 #include <system_error>
 
 namespace bitloom::cli {
@@ -105,6 +106,16 @@ std::vector<std::string> WrittenFileSystems::FlushAll(const FileSystemFlush& flu
         }
     }
     return failures;
+}
+
+bool FlushAndReport(WrittenFileSystems& fileSystems, const FileSystemFlush& flush,
+                    std::string_view program, std::ostream& err) {
+    bool flushed = true;
+    for (const auto& failure : fileSystems.FlushAll(flush)) {
+        err << program << ": " << failure << "\n";
+        flushed = false;
+    }
+    return flushed;
 }
 
 }  // namespace bitloom::cli

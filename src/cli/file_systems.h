@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,5 +74,10 @@ private:
     bool writeBackStop_ = false;
     std::thread writeBack_;
 };
+
+// Flushes each file system written to, saying on err which could not be, a line for each
+// after the program's name. False when one could not be.
+bool FlushAndReport(WrittenFileSystems& fileSystems, const FileSystemFlush& flush,
+                    std::string_view program, std::ostream& err);
 
 }  // namespace bitloom::cli

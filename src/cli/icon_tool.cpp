@@ -12,6 +12,7 @@
 #include <bitloom/file_names.h>
 #include <bitloom/icon_document.h>
 #include <bitloom/limits.h>
+#include <bitloom/result.h>
 #include <bitloom/utf8.h>
 #include <bitloom/version.h>
 
@@ -19,6 +20,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -129,6 +131,29 @@ std::vector<std::string_view> SplitCommas(std::string_view text) {
     }
 }
 
+// "X,Y" in whole numbers; none for anything else, and for the one pair that stands for no
+// position.
+std::optional<IconPosition> ParsePosition(std::string_view text) {
+    const auto parts = SplitCommas(text);
+    if (parts.size() != 2) return std::nullopt;
+    const auto x = ParseNumber<std::int32_t>(parts[0]);
+    const auto y = ParseNumber<std::int32_t>(parts[1]);
+    if (!x || !y || (*x == kNoPosition && *y == kNoPosition)) return std::nullopt;
+    return IconPosition{*x, *y};
+}
+
+// "X,Y,WIDTH,HEIGHT", each in the range of its field.
+std::optional<DrawerWindow> ParseDrawerWindow(std::string_view text) {
+    const auto parts = SplitCommas(text);
+    if (parts.size() != 4) return std::nullopt;
+    const auto left = ParseNumber<std::int16_t>(parts[0]);
+    const auto top = ParseNumber<std::int16_t>(parts[1]);
+    const auto width = ParseNumber<std::uint16_t>(parts[2]);
+    const auto height = ParseNumber<std::uint16_t>(parts[3]);
+    if (!left || !top || !width || !height) return std::nullopt;
+    return DrawerWindow{*left, *top, *width, *height};
+}
+
 std::string Latin1Text(const std::string& text, const std::string& what) {
     const auto converted = IconText(text);
     if (!converted)
@@ -198,33 +223,21 @@ Edit ReadEdit(EditKind kind, const std::string& option, const std::string& argum
             edit.number = *bytes;
             break;
         }
-        case EditKind::Position: {
+        case EditKind::Position:
             if (argument == "none") break;
-            const auto parts = SplitCommas(argument);
-            const auto x = parts.size() == 2 ? ParseNumber<std::int32_t>(parts[0]) : std::nullopt;
-            const auto y = parts.size() == 2 ? ParseNumber<std::int32_t>(parts[1]) : std::nullopt;
-            if (!x || !y || (*x == kNoPosition && *y == kNoPosition))
-                throw invalid("a position is X,Y (whole numbers) or none");
-            edit.position = IconPosition{*x, *y};
+            edit.position = ParsePosition(argument);
+            if (!edit.position) throw invalid("a position is X,Y (whole numbers) or none");
             break;
-        }
         case EditKind::Type:
             edit.type = *IconTypeFromName(argument);
             break;
         case EditKind::Drawer: {
-            const auto parts = SplitCommas(argument);
-            const auto left =
-                parts.size() == 4 ? ParseNumber<std::int16_t>(parts[0]) : std::nullopt;
-            const auto top = parts.size() == 4 ? ParseNumber<std::int16_t>(parts[1]) : std::nullopt;
-            const auto width =
-                parts.size() == 4 ? ParseNumber<std::uint16_t>(parts[2]) : std::nullopt;
-            const auto height =
-                parts.size() == 4 ? ParseNumber<std::uint16_t>(parts[3]) : std::nullopt;
-            if (!left || !top || !width || !height)
+            const auto window = ParseDrawerWindow(argument);
+            if (!window)
                 throw invalid(
                     "a drawer window is X,Y,WIDTH,HEIGHT: X and Y from -32768 to 32767, "
                     "WIDTH and HEIGHT from 0 to 65535");
-            edit.window = {*left, *top, *width, *height};
+            edit.window = *window;
             break;
         }
         case EditKind::View:
@@ -413,16 +426,12 @@ struct Totals {
 };
 
 // The bytes of a whole icon file, or why they cannot be had.
-std::optional<std::vector<std::uint8_t>> ReadIcon(const std::string& path, std::string& why) {
+Result<std::vector<std::uint8_t>> ReadIcon(const std::string& path) {
     IconFile file = ReadIconFile(path, kMaxIconFileBytes);
-    if (file.openError) {
-        why = OpenFailureText(file.openError);
-        return std::nullopt;
-    }
+    if (file.openError) return Error{ErrorCode::FileAccess, OpenFailureText(file.openError)};
     if (!file.whole) {
-        why = "the file is larger than any icon (" + std::to_string(kMaxIconFileBytes >> 20) +
-              " MiB)";
-        return std::nullopt;
+        return Error{ErrorCode::TooLarge, "the file is larger than any icon (" +
+                                              std::to_string(kMaxIconFileBytes >> 20) + " MiB)"};
     }
     return std::move(file.bytes);
 }
@@ -452,9 +461,8 @@ public:
     IconReport EditIcon(const InputEntry& input) const {
         IconReport report;
         if (!input.error.empty()) return Failed(report, input.path, input.error);
-        std::string why;
-        const auto bytes = ReadIcon(input.path, why);
-        if (!bytes) return Failed(report, input.path, why);
+        const Result<std::vector<std::uint8_t>> bytes = ReadIcon(input.path);
+        if (!bytes) return Failed(report, input.path, bytes.error().message);
         Result<IconDocument> document = IconDocument::Read(*bytes);
         if (!document)
             return Failed(report, input.path,
@@ -534,11 +542,11 @@ private:
             if (replacing && !fs::exists(backup, ec)) {
                 std::vector<std::uint8_t> original = read;
                 if (options_.output) {
-                    std::string why;
-                    const auto old = ReadIcon(files::TextFromPath(target), why);
+                    const auto old = ReadIcon(files::TextFromPath(target));
                     if (!old) {
                         Failed(report, shown,
-                               "cannot keep " + files::TextFromPath(backup) + ": " + why);
+                               "cannot keep " + files::TextFromPath(backup) + ": " +
+                                   old.error().message);
                         return false;
                     }
                     original = *old;
@@ -569,43 +577,73 @@ private:
 // Icons between being read and their report, per worker: enough to keep every worker busy.
 constexpr std::size_t kIconsInFlightPerWorker = 16;
 
+// On a worker: one icon edited. A worker must not throw: whatever escapes one icon (memory,
+// most likely) is that icon's failure, and the run goes on.
+IconReport EditOnWorker(const IconEditor& editor, const InputEntry& input) {
+    if (StopRequested()) {
+        IconReport dropped;
+        dropped.outcome = IconReport::Outcome::Dropped;
+        return dropped;
+    }
+    try {
+        return editor.EditIcon(input);
+    } catch (const std::exception& error) {
+        IconReport report;
+        report.err = MessageLine(input.path, std::string(error.what()) + "; not changed");
+        return report;
+    }
+}
+
+void Count(const IconReport& report, Totals& totals) {
+    ++totals.icons;
+    switch (report.outcome) {
+        case IconReport::Outcome::Changed:
+            ++totals.changed;
+            break;
+        case IconReport::Outcome::AlreadySo:
+            ++totals.already;
+            break;
+        default:
+            ++totals.failed;
+            break;
+    }
+}
+
+std::string SummaryLine(const Totals& totals, bool dryRun, int stop) {
+    std::string line =
+        CountOf(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
+        (dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
+        " already so, " + std::to_string(totals.failed) + " failed";
+    if (stop) line += std::string("; interrupted by ") + SignalName(stop);
+    return line + "\n";
+}
+
+// Each input in order through the workers, until the inputs end or a stop is asked for.
+void EditAll(const SetOptions& options, const IconEditor& editor,
+             const std::function<void(IconReport&)>& deliver) {
+    OrderedPipeline<InputEntry, IconReport> pipeline(
+        options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker,
+        [&editor](InputEntry& input) { return EditOnWorker(editor, input); }, deliver);
+    InputWalker walker(options.inputs, options.recursive, std::nullopt);
+    walker.SetWork("edit");
+    while (!StopRequested()) {
+        auto input = walker.Next();
+        if (!input) break;
+        pipeline.Submit(std::move(*input));
+    }
+    pipeline.Finish();
+}
+
 int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
            const IconToolHooks& hooks) {
     const IconEditor editor(options);
     Totals totals;
     WrittenFileSystems fileSystems;
-    auto work = [&](InputEntry& input) {
-        if (StopRequested()) {
-            IconReport dropped;
-            dropped.outcome = IconReport::Outcome::Dropped;
-            return dropped;
-        }
-        // A worker must not throw: whatever escapes one icon (memory, most likely) is that
-        // icon's failure, and the run goes on.
-        try {
-            return editor.EditIcon(input);
-        } catch (const std::exception& error) {
-            IconReport report;
-            report.err = MessageLine(input.path, std::string(error.what()) + "; not changed");
-            return report;
-        }
-    };
-    auto deliver = [&](IconReport& report) {
+    const auto deliver = [&](IconReport& report) {
         if (report.outcome == IconReport::Outcome::Dropped) return;
         out << report.out;
         err << report.err;
-        ++totals.icons;
-        switch (report.outcome) {
-            case IconReport::Outcome::Changed:
-                ++totals.changed;
-                break;
-            case IconReport::Outcome::AlreadySo:
-                ++totals.already;
-                break;
-            default:
-                ++totals.failed;
-                break;
-        }
+        Count(report, totals);
         if (options.sync == SyncMode::End)
             for (const auto& file : report.written)
                 fileSystems.Note(file.has_parent_path() ? file.parent_path() : fs::path("."));
@@ -614,46 +652,23 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
         IconReport report = editor.NewIcon(*options.newIcon);
         deliver(report);
     }
-    {
-        OrderedPipeline<InputEntry, IconReport> pipeline(
-            options.jobs, std::size_t(options.jobs) * kIconsInFlightPerWorker, work, deliver);
-        InputWalker walker(options.inputs, options.recursive, std::nullopt);
-        walker.SetWork("edit");
-        while (!StopRequested()) {
-            auto input = walker.Next();
-            if (!input) break;
-            pipeline.Submit(std::move(*input));
-        }
-        pipeline.Finish();
-    }
+    EditAll(options, editor, deliver);
     // Before the summary, so that it only speaks of files that are on disk.
-    bool flushFailed = false;
-    for (const auto& failure : fileSystems.FlushAll(hooks.flushFileSystem)) {
-        err << kProgram << ": " << failure << "\n";
-        flushFailed = true;
-    }
+    const bool flushed = FlushAndReport(fileSystems, hooks.flushFileSystem, kProgram, err);
     out.flush();
     const bool outFailed = !out;
     if (outFailed) err << kProgram << ": cannot write to standard output\n";
     const int stop = StopRequested();
-    if (!options.quiet || stop) {
-        std::string line =
-            CountOf(totals.icons, "icon", "icons") + ": " + std::to_string(totals.changed) +
-            (options.dryRun ? " would change, " : " changed, ") + std::to_string(totals.already) +
-            " already so, " + std::to_string(totals.failed) + " failed";
-        if (stop) line += std::string("; interrupted by ") + SignalName(stop);
-        err << line << "\n";
-    }
+    if (!options.quiet || stop) err << SummaryLine(totals, options.dryRun, stop);
     err << std::flush;
     if (stop) return ExitStatusForSignal(stop);
-    return totals.failed == 0 && !flushFailed && !outFailed ? kExitClean : kExitTrouble;
+    return totals.failed == 0 && flushed && !outFailed ? kExitClean : kExitTrouble;
 }
 
 int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
-    std::string why;
-    const auto bytes = ReadIcon(options.input, why);
+    const Result<std::vector<std::uint8_t>> bytes = ReadIcon(options.input);
     if (!bytes) {
-        err << MessageLine(options.input, why);
+        err << MessageLine(options.input, bytes.error().message);
         return kExitTrouble;
     }
     const Result<IconDocument> document = IconDocument::Read(*bytes);
@@ -683,6 +698,294 @@ constexpr const char* kDescription =
     "Exit status: 0 when every icon was done, 1 when one failed or get found no such\n"
     "tooltype, 2 for a usage error.";
 
+// The names --type takes, in the order of their codes.
+std::vector<std::string> IconTypeNames() {
+    std::vector<std::string> types;
+    for (int code = int(IconType::Disk); code <= int(IconType::AppIcon); ++code)
+        types.emplace_back(IconTypeName(std::uint8_t(code)));
+    return types;
+}
+
+// Each subcommand, its options and what CLI11 reads into them. CLI11 keeps pointers to the
+// members, so each stays where it was declared until the command line is read.
+struct SetCommand {
+    CLI::App* command = nullptr;
+    SetOptions options;
+    // Each edit option may be given any number of times; the order of all of them counts.
+    std::vector<std::pair<EditKind, CLI::Option*>> editOptions;
+    CLI::Option* output = nullptr;
+    std::string sync = "end";
+    PictureArgs pictures;
+    CLI::Option* picture = nullptr;
+    CLI::Option* kinds = nullptr;
+};
+
+struct CreateCommand {
+    CLI::App* command = nullptr;
+    SetOptions options;
+    PictureArgs pictures;
+    std::string type;
+    std::string iconTemplate;
+    std::string output;
+};
+
+struct ConvertCommand {
+    CLI::App* command = nullptr;
+    SetOptions options;
+    PictureArgs pictures;
+};
+
+struct GetCommand {
+    CLI::App* command = nullptr;
+    GetOptions options;
+    CLI::Option* key = nullptr;
+};
+
+std::vector<std::pair<EditKind, CLI::Option*>> AddEditOptions(
+    CLI::App* command, const std::vector<std::string>& types) {
+    std::vector<std::pair<EditKind, CLI::Option*>> list;
+    const auto add = [&](EditKind kind, const char* name, const char* type,
+                         const std::string& help) {
+        list.emplace_back(
+            kind,
+            command->add_option(name)->description(help)->type_name(type)->multi_option_policy(
+                CLI::MultiOptionPolicy::TakeAll));
+        return list.back().second;
+    };
+    add(EditKind::ToolType, "--tooltype", "KEY[=VALUE]",
+        "set a tooltype, or a flag without a value");
+    add(EditKind::Disable, "--disable", "KEY", "disable a tooltype: KEY=VALUE becomes (KEY=VALUE)");
+    add(EditKind::Enable, "--enable", "KEY", "enable a disabled tooltype");
+    add(EditKind::RemoveToolType, "--remove-tooltype", "KEY", "remove a tooltype, enabled or not");
+    add(EditKind::ToolTypesFrom, "--tooltypes-from", "FILE",
+        "replace the tooltypes with a text file's lines");
+    add(EditKind::ToolTypesTo, "--tooltypes-to", "FILE",
+        "write the tooltypes to a text file, one a line");
+    add(EditKind::DefaultTool, "--default-tool", "TEXT", "set the default tool");
+    list.emplace_back(
+        EditKind::NoDefaultTool,
+        command->add_flag("--no-default-tool")->description("remove the default tool"));
+    add(EditKind::Stack, "--stack", "BYTES", "set the stack size");
+    add(EditKind::Position, "--position", "X,Y|none", "place the icon, or leave it to Workbench");
+    add(EditKind::Type, "--type", "TYPE", "change the icon's type")
+        ->transform(CLI::IsMember(types, CLI::ignore_case));
+    add(EditKind::Drawer, "--drawer", "X,Y,W,H", "the drawer window's place and size");
+    add(EditKind::View, "--view", "VIEW", "how the drawer shows its contents")
+        ->transform(CLI::IsMember({"icons", "name", "date", "size", "type"}, CLI::ignore_case));
+    add(EditKind::Show, "--show", "SHOW", "all files, or only those with icons")
+        ->transform(CLI::IsMember({"all", "icons"}, CLI::ignore_case));
+    return list;
+}
+
+void AddSetCommand(CLI::App& app, SetCommand& set, const std::vector<std::string>& types) {
+    CLI::App* command = app.add_subcommand("set", "edit icons; the edits apply in the order given");
+    set.command = command;
+    set.editOptions = AddEditOptions(command, types);
+    command->add_flag("-r,--recursive", set.options.recursive,
+                      "descend into folders given as ICON");
+    set.output = command->add_option("-o,--output")
+                     ->description("write the edited icon to OUT.info (one ICON only)")
+                     ->type_name("OUT.info");
+    command->add_flag("-n,--dry-run", set.options.dryRun,
+                      "print what would change and write nothing");
+    command->add_flag("--backup", set.options.backup,
+                      "keep NAME.info.bak, the icon as it was before its first edit");
+    command->add_flag("-q,--quiet", set.options.quiet, "no summary");
+    AddJobsOption(command, set.options.jobs, "edited");
+    command
+        ->add_option("--sync", set.sync,
+                     "each: sync every icon as it is written; end: flush each file system written "
+                     "to once at the end; none: leave it to the system")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"each", "end", "none"}))
+        ->capture_default_str();
+    command->add_option("ICON", set.options.inputs, "icon files, or folders with -r")->required();
+    set.picture = command
+                      ->add_option("--picture", set.pictures.picture,
+                                   "new pictures from a PNG, BMP, TIFF or JPEG file "
+                                   "(after the other edits)")
+                      ->type_name("PIC");
+    set.kinds = command
+                    ->add_option("--kinds", set.pictures.kinds,
+                                 "with --picture: the kinds of picture the icon "
+                                 "carries (default: those it has)")
+                    ->type_name("KINDS");
+    AddPictureOptions(command, set.pictures, true);
+}
+
+void AddCreateCommand(CLI::App& app, CreateCommand& create, const std::vector<std::string>& types) {
+    CLI::App* command = app.add_subcommand("create", "make an icon from a picture");
+    create.command = command;
+    command->add_option("OUT", create.output, "the icon to write")
+        ->required()
+        ->type_name("OUT.info");
+    command->add_option("--picture", create.pictures.picture, "a PNG, BMP, TIFF or JPEG file")
+        ->required()
+        ->type_name("PIC");
+    command
+        ->add_option("--kinds", create.pictures.kinds,
+                     "the kinds of picture: classic, newicon, colour, argb, png "
+                     "(default classic,colour)")
+        ->type_name("KINDS");
+    command->add_option("--type", create.type, "the icon's type (default project)")
+        ->check(CLI::IsMember(types));
+    command
+        ->add_option("--template", create.iconTemplate,
+                     "an icon whose other values the new one takes")
+        ->type_name("ICON.info");
+    AddPictureOptions(command, create.pictures, true);
+    command->add_flag("-n,--dry-run", create.options.dryRun,
+                      "print what would be written and write nothing");
+    command->add_flag("--backup", create.options.backup, "keep OUT.info.bak when OUT.info exists");
+    command->add_flag("-q,--quiet", create.options.quiet, "no summary");
+}
+
+void AddConvertCommand(CLI::App& app, ConvertCommand& convert) {
+    CLI::App* command = app.add_subcommand(
+        "convert",
+        "give icons the kinds of picture asked for from their own best picture, or "
+        "drop kinds");
+    convert.command = command;
+    command->add_option("--kinds", convert.pictures.kinds, "the kinds to make where missing")
+        ->type_name("KINDS");
+    command->add_option("--drop", convert.pictures.drop, "the kinds to remove")->type_name("KINDS");
+    AddPictureOptions(command, convert.pictures, false);
+    command->add_flag("-r,--recursive", convert.options.recursive,
+                      "descend into folders given as ICON");
+    command->add_flag("-n,--dry-run", convert.options.dryRun,
+                      "print what would change and write nothing");
+    command->add_flag("--backup", convert.options.backup,
+                      "keep NAME.info.bak, the icon as it was before its first change");
+    command->add_flag("-q,--quiet", convert.options.quiet, "no summary");
+    AddJobsOption(command, convert.options.jobs, "converted");
+    command->add_option("ICON", convert.options.inputs, "icon files, or folders with -r")
+        ->required();
+}
+
+void AddGetCommand(CLI::App& app, GetCommand& get) {
+    CLI::App* command = app.add_subcommand("get", "print a tooltype's value, or all tooltypes");
+    get.command = command;
+    command->add_option("ICON", get.options.input, "an icon file")->required();
+    get.key = command->add_option("KEY")->description("the tooltype's name");
+    auto* all =
+        command->add_flag("--tooltypes", get.options.toolTypes, "print every tooltype, one a line");
+    get.key->excludes(all);
+}
+
+// The edit options of set, in the order they were given.
+std::vector<Edit> EditsInGivenOrder(const SetCommand& set) {
+    std::vector<Edit> edits;
+    std::map<CLI::Option*, std::size_t> taken;
+    for (CLI::Option* option : set.command->parse_order()) {
+        const auto found = std::find_if(set.editOptions.begin(), set.editOptions.end(),
+                                        [option](const auto& e) { return e.second == option; });
+        if (found == set.editOptions.end()) continue;
+        const std::size_t index = taken[option]++;
+        const auto& results = option->results();
+        const std::string argument =
+            found->first == EditKind::NoDefaultTool || index >= results.size() ? ""
+                                                                               : results[index];
+        edits.push_back(ReadEdit(found->first, option->get_name(), argument));
+    }
+    return edits;
+}
+
+// New pictures from the picture file of --picture, made as the picture options say.
+Edit PictureEdit(const PictureArgs& pictures) {
+    Edit edit;
+    edit.kind = EditKind::Picture;
+    edit.shown = "--picture " + pictures.picture;
+    edit.picture = LoadPicture("--picture", pictures.picture);
+    edit.pictureOptions = ReadPictureOptions(pictures);
+    return edit;
+}
+
+// Writes one icon, so takes one ICON and no -r.
+bool TakesOneIcon(const SetOptions& options) {
+    return options.inputs.size() == 1 && !options.recursive;
+}
+
+// The checks and readings that CLI11 cannot do; each throws CLI::ValidationError.
+void ReadSet(SetCommand& set) {
+    SetOptions& options = set.options;
+    options.edits = EditsInGivenOrder(set);
+    if (set.picture->count() > 0) {
+        Edit edit = PictureEdit(set.pictures);
+        if (set.kinds->count() > 0) {
+            edit.kinds = KindsArgument("--kinds", set.pictures.kinds);
+            edit.onlyThoseKinds = true;
+        }
+        options.edits.push_back(std::move(edit));
+    } else if (set.kinds->count() > 0) {
+        throw CLI::ValidationError("--kinds", "goes with --picture");
+    }
+    if (options.edits.empty()) throw CLI::ValidationError("set", "no edit given (see --help)");
+    options.sync = set.sync == "each"   ? SyncMode::Each
+                   : set.sync == "none" ? SyncMode::None
+                                        : SyncMode::End;
+    if (set.output->count() > 0) {
+        options.output = set.output->as<std::string>();
+        if (options.output->empty())
+            throw CLI::ValidationError("--output", "the file name is empty");
+        if (!TakesOneIcon(options))
+            throw CLI::ValidationError("--output",
+                                       "writes one edited icon, so it takes one ICON and no -r");
+    }
+    const bool exports = std::any_of(options.edits.begin(), options.edits.end(),
+                                     [](const Edit& e) { return e.kind == EditKind::ToolTypesTo; });
+    if (exports && !TakesOneIcon(options))
+        throw CLI::ValidationError(
+            "--tooltypes-to", "writes the tooltypes of one icon, so it takes one ICON and no -r");
+}
+
+void ReadCreate(CreateCommand& create) {
+    if (create.output.empty()) throw CLI::ValidationError("OUT", "the file name is empty");
+    Edit edit = PictureEdit(create.pictures);
+    edit.kinds = create.pictures.kinds.empty() ? kDefaultKinds
+                                               : KindsArgument("--kinds", create.pictures.kinds);
+    edit.onlyThoseKinds = true;
+    if (const Result<IconKinds> kinds = CompleteKinds(*edit.kinds); !kinds)
+        throw CLI::ValidationError("--kinds", kinds.error().message);
+    const IconType type = create.type.empty() ? IconType::Project : *IconTypeFromName(create.type);
+    SetOptions& options = create.options;
+    options.output = create.output;
+    if (create.iconTemplate.empty()) {
+        options.newIcon = IconRecipe{*edit.picture, *edit.kinds, type, edit.pictureOptions};
+    } else {
+        options.inputs = {create.iconTemplate};
+        if (!create.type.empty())
+            options.edits.push_back(ReadEdit(EditKind::Type, "--type", create.type));
+        options.edits.push_back(std::move(edit));
+    }
+}
+
+void ReadConvert(ConvertCommand& convert) {
+    const PictureArgs& pictures = convert.pictures;
+    Edit edit;
+    edit.kind = EditKind::Convert;
+    if (!pictures.kinds.empty()) {
+        edit.kinds = KindsArgument("--kinds", pictures.kinds);
+        edit.shown = "--kinds " + pictures.kinds;
+    }
+    if (!pictures.drop.empty()) {
+        edit.drop = KindsArgument("--drop", pictures.drop);
+        if (edit.drop & ~kDroppableKinds)
+            throw CLI::ValidationError("--drop",
+                                       "newicon, colour and argb can be dropped; an icon "
+                                       "keeps its classic or PNG pictures");
+        edit.shown += (edit.shown.empty() ? "" : " ") + std::string("--drop ") + pictures.drop;
+    }
+    if (!edit.kinds && !edit.drop) throw CLI::ValidationError("convert", "give --kinds or --drop");
+    edit.pictureOptions = ReadPictureOptions(pictures);
+    convert.options.edits.push_back(std::move(edit));
+}
+
+void ReadGet(GetCommand& get) {
+    if (get.key->count() > 0) get.options.key = get.key->as<std::string>();
+    if (!get.options.key && !get.options.toolTypes)
+        throw CLI::ValidationError("get", "give a KEY or --tooltypes");
+}
+
 }  // namespace
 
 int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -691,239 +994,27 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(kProgram) + " " + BITLOOM_VERSION_FULL);
     app.require_subcommand(1, 1);
-
-    SetOptions set;
-    CLI::App* setCommand =
-        app.add_subcommand("set", "edit icons; the edits apply in the order given");
-    std::vector<std::string> types;
-    for (int code = int(IconType::Disk); code <= int(IconType::AppIcon); ++code)
-        types.emplace_back(IconTypeName(std::uint8_t(code)));
-    // Each edit option may be given any number of times; the order of all of them counts.
-    const std::vector<std::pair<EditKind, CLI::Option*>> editOptions = [&] {
-        std::vector<std::pair<EditKind, CLI::Option*>> list;
-        const auto add = [&](EditKind kind, const char* name, const char* type,
-                             const std::string& help) {
-            list.emplace_back(kind, setCommand->add_option(name)
-                                        ->description(help)
-                                        ->type_name(type)
-                                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
-            return list.back().second;
-        };
-        add(EditKind::ToolType, "--tooltype", "KEY[=VALUE]",
-            "set a tooltype, or a flag without a value");
-        add(EditKind::Disable, "--disable", "KEY",
-            "disable a tooltype: KEY=VALUE becomes (KEY=VALUE)");
-        add(EditKind::Enable, "--enable", "KEY", "enable a disabled tooltype");
-        add(EditKind::RemoveToolType, "--remove-tooltype", "KEY",
-            "remove a tooltype, enabled or not");
-        add(EditKind::ToolTypesFrom, "--tooltypes-from", "FILE",
-            "replace the tooltypes with a text file's lines");
-        add(EditKind::ToolTypesTo, "--tooltypes-to", "FILE",
-            "write the tooltypes to a text file, one a line");
-        add(EditKind::DefaultTool, "--default-tool", "TEXT", "set the default tool");
-        list.emplace_back(
-            EditKind::NoDefaultTool,
-            setCommand->add_flag("--no-default-tool")->description("remove the default tool"));
-        add(EditKind::Stack, "--stack", "BYTES", "set the stack size");
-        add(EditKind::Position, "--position", "X,Y|none",
-            "place the icon, or leave it to Workbench");
-        add(EditKind::Type, "--type", "TYPE", "change the icon's type")
-            ->transform(CLI::IsMember(types, CLI::ignore_case));
-        add(EditKind::Drawer, "--drawer", "X,Y,W,H", "the drawer window's place and size");
-        add(EditKind::View, "--view", "VIEW", "how the drawer shows its contents")
-            ->transform(CLI::IsMember({"icons", "name", "date", "size", "type"}, CLI::ignore_case));
-        add(EditKind::Show, "--show", "SHOW", "all files, or only those with icons")
-            ->transform(CLI::IsMember({"all", "icons"}, CLI::ignore_case));
-        return list;
-    }();
-    setCommand->add_flag("-r,--recursive", set.recursive, "descend into folders given as ICON");
-    auto* outputOption = setCommand->add_option("-o,--output")
-                             ->description("write the edited icon to OUT.info (one ICON only)")
-                             ->type_name("OUT.info");
-    setCommand->add_flag("-n,--dry-run", set.dryRun, "print what would change and write nothing");
-    setCommand->add_flag("--backup", set.backup,
-                         "keep NAME.info.bak, the icon as it was before its first edit");
-    setCommand->add_flag("-q,--quiet", set.quiet, "no summary");
-    AddJobsOption(setCommand, set.jobs, "edited");
-    std::string sync = "end";
-    setCommand
-        ->add_option("--sync", sync,
-                     "each: sync every icon as it is written; end: flush each file system written "
-                     "to once at the end; none: leave it to the system")
-        ->type_name("WHEN")
-        ->check(CLI::IsMember({"each", "end", "none"}))
-        ->capture_default_str();
-    setCommand->add_option("ICON", set.inputs, "icon files, or folders with -r")->required();
-
-    PictureArgs setPictures;
-    auto* setPicture = setCommand
-                           ->add_option("--picture", setPictures.picture,
-                                        "new pictures from a PNG, BMP, TIFF or JPEG file "
-                                        "(after the other edits)")
-                           ->type_name("PIC");
-    auto* setKinds = setCommand
-                         ->add_option("--kinds", setPictures.kinds,
-                                      "with --picture: the kinds of picture the icon "
-                                      "carries (default: those it has)")
-                         ->type_name("KINDS");
-    AddPictureOptions(setCommand, setPictures, true);
-
-    SetOptions create;
-    PictureArgs createPictures;
-    std::string createType, createTemplate;
-    std::string createOutput;
-    CLI::App* createCommand = app.add_subcommand("create", "make an icon from a picture");
-    createCommand->add_option("OUT", createOutput, "the icon to write")
-        ->required()
-        ->type_name("OUT.info");
-    createCommand->add_option("--picture", createPictures.picture, "a PNG, BMP, TIFF or JPEG file")
-        ->required()
-        ->type_name("PIC");
-    createCommand
-        ->add_option("--kinds", createPictures.kinds,
-                     "the kinds of picture: classic, newicon, colour, argb, png "
-                     "(default classic,colour)")
-        ->type_name("KINDS");
-    createCommand->add_option("--type", createType, "the icon's type (default project)")
-        ->check(CLI::IsMember(types));
-    createCommand
-        ->add_option("--template", createTemplate, "an icon whose other values the new one takes")
-        ->type_name("ICON.info");
-    AddPictureOptions(createCommand, createPictures, true);
-    createCommand->add_flag("-n,--dry-run", create.dryRun,
-                            "print what would be written and write nothing");
-    createCommand->add_flag("--backup", create.backup, "keep OUT.info.bak when OUT.info exists");
-    createCommand->add_flag("-q,--quiet", create.quiet, "no summary");
-
-    SetOptions convert;
-    PictureArgs convertPictures;
-    CLI::App* convertCommand = app.add_subcommand(
-        "convert",
-        "give icons the kinds of picture asked for from their own best picture, or "
-        "drop kinds");
-    convertCommand->add_option("--kinds", convertPictures.kinds, "the kinds to make where missing")
-        ->type_name("KINDS");
-    convertCommand->add_option("--drop", convertPictures.drop, "the kinds to remove")
-        ->type_name("KINDS");
-    AddPictureOptions(convertCommand, convertPictures, false);
-    convertCommand->add_flag("-r,--recursive", convert.recursive,
-                             "descend into folders given as ICON");
-    convertCommand->add_flag("-n,--dry-run", convert.dryRun,
-                             "print what would change and write nothing");
-    convertCommand->add_flag("--backup", convert.backup,
-                             "keep NAME.info.bak, the icon as it was before its first change");
-    convertCommand->add_flag("-q,--quiet", convert.quiet, "no summary");
-    AddJobsOption(convertCommand, convert.jobs, "converted");
-    convertCommand->add_option("ICON", convert.inputs, "icon files, or folders with -r")
-        ->required();
-
-    GetOptions get;
-    CLI::App* getCommand = app.add_subcommand("get", "print a tooltype's value, or all tooltypes");
-    getCommand->add_option("ICON", get.input, "an icon file")->required();
-    auto* keyOption = getCommand->add_option("KEY")->description("the tooltype's name");
-    auto* allOption =
-        getCommand->add_flag("--tooltypes", get.toolTypes, "print every tooltype, one a line");
-    keyOption->excludes(allOption);
+    const std::vector<std::string> types = IconTypeNames();
+    SetCommand set;
+    AddSetCommand(app, set, types);
+    CreateCommand create;
+    AddCreateCommand(app, create, types);
+    ConvertCommand convert;
+    AddConvertCommand(app, convert);
+    GetCommand get;
+    AddGetCommand(app, get);
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         app.parse(reversed);
-        if (setCommand->parsed()) {
-            std::map<CLI::Option*, std::size_t> taken;
-            for (CLI::Option* option : setCommand->parse_order()) {
-                const auto found =
-                    std::find_if(editOptions.begin(), editOptions.end(),
-                                 [option](const auto& e) { return e.second == option; });
-                if (found == editOptions.end()) continue;
-                const std::size_t index = taken[option]++;
-                const auto& results = option->results();
-                const std::string argument =
-                    found->first == EditKind::NoDefaultTool || index >= results.size()
-                        ? ""
-                        : results[index];
-                set.edits.push_back(ReadEdit(found->first, option->get_name(), argument));
-            }
-            if (setPicture->count() > 0) {
-                Edit edit;
-                edit.kind = EditKind::Picture;
-                edit.shown = "--picture " + setPictures.picture;
-                edit.picture = LoadPicture("--picture", setPictures.picture);
-                edit.pictureOptions = ReadPictureOptions(setPictures);
-                if (setKinds->count() > 0) {
-                    edit.kinds = KindsArgument("--kinds", setPictures.kinds);
-                    edit.onlyThoseKinds = true;
-                }
-                set.edits.push_back(std::move(edit));
-            } else if (setKinds->count() > 0) {
-                throw CLI::ValidationError("--kinds", "goes with --picture");
-            }
-            if (set.edits.empty()) throw CLI::ValidationError("set", "no edit given (see --help)");
-            set.sync = sync == "each"   ? SyncMode::Each
-                       : sync == "none" ? SyncMode::None
-                                        : SyncMode::End;
-            if (outputOption->count() > 0) {
-                set.output = outputOption->as<std::string>();
-                if (set.output->empty())
-                    throw CLI::ValidationError("--output", "the file name is empty");
-                if (set.inputs.size() != 1 || set.recursive)
-                    throw CLI::ValidationError(
-                        "--output", "writes one edited icon, so it takes one ICON and no -r");
-            }
-            const bool exports = std::any_of(set.edits.begin(), set.edits.end(), [](const Edit& e) {
-                return e.kind == EditKind::ToolTypesTo;
-            });
-            if (exports && (set.inputs.size() != 1 || set.recursive))
-                throw CLI::ValidationError(
-                    "--tooltypes-to",
-                    "writes the tooltypes of one icon, so it takes one ICON and no -r");
-        } else if (createCommand->parsed()) {
-            if (createOutput.empty()) throw CLI::ValidationError("OUT", "the file name is empty");
-            Edit edit;
-            edit.kind = EditKind::Picture;
-            edit.shown = "--picture " + createPictures.picture;
-            edit.picture = LoadPicture("--picture", createPictures.picture);
-            edit.pictureOptions = ReadPictureOptions(createPictures);
-            edit.kinds = createPictures.kinds.empty()
-                             ? kDefaultKinds
-                             : KindsArgument("--kinds", createPictures.kinds);
-            edit.onlyThoseKinds = true;
-            if (const Result<IconKinds> kinds = CompleteKinds(*edit.kinds); !kinds)
-                throw CLI::ValidationError("--kinds", kinds.error().message);
-            const IconType type =
-                createType.empty() ? IconType::Project : *IconTypeFromName(createType);
-            create.output = createOutput;
-            if (createTemplate.empty()) {
-                create.newIcon = IconRecipe{*edit.picture, *edit.kinds, type, edit.pictureOptions};
-            } else {
-                create.inputs = {createTemplate};
-                if (!createType.empty())
-                    create.edits.push_back(ReadEdit(EditKind::Type, "--type", createType));
-                create.edits.push_back(std::move(edit));
-            }
-        } else if (convertCommand->parsed()) {
-            Edit edit;
-            edit.kind = EditKind::Convert;
-            if (!convertPictures.kinds.empty()) {
-                edit.kinds = KindsArgument("--kinds", convertPictures.kinds);
-                edit.shown = "--kinds " + convertPictures.kinds;
-            }
-            if (!convertPictures.drop.empty()) {
-                edit.drop = KindsArgument("--drop", convertPictures.drop);
-                if (edit.drop & ~kDroppableKinds)
-                    throw CLI::ValidationError("--drop",
-                                               "newicon, colour and argb can be dropped; an icon "
-                                               "keeps its classic or PNG pictures");
-                edit.shown +=
-                    (edit.shown.empty() ? "" : " ") + std::string("--drop ") + convertPictures.drop;
-            }
-            if (!edit.kinds && !edit.drop)
-                throw CLI::ValidationError("convert", "give --kinds or --drop");
-            edit.pictureOptions = ReadPictureOptions(convertPictures);
-            convert.edits.push_back(std::move(edit));
+        if (set.command->parsed()) {
+            ReadSet(set);
+        } else if (create.command->parsed()) {
+            ReadCreate(create);
+        } else if (convert.command->parsed()) {
+            ReadConvert(convert);
         } else {
-            if (keyOption->count() > 0) get.key = keyOption->as<std::string>();
-            if (!get.key && !get.toolTypes)
-                throw CLI::ValidationError("get", "give a KEY or --tooltypes");
+            ReadGet(get);
         }
     } catch (const CLI::ParseError& error) {
         std::ostringstream shown;
@@ -931,10 +1022,10 @@ int RunIconTool(const std::vector<std::string>& arguments, std::ostream& out, st
         PrintEscapedLines(shown.str(), err);
         return status == 0 ? kExitClean : kExitUsage;
     }
-    if (setCommand->parsed()) return RunSet(set, out, err, hooks);
-    if (createCommand->parsed()) return RunSet(create, out, err, hooks);
-    if (convertCommand->parsed()) return RunSet(convert, out, err, hooks);
-    return RunGet(get, out, err);
+    if (set.command->parsed()) return RunSet(set.options, out, err, hooks);
+    if (create.command->parsed()) return RunSet(create.options, out, err, hooks);
+    if (convert.command->parsed()) return RunSet(convert.options, out, err, hooks);
+    return RunGet(get.options, out, err);
 }
 
 }  // namespace bitloom::cli

@@ -4,7 +4,7 @@
 
 int wmain(int argc, wchar_t** argv) {
     return bitloom::cli::RunWithStandardStreams(
-        bitloom::cli::Utf8Arguments(argc, argv),
+        bitloom::cli::ProgramArguments(argc, argv),
         [](const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
             return bitloom::cli::RunIconTool(args, out, err);
         });

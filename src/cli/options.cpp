@@ -132,19 +132,8 @@ constexpr const char* kDescription =
     "Exit status: 0 when every icon loaded without a message and every file was written,\n"
     "1 otherwise, 2 for a usage error.";
 
-}  // namespace
-
-std::optional<ImageFormat> FormatByName(const std::string& name) {
-    for (const FileType& type : FileTypes()) {
-        if (name == type.extension) return type.format;
-    }
-    return std::nullopt;
-}
-
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                                   std::ostream& err) {
-    Options options;
-    options.jobs = DefaultJobs();
+// The options given as names, before they are read into Options.
+struct GivenNames {
     std::string format = "png";
     std::string which = "both";
     std::string outputFolder;
@@ -152,8 +141,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     std::string layer = "best";
     std::string selected = "stored";
     std::string sync = "end";
+};
 
-    CLI::App app(kDescription, "bitloom-convert");
+// The program's name, description, help and version, and how its options are spelt.
+void DescribeProgram(CLI::App& app) {
     app.formatter(std::make_shared<ManualFormatter>());
     app.set_help_flag("-h,--help", "print this help and exit");
     // Options are spelled the same on every system: on Windows, "/o" or "/icons/a.info" is a
@@ -161,16 +152,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("bitloom-convert ") + BITLOOM_VERSION_FULL,
                          "print the version and exit");
-    app.add_option("-f,--format", format, "picture format: " + FormatChoices() + " (default: png)")
+}
+
+// What is written and where: the format, the folder, the pictures, the walk and the workers.
+void AddOutputOptions(CLI::App& app, Options& options, GivenNames& given) {
+    app.add_option("-f,--format", given.format,
+                   "picture format: " + FormatChoices() + " (default: png)")
         ->type_name("FMT")
         ->option_text("FMT")
         ->check(CLI::IsMember(FormatNames()))
         ->capture_default_str();
-    auto* output = app.add_option("-o,--output", outputFolder,
-                                  "write into DIR, created if missing (default: beside each input)")
-                       ->type_name("DIR")
-                       ->option_text("DIR");
-    app.add_option("-w,--which", which,
+    app.add_option("-o,--output", given.outputFolder,
+                   "write into DIR, created if missing (default: beside each input)")
+        ->type_name("DIR")
+        ->option_text("DIR");
+    app.add_option("-w,--which", given.which,
                    "the pictures to write: unselected | selected | both (default: both)")
         ->type_name("WHICH")
         ->option_text("WHICH")
@@ -185,33 +181,35 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         ->option_text("N")
         ->check(CLI::Range(1u, kMaxJobs))
         ->capture_default_str();
-    auto* noClobber =
-        app.add_flag("-n,--no-clobber", options.noClobber, "keep existing output files");
+    app.add_flag("-n,--no-clobber", options.noClobber, "keep existing output files");
     app.add_flag("-q,--quiet", options.quiet, "no progress, only errors");
-    auto* alpha =
-        app.add_flag("--alpha", options.alpha,
-                     "write pictures that have transparency with an alpha channel (PNG only)");
-    app.add_option("--palette", palette,
+}
+
+// How the pictures are drawn and written: colours, layer, size, bytes and syncing.
+void AddPictureOptions(CLI::App& app, Options& options, GivenNames& given) {
+    app.add_flag("--alpha", options.alpha,
+                 "write pictures that have transparency with an alpha channel (PNG only)");
+    app.add_option("--palette", given.palette,
                    "colours of classic pictures: " + Choices(NamesOf(kPaletteNames)) +
                        " | FILE.gpl (default: magicwb)")
         ->type_name("PAL")
         ->option_text("PAL")
         ->capture_default_str();
-    app.add_option("--layer", layer,
+    app.add_option("--layer", given.layer,
                    "the pictures of the icon to write: " + Choices(NamesOf(kIconLayerNames)) +
                        " (default: best)")
         ->type_name("LAYER")
         ->option_text("LAYER")
         ->check(CLI::IsMember(NamesOf(kIconLayerNames)))
         ->capture_default_str();
-    auto* selectedMode = app.add_option("--selected", selected,
-                                        Choices(NamesOf(kSelectedModeNames)) +
-                                            ": a classic icon's missing selected picture drawn "
-                                            "as Workbench draws it (default: stored)")
-                             ->type_name("MODE")
-                             ->option_text("MODE")
-                             ->check(CLI::IsMember(NamesOf(kSelectedModeNames)))
-                             ->capture_default_str();
+    app.add_option("--selected", given.selected,
+                   Choices(NamesOf(kSelectedModeNames)) +
+                       ": a classic icon's missing selected picture drawn as Workbench draws it "
+                       "(default: stored)")
+        ->type_name("MODE")
+        ->option_text("MODE")
+        ->check(CLI::IsMember(NamesOf(kSelectedModeNames)))
+        ->capture_default_str();
     auto* scale = app.add_option("--scale", options.scale,
                                  "enlarge the pictures N times, nearest neighbour (1 to 16); "
                                  "not with --fit")
@@ -225,69 +223,110 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
             ->option_text("PX")
             ->check(CLI::Range(1, 4096));
     scale->excludes(fit);
-    auto* exact = app.add_flag("--exact", options.exact,
-                               "write every file byte for byte as the window's Save does "
-                               "(PNG files are compact otherwise)");
-    auto* syncOption =
-        app.add_option("--sync", sync,
-                       "each: sync every file as it is written; end: flush each file system "
-                       "written to once at the end (the default); none: leave it to the system")
-            ->type_name("WHEN")
-            ->option_text("WHEN")
-            ->check(CLI::IsMember({"each", "end", "none"}))
-            ->capture_default_str();
+    app.add_flag("--exact", options.exact,
+                 "write every file byte for byte as the window's Save does "
+                 "(PNG files are compact otherwise)");
+    app.add_option("--sync", given.sync,
+                   "each: sync every file as it is written; end: flush each file system "
+                   "written to once at the end (the default); none: leave it to the system")
+        ->type_name("WHEN")
+        ->option_text("WHEN")
+        ->check(CLI::IsMember({"each", "end", "none"}))
+        ->capture_default_str();
+}
+
+// --info, which takes none of the conversion's options, and the inputs.
+void AddInfoAndInputs(CLI::App& app, Options& options) {
     auto* info = app.add_flag("--info", options.info,
                               "print one JSON object per icon instead of converting; "
                               "with -r, -j and -q only");
     app.add_option("INPUT", options.inputs, "icon files, or folders with -r")->required();
     // The conversion options mean nothing when nothing is converted.
-    for (const char* name : {"--format", "--which"}) info->excludes(app.get_option(name));
-    info->excludes(output);
-    info->excludes(noClobber);
-    info->excludes(alpha);
-    info->excludes(selectedMode);
-    info->excludes(scale);
-    info->excludes(fit);
-    info->excludes(exact);
-    info->excludes(syncOption);
+    for (const char* name : {"--format", "--which", "--output", "--no-clobber", "--alpha",
+                             "--selected", "--scale", "--fit", "--exact", "--sync"})
+        info->excludes(app.get_option(name));
+}
+
+// Of the four formats only PNG has an alpha channel; quietly dropping the transparency would
+// give the user files without what was asked for.
+void CheckAlphaFormat(const Options& options, const GivenNames& given) {
+    if (options.alpha && given.format != "png") {
+        throw CLI::ValidationError("--alpha",
+                                   "only PNG files get an alpha channel, so it cannot be used "
+                                   "with -f " +
+                                       given.format);
+    }
+}
+
+// A palette by its name, or the colours of a GIMP palette file.
+void ReadPalette(const std::string& palette, RenderOptions& render) {
+    if (const auto name = ParsePaletteName(palette)) {
+        render.palette = *name;
+        return;
+    }
+    Result<Palette> colours = ReadGimpPaletteFile(files::PathFromText(palette));
+    if (!colours) throw CLI::ValidationError("--palette", palette + ": " + colours.error().message);
+    render.paletteColours = std::move(colours).value();
+}
+
+// An empty name is no folder; writing into the current one instead would put the pictures
+// where nobody asked for them.
+void CheckOutputFolderName(const CLI::Option& output, const GivenNames& given) {
+    if (output.count() > 0 && given.outputFolder.empty())
+        throw CLI::ValidationError("--output", "the output folder name is empty");
+}
+
+// The names given, each already checked against its choices, as the options they name.
+void ReadNames(const GivenNames& given, bool outputGiven, Options& options) {
+    options.format = *FormatByName(given.format);
+    options.which = WhichNames().at(given.which);
+    options.render.layer = *ParseIconLayer(given.layer);
+    options.render.selected = *ParseSelectedMode(given.selected);
+    options.render.classicTransparency = options.alpha;
+    options.sync = SyncNames().at(given.sync);
+    if (outputGiven) options.outputFolder = given.outputFolder;
+}
+
+// Help, the version or a usage error printed; the exit status they end the run with.
+int ExitStatusOfParseError(const CLI::App& app, const CLI::ParseError& error, std::ostream& out,
+                           std::ostream& err) {
+    std::ostringstream shown;
+    const int status = app.exit(error, out, shown);
+    PrintEscapedLines(shown.str(), err);
+    return status == 0 ? kExitClean : kExitUsage;
+}
+
+}  // namespace
+
+std::optional<ImageFormat> FormatByName(const std::string& name) {
+    for (const FileType& type : FileTypes()) {
+        if (name == type.extension) return type.format;
+    }
+    return std::nullopt;
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   std::ostream& err) {
+    Options options;
+    options.jobs = DefaultJobs();
+    GivenNames given;
+    CLI::App app(kDescription, "bitloom-convert");
+    DescribeProgram(app);
+    AddOutputOptions(app, options, given);
+    AddPictureOptions(app, options, given);
+    AddInfoAndInputs(app, options);
+    const CLI::Option& output = *app.get_option("--output");
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         app.parse(reversed);
-        // Of the four formats only PNG has an alpha channel; quietly dropping the
-        // transparency would give the user files without what was asked for.
-        if (options.alpha && format != "png") {
-            throw CLI::ValidationError("--alpha",
-                                       "only PNG files get an alpha channel, so it "
-                                       "cannot be used with -f " +
-                                           format);
-        }
-        if (const auto name = ParsePaletteName(palette)) {
-            options.render.palette = *name;
-        } else {
-            Result<Palette> colours = ReadGimpPaletteFile(files::PathFromText(palette));
-            if (!colours) {
-                throw CLI::ValidationError("--palette", palette + ": " + colours.error().message);
-            }
-            options.render.paletteColours = std::move(colours).value();
-        }
-        // An empty name is no folder; writing into the current one instead would put the
-        // pictures where nobody asked for them.
-        if (output->count() > 0 && outputFolder.empty())
-            throw CLI::ValidationError("--output", "the output folder name is empty");
+        CheckAlphaFormat(options, given);
+        ReadPalette(given.palette, options.render);
+        CheckOutputFolderName(output, given);
     } catch (const CLI::ParseError& error) {
-        std::ostringstream shown;
-        const int status = app.exit(error, out, shown);
-        PrintEscapedLines(shown.str(), err);
-        return {std::nullopt, status == 0 ? kExitClean : kExitUsage};
+        return {std::nullopt, ExitStatusOfParseError(app, error, out, err)};
     }
-    options.format = *FormatByName(format);
-    options.which = WhichNames().at(which);
-    options.render.layer = *ParseIconLayer(layer);
-    options.render.selected = *ParseSelectedMode(selected);
-    options.render.classicTransparency = options.alpha;
-    options.sync = SyncNames().at(sync);
-    if (output->count() > 0) options.outputFolder = outputFolder;
+    ReadNames(given, output.count() > 0, options);
     return {std::move(options), kExitClean};
 }
 

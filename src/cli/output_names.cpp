@@ -72,29 +72,32 @@ std::filesystem::path Shown(const std::filesystem::path& folder) {
     return folder.empty() ? "." : folder.has_filename() ? folder : folder.parent_path();
 }
 
-std::string CannotMake(const std::filesystem::path& folder, int error) {
-    return "Cannot create folder " + files::TextFromPath(folder) + ": " +
-           std::generic_category().message(error);
+Error CannotMake(const std::filesystem::path& folder, int error) {
+    return {ErrorCode::FileAccess, "Cannot create folder " + files::TextFromPath(folder) + ": " +
+                                       std::generic_category().message(error)};
+}
+
+Error CannotWriteInto(const std::filesystem::path& folder, int error) {
+    return {ErrorCode::FileAccess, "Cannot write into folder " + files::TextFromPath(folder) +
+                                       ": " + std::generic_category().message(error)};
 }
 
 }  // namespace
 
-std::variant<FolderIdentity, std::string> OutputFolders::Prepare(
-    const std::filesystem::path& folder, bool checkWritable) {
+Result<FolderIdentity> OutputFolders::Prepare(const std::filesystem::path& folder,
+                                              bool checkWritable) {
     if (last_ && last_->first == folder) return last_->second;
-    auto prepared = Make(folder);
-    const auto* identity = std::get_if<FolderIdentity>(&prepared);
-    if (!identity) return prepared;
+    Result<FolderIdentity> prepared = Make(folder);
+    if (!prepared) return prepared;
     if (checkWritable) {
         if (const int error = CanMakeFilesIn(Shown(folder)))
-            return "Cannot write into folder " + files::TextFromPath(Shown(folder)) + ": " +
-                   std::generic_category().message(error);
+            return CannotWriteInto(Shown(folder), error);
     }
-    last_.emplace(folder, *identity);
+    last_.emplace(folder, *prepared);
     return prepared;
 }
 
-std::variant<FolderIdentity, std::string> OutputFolders::Make(const std::filesystem::path& folder) {
+Result<FolderIdentity> OutputFolders::Make(const std::filesystem::path& folder) {
     const std::filesystem::path shown = Shown(folder);
     if (const auto identity = IdentityOfFolder(shown)) return *identity;
     // Up from the folder to the nearest one that is there, then each missing one made from

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitloom/export.h>
+#include <bitloom/result.h>
 
 #include <array>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace bitloom::cli {
@@ -64,11 +64,10 @@ private:
 // made folders above it, so only the folders still in doubt are remembered.
 class OutputFolders {
 public:
-    // The identity of folder, made with any missing folders above it; or the message that
-    // says why it cannot be had. With checkWritable, a folder in which no file can be made
-    // cannot be had either.
-    std::variant<FolderIdentity, std::string> Prepare(const std::filesystem::path& folder,
-                                                      bool checkWritable = false);
+    // The identity of folder, made with any missing folders above it; or the error that says
+    // why it cannot be had. With checkWritable, a folder in which no file can be made cannot
+    // be had either.
+    Result<FolderIdentity> Prepare(const std::filesystem::path& folder, bool checkWritable = false);
     // Tells that a file was written in folder (as given to Prepare): it and the folders
     // above it will not be empty at the end.
     void NoteWritten(const std::filesystem::path& folder);
@@ -78,7 +77,7 @@ public:
     std::size_t Remembered() const { return made_.size(); }
 
 private:
-    std::variant<FolderIdentity, std::string> Make(const std::filesystem::path& folder);
+    Result<FolderIdentity> Make(const std::filesystem::path& folder);
     // Forgets the made folders that hold, or lie above, a folder with a written file.
     void ForgetFilled();
 

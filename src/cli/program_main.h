@@ -13,8 +13,9 @@ namespace bitloom::cli {
 using ProgramBody = int (*)(const std::vector<std::string>& arguments, std::ostream& out,
                             std::ostream& err);
 
-// The arguments after the program's name, as UTF-8.
-std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
+// The arguments after the program's name, as UTF-8, each "/?" as "--help": it asks for the
+// help, as it does of every Windows program, and no file has that name.
+std::vector<std::string> ProgramArguments(int argc, wchar_t** argv);
 
 // Runs body with stop signals caught and both standard streams set up; its exit status.
 int RunWithStandardStreams(const std::vector<std::string>& arguments, ProgramBody body);

@@ -6,13 +6,17 @@
 #include <bitloom/file_names.h>
 
 #include <filesystem>
+#include <string_view>
 
 namespace bitloom::cli {
 
-std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
+std::vector<std::string> ProgramArguments(int argc, wchar_t** argv) {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(files::TextFromPath(std::filesystem::path(argv[i])));
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring_view argument = argv[i];
+        arguments.push_back(
+            argument == L"/?" ? "--help" : files::TextFromPath(std::filesystem::path(argument)));
+    }
     return arguments;
 }
 

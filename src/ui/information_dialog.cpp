@@ -46,7 +46,21 @@ InformationDialog::InformationDialog(const IconInformation& information, QWidget
     : QDialog(parent), shown_(information) {
     setObjectName(QStringLiteral("informationDialog"));
     setWindowTitle(Shown(ViewerText::InformationTitle));
+    // The fields are made in the order the Tab key goes through them.
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(CreateValueFields(information));
+    AddToolTypeFields(*layout, information);
+    // A drawer's window, for the icons that open one.
+    if (information.drawer)
+        layout->addWidget(CreateDrawerFields(*information.drawer, information.view));
+    layout->addWidget(CreateButtonBox());
 
+    if (toolTypes_->count() > 0) toolTypes_->setCurrentRow(0);
+    ShowToolTypeButtons();
+    type_->setFocus();
+}
+
+QFormLayout* InformationDialog::CreateValueFields(const IconInformation& information) {
     type_ = new QComboBox(this);
     type_->setObjectName(QStringLiteral("type"));
     for (const TypeChoice& choice : kTypeChoices) {
@@ -78,7 +92,10 @@ InformationDialog::InformationDialog(const IconInformation& information, QWidget
     addRow(ViewerText::DefaultToolLabel, defaultTool_);
     addRow(ViewerText::StackLabel, stack_);
     form->addRow(QString(), keepPosition_);
+    return form;
+}
 
+void InformationDialog::AddToolTypeFields(QVBoxLayout& layout, const IconInformation& information) {
     toolTypes_ = new QListWidget(this);
     toolTypes_->setObjectName(QStringLiteral("toolTypes"));
     toolTypes_->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -114,57 +131,50 @@ InformationDialog::InformationDialog(const IconInformation& information, QWidget
     auto* toolTypeRow = new QHBoxLayout;
     toolTypeRow->addWidget(toolTypes_, 1);
     toolTypeRow->addLayout(buttons);
+    layout.addWidget(toolTypesLabel);
+    layout.addLayout(toolTypeRow, 1);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(toolTypesLabel);
-    layout->addLayout(toolTypeRow, 1);
-
-    // A drawer's window, for the icons that open one.
-    if (information.drawer) {
-        const DrawerWindow& window = *information.drawer;
-        drawer_ = new QGroupBox(Shown(ViewerText::DrawerWindowLabel), this);
-        left_ = NumberBox(drawer_, INT16_MIN, INT16_MAX, window.left);
-        top_ = NumberBox(drawer_, INT16_MIN, INT16_MAX, window.top);
-        width_ = NumberBox(drawer_, 0, UINT16_MAX, window.width);
-        height_ = NumberBox(drawer_, 0, UINT16_MAX, window.height);
-        view_ = new QComboBox(drawer_);
-        for (const ViewChoice& choice : kViewChoices)
-            view_->addItem(Shown(choice.text), int(choice.view));
-        view_->setCurrentIndex(
-            view_->findData(int(information.view.value_or(DrawerView::Default))));
-        // An icon that keeps no view gets none unless the user picks one.
-        view_->setEnabled(information.view.has_value());
-        auto* grid = new QGridLayout(drawer_);
-        const struct {
-            ViewerText label;
-            QWidget* field;
-            int row;
-            int column;
-        } fields[] = {{ViewerText::DrawerLeftLabel, left_, 0, 0},
-                      {ViewerText::DrawerTopLabel, top_, 0, 2},
-                      {ViewerText::DrawerWidthLabel, width_, 1, 0},
-                      {ViewerText::DrawerHeightLabel, height_, 1, 2},
-                      {ViewerText::ViewLabel, view_, 2, 0}};
-        for (const auto& field : fields) {
-            auto* label = new QLabel(Shown(field.label), drawer_);
-            label->setBuddy(field.field);
-            grid->addWidget(label, field.row, field.column);
-            grid->addWidget(field.field, field.row, field.column + 1);
-        }
-        layout->addWidget(drawer_);
+QGroupBox* InformationDialog::CreateDrawerFields(const DrawerWindow& window,
+                                                 std::optional<DrawerView> view) {
+    drawer_ = new QGroupBox(Shown(ViewerText::DrawerWindowLabel), this);
+    left_ = NumberBox(drawer_, INT16_MIN, INT16_MAX, window.left);
+    top_ = NumberBox(drawer_, INT16_MIN, INT16_MAX, window.top);
+    width_ = NumberBox(drawer_, 0, UINT16_MAX, window.width);
+    height_ = NumberBox(drawer_, 0, UINT16_MAX, window.height);
+    view_ = new QComboBox(drawer_);
+    for (const ViewChoice& choice : kViewChoices)
+        view_->addItem(Shown(choice.text), int(choice.view));
+    view_->setCurrentIndex(view_->findData(int(view.value_or(DrawerView::Default))));
+    // An icon that keeps no view gets none unless the user picks one.
+    view_->setEnabled(view.has_value());
+    auto* grid = new QGridLayout(drawer_);
+    const struct {
+        ViewerText label;
+        QWidget* field;
+        int row;
+        int column;
+    } fields[] = {{ViewerText::DrawerLeftLabel, left_, 0, 0},
+                  {ViewerText::DrawerTopLabel, top_, 0, 2},
+                  {ViewerText::DrawerWidthLabel, width_, 1, 0},
+                  {ViewerText::DrawerHeightLabel, height_, 1, 2},
+                  {ViewerText::ViewLabel, view_, 2, 0}};
+    for (const auto& field : fields) {
+        auto* label = new QLabel(Shown(field.label), drawer_);
+        label->setBuddy(field.field);
+        grid->addWidget(label, field.row, field.column);
+        grid->addWidget(field.field, field.row, field.column + 1);
     }
+    return drawer_;
+}
 
+QDialogButtonBox* InformationDialog::CreateButtonBox() {
     auto* box = new QDialogButtonBox(this);
     box->addButton(Shown(ViewerText::OkButton), QDialogButtonBox::AcceptRole)->setDefault(true);
     box->addButton(Shown(ViewerText::CancelButton), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(box);
-
-    if (toolTypes_->count() > 0) toolTypes_->setCurrentRow(0);
-    ShowToolTypeButtons();
-    type_->setFocus();
+    return box;
 }
 
 std::vector<std::string> InformationDialog::ToolTypeLines() const {

@@ -8,12 +8,15 @@
 
 class QCheckBox;
 class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace bitloom {
 
@@ -35,6 +38,11 @@ public:
     QListWidget* ToolTypes() const { return toolTypes_; }
 
 private:
+    // The dialog's parts, from the top down.
+    QFormLayout* CreateValueFields(const IconInformation& information);
+    void AddToolTypeFields(QVBoxLayout& layout, const IconInformation& information);
+    QGroupBox* CreateDrawerFields(const DrawerWindow& window, std::optional<DrawerView> view);
+    QDialogButtonBox* CreateButtonBox();
     void ShowToolTypeButtons();
     void ToolTypeEdited(QListWidgetItem* item);
     std::vector<std::string> ToolTypeLines() const;

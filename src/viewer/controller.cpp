@@ -49,28 +49,47 @@ void ViewController::LoadSettings() {
     ViewChanged();
 }
 
-void ViewController::Execute(Command command) {
+bool ViewController::ExecuteChoice(Command command) {
     if (const auto index = BackgroundIndex(command)) {
         SetBackground(kBackgroundChoices[*index].background);
-        return;
+        return true;
     }
     if (const auto index = PaletteIndex(command)) {
         Rendering rendering = session_.CurrentRendering();
         rendering.palette = kPaletteChoices[*index].palette;
         rendering.paletteFile.clear();
         SetRendering(rendering);
-        return;
+        return true;
     }
     if (const auto index = LayerIndex(command)) {
         Rendering rendering = session_.CurrentRendering();
         rendering.layer = kLayerChoices[*index].layer;
         SetRendering(rendering);
-        return;
+        return true;
     }
     if (const auto index = KindIndex(command)) {
         SwitchPictureKind(kKindChoices[*index].kind);
-        return;
+        return true;
     }
+    return false;
+}
+
+void ViewController::SwitchWorkbenchSelected() {
+    Rendering rendering = session_.CurrentRendering();
+    rendering.selected = rendering.selected == SelectedMode::Workbench ? SelectedMode::Stored
+                                                                       : SelectedMode::Workbench;
+    SetRendering(rendering);
+}
+
+void ViewController::SwitchDither() {
+    PictureChoices choices = session_.CurrentPictureChoices();
+    choices.dither = choices.dither == Dither::On ? Dither::Off : Dither::On;
+    session_.SetPictureChoices(choices);
+    ViewChanged();
+}
+
+void ViewController::Execute(Command command) {
+    if (ExecuteChoice(command)) return;
     switch (command) {
         case Command::Open:
             OpenIcon();
@@ -102,14 +121,9 @@ void ViewController::Execute(Command command) {
         case Command::PaletteFile:
             ChoosePaletteFile();
             break;
-        case Command::WorkbenchSelected: {
-            Rendering rendering = session_.CurrentRendering();
-            rendering.selected = rendering.selected == SelectedMode::Workbench
-                                     ? SelectedMode::Stored
-                                     : SelectedMode::Workbench;
-            SetRendering(rendering);
+        case Command::WorkbenchSelected:
+            SwitchWorkbenchSelected();
             break;
-        }
         case Command::Details:
             SetDetailsShown(!DetailsShown());
             break;
@@ -161,13 +175,9 @@ void ViewController::Execute(Command command) {
         case Command::ReplaceSelected:
             ReplacePicture(Picture::Selected);
             break;
-        case Command::Dither: {
-            PictureChoices choices = session_.CurrentPictureChoices();
-            choices.dither = choices.dither == Dither::On ? Dither::Off : Dither::On;
-            session_.SetPictureChoices(choices);
-            ViewChanged();
+        case Command::Dither:
+            SwitchDither();
             break;
-        }
         case Command::Undo:
             session_.Undo();
             break;

@@ -146,6 +146,19 @@ TEST_F(IconToolTest, OutputWritesTheEditedIconElsewhere) {
     EXPECT_EQ(ReadWhole(dir_ / "same.info"), ReadWhole(kData / kDrawer));
 }
 
+// The ends of each field's range are taken, each into its own field.
+TEST_F(IconToolTest, ADrawerWindowTakesTheEndsOfEachFieldsRange) {
+    Copy(kDrawer);
+    const RunResult r =
+        Run({"set", "--drawer", "-32768,32767,0,65535", "-o", "edges.info", kDrawer});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto drawer = Info("edges.info")["drawer"];
+    EXPECT_EQ(drawer["left"], -32768);
+    EXPECT_EQ(drawer["top"], 32767);
+    EXPECT_EQ(drawer["width"], 0);
+    EXPECT_EQ(drawer["height"], 65535);
+}
+
 // Tried as a new user would: a tool icon for a program, made from an existing icon, checked
 // with the converter, and the change undone from the backup.
 TEST_F(IconToolTest, AToolIconFromAnExistingOneAndBackFromItsBackup) {
@@ -306,8 +319,17 @@ TEST_F(IconToolTest, UsageErrorsNameWhatIsWrong) {
     const Case cases[] = {
         {{"set", kClassic}, "no edit given"},
         {{"set", "--position", "12", kClassic}, "a position is X,Y (whole numbers) or none"},
+        {{"set", "--position", "1,2,3", kClassic}, "a position is X,Y"},
+        {{"set", "--position", "1,y", kClassic}, "a position is X,Y"},
+        // The one pair that stands for no position is said as none.
+        {{"set", "--position", "-2147483648,-2147483648", kClassic}, "a position is X,Y"},
         {{"set", "--stack", "-1", kClassic}, "the stack is a number of bytes"},
         {{"set", "--drawer", "1,2,3", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
+        {{"set", "--drawer", "1,2,3,4,5", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
+        {{"set", "--drawer", "-32769,0,1,1", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
+        {{"set", "--drawer", "0,32768,1,1", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
+        {{"set", "--drawer", "0,0,-1,1", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
+        {{"set", "--drawer", "0,0,1,65536", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
         {{"set", "--type", "folder", kClassic}, "folder"},
         {{"set", "--tooltype", "=1", kClassic}, "a tooltype needs a name"},
         {{"set", "--tooltype", "EURO=\xe2\x82\xac", kClassic}, "ISO 8859-1"},

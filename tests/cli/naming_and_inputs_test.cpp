@@ -18,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <variant>
 
 namespace bitloom::cli {
 namespace {
@@ -59,10 +58,9 @@ void Touch(const TempFolder& temp, const fs::path& relative) {
 }
 
 FolderIdentity Prepared(OutputFolders& folders, const fs::path& folder) {
-    auto prepared = folders.Prepare(folder);
-    if (const auto* why = std::get_if<std::string>(&prepared)) ADD_FAILURE() << *why;
-    return std::get_if<FolderIdentity>(&prepared) ? std::get<FolderIdentity>(prepared)
-                                                  : FolderIdentity{};
+    const Result<FolderIdentity> prepared = folders.Prepare(folder);
+    if (!prepared) ADD_FAILURE() << prepared.error().message;
+    return prepared ? *prepared : FolderIdentity{};
 }
 
 TEST(OutputClaims, AFileIsKnownByItsFolderHoweverTheFolderIsSpelt) {
@@ -132,9 +130,10 @@ TEST(OutputFolders, MakesWhatIsMissingAndRemovesOnlyTheEmptyFoldersItMade) {
     EXPECT_TRUE(fs::is_directory(root / "new" / "empty" / "deeper"));
 
     const auto blocked = folders.Prepare(root / "file" / "sub");
-    ASSERT_TRUE(std::holds_alternative<std::string>(blocked));
-    EXPECT_EQ(std::get<std::string>(blocked),
-              "Cannot create folder " + (root / "file" / "sub").string() + ": Not a directory");
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error(), (Error{ErrorCode::FileAccess, "Cannot create folder " +
+                                                                 (root / "file" / "sub").string() +
+                                                                 ": Not a directory"}));
 
     folders.RemoveEmptyMadeFolders();
     EXPECT_TRUE(fs::is_directory(root / "old")) << "was there before";

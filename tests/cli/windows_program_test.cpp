@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using files::SystemPath;
 
 const fs::path kConverter = BITLOOM_CONVERT;
+const fs::path kIconTool = BITLOOM_ICON_TOOL;
 const fs::path kIcon = fs::path(BITLOOM_SAMPLES_DIR) / "NewIcons-new.info";
 
 fs::path Utf8Path(const char8_t* text) {
@@ -63,13 +64,15 @@ std::wstring Quoted(const std::wstring& argument) {
     return L"\"" + argument + L"\"";
 }
 
-// Starts the converter with standard output and error on pipes. flags go to CreateProcessW.
+// Starts the program (the converter unless told) with standard output and error on pipes.
+// flags go to CreateProcessW.
 struct Started {
     PROCESS_INFORMATION process{};
     std::unique_ptr<PipeReader> out, err;
 };
-Started Start(const std::vector<std::wstring>& arguments, DWORD flags = 0) {
-    std::wstring line = Quoted(kConverter.native());
+Started Start(const std::vector<std::wstring>& arguments, DWORD flags = 0,
+              const fs::path& program = kConverter) {
+    std::wstring line = Quoted(program.native());
     for (const auto& argument : arguments) line += L" " + Quoted(argument);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead, outWrite, errRead, errWrite;
@@ -107,6 +110,11 @@ RunResult Finish(Started& started, DWORD timeoutMs = 60000) {
 
 RunResult Convert(const std::vector<std::wstring>& arguments) {
     Started started = Start(arguments);
+    return Finish(started);
+}
+
+RunResult RunProgram(const fs::path& program, const std::vector<std::wstring>& arguments) {
+    Started started = Start(arguments, 0, program);
     return Finish(started);
 }
 
@@ -159,6 +167,37 @@ TEST(ConverterOnWindows, SlashQuestionMarkShowsTheHelpAndMessagesKeepTheSeparato
     ASSERT_NE(shown.find('\\'), std::string::npos);
     EXPECT_EQ(run.err.rfind(shown + ": ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.find("\\\\"), std::string::npos) << run.err;
+}
+
+// Every command-line program takes "/?" for --help, wherever it stands.
+TEST(ProgramsOnWindows, SlashQuestionMarkAsksEachProgramForItsHelp) {
+    struct Case {
+        const fs::path& program;
+        std::vector<std::wstring> asked;
+        std::vector<std::wstring> help;
+        const char* usage;
+    };
+    const Case cases[] = {
+        {kConverter, {L"/?"}, {L"--help"}, "Usage: bitloom-convert"},
+        {kConverter, {L"-q", L"/?"}, {L"-q", L"--help"}, "Usage: bitloom-convert"},
+        {kIconTool, {L"/?"}, {L"--help"}, "Usage: bitloom-icon"},
+        {kIconTool, {L"set", L"/?"}, {L"set", L"--help"}, "Usage: bitloom-icon set"},
+        {kIconTool, {L"get", L"/?"}, {L"get", L"--help"}, "Usage: bitloom-icon get"},
+    };
+    for (const Case& c : cases) {
+        const std::string program = files::TextFromPath(c.program.filename());
+        SCOPED_TRACE(program + " " + files::TextFromPath(c.asked.back()));
+        const RunResult help = RunProgram(c.program, c.help);
+        const RunResult asked = RunProgram(c.program, c.asked);
+        EXPECT_EQ(asked.status, 0u) << asked.err;
+        EXPECT_EQ(asked.err, "");
+        EXPECT_EQ(asked.out, help.out);
+        EXPECT_NE(asked.out.find(c.usage), std::string::npos) << asked.out;
+    }
+    // Only "/?" itself: a name that starts with it is a name.
+    const RunResult named = RunProgram(kIconTool, {L"get", L"/?x", L"KEY"});
+    EXPECT_EQ(named.status, 1u);
+    EXPECT_EQ(named.out, "");
 }
 
 TEST(ConverterOnWindows, PathsLongerThanMaxPathAreReadAndWritten) {

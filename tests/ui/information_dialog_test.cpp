@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -34,6 +36,41 @@ IconInformation Drawer() {
     info.drawer = DrawerWindow{-5, 10, 400, 100};
     info.view = DrawerView::Name;
     return info;
+}
+
+// Tab goes through the fields from the top down: the form, the tooltypes, the drawer's
+// window, then OK.
+TEST(InformationDialogTest, TabGoesThroughTheFieldsFromTheTopDown) {
+    InformationDialog dialog(Drawer(), nullptr);
+    std::vector<QWidget*> chain;
+    for (QWidget* widget = dialog.nextInFocusChain(); widget && widget != &dialog;
+         widget = widget->nextInFocusChain())
+        chain.push_back(widget);
+    auto* drawer = dialog.findChild<QGroupBox*>();
+    ASSERT_NE(drawer, nullptr);
+    const auto numbers = drawer->findChildren<QSpinBox*>();
+    ASSERT_EQ(numbers.size(), 4);
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* ok = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) ok = button;
+    const std::vector<QWidget*> order = {dialog.findChild<QComboBox*>("type"),
+                                         dialog.findChild<QLineEdit*>("defaultTool"),
+                                         dialog.findChild<QSpinBox*>("stack"),
+                                         dialog.findChild<QCheckBox*>("keepPosition"),
+                                         dialog.ToolTypes(),
+                                         numbers[0],
+                                         numbers[3],
+                                         drawer->findChild<QComboBox*>(),
+                                         ok};
+    std::vector<std::ptrdiff_t> places;
+    for (QWidget* widget : order) {
+        const auto found = std::find(chain.begin(), chain.end(), widget);
+        ASSERT_NE(found, chain.end()) << (widget ? widget->metaObject()->className() : "none");
+        places.push_back(found - chain.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
 }
 
 TEST(InformationDialogTest, TheListsCommandsAndTheFieldsMakeWhatIsApplied) {

@@ -157,6 +157,11 @@ private:
     void ShowBox(const std::string& text, const std::string& caption, MessageKind kind) override;
     void SessionChanged() override;
     SaveAnswer AskToSave(const std::string& question) override;
+    // The commands that pick one of a group of choices (background, palette, layer, picture
+    // kind); false for any other command.
+    bool ExecuteChoice(Command command);
+    void SwitchWorkbenchSelected();
+    void SwitchDither();
     PanOffset PanLimits() const;
     void SaveSettings();
     void ViewChanged();
