@@ -9,7 +9,6 @@
 #include <bitloom/scale.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 namespace bitloom::cli {
@@ -196,22 +195,20 @@ std::string MessageLine(const std::string& path, const std::string& text) {
     return EscapeForTerminal(path) + ": " + EscapeForTerminal(flat) + "\n";
 }
 
-std::string OpenFailureText(int error) {
-    // OpenIconFile refuses anything but a regular file with EINVAL or EISDIR.
-    if (error == EINVAL) return "Cannot open file: not a regular file";
-    return "Cannot open file: " + std::generic_category().message(error);
+std::string OpenFailureText(const Error& error) {
+    return "Cannot open file: " + error.message;
 }
 
 IconFile ReadIconFile(const std::string& path, std::uint64_t limit) {
     IconFile file;
     // The reader's own open says what the file is and why it cannot be read; a small regular
     // file is then read whole in one go.
-    errno = 0;
-    file.source = OpenIconFile(files::PathFromText(path));
-    if (!file.source) {
-        file.openError = errno ? errno : ENOENT;
+    Result<std::unique_ptr<IconSource>> opened = OpenIconFile(files::PathFromText(path));
+    if (!opened) {
+        file.openError = opened.error();
         return file;
     }
+    file.source = std::move(opened).value();
     ReadWhole(file, limit);
     return file;
 }
@@ -240,7 +237,7 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
     }
     IconFile& file = ReadForJob(job);
     if (file.openError) {
-        report.err = MessageLine(job.input.path, OpenFailureText(file.openError));
+        report.err = MessageLine(job.input.path, OpenFailureText(*file.openError));
         report.clean = false;
         return report;
     }
@@ -300,7 +297,7 @@ JobReport DescribeIcon(IconJob& job, MemoryBudget& budget, const RenderOptions& 
     if (!job.input.error.empty()) {
         description.error = job.input.error;
     } else if (IconFile& file = ReadForJob(job); file.openError) {
-        description.error = OpenFailureText(file.openError);
+        description.error = OpenFailureText(*file.openError);
     } else {
         // What the load reads past or does not keep, looked at first so the load can wait
         // for the memory its pictures claim.

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct IconFile {
     std::vector<std::uint8_t> bytes;
     bool whole = false;                  // bytes hold the whole file
     std::unique_ptr<IconSource> source;  // open and unread, when not whole
-    int openError = 0;                   // errno of the failed open
+    std::optional<Error> openError;      // why it could not be opened
 };
 
 // Opens an icon file and reads it whole when it is no larger than limit.
@@ -88,8 +89,8 @@ struct ConvertSettings {
 // else a terminal could act on, in PATH or TEXT, escaped.
 std::string MessageLine(const std::string& path, const std::string& text);
 
-// The text for an icon file that could not be opened, from the errno of the failed open.
-std::string OpenFailureText(int error);
+// The text for an icon file that could not be opened, from why the open failed.
+std::string OpenFailureText(const Error& error);
 
 // The memory the job for an icon may need, from what the icon's headers claim: its two
 // pictures, and when converting also the encoded file and the encoder's working copy.

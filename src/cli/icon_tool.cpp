@@ -428,7 +428,7 @@ struct Totals {
 // The bytes of a whole icon file, or why they cannot be had.
 Result<std::vector<std::uint8_t>> ReadIcon(const std::string& path) {
     IconFile file = ReadIconFile(path, kMaxIconFileBytes);
-    if (file.openError) return Error{ErrorCode::FileAccess, OpenFailureText(file.openError)};
+    if (file.openError) return Error{file.openError->code, OpenFailureText(*file.openError)};
     if (!file.whole) {
         return Error{ErrorCode::TooLarge, "the file is larger than any icon (" +
                                               std::to_string(kMaxIconFileBytes >> 20) + " MiB)"};

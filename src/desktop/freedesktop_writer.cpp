@@ -1,6 +1,6 @@
 // The file type in freedesktop terms: a shared-mime-info package, icons in the hicolor
 // theme, a desktop entry and the default association, below the user's XDG folders.
-#include <bitloom/registration.h>
+#include "freedesktop_writer.h"
 
 #include "embedded_icons.h"
 #include "freedesktop_format.h"
@@ -30,48 +30,57 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-// A failed step: status, with what failed written into failure as "WHAT: REASON".
-int Failed(int status, std::string& failure, const std::string& what, const std::string& reason) {
-    failure = what + ": " + reason;
-    return status;
+// A failed step: what failed and why, "WHAT: REASON".
+Error Failed(ErrorCode code, const std::string& what, const std::string& reason) {
+    return {code, what + ": " + reason};
 }
 
-int Failed(int status, std::string& failure, const std::string& what) {
-    return Failed(status, failure, what, std::generic_category().message(status));
+Error Failed(int status, const std::string& what) {
+    return Failed(ErrorCode::FileAccess, what, std::generic_category().message(status));
 }
 
-int WriteFileInFolder(const std::string& folder, const std::string& name, std::string_view content,
-                      std::string& failure) {
+Result<void> WriteFileInFolder(const std::string& folder, const std::string& name,
+                               std::string_view content) {
     const std::string path = folder + "/" + name;
-    if (const int status = MakeDirectories(folder); status != 0)
-        return Failed(status, failure, path);
+    if (const int status = MakeDirectories(folder); status != 0) return Failed(status, path);
     if (const int status = WriteFileAtomically(path, content); status != 0)
-        return Failed(status, failure, path);
-    return 0;
+        return Failed(status, path);
+    return {};
 }
 
-int InstallIcons(const std::string& dataHome, std::span<const IconFile> files, const char* context,
-                 const char* iconName, std::string& failure) {
+Result<void> InstallIcons(const std::string& dataHome, std::span<const IconFile> files,
+                          const char* context, const char* iconName) {
     const std::string theme = dataHome + "/icons/hicolor";
     for (const IconFile& file : files) {
         const std::string folder = theme + "/" + std::string(file.sizeFolder) + "/" + context;
         const std::string name = iconName + std::string(file.extension);
-        if (const int status = WriteFileInFolder(folder, name, file.bytes, failure); status != 0)
-            return status;
+        if (Result<void> written = WriteFileInFolder(folder, name, file.bytes); !written)
+            return written;
     }
     // Icon theme caches are trusted only while they are newer than the theme's folder.
     if (!files.empty()) TouchNow(theme);
-    return 0;
+    return {};
 }
 
 // Brings the desktop's cache of folder up to date with the tool, when it is installed.
-int UpdateCache(const std::string& tool, const std::string& folder, std::string& failure) {
+Result<void> UpdateCache(const std::string& tool, const std::string& folder) {
     if (const int status = RunToolIfInstalled(tool, {folder}); status != 0)
-        return Failed(status, failure, folder, tool + " failed");
-    return 0;
+        return Failed(ErrorCode::FileAccess, folder, tool + " failed");
+    return {};
 }
 
-const char* const kNoHome = "no home folder to write in";
+// What a step needs before it writes: the folders it writes in (the data folder, and the
+// configuration folder where it is given) and an identifier that can name its files.
+Result<void> CheckNames(const FreedesktopFolders& folders, bool needsConfig,
+                        const std::string& identifier) {
+    const char* const noHome = "no home folder to write in";
+    if (folders.dataHome.empty()) return Failed(ErrorCode::FileAccess, "XDG_DATA_HOME", noHome);
+    if (needsConfig && folders.configHome.empty())
+        return Failed(ErrorCode::FileAccess, "XDG_CONFIG_HOME", noHome);
+    if (!IsPlainFileName(identifier))
+        return Failed(ErrorCode::BadData, identifier, "not a file name");
+    return {};
+}
 
 }  // namespace
 
@@ -84,70 +93,64 @@ FreedesktopFolders FreedesktopFolders::FromEnvironment() {
 FreedesktopWriter::FreedesktopWriter(std::string programPath, FreedesktopFolders folders)
     : programPath(std::move(programPath)), folders(std::move(folders)) {}
 
-int FreedesktopWriter::WriteExtensionKey(const std::string& extensionKey,
-                                         const std::string& typeKey) {
-    if (folders.dataHome.empty()) return Failed(ENOENT, failure, "XDG_DATA_HOME", kNoHome);
-    if (!IsPlainFileName(typeKey)) return Failed(EINVAL, failure, typeKey, "not a file name");
+Result<void> FreedesktopWriter::WriteExtension(const FileAssociation& type) {
+    if (Result<void> checked = CheckNames(folders, false, type.identifier); !checked)
+        return checked;
     const std::string mimeFolder = folders.dataHome + "/mime";
     const std::string packages = mimeFolder + "/packages";
-    const std::optional<std::string> package = MimePackage(extensionKey);
-    if (!package) return Failed(EILSEQ, failure, packages + "/" + typeKey + ".xml");
+    const std::optional<std::string> package = MimePackage(type.extension);
+    if (!package) {
+        return Failed(ErrorCode::BadData, packages + "/" + type.identifier + ".xml",
+                      std::generic_category().message(EILSEQ));
+    }
 
-    if (const int status = WriteFileInFolder(packages, typeKey + ".xml", *package, failure);
-        status != 0) {
-        return status;
+    if (Result<void> written = WriteFileInFolder(packages, type.identifier + ".xml", *package);
+        !written) {
+        return written;
     }
-    if (const int status = InstallIcons(folders.dataHome, DocumentIconFiles(), "mimetypes",
-                                        kDocumentIconName, failure);
-        status != 0) {
-        return status;
+    if (Result<void> installed =
+            InstallIcons(folders.dataHome, DocumentIconFiles(), "mimetypes", kDocumentIconName);
+        !installed) {
+        return installed;
     }
-    return UpdateCache("update-mime-database", mimeFolder, failure);
+    return UpdateCache("update-mime-database", mimeFolder);
 }
 
-// The description and the icon index have no place of their own here: freedesktop
-// desktops take a type's text and icon from the MIME package, which WriteExtensionKey
-// writes with the type's text and the document icon (icon index 2).
-int FreedesktopWriter::WriteTypeKey(const std::string& typeKey, const std::string&,
-                                    const std::string&) {
-    if (folders.dataHome.empty()) return Failed(ENOENT, failure, "XDG_DATA_HOME", kNoHome);
-    if (folders.configHome.empty()) return Failed(ENOENT, failure, "XDG_CONFIG_HOME", kNoHome);
-    if (!IsPlainFileName(typeKey)) return Failed(EINVAL, failure, typeKey, "not a file name");
-    const std::string desktopId = typeKey + ".desktop";
+Result<void> FreedesktopWriter::WriteType(const FileAssociation& type) {
+    if (Result<void> checked = CheckNames(folders, true, type.identifier); !checked) return checked;
+    const std::string desktopId = type.identifier + ".desktop";
     const std::string applications = folders.dataHome + "/applications";
     const std::string entryPath = applications + "/" + desktopId;
     // The entry must name the program itself, never something looked up in PATH.
     if (programPath.empty() || programPath.front() != '/') {
-        return Failed(ENOENT, failure, entryPath,
+        return Failed(ErrorCode::FileAccess, entryPath,
                       programPath.empty() ? "the program's own path is not known"
                                           : "the program's path is not absolute");
     }
     const std::optional<std::string> entry = DesktopEntry(programPath);
     if (!entry) {
-        return Failed(EILSEQ, failure, entryPath,
+        return Failed(ErrorCode::BadData, entryPath,
                       "the program's path cannot stand in a desktop entry");
     }
 
-    if (const int status = InstallIcons(folders.dataHome, ApplicationIconFiles(), "apps",
-                                        kApplicationIconName, failure);
-        status != 0) {
-        return status;
+    if (Result<void> installed =
+            InstallIcons(folders.dataHome, ApplicationIconFiles(), "apps", kApplicationIconName);
+        !installed) {
+        return installed;
     }
-    if (const int status = WriteFileInFolder(applications, desktopId, *entry, failure);
-        status != 0) {
-        return status;
-    }
+    if (Result<void> written = WriteFileInFolder(applications, desktopId, *entry); !written)
+        return written;
 
     const std::string mimeappsPath = folders.configHome + "/mimeapps.list";
     std::string mimeapps;
     if (const int status = ReadFileIfExists(mimeappsPath, mimeapps); status != 0)
-        return Failed(status, failure, mimeappsPath);
+        return Failed(status, mimeappsPath);
     const std::string updated = SetDefaultApplication(mimeapps, kAmigaIconMimeType, desktopId);
-    if (const int status = WriteFileInFolder(folders.configHome, "mimeapps.list", updated, failure);
-        status != 0) {
-        return status;
+    if (Result<void> written = WriteFileInFolder(folders.configHome, "mimeapps.list", updated);
+        !written) {
+        return written;
     }
-    return UpdateCache("update-desktop-database", applications, failure);
+    return UpdateCache("update-desktop-database", applications);
 }
 
 }  // namespace bitloom

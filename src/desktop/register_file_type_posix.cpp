@@ -1,5 +1,5 @@
 // The running program's path and the registration's writer on POSIX desktops.
-#include <bitloom/registration.h>
+#include "freedesktop_writer.h"
 
 #include <unistd.h>
 #if defined(__FreeBSD__)
@@ -34,9 +34,9 @@ std::filesystem::path RunningProgramPath() {
 #endif
 }
 
-int RegisterInfoFileType(RegistrationMessages& messages, const std::filesystem::path& programPath) {
+Result<void> RegisterInfoFileType(const std::filesystem::path& programPath) {
     FreedesktopWriter writer(programPath.native(), FreedesktopFolders::FromEnvironment());
-    return RegisterFileTypeTable(messages, writer);
+    return RegisterFileType(writer, InfoFileAssociation());
 }
 
 }  // namespace bitloom

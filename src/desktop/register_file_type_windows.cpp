@@ -1,6 +1,7 @@
 // The running program's path and the registration's writer on Windows.
+#include "registry_file_type.h"
+
 #include <bitloom/file_names.h>
-#include <bitloom/registration.h>
 
 #include <windows.h>
 // windows.h first: the shell's header builds on it.
@@ -40,18 +41,18 @@ private:
 
 }  // namespace
 
-int RegisterInfoFileType(RegistrationMessages& messages, const std::filesystem::path& programPath) {
+Result<void> RegisterInfoFileType(const std::filesystem::path& programPath) {
     // The registry's values are written through the ANSI functions: the path as UTF-8, which
     // the programs' manifests make the ANSI code page.
     WindowsRegistryWriter writer(programPath.string());
-    int status = 0;
+    Result<void> written;
     {
         const UserClassesAsRoot userClasses;
-        status = RegisterFileTypeTable(messages, writer);
+        written = RegisterFileType(writer, InfoFileAssociation());
     }
     // Explorer shows the new icon and open verb at once, not after the next sign-in.
-    if (status == 0) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
-    return status;
+    if (written) SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    return written;
 }
 
 }  // namespace bitloom

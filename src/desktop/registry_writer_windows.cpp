@@ -1,7 +1,5 @@
-// Writes the key layout into the Windows registry under HKEY_CLASSES_ROOT.
-#include <bitloom/registration.h>
-
-#if defined(_WIN32) || defined(BITLOOM_FAKE_WIN32_REGISTRY)
+// Writes the registration's keys into the Windows registry under HKEY_CLASSES_ROOT.
+#include "registry_file_type.h"
 
 #include <windows.h>
 
@@ -84,23 +82,25 @@ LONG WriteKeys(const std::vector<RegistryKey>& keys) {
     return ERROR_SUCCESS;
 }
 
+// The registry's error code is not shown: the error has no message.
+Result<void> Written(LONG status) {
+    if (status == ERROR_SUCCESS) return {};
+    return Error{ErrorCode::FileAccess, {}};
+}
+
 }  // namespace
 
 WindowsRegistryWriter::WindowsRegistryWriter(std::string programPath)
     : programPath(std::move(programPath)) {}
 
-int WindowsRegistryWriter::WriteExtensionKey(const std::string& extensionKey,
-                                             const std::string& typeKey) {
-    return static_cast<int>(WriteKeys(ExtensionKeyLayout(extensionKey, typeKey)));
+Result<void> WindowsRegistryWriter::WriteExtension(const FileAssociation& type) {
+    return Written(WriteKeys(ExtensionKeys(type)));
 }
 
-int WindowsRegistryWriter::WriteTypeKey(const std::string& typeKey, const std::string& description,
-                                        const std::string& iconIndex) {
+Result<void> WindowsRegistryWriter::WriteType(const FileAssociation& type) {
     // Without the program's path the icon and the command would name no program.
-    if (programPath.empty()) return ERROR_FILE_NOT_FOUND;
-    return static_cast<int>(WriteKeys(TypeKeyLayout(typeKey, description, iconIndex, programPath)));
+    if (programPath.empty()) return Written(ERROR_FILE_NOT_FOUND);
+    return Written(WriteKeys(TypeKeys(type, programPath)));
 }
 
 }  // namespace bitloom
-
-#endif

@@ -13,7 +13,6 @@
 #include <tiffio.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -350,15 +349,17 @@ Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes) {
 
 Result<RgbaImage> ReadPicture(const std::filesystem::path& path) {
     // The icon reader's way of opening a file: read-only, shared, regular files only.
-    const auto source = OpenIconFile(path);
-    if (!source)
-        return Error{ErrorCode::FileAccess,
-                     "Cannot open " + path.string() + ": " + std::strerror(errno) + "."};
+    const auto opened = OpenIconFile(path);
+    // A folder or another file that is not regular keeps the code the opening gave it.
+    if (!opened)
+        return Error{opened.error().code,
+                     "Cannot open " + path.string() + ": " + opened.error().message + "."};
+    IconSource& source = **opened;
     // A picture file that big is no icon's source; the bound on pixels serves for its bytes.
-    if (source->Size() > kMaxPictureBytes)
+    if (source.Size() > kMaxPictureBytes)
         return PastLimit(path.string() + " is too large for a picture.");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source->Size()));
-    if (source->ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.Size()));
+    if (source.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
         return Error{ErrorCode::FileAccess, "Cannot read " + path.string() + "."};
     return DecodePicture(bytes);
 }

@@ -74,9 +74,7 @@ RunLengthResult DecodeRunLength(std::span<const std::uint8_t> data, int bits, st
 // 256 palette entries, red, green, blue; entries the file does not give stay black.
 using Palette = std::array<std::uint8_t, kMaxColours * 3>;
 
-struct Failure {
-    std::string text;
-};
+using detail::BadData;
 
 std::span<const std::uint8_t> ChunkData(std::span<const std::uint8_t> bytes, std::uint64_t offset,
                                         std::uint32_t size) {
@@ -84,124 +82,104 @@ std::span<const std::uint8_t> ChunkData(std::span<const std::uint8_t> bytes, std
     return bytes.subspan(std::size_t(offset), size);
 }
 
-bool DecodePalette(std::span<const std::uint8_t> data, const ColourImageInfo& image,
-                   Palette& palette, std::string& errorText) {
+Result<void> DecodePalette(std::span<const std::uint8_t> data, const ColourImageInfo& image,
+                           Palette& palette) {
     const std::size_t needed = std::size_t(image.colourCount) * 3;
     std::vector<std::uint8_t> values;
     if (image.paletteFormat == std::uint8_t(Compression::None)) {
-        if (data.size() < needed) {
-            errorText = "Colour icon palette is too short.";
-            return false;
-        }
+        if (data.size() < needed) return BadData("Colour icon palette is too short.");
         values.assign(data.begin(), data.begin() + long(needed));
     } else if (image.paletteFormat == std::uint8_t(Compression::RunLength)) {
         switch (DecodeRunLength(data, 8, needed, values)) {
             case RunLengthResult::Ok:
                 break;
             case RunLengthResult::TooShort:
-                errorText = "Colour icon palette is too short.";
-                return false;
+                return BadData("Colour icon palette is too short.");
             case RunLengthResult::Overflow:
-                errorText = "Colour icon palette data overflows the palette.";
-                return false;
+                return BadData("Colour icon palette data overflows the palette.");
         }
     } else {
-        errorText = "Colour icon palette uses unknown compression " +
-                    std::to_string(image.paletteFormat) + ".";
-        return false;
+        return BadData("Colour icon palette uses unknown compression " +
+                       std::to_string(image.paletteFormat) + ".");
     }
     palette.fill(0);
     std::copy(values.begin(), values.end(), palette.begin());
-    return true;
+    return {};
 }
 
-bool DecodeIndices(std::span<const std::uint8_t> data, const ColourImageInfo& image,
-                   std::size_t count, std::vector<std::uint8_t>& indices, std::string& errorText) {
+// The picture's count palette indices.
+Result<std::vector<std::uint8_t>> DecodeIndices(std::span<const std::uint8_t> data,
+                                                const ColourImageInfo& image, std::size_t count) {
     if (image.imageFormat == std::uint8_t(Compression::None)) {
         // Uncompressed: one byte per pixel whatever the depth.
-        if (data.size() < count) {
-            errorText = "Colour icon image data is too short for the picture.";
-            return false;
-        }
-        indices.assign(data.begin(), data.begin() + long(count));
-        return true;
+        if (data.size() < count)
+            return BadData("Colour icon image data is too short for the picture.");
+        return std::vector<std::uint8_t>(data.begin(), data.begin() + long(count));
     }
     if (image.imageFormat != std::uint8_t(Compression::RunLength)) {
-        errorText =
-            "Colour icon image uses unknown compression " + std::to_string(image.imageFormat) + ".";
-        return false;
+        return BadData("Colour icon image uses unknown compression " +
+                       std::to_string(image.imageFormat) + ".");
     }
     if (image.depth < 1 || image.depth > 8) {
-        errorText =
-            "Colour icon image has an invalid depth of " + std::to_string(image.depth) + " bits.";
-        return false;
+        return BadData("Colour icon image has an invalid depth of " + std::to_string(image.depth) +
+                       " bits.");
     }
+    std::vector<std::uint8_t> indices;
     switch (DecodeRunLength(data, image.depth, count, indices)) {
         case RunLengthResult::Ok:
-            return true;
+            break;
         case RunLengthResult::TooShort:
-            errorText = "Colour icon image data is too short for the picture.";
-            return false;
+            return BadData("Colour icon image data is too short for the picture.");
         case RunLengthResult::Overflow:
-            errorText = "Colour icon image data overflows the picture.";
-            return false;
+            return BadData("Colour icon image data overflows the picture.");
     }
-    return false;
+    return indices;
 }
 
 // One IMAG chunk into straight RGBA. `palette` is the first image's palette on entry for a
 // second image that reuses it; an image with its own palette replaces it.
-bool DecodePaletteImage(std::span<const std::uint8_t> bytes, const ColourImageInfo& image,
-                        const FaceInfo& face, bool first, Palette& palette, RgbaPicture& out,
-                        std::string& errorText) {
-    if (!image.headerComplete) {
-        errorText = "Colour icon image header is too short.";
-        return false;
-    }
+Result<RgbaPicture> DecodePaletteImage(std::span<const std::uint8_t> bytes,
+                                       const ColourImageInfo& image, const FaceInfo& face,
+                                       bool first, Palette& palette) {
+    if (!image.headerComplete) return BadData("Colour icon image header is too short.");
     const std::uint64_t paletteBytes = image.hasPalette ? std::uint64_t(image.paletteBytes) : 0;
-    if (kImageHeaderSize + std::uint64_t(image.imageBytes) + paletteBytes > image.chunkSize) {
-        errorText = "Colour icon image data runs past the end of its chunk.";
-        return false;
-    }
-    if (first && !image.hasPalette) {
-        errorText = "The first colour icon image has no palette.";
-        return false;
-    }
+    if (kImageHeaderSize + std::uint64_t(image.imageBytes) + paletteBytes > image.chunkSize)
+        return BadData("Colour icon image data runs past the end of its chunk.");
+    if (first && !image.hasPalette) return BadData("The first colour icon image has no palette.");
     const auto chunk = ChunkData(bytes, image.offset, image.chunkSize);
     const auto imageData = chunk.subspan(kImageHeaderSize, std::size_t(image.imageBytes));
-    if (image.hasPalette &&
-        !DecodePalette(chunk.subspan(kImageHeaderSize + std::size_t(image.imageBytes),
-                                     std::size_t(paletteBytes)),
-                       image, palette, errorText)) {
-        return false;
+    if (image.hasPalette) {
+        const auto paletteData = chunk.subspan(kImageHeaderSize + std::size_t(image.imageBytes),
+                                               std::size_t(paletteBytes));
+        if (Result<void> decoded = DecodePalette(paletteData, image, palette); !decoded)
+            return decoded.error();
     }
     const std::size_t count = std::size_t(face.width) * std::size_t(face.height);
-    std::vector<std::uint8_t> indices;
-    if (!DecodeIndices(imageData, image, count, indices, errorText)) return false;
+    const Result<std::vector<std::uint8_t>> indices = DecodeIndices(imageData, image, count);
+    if (!indices) return indices.error();
 
-    out = RgbaPicture{face.width, face.height, std::vector<std::uint8_t>(count * 4),
-                      image.hasTransparentColour};
+    RgbaPicture out{face.width, face.height, std::vector<std::uint8_t>(count * 4),
+                    image.hasTransparentColour};
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* colour = palette.data() + 3 * std::size_t(indices[i]);
-        const bool clear = image.hasTransparentColour && indices[i] == image.transparentColour;
+        const std::uint8_t index = (*indices)[i];
+        const std::uint8_t* colour = palette.data() + 3 * std::size_t(index);
+        const bool clear = image.hasTransparentColour && index == image.transparentColour;
         std::uint8_t* pixel = out.rgba.data() + 4 * i;
         pixel[0] = colour[0];
         pixel[1] = colour[1];
         pixel[2] = colour[2];
         pixel[3] = clear ? 0 : 255;
     }
-    return true;
+    return out;
 }
 
 // Inflates all of `data` into exactly `expected` bytes.
-bool Inflate(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out,
-             std::size_t expected, std::string& errorText) {
-    out.assign(expected, 0);
+Result<std::vector<std::uint8_t>> Inflate(std::span<const std::uint8_t> data,
+                                          std::size_t expected) {
+    const char* const cannot = "Colour icon ARGB image cannot be decompressed.";
+    std::vector<std::uint8_t> out(expected, 0);
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
-        errorText = "Colour icon ARGB image cannot be decompressed.";
-        return false;
-    }
+    if (inflateInit(&stream) != Z_OK) return BadData(cannot);
     stream.next_in = const_cast<Bytef*>(data.data());
     stream.avail_in = uInt(data.size());
     stream.next_out = out.data();
@@ -213,43 +191,36 @@ bool Inflate(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out,
     // surplus is dropped.
     if (produced == expected &&
         (result == Z_STREAM_END || result == Z_BUF_ERROR || result == Z_OK)) {
-        return true;
+        return out;
     }
-    if (result == Z_STREAM_END || result == Z_BUF_ERROR) {
-        errorText = "Colour icon ARGB image data is too short for the picture.";
-    } else {
-        errorText = "Colour icon ARGB image cannot be decompressed.";
-    }
-    return false;
+    if (result == Z_STREAM_END || result == Z_BUF_ERROR)
+        return BadData("Colour icon ARGB image data is too short for the picture.");
+    return BadData(cannot);
 }
 
-bool DecodeArgbImage(std::span<const std::uint8_t> bytes, const ArgbImageInfo& image,
-                     const FaceInfo& face, RgbaPicture& out, std::string& errorText) {
-    if (!image.headerComplete) {
-        errorText = "Colour icon ARGB header is too short.";
-        return false;
-    }
+Result<RgbaPicture> DecodeArgbImage(std::span<const std::uint8_t> bytes, const ArgbImageInfo& image,
+                                    const FaceInfo& face) {
+    if (!image.headerComplete) return BadData("Colour icon ARGB header is too short.");
     if (image.format != kZlibFormat) {
-        errorText =
-            "Colour icon ARGB image uses unknown compression " + std::to_string(image.format) + ".";
-        return false;
+        return BadData("Colour icon ARGB image uses unknown compression " +
+                       std::to_string(image.format) + ".");
     }
     const std::size_t count = std::size_t(face.width) * std::size_t(face.height);
-    std::vector<std::uint8_t> argb;
     // The zlib stream knows its own end, so the whole rest of the chunk is handed over. The
     // size in the header is not relied on: some writers store it one too large.
     const auto data = ChunkData(bytes, image.offset, image.chunkSize).subspan(kImageHeaderSize);
-    if (!Inflate(data, argb, count * 4, errorText)) return false;
-    out = RgbaPicture{face.width, face.height, std::vector<std::uint8_t>(count * 4), true};
+    const Result<std::vector<std::uint8_t>> argb = Inflate(data, count * 4);
+    if (!argb) return argb.error();
+    RgbaPicture out{face.width, face.height, std::vector<std::uint8_t>(count * 4), true};
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* in = argb.data() + 4 * i;
+        const std::uint8_t* in = argb->data() + 4 * i;
         std::uint8_t* pixel = out.rgba.data() + 4 * i;
         pixel[0] = in[1];
         pixel[1] = in[2];
         pixel[2] = in[3];
         pixel[3] = in[0];
     }
-    return true;
+    return out;
 }
 
 // Fills both pictures from a set of decoded images: the first is the unselected picture, the
@@ -262,22 +233,13 @@ void TakePictures(const std::vector<RgbaPicture>& set, PictureSource source,
     pictures.selectedSource = source;
 }
 
-bool NeedFace(const ColourIconInfo& block, std::string& errorText) {
-    if (block.face) return true;
-    errorText = "Colour icon has images but no FACE chunk giving their size.";
-    return false;
-}
-
 }  // namespace
 
-bool DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo& block,
-                      IconPictures& pictures, std::string& errorText) {
-    if (!block.problem.empty()) {
-        errorText = block.problem;
-        return false;
-    }
-    if (block.images.empty() && block.argbImages.empty()) return true;
-    if (!NeedFace(block, errorText)) return false;
+Result<void> DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo& block,
+                              IconPictures& pictures) {
+    if (!block.problem.empty()) return BadData(block.problem);
+    if (block.images.empty() && block.argbImages.empty()) return {};
+    if (!block.face) return BadData("Colour icon has images but no FACE chunk giving their size.");
     const FaceInfo& face = *block.face;
 
     // Only the first two images of each kind are pictures; both kinds are checked, so bad
@@ -285,16 +247,16 @@ bool DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo&
     std::vector<RgbaPicture> paletteImages;
     Palette palette{};
     for (std::size_t i = 0; i < std::min<std::size_t>(block.images.size(), 2); ++i) {
-        RgbaPicture picture;
-        if (!DecodePaletteImage(bytes, block.images[i], face, i == 0, palette, picture, errorText))
-            return false;
-        paletteImages.push_back(std::move(picture));
+        Result<RgbaPicture> picture =
+            DecodePaletteImage(bytes, block.images[i], face, i == 0, palette);
+        if (!picture) return picture.error();
+        paletteImages.push_back(std::move(picture).value());
     }
     std::vector<RgbaPicture> argbImages;
     for (std::size_t i = 0; i < std::min<std::size_t>(block.argbImages.size(), 2); ++i) {
-        RgbaPicture picture;
-        if (!DecodeArgbImage(bytes, block.argbImages[i], face, picture, errorText)) return false;
-        argbImages.push_back(std::move(picture));
+        Result<RgbaPicture> picture = DecodeArgbImage(bytes, block.argbImages[i], face);
+        if (!picture) return picture.error();
+        argbImages.push_back(std::move(picture).value());
     }
     // The Amiga shows the true-colour images where there are any, else the palette images.
     if (!argbImages.empty()) {
@@ -302,7 +264,7 @@ bool DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo&
     } else {
         TakePictures(paletteImages, PictureSource::ColourIcon, pictures);
     }
-    return true;
+    return {};
 }
 
 }  // namespace bitloom

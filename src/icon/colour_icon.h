@@ -6,6 +6,9 @@
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
 #include <bitloom/icon_sections.h>
+#include <bitloom/result.h>
+
+#include "bad_data.h"
 
 #include <array>
 #include <cstdint>
@@ -42,11 +45,10 @@ struct IconPictures {
 // Decodes the block's pictures: the ARGB images when there are any, else the IMAG images.
 // The first image gives the unselected picture, the second the selected one; with one
 // image only, the selected picture is that image with every colour complemented, as
-// Workbench marks a selected icon, transparent pixels staying transparent. Returns false
-// with the reason in errorText when the data is bad; `pictures` is then unspecified.
-bool DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo& block,
-                      IconPictures& pictures, std::string& errorText);
-bool DecodePngIcon(std::span<const std::uint8_t> bytes, IconPictures& pictures,
-                   std::string& errorText);
+// Workbench marks a selected icon, transparent pixels staying transparent. When the data is
+// bad, the error says why and `pictures` is unspecified.
+Result<void> DecodeColourIcon(std::span<const std::uint8_t> bytes, const ColourIconInfo& block,
+                              IconPictures& pictures);
+Result<void> DecodePngIcon(std::span<const std::uint8_t> bytes, IconPictures& pictures);
 
 }  // namespace bitloom

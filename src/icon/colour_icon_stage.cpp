@@ -12,8 +12,10 @@
 namespace bitloom {
 namespace {
 
-const std::string kTooLargeText = "Icon file is too large to read its colour images (over " +
-                                  std::to_string(kMaxIconFileBytes >> 20) + " MiB).";
+Error TooLarge() {
+    return {ErrorCode::TooLarge, "Icon file is too large to read its colour images (over " +
+                                     std::to_string(kMaxIconFileBytes >> 20) + " MiB)."};
+}
 
 // Reads `length` bytes from `offset` into memory, or fewer when the file ends first.
 std::vector<std::uint8_t> ReadPart(IconSource& source, std::uint64_t offset, std::size_t length) {
@@ -31,25 +33,18 @@ bool detail::LoadSequence::IsPngIcon() {
     return got == start.size() && StartsWithPngSignature(start);
 }
 
-bool detail::LoadSequence::RunPngIcon(std::string& errorText) {
+Result<void> detail::LoadSequence::RunPngIcon() {
     // Both pictures of a PNG icon are the whole file; it is read whole up to the same limit
     // as a colour icon block.
-    if (iconFile->Size() > kMaxIconFileBytes) {
-        errorText = kTooLargeText;
-        Note(errorText);
-        return false;
-    }
+    if (iconFile->Size() > kMaxIconFileBytes) return TooLarge();
     const auto bytes = ReadPart(*iconFile, 0, std::size_t(iconFile->Size()));
     IconPictures pictures;
-    if (!DecodePngIcon(bytes, pictures, errorText)) {
-        Note(errorText);
-        return false;
-    }
+    if (Result<void> decoded = DecodePngIcon(bytes, pictures); !decoded) return decoded;
     CopyPicture(pictures.unselected, unselectedBitmap);
     CopyPicture(pictures.selected, selectedBitmap);
     unselectedSource = pictures.unselectedSource;
     selectedSource = pictures.selectedSource;
-    return true;
+    return {};
 }
 
 void detail::LoadSequence::AlignWithStructure() {
@@ -69,27 +64,20 @@ void detail::LoadSequence::AlignWithStructure() {
     if (layout->colourBlock) iconFile->MoveTo(layout->sections.imagesEnd);
 }
 
-bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
-    if (!iconFile || !layout || !layout->colourBlock) return true;
+Result<void> detail::LoadSequence::RunColourIconStage() {
+    if (!iconFile || !layout || !layout->colourBlock) return {};
     // Only the block is read: from its header to its end as the header gives it, or to the
     // file's end when that comes first.
     const std::uint64_t formOffset = layout->sections.classicEnd;
     const std::uint64_t blockEnd = formOffset + 8 + layout->colourBlockSize;
     const std::uint64_t length = std::min(blockEnd, iconFile->Size()) - formOffset;
-    if (length > kMaxIconFileBytes) {
-        errorText = kTooLargeText;
-        Note(errorText);
-        return false;
-    }
+    if (length > kMaxIconFileBytes) return TooLarge();
     const auto bytes = ReadPart(*iconFile, formOffset, std::size_t(length));
-    if (bytes.size() < length) return true;  // the file shrank since the walk: no block
+    if (bytes.size() < length) return {};  // the file shrank since the walk: no block
     const ColourIconInfo block = detail::WalkColourIconBlock(bytes, 0);
     // Everything is decoded aside first, so a failure leaves the pictures decoded before.
     IconPictures pictures;
-    if (!DecodeColourIcon(bytes, block, pictures, errorText)) {
-        Note(errorText);
-        return false;
-    }
+    if (Result<void> decoded = DecodeColourIcon(bytes, block, pictures); !decoded) return decoded;
     if (pictures.unselectedSource != PictureSource::None) {
         CopyPicture(pictures.unselected, unselectedBitmap);
         unselectedSource = pictures.unselectedSource;
@@ -98,7 +86,7 @@ bool detail::LoadSequence::RunColourIconStage(std::string& errorText) {
         CopyPicture(pictures.selected, selectedBitmap);
         selectedSource = pictures.selectedSource;
     }
-    return true;
+    return {};
 }
 
 void detail::LoadSequence::MarkNewIconTransparency(const detail::IndexedPicture& picture,

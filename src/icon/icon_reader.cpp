@@ -84,7 +84,8 @@ IconReader::~IconReader() = default;
 
 LoadOutcome IconReader::LoadIconFile(const std::filesystem::path& path) {
     // A file that cannot be opened ends the load at once: no message and nothing to show.
-    return LoadIcon(OpenIconFile(path));
+    Result<std::unique_ptr<IconSource>> file = OpenIconFile(path);
+    return LoadIcon(file ? std::move(file).value() : nullptr);
 }
 
 LoadOutcome IconReader::LoadIconData(std::span<const std::uint8_t> bytes) {
@@ -121,9 +122,8 @@ LoadOutcome detail::LoadSequence::Load(std::unique_ptr<IconSource> source) {
     iconFile = std::move(source);
     toolTypesLeft = 0;
     layers = {};
-    std::string errorText;
     try {
-        RunLoad(errorText);
+        RunLoad();
     } catch (const ImageError& error) {
         // A picture too large for memory ends the load like any other failure.
         Note(error.what());
@@ -139,25 +139,29 @@ LoadOutcome detail::LoadSequence::Load(std::unique_ptr<IconSource> source) {
     return outcome;
 }
 
-void detail::LoadSequence::RunLoad(std::string& errorText) {
+void detail::LoadSequence::RunLoad() {
     // A PNG icon has no DiskObject header; it is recognised by its signature first.
     if (IsPngIcon()) {
-        if (RunPngIcon(errorText)) outcome.complete = true;
+        if (const Result<void> png = RunPngIcon(); !png) {
+            Note(png.error().message);
+            return;
+        }
+        outcome.complete = true;
         return;
     }
-    if (ReadHeader(errorText) != 0) {
-        Note(errorText);
+    if (const Result<void> header = ReadHeader(); !header) {
+        Note(header.error().message);
         return;
     }
-    if (DecodePlanarImage(errorText, unselectedBitmap) != 0) {
-        Note(errorText);
+    if (const Result<void> image = DecodePlanarImage(unselectedBitmap); !image) {
+        Note(image.error().message);
         return;
     }
     unselectedSource = PictureSource::Planar;
     layers.planar[0] = std::move(layers.latest);
 
     // A broken selected picture passes silently; the load goes on where the reads stopped.
-    if (selectRender != 0 && DecodePlanarImage(errorText, selectedBitmap) == 0) {
+    if (selectRender != 0 && DecodePlanarImage(selectedBitmap)) {
         selectedSource = PictureSource::Planar;
         layers.planar[1] = std::move(layers.latest);
     }
@@ -167,26 +171,25 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
     // The tooltypes follow only where the header refers to them, as Workbench reads them:
     // without that reference whatever follows (a tool window, a drawer block, a colour icon
     // block or the zero bytes some OS 1.x icons end with) is no tooltype array, and the
-    // icon has no NewIcon. On failure toolTypesLeft stays zero, so no NewIcon is found.
-    if (ToolTypeCountFollows()) ReadToolTypeCount(errorText);
+    // icon has no NewIcon. On failure toolTypesLeft stays zero, so no NewIcon is found, and
+    // the failure passes without a message.
+    if (ToolTypeCountFollows()) static_cast<void>(ReadToolTypeCount());
 
-    const int first = DecodeNewIcon("IM1=", errorText, unselectedBitmap);
-    if (first == -2) {
-        // When the decoder has already said why, a second message would only repeat an empty or
-        // stale text.
-        if (!newIconMessageGiven) Note(errorText);
+    const Result<NewIconFound> first = DecodeNewIcon("IM1=", unselectedBitmap);
+    if (!first) {
+        Note(first.error().message);
         return;
     }
-    if (first == 0) {
+    if (*first == NewIconFound::Picture) {
         unselectedSource = PictureSource::NewIcon;
         layers.newIcon[0] = std::move(layers.latest);
         MarkNewIconTransparency(layers.newIcon[0], unselectedBitmap);
-        const int second = DecodeNewIcon("IM2=", errorText, selectedBitmap);
-        if (second == -2) {
-            if (!newIconMessageGiven) Note(errorText);
+        const Result<NewIconFound> second = DecodeNewIcon("IM2=", selectedBitmap);
+        if (!second) {
+            Note(second.error().message);
             return;
         }
-        if (second == 0) {
+        if (*second == NewIconFound::Picture) {
             selectedSource = PictureSource::NewIcon;
             layers.newIcon[1] = std::move(layers.latest);
             MarkNewIconTransparency(layers.newIcon[1], selectedBitmap);
@@ -194,7 +197,12 @@ void detail::LoadSequence::RunLoad(std::string& errorText) {
     }
     // The colour icon block follows the classic sections; it runs only for a load that went
     // through without a message, and its failure ends the load like the others.
-    if (outcome.messages.empty() && !RunColourIconStage(errorText)) return;
+    if (outcome.messages.empty()) {
+        if (const Result<void> colour = RunColourIconStage(); !colour) {
+            Note(colour.error().message);
+            return;
+        }
+    }
     outcome.complete = true;
 }
 
@@ -204,30 +212,26 @@ std::size_t detail::LoadSequence::ReadBytes(void* buffer, std::size_t n) {
     return got;
 }
 
-int detail::LoadSequence::ReadHeader(std::string& errorText) {
+Result<void> detail::LoadSequence::ReadHeader() {
     using namespace disk_object;
     std::array<std::uint8_t, kSize> header{};
     if (ReadBytes(header.data(), header.size()) == 0) {
-        errorText = "Unable to read icon header";
-        return -1;
+        return BadData("Unable to read icon header");
     }
     const std::uint8_t* at = header.data();
     magic = BigEndian16(at + kMagicAt);
     if (magic != kMagic) {
-        errorText = "Unable to read icon header.\nWrong magic number.";
-        return -1;
+        return BadData("Unable to read icon header.\nWrong magic number.");
     }
     version = BigEndian16(at + kVersionAt);
     if (version != kVersion) {
-        errorText = "Unable to read icon header.\nWrong version number.";
-        return -1;
+        return BadData("Unable to read icon header.\nWrong version number.");
     }
     gadgetFlags = BigEndian16(at + kGadgetFlagsAt);
     userData = BigEndian32(at + kUserDataAt);
     gadgetRender = BigEndian32(at + kGadgetRenderAt);
     if (gadgetRender == 0) {
-        errorText = "Unable to read icon image.";
-        return -1;
+        return BadData("Unable to read icon image.");
     }
     selectRender = BigEndian32(at + kSelectRenderAt);
     defaultTool = BigEndian32(at + kDefaultToolAt);
@@ -236,11 +240,10 @@ int detail::LoadSequence::ReadHeader(std::string& errorText) {
     if (detail::ReadSections(at).drawer) {
         std::array<std::uint8_t, detail::drawer_data::kSize> drawer{};
         if (ReadBytes(drawer.data(), drawer.size()) == 0) {
-            errorText = "Unable to read drawer image.";
-            return -1;
+            return BadData("Unable to read drawer image.");
         }
     }
-    return 0;
+    return {};
 }
 
 std::optional<std::string> detail::LoadSequence::ReadString() {
@@ -275,23 +278,21 @@ std::optional<std::string> detail::LoadSequence::ReadString() {
     return text;
 }
 
-int detail::LoadSequence::ReadToolTypeCount(std::string& errorText) {
+Result<void> detail::LoadSequence::ReadToolTypeCount() {
     std::uint8_t sizeBytes[sizeof(std::uint32_t)];
     if (ReadBytes(sizeBytes, sizeof sizeBytes) == 0) {
-        errorText = "Unable to read number of tooltypes.";
-        return -1;
+        return BadData("Unable to read number of tooltypes.");
     }
     // A size too small for the closing entry wraps to 4294967295 records: the search then runs
     // until a record fails to read.
     toolTypesLeft = detail::ToolTypeRecords(BigEndian32(sizeBytes));
-    return 0;
+    return {};
 }
 
-int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitmap) {
+Result<void> detail::LoadSequence::DecodePlanarImage(Bitmap& bitmap) {
     std::array<std::uint8_t, detail::image_header::kSize> headerBytes{};
     if (ReadBytes(headerBytes.data(), headerBytes.size()) == 0) {
-        errorText = "Unable to read icon header.";
-        return -1;
+        return BadData("Unable to read icon header.");
     }
     const PlanarImageHeader header = detail::ReadImageHeader(headerBytes.data());
     const int width = header.width;
@@ -312,13 +313,11 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
         // The image header was read, so the source is there.
         const auto left = iconFile->Remaining();
         if (rowBytes == 0) {
-            errorText = "Icon does not have any bitplanes.";
-            return -1;
+            return BadData("Icon does not have any bitplanes.");
         }
         if (left && *left <= (rowReads - 1) * rowBytes) {
             iconFile->Skip(*left);
-            errorText = "Icon does not have any bitplanes.";
-            return -1;
+            return BadData("Icon does not have any bitplanes.");
         }
     }
     if (!Bitmap::SizeAllowed(std::uint64_t(width), std::uint64_t(height))) {
@@ -338,8 +337,7 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
         if (planePick & bit) {
             for (int y = 0; y < height; ++y) {
                 if (ReadBytes(row.data(), rowBytes) == 0) {
-                    errorText = "Icon does not have any bitplanes.";
-                    return -1;
+                    return BadData("Icon does not have any bitplanes.");
                 }
                 AddPlaneRow(row.data(), width, bit,
                             indexArray.data() + std::size_t(y) * std::size_t(width));
@@ -353,7 +351,7 @@ int detail::LoadSequence::DecodePlanarImage(std::string& errorText, Bitmap& bitm
     layers.latest = {
         width, height, std::vector<std::uint16_t>(indexArray.begin(), indexArray.end()), {}, planes,
         false, true};
-    return 0;
+    return {};
 }
 
 void detail::LoadSequence::ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,

@@ -3,7 +3,9 @@
 #include "read_only_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace bitloom {
 namespace {
@@ -129,13 +131,23 @@ private:
     std::size_t position_ = 0;
 };
 
+// Why a file could not be opened. The reader refuses anything but a regular file: a folder
+// with EISDIR, which the system's words describe well, anything else with EINVAL. Those are
+// files of a kind that is not read; every other cause is the system's.
+Error OpenFailure(int cause) {
+    if (cause == EINVAL) return {ErrorCode::Unsupported, "not a regular file"};
+    if (cause == EISDIR) return {ErrorCode::Unsupported, std::generic_category().message(cause)};
+    return {ErrorCode::FileAccess, std::generic_category().message(cause)};
+}
+
 }  // namespace
 
-std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path) {
-    if (path.empty()) return nullptr;
-    std::unique_ptr<detail::ReadOnlyFile> file = detail::ReadOnlyFile::Open(path);
-    if (!file) return nullptr;
-    return std::make_unique<FileSource>(std::move(file));
+Result<std::unique_ptr<IconSource>> OpenIconFile(const std::filesystem::path& path) {
+    errno = 0;
+    std::unique_ptr<detail::ReadOnlyFile> file =
+        path.empty() ? nullptr : detail::ReadOnlyFile::Open(path);
+    if (!file) return OpenFailure(path.empty() || errno == 0 ? ENOENT : errno);
+    return std::unique_ptr<IconSource>(std::make_unique<FileSource>(std::move(file)));
 }
 
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes) {

@@ -1,11 +1,14 @@
 // The loading sequence behind IconReader, step by step: each reader operation works on the open
-// source at its current position. Operations that fail return -1 (DecodeNewIcon also -2) and
-// put their text into errorText.
+// source at its current position. An operation that fails returns an error whose message is
+// the load's message for it; the sequence decides whether it is given and whether the load
+// goes on.
 #pragma once
 
 #include <bitloom/bitmap.h>
 #include <bitloom/icon.h>
+#include <bitloom/result.h>
 
+#include "bad_data.h"
 #include "indexed_picture.h"
 #include "structure_walk.h"
 
@@ -14,9 +17,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bitloom::detail {
+
+// What DecodeNewIcon found under its prefix, when the NewIcon there did not fail to decode.
+enum class NewIconFound {
+    Picture,  // decoded into the bitmap
+    None,     // no line with the prefix: the picture decoded before stays
+};
 
 class LoadSequence {
 public:
@@ -37,11 +47,11 @@ public:
     // short read left unfilled are set to zero, so truncated files decode the same way
     // every time.
     std::size_t ReadBytes(void* buffer, std::size_t n);
-    int ReadHeader(std::string& errorText);
+    Result<void> ReadHeader();
     // The string up to its first zero byte, or nothing after giving its own message.
     std::optional<std::string> ReadString();
-    int ReadToolTypeCount(std::string& errorText);
-    int DecodePlanarImage(std::string& errorText, Bitmap& bitmap);
+    Result<void> ReadToolTypeCount();
+    Result<void> DecodePlanarImage(Bitmap& bitmap);
     static void ExpandIndexedImage(const std::uint8_t* indexArray, int width, int height,
                                    int colourCount, const std::uint8_t* palette, Bitmap& bitmap);
 
@@ -53,7 +63,9 @@ public:
     std::optional<std::vector<std::uint16_t>> DecodeNewIconValues(std::string firstData,
                                                                   const std::string& prefix,
                                                                   int count, int width);
-    int DecodeNewIcon(const std::string& prefix, std::string& errorText, Bitmap& bitmap);
+    // A NewIcon that is there but cannot be decoded is an error. Where it ran out of tooltype
+    // lines, a record that could not be read has already given its own message.
+    Result<NewIconFound> DecodeNewIcon(const std::string& prefix, Bitmap& bitmap);
 
     // Binds a source for calling the reader operations one by one.
     void AttachSource(std::unique_ptr<IconSource> source) { iconFile = std::move(source); }
@@ -80,15 +92,15 @@ public:
     const DecodedLayers& Layers() const { return layers; }
 
 private:
-    void RunLoad(std::string& errorText);
+    void RunLoad();
     // Adds a message to the load under way.
     void Note(const std::string& text);
     // The stages after the classic sections (colour_icon_stage.cpp): a PNG icon instead of a
-    // DiskObject, and the colour icon block of a load without a message. Each returns false
-    // when it gave a message.
+    // DiskObject, and the colour icon block of a load without a message. A failure ends the
+    // load with its message.
     bool IsPngIcon();
-    bool RunPngIcon(std::string& errorText);
-    bool RunColourIconStage(std::string& errorText);
+    Result<void> RunPngIcon();
+    Result<void> RunColourIconStage();
     // Before the default tool: walks the file's sections. Where the walk finds the colour
     // icon block, reading goes on where the walk found the planar images to end.
     void AlignWithStructure();
@@ -103,8 +115,6 @@ private:
     std::unique_ptr<IconSource> iconFile;
     PictureSource unselectedSource = PictureSource::None;
     PictureSource selectedSource = PictureSource::None;
-    // Set when DecodeNewIcon has given its own message for the failure it returns.
-    bool newIconMessageGiven = false;
     // The messages of the current load, and whether it ran to its end.
     LoadOutcome outcome;
     // The sections of the current load as the reader follows them, once AlignWithStructure

@@ -26,6 +26,9 @@ CharacterCode ClassifyCharacter(std::uint8_t c) {
     return {0, c - 0xD0};                                // a short run of zero groups: 1 to 47
 }
 
+// A NewIcon whose tooltype lines end before its palette or its pixels do.
+const char* const kRanOutText = "Ran out of tooltype data";
+
 // Bits per pixel value: the fewest bits, at least one, that hold palette size - 1.
 int BitsPerPixel(int paletteSize) {
     int bits = 1;
@@ -89,20 +92,14 @@ std::optional<std::vector<std::uint16_t>> detail::LoadSequence::DecodeNewIconVal
     }
 }
 
-int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& errorText,
-                                        Bitmap& bitmap) {
-    newIconMessageGiven = false;
+Result<detail::NewIconFound> detail::LoadSequence::DecodeNewIcon(const std::string& prefix,
+                                                                 Bitmap& bitmap) {
     std::optional<std::string> line = FindToolType(prefix);
-    if (!line) {
-        errorText = "NewIcon not found.";
-        return -1;
-    }
+    if (!line) return NewIconFound::None;
     // A refused header leaves the planar picture in place.
     const NewIconHeader header = detail::ParseNewIconHeader(*line);
-    if (header.fault != NewIconHeaderFault::None) {
-        errorText = detail::NewIconHeaderFaultText(header.fault);
-        return -2;
-    }
+    if (header.fault != NewIconHeaderFault::None)
+        return BadData(detail::NewIconHeaderFaultText(header.fault));
     const int width = header.width;
     const int height = header.height;
     const int paletteSize = header.paletteSize;
@@ -111,24 +108,16 @@ int detail::LoadSequence::DecodeNewIcon(const std::string& prefix, std::string& 
     std::optional<std::vector<std::uint8_t>> palette =
         DecodeNewIconBits(line->substr(kHeaderLength), prefix, 3 * paletteSize, 8);
     line.reset();
-    if (!palette) {
-        Note("Ran out of tooltype data");
-        newIconMessageGiven = true;
-        return -2;
-    }
+    if (!palette) return BadData(kRanOutText);
     // The pixel values begin on the data line after the one that gave the last palette
     // value: starting from an empty string fetches that line.
     std::optional<std::vector<std::uint16_t>> pixels =
         DecodeNewIconValues(std::string(), prefix, width * height, BitsPerPixel(paletteSize));
-    if (!pixels) {
-        Note("Ran out of tooltype data");
-        newIconMessageGiven = true;
-        return -2;
-    }
+    if (!pixels) return BadData(kRanOutText);
     layers.latest = {
         width, height, std::move(*pixels), std::move(*palette), 0, header.transparentZero, true};
     detail::DrawIndexed(layers.latest, layers.latest.palette, false, bitmap);
-    return 0;
+    return NewIconFound::Picture;
 }
 
 }  // namespace bitloom

@@ -1,8 +1,6 @@
 #include <bitloom/icon.h>
 #include <bitloom/palette.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace bitloom {
@@ -134,10 +132,10 @@ Result<Palette> ParseGimpPalette(std::span<const std::uint8_t> bytes) {
 
 Result<Palette> ReadGimpPaletteFile(const std::filesystem::path& path) {
     // Read as icons are: through the system's own calls, so any name of the platform opens.
-    const std::unique_ptr<IconSource> file = OpenIconFile(path);
-    if (!file) return Error{ErrorCode::FileAccess, std::strerror(errno)};
-    const std::uint64_t size = file->Size();
-    const auto bytes = ReadRest(*file, kMaxPaletteFileBytes);
+    const Result<std::unique_ptr<IconSource>> file = OpenIconFile(path);
+    if (!file) return file.error();
+    const std::uint64_t size = (*file)->Size();
+    const auto bytes = ReadRest(**file, kMaxPaletteFileBytes);
     if (!bytes)
         return Error{ErrorCode::TooLarge, "the file is too large for a palette (over 1 MiB)"};
     if (bytes->size() != size) return Error{ErrorCode::FileAccess, "the file could not be read"};

@@ -70,32 +70,30 @@ bool WalkPngImage(ByteCursor& cursor, PngImageInfo& image, PngIconInfo& info) {
     }
 }
 
-bool DecodePngImage(std::span<const std::uint8_t> data, RgbaPicture& out, std::string& errorText) {
+Result<RgbaPicture> DecodePngImage(std::span<const std::uint8_t> data) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-        errorText = std::string("PNG icon image cannot be decoded: ") + image.message + ".";
+    // libpng's own words for what it could not read.
+    const auto failed = [&image] {
+        Error error = detail::BadData(std::string("PNG icon image cannot be decoded: ") +
+                                      image.message + ".");
         png_image_free(&image);
-        return false;
-    }
+        return error;
+    };
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return failed();
     if (image.width == 0 || image.height == 0 || image.width > kMaxPngIconSide ||
         image.height > kMaxPngIconSide) {
-        errorText = "PNG icon image is too large: " + std::to_string(image.width) + " x " +
-                    std::to_string(image.height) + " pixels.";
         png_image_free(&image);
-        return false;
+        return detail::BadData("PNG icon image is too large: " + std::to_string(image.width) +
+                               " x " + std::to_string(image.height) + " pixels.");
     }
     const bool marksTransparency = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        errorText = std::string("PNG icon image cannot be decoded: ") + image.message + ".";
-        png_image_free(&image);
-        return false;
-    }
-    out = RgbaPicture{int(image.width), int(image.height), std::move(rgba), marksTransparency};
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return failed();
+    RgbaPicture out{int(image.width), int(image.height), std::move(rgba), marksTransparency};
     png_image_free(&image);
-    return true;
+    return out;
 }
 
 }  // namespace
@@ -121,26 +119,21 @@ PngIconInfo WalkPngIcon(std::span<const std::uint8_t> bytes) {
     return info;
 }
 
-bool DecodePngIcon(std::span<const std::uint8_t> bytes, IconPictures& pictures,
-                   std::string& errorText) {
+Result<void> DecodePngIcon(std::span<const std::uint8_t> bytes, IconPictures& pictures) {
     const PngIconInfo info = WalkPngIcon(bytes);
-    if (!info.problem.empty()) {
-        errorText = info.problem;
-        return false;
-    }
+    if (!info.problem.empty()) return detail::BadData(info.problem);
     std::vector<RgbaPicture> images;
     for (const auto& image : info.images) {
-        RgbaPicture picture;
-        if (!DecodePngImage(bytes.subspan(std::size_t(image.offset), std::size_t(image.size)),
-                            picture, errorText))
-            return false;
-        images.push_back(std::move(picture));
+        Result<RgbaPicture> picture =
+            DecodePngImage(bytes.subspan(std::size_t(image.offset), std::size_t(image.size)));
+        if (!picture) return picture.error();
+        images.push_back(std::move(picture).value());
     }
     FillBitmap(images[0], pictures.unselected);
     FillBitmap(images.size() > 1 ? images[1] : Complemented(images[0]), pictures.selected);
     pictures.unselectedSource = PictureSource::Png;
     pictures.selectedSource = PictureSource::Png;
-    return true;
+    return {};
 }
 
 }  // namespace bitloom

@@ -17,7 +17,8 @@ void ConfigureApplication() {
     QApplication::setApplicationVersion(QStringLiteral(BITLOOM_VERSION_SHORT));
     // The desktop entry's name without ".desktop": Wayland shells match windows to their
     // launcher by it.
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(fileTypeTable[1]));
+    QGuiApplication::setDesktopFileName(
+        QString::fromUtf8(InfoFileAssociation().identifier.c_str()));
 }
 
 bool HasDisplay(const std::function<const char*(const char*)>& lookup) {

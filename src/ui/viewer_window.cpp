@@ -7,7 +7,6 @@
 #include "information_dialog.h"
 #include "system_menu.h"
 
-#include <bitloom/registration.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
 
@@ -612,7 +611,7 @@ std::optional<std::string> ViewerWindow::OpenHelp(
 }
 
 bool ViewerWindow::RegisterInfoFiles() {
-    return registerFileType_(*this) == 0;
+    return registerFileType_(*this).ok();
 }
 
 void ViewerWindow::Exit() {
@@ -767,13 +766,6 @@ void ViewerWindow::ShowAboutBox() {
 
 void ViewerWindow::ShowHelp() {
     controller_.ShowHelp();
-}
-
-int ViewerWindow::RegisterFileType() {
-    const int result = registerFileType_(*this);
-    // A failure has said so in its box; success is said in the status line.
-    if (result == 0) controller_.Session().Say(Text(ViewerText::FileTypeRegistered));
-    return result;
 }
 
 void ViewerWindow::contextMenuEvent(QContextMenuEvent* event) {

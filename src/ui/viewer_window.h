@@ -38,8 +38,8 @@ namespace bitloom {
 
 class ClickableIcon;
 
-// Registers the ".info" file type; reports through the owner's boxes; 0 on success.
-using FileTypeRegistration = std::function<int(MessageOwner&)>;
+// Registers the ".info" file type; a failure shows in the owner's box and is returned.
+using FileTypeRegistration = std::function<Result<void>(MessageOwner&)>;
 // Asks for a picture file to put into the icon, or for the name Save Icon As writes, starting
 // in a folder (and with a name); nothing when the user cancels.
 using PictureFileChooser = std::function<std::optional<std::filesystem::path>(
@@ -122,7 +122,6 @@ public:
     void Pan(int stepsRight, int stepsDown);
     void ShowAboutBox() override;
     void ShowHelp();
-    int RegisterFileType();
 
     void ResetBitmaps();
     // Shows both pictures as the bitmaps hold them now, with the session's title and

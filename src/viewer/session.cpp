@@ -33,8 +33,8 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
     history_.reset();
     pictureChoices_.kinds.reset();
     shownBytes_.clear();
-    std::unique_ptr<IconSource> file = OpenIconFile(path);
-    if (!file) {
+    Result<std::unique_ptr<IconSource>> opened = OpenIconFile(path);
+    if (!opened) {
         Show(nullptr, nullptr, boxes);
         // Nothing to load, and no box: the status line says why.
         description_->error = WhyNotOpened(path);
@@ -42,6 +42,7 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
         view_.SessionChanged();
         return;
     }
+    std::unique_ptr<IconSource> file = std::move(opened).value();
     // The whole file when it is small enough to be looked at, as the converter reads it; else
     // the load reads the open file.
     auto bytes = ReadRest(*file, kMaxIconFileBytes);

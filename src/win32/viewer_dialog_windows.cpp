@@ -9,7 +9,6 @@
 #include "window_menu.h"
 
 #include <bitloom/export.h>
-#include <bitloom/registration.h>
 #include <bitloom/viewer_files.h>
 #include <bitloom/viewer_texts.h>
 
@@ -617,7 +616,7 @@ std::optional<std::string> ViewerDialog::OpenHelp(
 }
 
 bool ViewerDialog::RegisterInfoFiles() {
-    return RegisterInfoFileTypeWithBoxes(*this) == 0;
+    return RegisterInfoFileTypeWithBoxes(*this).ok();
 }
 
 void ViewerDialog::ShowMessage(const std::string& text, const std::string& caption,

@@ -228,7 +228,8 @@ TEST(MessageLines, ShowLineBreaksAsBlanksAndEscapeWhatATerminalWouldActOn) {
     // A name with a line break or an escape sequence stays one harmless line.
     EXPECT_EQ(MessageLine("a\nb\x1b[2J.info", "Colour icon chunk \"\x1b[2J\""),
               "a\\x0ab\\x1b[2J.info: Colour icon chunk \"\\x1b[2J\"\n");
-    EXPECT_EQ(OpenFailureText(ENOENT), "Cannot open file: No such file or directory");
+    EXPECT_EQ(OpenFailureText(OpenIconFile("missing.info").error()),
+              "Cannot open file: No such file or directory");
 }
 
 TEST(TerminalText, EscapesControlsBadBytesAndDirectionMarksOnly) {

@@ -1,7 +1,6 @@
 // Escaping by each format's rules, and the texts of the freedesktop registration.
 #include "freedesktop_format.h"
-
-#include <bitloom/registration.h>
+#include "freedesktop_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -242,10 +241,11 @@ TEST(InstalledFiles, TheDesktopEntryIsTheOneTheRegistrationWrites) {
 // program does.
 TEST(DesktopEntry, NamesWhatTheRestOfTheProgramNames) {
     const std::string entry = DesktopEntry("bitloom").value_or("");
-    for (const std::string& line : {"MimeType=" + std::string(kAmigaIconMimeType) + ";",
-                                    "Icon=" + std::string(kApplicationIconName),
-                                    "StartupWMClass=" + std::string(kWindowClass),
-                                    "Name=" + WithoutMnemonic(kOpenVerbText)}) {
+    for (const std::string& line :
+         {"MimeType=" + std::string(kAmigaIconMimeType) + ";",
+          "Icon=" + std::string(kApplicationIconName),
+          "StartupWMClass=" + std::string(kWindowClass),
+          "Name=" + WithoutMnemonic(InfoFileAssociation().openActionText)}) {
         EXPECT_NE(entry.find("\n" + line + "\n"), std::string::npos) << line;
     }
 }

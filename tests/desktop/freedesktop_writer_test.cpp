@@ -1,10 +1,9 @@
 // The freedesktop registration in temporary XDG folders: the files and their content, the
 // association, failures, and what the desktop's own tools make of the result.
+#include "freedesktop_writer.h"
 #include "embedded_icons.h"
 #include "freedesktop_format.h"
 #include "test_support.h"
-
-#include <bitloom/registration.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support;
+
+// A registration that went through, or what it said.
+::testing::AssertionResult Registered(const Result<void>& registered) {
+    if (registered) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << registered.error().message;
+}
 
 const std::string kOurs = "application/x-amiga-icon=Bitloom.info.desktop;\n";
 
@@ -65,7 +70,6 @@ protected:
 
     TempFolder root;
     EnvironmentOverride env;
-    RecordingBoxes boxes;
     std::string home;
     std::string data;
     std::string config;
@@ -87,8 +91,7 @@ TEST(RunningProgramPath, NamesThisProgramFromAnyCurrentFolder) {
 }
 
 TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation) {
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/opt/bitloom/bin/bitloom"), 0);
-    EXPECT_TRUE(boxes.messages.empty());
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/opt/bitloom/bin/bitloom")));
     ExpectRegistered(data, config, "/opt/bitloom/bin/bitloom");
 
     const std::string entry = ReadText(data + "/applications/Bitloom.info.desktop");
@@ -125,20 +128,19 @@ TEST_F(FreedesktopWriterTest, WritesThePackageTheIconsTheEntryAndTheAssociation)
 TEST_F(FreedesktopWriterTest, UnsetOrRelativeXdgVariablesFallBackBelowHome) {
     env.Set("XDG_DATA_HOME", std::nullopt);
     env.Set("XDG_CONFIG_HOME", "relative/config");
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     ExpectRegistered(home + "/.local/share", home + "/.config", "/usr/bin/bitloom");
     EXPECT_FALSE(Exists(data));
     EXPECT_FALSE(Exists("relative"));
 }
 
 TEST_F(FreedesktopWriterTest, RunTwiceWritesTheSameContent) {
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     const auto dataFirst = Snapshot(data);
     const auto configFirst = Snapshot(config);
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     EXPECT_EQ(Snapshot(data), dataFirst);
     EXPECT_EQ(Snapshot(config), configFirst);
-    EXPECT_TRUE(boxes.messages.empty());
 }
 
 TEST_F(FreedesktopWriterTest, KeepsTheOtherEntriesOfMimeappsList) {
@@ -154,7 +156,7 @@ TEST_F(FreedesktopWriterTest, KeepsTheOtherEntriesOfMimeappsList) {
         "[Removed Associations]\n"
         "text/html=browser.desktop;\n";
     WriteFile(config + "/mimeapps.list", before, fs::perms(0600));
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     const std::string after =
         "[Default Applications]\n"
         "text/plain=vim.desktop;\n" +
@@ -176,7 +178,7 @@ TEST_F(FreedesktopWriterTest, WritesThroughALinkedMimeappsList) {
     WriteFile(root.Path() + "/dotfiles/mimeapps.list", "[Default Applications]\n");
     fs::create_directories(config);
     fs::create_symlink(root.Path() + "/dotfiles/mimeapps.list", config + "/mimeapps.list");
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     EXPECT_TRUE(fs::is_symlink(config + "/mimeapps.list"));
     EXPECT_EQ(ReadText(root.Path() + "/dotfiles/mimeapps.list"),
               "[Default Applications]\n" + kOurs);
@@ -215,16 +217,15 @@ void FakeTool(const std::string& folder, const std::string& name, const std::str
     WriteFile(folder + "/" + name, "#!/bin/sh\n" + body + "\n", fs::perms(0755));
 }
 
-TEST_P(FreedesktopFailureTest, ShowsTheBoxReturnsMinusOneAndKeepsTheEarlierParts) {
+TEST_P(FreedesktopFailureTest, SaysWhatFailedAndKeepsTheEarlierParts) {
     const FailureCase& c = GetParam();
     std::string programPath = "/usr/bin/bitloom";
     c.arrange(env, programPath);
-    EXPECT_EQ(RegisterInfoFileType(boxes, programPath), -1);
-    ASSERT_EQ(boxes.messages.size(), 1u);
+    const Result<void> registered = RegisterInfoFileType(programPath);
+    ASSERT_FALSE(registered);
     std::string message = c.message;
     message.replace(message.find("{root}"), 6, root.Path());
-    EXPECT_EQ(boxes.messages[0].text, message);
-    EXPECT_EQ(boxes.messages[0].caption, "Bitloom");
+    EXPECT_EQ(registered.error().message, message);
     for (const std::string& file : c.written) {
         EXPECT_TRUE(Exists(root.Path() + "/" + file)) << file;
     }
@@ -318,7 +319,7 @@ TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
         FakeTool(tools, tool, "printf '%s\\n' \"$#\" \"$@\" > '" + record + tool + "'");
     }
     env.Set("PATH", tools);
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     EXPECT_EQ(ReadText(record + "update-mime-database"), "1\n" + strange + "/mime\n");
     EXPECT_EQ(ReadText(record + "update-desktop-database"), "1\n" + strange + "/applications\n");
     EXPECT_FALSE(Exists("pwned"));
@@ -327,18 +328,17 @@ TEST_F(FreedesktopWriterTest, RunsTheUpdateToolsWithFixedArgumentsAndNoShell) {
 
 TEST_F(FreedesktopWriterTest, SkipsUpdateToolsThatAreNotInstalled) {
     env.Set("PATH", root.Path() + "/empty");
-    ASSERT_EQ(RegisterInfoFileType(boxes, "/usr/bin/bitloom"), 0);
+    ASSERT_TRUE(Registered(RegisterInfoFileType("/usr/bin/bitloom")));
     ExpectRegistered(data, config, "/usr/bin/bitloom");
     EXPECT_FALSE(Exists(data + "/mime/mime.cache"));
     EXPECT_FALSE(Exists(data + "/applications/mimeinfo.cache"));
 }
 
-TEST_F(FreedesktopWriterTest, MarkupInTheTableReachesTheMimeDatabaseUnchanged) {
+TEST_F(FreedesktopWriterTest, MarkupInTheExtensionReachesTheMimeDatabaseUnchanged) {
     if (!ToolInstalled("update-mime-database")) GTEST_SKIP() << "shared-mime-info is missing";
     const std::string extension = ".ïn&f<o>\"'";
-    const std::vector<const char*> table = {extension.c_str(), "T.x", "X files", "2"};
     FreedesktopWriter writer("/usr/bin/bitloom", FreedesktopFolders::FromEnvironment());
-    ASSERT_EQ(RegisterFileTypeTable(boxes, writer, table), 0);
+    ASSERT_TRUE(Registered(RegisterFileType(writer, {extension, "T.x", "X files", 2, "&Open"})));
     EXPECT_NE(ReadText(data + "/mime/globs2").find("application/x-amiga-icon:*" + extension + "\n"),
               std::string::npos);
 }
@@ -370,7 +370,7 @@ TEST_P(FreedesktopLaunchTest, TheEntryStartsExactlyTheProgramWithExactlyTheFile)
     WriteFile(opened, "");
 
     FreedesktopWriter writer(program, FreedesktopFolders::FromEnvironment());
-    ASSERT_EQ(RegisterFileTypeTable(boxes, writer), 0);
+    ASSERT_TRUE(Registered(RegisterFileType(writer, InfoFileAssociation())));
     const std::string entry = data + "/applications/Bitloom.info.desktop";
     if (ToolInstalled("desktop-file-validate")) {
         EXPECT_EQ(RunProgram({"desktop-file-validate", entry}).exitStatus, 0);
@@ -429,8 +429,7 @@ TEST_P(FreedesktopDesktopTest, TheDesktopFindsTheTypeAndBitloomAsItsApplication)
             env.Set(variable, std::nullopt);
     }
     env.Set("XDG_DATA_DIRS", std::nullopt);
-    ASSERT_EQ(RegisterInfoFileType(boxes), 0);
-    ASSERT_TRUE(boxes.messages.empty());
+    ASSERT_TRUE(Registered(RegisterInfoFileType()));
 
     // Every kind of icon, by content: the magic number of classic, NewIcon and colour icons,
     // the PNG signature with the icon chunk of PNG icons.

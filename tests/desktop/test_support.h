@@ -1,8 +1,6 @@
 // Temporary folders, environment overrides and child processes for the freedesktop tests.
 #pragma once
 
-#include <bitloom/registration.h>
-
 #include "read_whole.h"
 #include "temp_folder.h"
 
@@ -24,26 +22,6 @@ public:
 
 private:
     std::map<std::string, std::optional<std::string>> saved;
-};
-
-struct ShownMessage {
-    std::string text;
-    std::string caption;
-    bool operator==(const ShownMessage&) const = default;
-};
-
-// Records every box the registration shows.
-class RecordingBoxes : public RegistrationMessages {
-public:
-    std::vector<ShownMessage> messages;
-    void ShowMessage(const std::string& text, const std::string& caption) override {
-        messages.push_back({text, caption});
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const ShownMessage& message : messages) texts.push_back(message.text);
-        return texts;
-    }
 };
 
 using testing::ReadText;

@@ -1,8 +1,6 @@
 // The registry writer against a recording stand-in of the registry: the calls, their
 // arguments and order, and what stays written when a call fails.
-#include <bitloom/registration.h>
-
-#include "test_support.h"
+#include "registry_file_type.h"
 
 #include <windows.h>
 
@@ -96,24 +94,26 @@ namespace {
 class WindowsRegistryWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { registry = &fake; }
-    void TearDown() override {
-        registry = nullptr;
-        for (const auto& message : boxes.messages) EXPECT_EQ(message.caption, "Bitloom");
-    }
+    void TearDown() override { registry = nullptr; }
 
-    int Register(const std::string& programPath) {
+    Result<void> Register(const std::string& programPath) {
         WindowsRegistryWriter writer(programPath);
-        return RegisterFileTypeTable(boxes, writer);
+        return RegisterFileType(writer, InfoFileAssociation());
+    }
+    // The message of a registration that must fail.
+    std::string Failure(const std::string& programPath) {
+        const Result<void> registered = Register(programPath);
+        if (registered) return "(no failure)";
+        return registered.error().message;
     }
 
     FakeRegistry fake;
-    testing_support::RecordingBoxes boxes;
 };
 
 const std::string kPath = "C:\\Tools\\Bitloom.exe";
 
 TEST_F(WindowsRegistryWriterTest, WritesTheKeysInTheOrderOfTheTwoWriters) {
-    EXPECT_EQ(Register(kPath), 0);
+    EXPECT_TRUE(Register(kPath));
     const std::vector<std::string> expected = {
         "create .info class 'Amiga Icon File'",
         "set .info 'Bitloom.info'",
@@ -134,13 +134,12 @@ TEST_F(WindowsRegistryWriterTest, WritesTheKeysInTheOrderOfTheTwoWriters) {
         "close Bitloom.info\\shell\\open\\command",
     };
     EXPECT_EQ(fake.calls, expected);
-    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(WindowsRegistryWriterTest, LeavesTheRegistryAsTheKeyLayoutSays) {
-    ASSERT_EQ(Register(kPath), 0);
-    ASSERT_EQ(fake.keys.size(), BuildKeyLayout(fileTypeTable, kPath).size());
-    for (const RegistryKey& key : BuildKeyLayout(fileTypeTable, kPath)) {
+    ASSERT_TRUE(Register(kPath));
+    ASSERT_EQ(fake.keys.size(), RegistryKeys(InfoFileAssociation(), kPath).size());
+    for (const RegistryKey& key : RegistryKeys(InfoFileAssociation(), kPath)) {
         std::string path;
         for (const std::string& part : key.path) path += (path.empty() ? "" : "\\") + part;
         ASSERT_TRUE(fake.keys.count(path)) << path;
@@ -151,22 +150,20 @@ TEST_F(WindowsRegistryWriterTest, LeavesTheRegistryAsTheKeyLayoutSays) {
 }
 
 TEST_F(WindowsRegistryWriterTest, RunTwiceWritesTheSameEntries) {
-    ASSERT_EQ(Register(kPath), 0);
+    ASSERT_TRUE(Register(kPath));
     const auto firstKeys = fake.keys;
     const auto firstCalls = fake.calls;
     fake.calls.clear();
-    ASSERT_EQ(Register(kPath), 0);
+    ASSERT_TRUE(Register(kPath));
     EXPECT_EQ(fake.calls, firstCalls);
     EXPECT_EQ(fake.keys.size(), firstKeys.size());
-    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST_F(WindowsRegistryWriterTest, WithoutWriteAccessTheFirstCreateFailsAndNothingIsWritten) {
     fake.failCreateOf = ".info";
-    EXPECT_EQ(Register(kPath), -1);
+    EXPECT_EQ(Failure(kPath), "Error creating file type key  .info");
     EXPECT_EQ(fake.calls, std::vector<std::string>{"create .info class 'Amiga Icon File'"});
     EXPECT_TRUE(fake.keys.empty());
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Error creating file type key  .info"});
 }
 
 struct FailureCase {
@@ -189,8 +186,7 @@ TEST_P(WindowsRegistryFailureTest, StopsAtTheFailingCallClosesEveryKeyAndKeepsWh
     const FailureCase& c = GetParam();
     fake.failCreateOf = c.failCreateOf;
     fake.failSetOf = c.failSetOf;
-    EXPECT_EQ(Register(kPath), -1);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Failure(kPath), c.message);
     EXPECT_EQ(fake.OpenHandles(), 0);
     std::vector<std::string> keysLeft;
     for (const auto& [path, key] : fake.keys) keysLeft.push_back(path);
@@ -236,9 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(WindowsRegistryWriterTest, WithoutAProgramPathTheTypeKeyIsNotWritten) {
-    EXPECT_EQ(Register(""), -1);
-    EXPECT_EQ(boxes.Texts(),
-              std::vector<std::string>{"Error creating file type target key  Bitloom.info"});
+    EXPECT_EQ(Failure(""), "Error creating file type target key  Bitloom.info");
     EXPECT_EQ(fake.keys.count("Bitloom.info"), 0u);
 }
 

@@ -20,7 +20,6 @@ protected:
     detail::LoadSequence reader{unselected, selected};
     StepOwner<detail::LoadSequence> owner{reader};
     Bytes data;
-    std::string errorText;
 };
 
 TEST(BigEndian, DecodesMostSignificantByteFirst) {
@@ -96,7 +95,7 @@ TEST_P(HeaderChecks, ShowTheTextOfTheFirstFailingCheck) {
 
 TEST_F(ReaderFixture, HeaderFillsTheReaderValues) {
     Attach(IconHeader({.gadgetRender = 7, .selectRender = 9, .type = 2, .defaultTool = 5}));
-    ASSERT_EQ(reader.ReadHeader(errorText), 0);
+    ASSERT_TRUE(reader.ReadHeader());
     EXPECT_EQ(reader.magic, 0xE310);
     EXPECT_EQ(reader.version, 1);
     EXPECT_EQ(reader.gadgetRender, 7u);
@@ -109,7 +108,7 @@ TEST_F(ReaderFixture, DrawerBlockIsSkippedWhole) {
     Append(bytes, Bytes(56, 0xAA));
     Append(bytes, StringRecord("after"));
     Attach(bytes);
-    ASSERT_EQ(reader.ReadHeader(errorText), 0);
+    ASSERT_TRUE(reader.ReadHeader());
     EXPECT_EQ(reader.ReadString(), "after");
 }
 
@@ -204,16 +203,16 @@ TEST_P(ToolTypeCount, IsArraySizeOverFourLessOne) {
     Bytes bytes;
     PutBE32(bytes, GetParam().size);
     reader.AttachSource(MemoryIconSource(bytes));
-    std::string errorText;
-    EXPECT_EQ(reader.ReadToolTypeCount(errorText), 0);
+    EXPECT_TRUE(reader.ReadToolTypeCount());
     EXPECT_EQ(reader.toolTypesLeft, GetParam().left);
 }
 
 TEST_F(ReaderFixture, ToolTypeCountMissingKeepsTheCount) {
     Attach({});
     reader.toolTypesLeft = 0;
-    EXPECT_EQ(reader.ReadToolTypeCount(errorText), -1);
-    EXPECT_EQ(errorText, "Unable to read number of tooltypes.");
+    const Result<void> count = reader.ReadToolTypeCount();
+    ASSERT_FALSE(count);
+    EXPECT_EQ(count.error().message, "Unable to read number of tooltypes.");
     EXPECT_EQ(reader.toolTypesLeft, 0u);
 }
 

@@ -782,7 +782,9 @@ TEST_P(LongString, IsMovedPastWithoutBeingReadIn) {
     Bitmap unselected, selected;
     RecordingReader reader(owner, unselected, selected);
     std::uint64_t delivered = 0;
-    reader.LoadIcon(std::make_unique<CountingSource>(OpenIconFile(path), delivered));
+    Result<std::unique_ptr<IconSource>> file = OpenIconFile(path);
+    ASSERT_TRUE(file) << file.error().message;
+    reader.LoadIcon(std::make_unique<CountingSource>(std::move(file).value(), delivered));
     EXPECT_TRUE(owner.messages.empty()) << owner.messages[0].text;
     EXPECT_EQ(owner.redraws, 1);
     // Reading went on where the whole string ends.

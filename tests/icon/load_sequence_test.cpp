@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <system_error>
+#include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace bitloom::testing {
 namespace {
@@ -188,17 +195,47 @@ TEST_P(FileReads, DeliverTheFileInOrder) {
     Bytes bytes(c.fileSize);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 + i / 251);
     TempFolder folder;
-    const auto source = OpenIconFile(WriteFile(folder, "icon.info", bytes));
-    ASSERT_TRUE(source);
+    const auto opened = OpenIconFile(WriteFile(folder, "icon.info", bytes));
+    ASSERT_TRUE(opened) << opened.error().message;
+    IconSource& source = **opened;
     Bytes delivered;
     for (const std::size_t n : c.reads) {
         Bytes piece(n, 0xEE);
-        piece.resize(source->Read(piece.data(), n));
+        piece.resize(source.Read(piece.data(), n));
         Append(delivered, piece);
     }
     EXPECT_EQ(delivered, bytes);
-    EXPECT_EQ(source->Position(), bytes.size());
-    EXPECT_EQ(source->Remaining(), 0u);
+    EXPECT_EQ(source.Position(), bytes.size());
+    EXPECT_EQ(source.Remaining(), 0u);
+}
+
+// What cannot be opened says why, in words that end a sentence beginning "Cannot open file: ".
+TEST(OpenIconFile, SaysWhyAFileCannotBeOpened) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "Drawer.info");
+    const std::string fifo = folder / "pipe.info";
+    struct Case {
+        std::string path;
+        ErrorCode code;
+        std::string message;
+    };
+    // Files of a kind that is not read, and files the system cannot open.
+    std::vector<Case> cases = {
+        {"", ErrorCode::FileAccess, std::generic_category().message(ENOENT)},
+        {folder / "missing.info", ErrorCode::FileAccess, std::generic_category().message(ENOENT)},
+        {folder / "Drawer.info", ErrorCode::Unsupported, std::generic_category().message(EISDIR)},
+    };
+#ifndef _WIN32
+    // A pipe neither stalls the open nor is read.
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, ErrorCode::Unsupported, "not a regular file"});
+    cases.push_back({"/dev/null", ErrorCode::Unsupported, "not a regular file"});
+#endif
+    for (const Case& c : cases) {
+        const Result<std::unique_ptr<IconSource>> opened = OpenIconFile(c.path);
+        ASSERT_FALSE(opened) << c.path;
+        EXPECT_EQ(opened.error(), (Error{c.code, c.message})) << c.path;
+    }
 }
 
 TEST_F(LoadFixture, PictureTooLargeForMemoryIsReportedAndEndsTheLoad) {

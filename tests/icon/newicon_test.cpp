@@ -16,8 +16,7 @@ protected:
     void AttachToolTypes(const std::vector<std::string>& lines) {
         data = ToolTypes(lines);
         steps.AttachSource(MemoryIconSource(data));
-        std::string ignored;
-        ASSERT_EQ(steps.ReadToolTypeCount(ignored), 0);
+        ASSERT_TRUE(steps.ReadToolTypeCount());
     }
     // Loads an icon whose tooltypes are these lines: it shows their NewIcon without a box.
     void LoadNewIcon(const std::vector<std::string>& lines) {
@@ -153,8 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(NewIconHeaderChecks, RejectBeforeAnyDataIsDecoded) {
     AttachToolTypes({GetParam().header, "IM1=data", "after"});
     unselected.Create(2, 2);
-    EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
-    EXPECT_EQ(errorText, GetParam().text);
+    const Result<detail::NewIconFound> found = steps.DecodeNewIcon("IM1=", unselected);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().message, GetParam().text);
     EXPECT_EQ(unselected.Width(), 2);
     EXPECT_TRUE(stepOwner.Messages().empty());
     EXPECT_EQ(steps.toolTypesLeft, 2u);  // the stream stands after the header line
@@ -260,9 +260,9 @@ TEST_F(NewIconFixture, PositionFourHasNoEffect) {
     b.transparency = 'C';
     Bitmap first, second;
     AttachToolTypes(NewIconLines("IM1=", a));
-    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, first), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", first).value(), detail::NewIconFound::Picture);
     AttachToolTypes(NewIconLines("IM1=", b));
-    ASSERT_EQ(steps.DecodeNewIcon("IM1=", errorText, second), 0);
+    ASSERT_EQ(steps.DecodeNewIcon("IM1=", second).value(), detail::NewIconFound::Picture);
     EXPECT_EQ(0, std::memcmp(first.Bits(), second.Bits(), 2 * 2 * 4));
 }
 
@@ -358,8 +358,9 @@ TEST_F(NewIconFixture, IllegalFirstNewIconEndsTheLoad) {
 
 TEST_F(NewIconFixture, NoNewIconLeavesNoToolTypesUnread) {
     AttachToolTypes({"A=1", "B=2"});
-    EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -1);
-    EXPECT_EQ(errorText, "NewIcon not found.");
+    // No NewIcon is no failure: nothing is said.
+    EXPECT_EQ(steps.DecodeNewIcon("IM1=", unselected).value(), detail::NewIconFound::None);
+    EXPECT_TRUE(stepOwner.Messages().empty());
     EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 
@@ -369,8 +370,10 @@ TEST_F(NewIconFixture, ThousandsOfLinesEndAtTheirCount) {
     std::vector<std::string> lines{Header(95, 95, '%', '!')};
     for (int i = 0; i < 5000; ++i) lines.push_back("IM1=");
     AttachToolTypes(lines);
-    EXPECT_EQ(steps.DecodeNewIcon("IM1=", errorText, unselected), -2);
-    EXPECT_EQ(stepOwner.Texts(), std::vector<std::string>{"Ran out of tooltype data"});
+    const Result<detail::NewIconFound> found = steps.DecodeNewIcon("IM1=", unselected);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().message, "Ran out of tooltype data");
+    EXPECT_TRUE(stepOwner.Messages().empty());
     EXPECT_EQ(steps.toolTypesLeft, 0u);
 }
 

@@ -43,10 +43,10 @@ protected:
 // The decoder step by step, to see where a failed read leaves the file position.
 class PlanarSteps : public ::testing::Test {
 protected:
-    int Decode(Bytes bytes) {
+    Result<void> Decode(Bytes bytes) {
         data = std::move(bytes);
         reader.AttachSource(MemoryIconSource(data));
-        return reader.DecodePlanarImage(errorText, bitmap);
+        return reader.DecodePlanarImage(bitmap);
     }
     // What follows the image, to see where the decoder stopped reading.
     std::optional<std::string> NextString() { return reader.ReadString(); }
@@ -55,7 +55,6 @@ protected:
     detail::LoadSequence reader{bitmap, other};
     StepOwner<detail::LoadSequence> owner{reader};
     Bytes data;
-    std::string errorText;
 };
 
 TEST_F(PlanarFixture, TwoPlanesGiveTheFourFirstColours) {
@@ -247,7 +246,9 @@ TEST_F(PlanarSteps, FailedRowReadsEndAtTheEndOfTheFile) {
     // A picture the file cannot hold fails, and reading goes on from the end of the file.
     Bytes bytes = ImageHeader(16, 100, 2, 3);
     Append(bytes, StringRecord("lost in the plane data"));
-    ASSERT_EQ(Decode(bytes), -1);
+    const Result<void> decoded = Decode(bytes);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().message, "Icon does not have any bitplanes.");
     EXPECT_EQ(NextString(), std::nullopt);
     EXPECT_EQ(owner.Texts(), std::vector<std::string>{"Unable to read string length."});
 }

@@ -23,7 +23,6 @@ protected:
     Bitmap unselected, selected;
     RecordingReader reader{owner, unselected, selected};
     Bytes data;
-    std::string errorText;
 };
 
 }  // namespace bitloom::testing

@@ -129,7 +129,7 @@ struct FakeDesktop {
     // The picture file and the icon name the editing commands are answered with.
     std::optional<std::filesystem::path> pictureFile;
     std::optional<std::filesystem::path> iconName;
-    int registrationResult = 0;  // 0 for success, -1 after a failure reported
+    bool registrationFails = false;  // the registration reports a failure
 
     ViewerServices Services() {
         ViewerServices services;
@@ -147,7 +147,10 @@ struct FakeDesktop {
             registrations.push_back(&owner);
             if (registrationMessage)
                 owner.ShowMessage(*registrationMessage, "Bitloom", MessageKind::Plain);
-            return registrationResult;
+            if (registrationFails)
+                return Result<void>(
+                    Error{ErrorCode::FileAccess, "Error creating file type key  .info"});
+            return Result<void>();
         };
         return services;
     }

@@ -137,10 +137,10 @@ TEST_F(ViewerActionsTest, WindowCommandsReachTheAboutBoxAndTheRegistration) {
 // Success is said in the status line; a failure has said it in its box and leaves it.
 TEST_F(ViewerActionsTest, TheStatusLineSaysTheRegistrationSucceeded) {
     const QLabel* status = Child<QLabel>(*dialog, "statusLine");
-    desktop.registrationResult = -1;
+    desktop.registrationFails = true;
     MenuAction(*dialog, "Register .&info Filetype")->trigger();
     EXPECT_EQ(status->text(), QString());
-    desktop.registrationResult = 0;
+    desktop.registrationFails = false;
     MenuAction(*dialog, "Register .&info Filetype")->trigger();
     EXPECT_EQ(status->text(), QString(".info files are registered to open with Bitloom."));
 }

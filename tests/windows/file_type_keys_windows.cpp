@@ -1,11 +1,11 @@
 // Checks the ".info" type's keys in the current user's classes against the layout the
-// window's "Register .info Filetype" command writes, built from the same table.
+// window's "Register .info Filetype" command writes, built from the same file type.
 //   file-type-keys present PROGRAM.exe [--without-window]   every key there, each default
 //                                                            value as the layout has it
 //   file-type-keys absent                                    none of the keys there
 // --without-window checks only the extension key and the type's own key: the other keys
 // name the window's program, which such an install does not have.
-#include <bitloom/registration.h>
+#include "registry_file_type.h"
 
 #include <windows.h>
 
@@ -45,7 +45,7 @@ int CheckPresent(const std::string& program, bool withWindow) {
     int failures = 0;
     std::size_t index = 0;
     for (const bitloom::RegistryKey& key :
-         bitloom::BuildKeyLayout(bitloom::fileTypeTable, program)) {
+         bitloom::RegistryKeys(bitloom::InfoFileAssociation(), program)) {
         const bool typeOnly = index++ < 2;
         if (!withWindow && !typeOnly) continue;
         const std::string name = KeyName(key.path);
@@ -67,7 +67,8 @@ int CheckPresent(const std::string& program, bool withWindow) {
 
 int CheckAbsent() {
     int failures = 0;
-    for (const bitloom::RegistryKey& key : bitloom::BuildKeyLayout(bitloom::fileTypeTable, "")) {
+    for (const bitloom::RegistryKey& key :
+         bitloom::RegistryKeys(bitloom::InfoFileAssociation(), "")) {
         if (KeyExists(KeyName(key.path))) {
             std::fprintf(stderr, "key left: %s\n", KeyName(key.path).c_str());
             ++failures;

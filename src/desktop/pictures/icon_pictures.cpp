@@ -9,10 +9,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 namespace bitloom {
 
@@ -99,16 +97,10 @@ std::string IconFileTooLargeText() {
 
 Result<std::vector<std::uint8_t>> ReadIconFile(const std::string& path) noexcept {
     try {
-        errno = 0;
-        const std::unique_ptr<IconSource> source = OpenIconFile(path);
-        if (!source) {
-            const int cause = errno ? errno : ENOENT;
-            if (cause == EINVAL)
-                return Error{ErrorCode::FileAccess, "Cannot open file: not a regular file"};
-            return Error{ErrorCode::FileAccess,
-                         "Cannot open file: " + std::generic_category().message(cause)};
-        }
-        auto bytes = ReadRest(*source, kMaxIconFileBytes);
+        const Result<std::unique_ptr<IconSource>> source = OpenIconFile(path);
+        if (!source)
+            return Error{source.error().code, "Cannot open file: " + source.error().message};
+        auto bytes = ReadRest(**source, kMaxIconFileBytes);
         if (!bytes) return Error{ErrorCode::TooLarge, IconFileTooLargeText()};
         return std::move(*bytes);
     } catch (const std::bad_alloc&) {

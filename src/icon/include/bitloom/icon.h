@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/result.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -58,14 +59,17 @@ public:
     virtual bool MoveTo(std::uint64_t offset) = 0;
 };
 
-// Opens a regular file read-only, letting other programs go on using it; null with errno
-// set when it cannot be opened (EISDIR for a folder, EINVAL for a pipe, device or other file
-// that is not a regular one).
-std::unique_ptr<IconSource> OpenIconFile(const std::filesystem::path& path);
+// Opens a regular file read-only, letting other programs go on using it. When it cannot be
+// opened, the error says why, as the end of a sentence that begins "Cannot open file: ": for
+// a folder (code Unsupported) the system's words "Is a directory", for a pipe, device or other
+// file that is not a regular one (Unsupported) "not a regular file", and for every other
+// cause (FileAccess) the system's words for it.
+Result<std::unique_ptr<IconSource>> OpenIconFile(const std::filesystem::path& path);
 // Reads from a buffer that must outlive the source.
 std::unique_ptr<IconSource> MemoryIconSource(std::span<const std::uint8_t> bytes);
 // Every file read whole is read here: what is left of the source from where it stands, when
-// that is no more than limit bytes; nothing, and the source untouched, when it is more.
+// that is no more than limit bytes; nothing, and the source untouched, when it is more. A
+// read that ends early is no failure: the bytes read so far are what the file holds now.
 std::optional<std::vector<std::uint8_t>> ReadRest(IconSource& source, std::uint64_t limit);
 
 // Where a picture shown after a load came from: the planar image, a NewIcon picture, the

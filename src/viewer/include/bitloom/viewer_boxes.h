@@ -4,6 +4,7 @@
 
 #include <bitloom/icon.h>
 #include <bitloom/icon_report.h>
+#include <bitloom/result.h>
 
 #include <string>
 #include <vector>
@@ -30,9 +31,9 @@ struct ShownBox {
     bool operator==(const ShownBox&) const = default;
 };
 
-// Registers the ".info" file type with the desktop; its failures show as the owner's plain
-// boxes. 0 on success.
-int RegisterInfoFileTypeWithBoxes(MessageOwner& owner);
+// Registers the ".info" file type with the desktop; a failure shows as the owner's plain box
+// with the registration's caption, and is returned too.
+Result<void> RegisterInfoFileTypeWithBoxes(MessageOwner& owner);
 
 // The boxes a load's messages make, one for each and in their order: the error box with the
 // message's text.
