@@ -12,9 +12,10 @@
 namespace bitloom {
 
 // The exception of a picture that cannot get its memory (Bitmap::Create), with a code and a
-// text for the user; the hosts catch it beside std::bad_alloc. The icon encoders and the
-// reader still raise it inside their own code. Every other failure of the pictures and the
-// writers is a Result (bitloom/result.h).
+// text for the user; the hosts catch it beside std::bad_alloc. The icon reader also raises
+// it for a picture too large to read, which ends the whole load wherever it is found, and
+// catches it itself. Every other failure of the pictures and the writers is a Result
+// (bitloom/result.h).
 class ImageError : public std::runtime_error {
 public:
     ImageError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
@@ -26,11 +27,7 @@ private:
 
 // Codes carried by ImageError.
 enum ImageErrorCode : int {
-    kErrorOutOfMemory = -2,        // a picture or buffer could not get its memory
-    kErrorEncoding = -3,           // a library refused or failed to encode the picture
-    kErrorEmptyPicture = -4,       // a format that cannot hold a picture of 0 by 0 pixels
-    kErrorPictureUnreadable = -5,  // a picture file that is not one or cannot be decoded
-    kErrorIconLimit = -6,          // a picture too large or with too many colours for an icon kind
+    kErrorOutOfMemory = -2,  // a picture or buffer could not get its memory
 };
 
 // A 32-bit picture: each pixel is four bytes, blue, green, red and one byte that
