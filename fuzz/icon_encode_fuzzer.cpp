@@ -6,8 +6,9 @@
 // Bitloom's own reader does not show as the picture: exactly for ARGB and PNG icons and for
 // pictures within the palette, within the palette's colours otherwise.
 //
-// Input: byte 0 and 1 give width and height (1 to 24; with bits 5-7 of byte 2 set, 1 to 96, 93
-// for NewIcons), byte 2 the options (bits 0-1 the selected picture: none, glow, darker, the
+// Input: byte 0 and 1 give width and height (1 to 24; with bits 5-7 of byte 2 and bit 7 of
+// both set, 1 to 96 from their low 7 bits, 93 for NewIcons, the height then 1 to 24 when the
+// width is over 24), byte 2 the options (bits 0-1 the selected picture: none, glow, darker, the
 // picture upside down; bit 2 dithering; bit 3 a palette of 16 colours for NewIcon and colour
 // pictures; bit 4 the picture in MagicWB's colours); the rest are the pixels, red, green, blue
 // and alpha, repeated as the picture needs.
@@ -48,22 +49,34 @@ constexpr IconLayer kLayer = IconLayer::Colour;
 #error "define one of BITLOOM_FUZZ_KIND_classic, _newicon, _colour, _argb, _png"
 #endif
 constexpr bool kTrueColour = kKind == IconKind::Argb || kKind == IconKind::Png;
-// Sides up to the largest the kind holds, or a little over the NewIcon limit for the others,
-// for one input in eight (bits 5 to 7 of byte 2 set); the others have sides of up to 24, which
-// reach the same branches at a fraction of the cost under the sanitizers.
+// A side up to the largest the kind holds, or a little over the NewIcon limit for the others,
+// for one input in 32 (bits 5 to 7 of byte 2 and the top bits of bytes 0 and 1 set), the other
+// side then at most 24 when the width is long; the others have sides of up to 24. They reach the
+// same branches at a fraction of the cost under the sanitizers: large pictures took two thirds
+// of the time with one input in eight, and with both sides long the fuzzer's corpus, which
+// keeps whatever runs a loop more often, soon held them for four fifths of its pixels.
 constexpr int kMaxSide = kKind == IconKind::NewIcon ? kMaxNewIconEncodeSide : 96;
 constexpr int kSmallSide = 24;
 constexpr std::uint8_t kLargeSides = 0xE0;
+constexpr std::uint8_t kLargeSide = 0x80;
+
+bool Large(std::span<const std::uint8_t> data) {
+    return data.size() > 2 && (data[2] & kLargeSides) == kLargeSides &&
+           (data[0] & kLargeSide) != 0 && (data[1] & kLargeSide) != 0;
+}
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "fuzz_icon_encode: %s\n", what.c_str());
     std::abort();
 }
 
-RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB, bool large) {
+RgbaImage Picture(std::span<const std::uint8_t> data, bool magicWB) {
+    const bool large = Large(data);
     const int side = large ? kMaxSide : kSmallSide;
-    const int width = data.size() > 0 ? data[0] % side + 1 : 1;
-    const int height = data.size() > 1 ? data[1] % side + 1 : 1;
+    const std::uint8_t mask = large ? std::uint8_t(~kLargeSide) : 0xFF;
+    const int width = data.size() > 0 ? (data[0] & mask) % side + 1 : 1;
+    int height = data.size() > 1 ? (data[1] & mask) % side + 1 : 1;
+    if (width > kSmallSide) height = (height - 1) % kSmallSide + 1;  // one long side at most
     const auto pixels = data.size() > 3 ? data.subspan(3) : std::span<const std::uint8_t>();
     RgbaImage picture{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4, 0)};
     const Palette palette = NamedPalette(PaletteName::MagicWB);
@@ -120,9 +133,10 @@ void CheckPicture(const RgbaImage& given, const Bitmap& shown, const IconRecipe&
     if (shown.Width() != given.width || shown.Height() != given.height)
         Fail("the picture changed size");
     for (int y = 0; y < given.height; ++y) {
+        const std::uint8_t* line = shown.Line(y);
         for (int x = 0; x < given.width; ++x) {
             const std::uint8_t* want = given.Pixel(x, y);
-            const auto got = StraightRgba(shown, x, y);
+            const auto got = StraightRgba(line + 4 * std::size_t(x), shown.HasAlpha());
             if (kKind == IconKind::Classic) {
                 // Classic pictures carry no alpha: a clear pixel is colour 0.
                 if (want[3] < kOpaqueFrom &&
@@ -153,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t options = size > 2 ? data[2] : 0;
     IconRecipe recipe;
     recipe.kinds = unsigned(kKind);
-    recipe.picture = Picture(input, (options & 16) != 0, (options & kLargeSides) == kLargeSides);
+    recipe.picture = Picture(input, (options & 16) != 0);
     const SelectedKind selected[] = {SelectedKind::None, SelectedKind::Glow, SelectedKind::Darker,
                                      SelectedKind::Picture};
     recipe.options.selectedKind = selected[options & 3];

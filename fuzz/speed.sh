@@ -2,7 +2,8 @@
 # How fast each fuzzer runs: every target for SECONDS (60 unless given) on a core of its own,
 # from a fresh corpus of its seeds (the real icons beside the project included, the merged
 # corpora of earlier runs not, so that figures of two versions compare), then a table of
-# executions a second. BITLOOM_FUZZ_BUILD names another build folder to measure. Up to JOBS targets run at once (BITLOOM_FUZZ_JOBS, 8 unless set,
+# executions a second, of the clock and of the processor time the fuzzer had.
+# BITLOOM_FUZZ_BUILD names another build folder to measure. Up to JOBS targets run at once (BITLOOM_FUZZ_JOBS, 8 unless set,
 # never more than the machine's cores), each pinned to one core.
 #   bash fuzz/speed.sh            # every target, 60 s each
 #   bash fuzz/speed.sh 30 load_icon render_icon
@@ -25,9 +26,13 @@ run_one() {  # target core
     program=$(fuzz_program "$target")
     mkdir -p "$work/$target/corpus"
     mapfile -t seeds < <(FUZZ_ALL_SEEDS=1 FUZZ_MERGED_SEEDS=0 fuzz_seed_folders "$target")
-    taskset -c "$core" nice -n 10 "$program" "$work/$target/corpus" "${seeds[@]}" \
+    # The processor time it had, besides the time it took: on a machine that others share, a
+    # core is not always the fuzzer's alone, and executions per second of processor time
+    # compare versions where executions per second of the clock cannot.
+    local TIMEFORMAT='%U %S'
+    { time taskset -c "$core" nice -n 10 "$program" "$work/$target/corpus" "${seeds[@]}" \
         "${FUZZ_OPTIONS[@]}" -max_total_time="$seconds" \
-        -artifact_prefix="$work/$target/" >"$work/$target/log" 2>&1 || true
+        -artifact_prefix="$work/$target/" >"$work/$target/log" 2>&1 || true; } 2>"$work/$target/times"
 }
 
 # Runs JOBS at a time, each on the next core, so no two share one.
@@ -39,7 +44,7 @@ for i in "${!targets[@]}"; do
 done
 wait
 
-printf '%-20s %12s %10s  %s\n' target executions exec/s "how it ended"
+printf '%-20s %12s %10s %14s  %s\n' target executions exec/s "exec/cpu-s" "how it ended"
 for target in "${targets[@]}"; do
     log=$work/$target/log
     # The last status line has the count and the rate of the whole run; a run stopped by a
@@ -53,5 +58,7 @@ for target in "${targets[@]}"; do
     elif grep -q 'ERROR: LeakSanitizer' "$log"; then ended="stopped: leak"
     elif grep -qE 'ERROR: (AddressSanitizer|libFuzzer: deadly signal)|runtime error:' "$log"; then ended="stopped: crash"
     fi
-    printf '%-20s %12s %10s  %s\n' "$target" "${execs:-0}" "${rate:-0}" "$ended"
+    cpu_rate=$(awk -v n="${execs:-0}" '{ t = $1 + $2; print (t > 0 ? int(n / t) : 0) }' \
+        "$work/$target/times")
+    printf '%-20s %12s %10s %14s  %s\n' "$target" "${execs:-0}" "${rate:-0}" "$cpu_rate" "$ended"
 done

@@ -21,13 +21,20 @@ constexpr std::uint8_t kZlib = 1;
 constexpr std::uint8_t kSquarePixels = 0x11;  // aspect 1:1
 constexpr int kLongestRun = 128;
 
+// Values of up to 8 bits, most significant bit first, each put into the byte it starts in and
+// the next one where it crosses over.
 class BitWriter {
 public:
     void Put(std::uint32_t value, int bits) {
-        for (int i = bits - 1; i >= 0; --i) {
-            if (used_ % 8 == 0) bytes_.push_back(0);
-            if ((value >> i) & 1u) bytes_.back() |= std::uint8_t(0x80u >> (used_ % 8));
-            ++used_;
+        int left = bits;
+        while (left > 0) {
+            const int used = int(used_ % 8);
+            if (used == 0) bytes_.push_back(0);
+            const int take = std::min(8 - used, left);
+            const std::uint32_t piece = (value >> (left - take)) & ((1u << take) - 1u);
+            bytes_.back() |= std::uint8_t(piece << (8 - used - take));
+            used_ += std::size_t(take);
+            left -= take;
         }
     }
     std::vector<std::uint8_t> Bytes() && { return std::move(bytes_); }

@@ -11,11 +11,11 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 namespace bitloom {
@@ -28,6 +28,40 @@ bool Clear(const std::uint8_t* pixel) {
 std::uint32_t Key(const std::uint8_t* rgb) {
     return std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2];
 }
+
+// Palette indices by colour, for the at most 257 colours a palette is looked at for: a table of
+// fixed size with open addressing, on the stack, which a picture of any size fills without
+// allocating anything (a node for each colour was most of the cost of finding a picture's
+// colours).
+class ColourIndices {
+public:
+    ColourIndices() { keys_.fill(kEmpty); }
+    // The entry for a colour, or nullptr when it is not there.
+    std::uint8_t* Find(std::uint32_t key) {
+        const std::size_t at = SlotOf(key);
+        return keys_[at] == key ? &indices_[at] : nullptr;
+    }
+    // The entry for a colour and whether it was added (with `index`) or was there already.
+    std::pair<std::uint8_t*, bool> TryAdd(std::uint32_t key, std::uint8_t index) {
+        const std::size_t at = SlotOf(key);
+        if (keys_[at] == key) return {&indices_[at], false};
+        keys_[at] = key;
+        indices_[at] = index;
+        return {&indices_[at], true};
+    }
+
+private:
+    static constexpr std::size_t kSlots = 512;            // a power of two: about half full at most
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // no colour: keys have 24 bits
+    // The slot holding a colour, or the empty one where it would go.
+    std::size_t SlotOf(std::uint32_t key) const {
+        std::size_t at = (key * 2654435761u) >> 23;
+        while (keys_[at] != kEmpty && keys_[at] != key) at = (at + 1) & (kSlots - 1);
+        return at;
+    }
+    std::array<std::uint32_t, kSlots> keys_;
+    std::array<std::uint8_t, kSlots> indices_{};
+};
 
 Error LiqFailed(liq_error code) {
     return detail::LibraryFailed("Reducing the colours failed (libimagequant error " +
@@ -47,51 +81,58 @@ template <typename T>
 using LiqPointer = std::unique_ptr<T, LiqDeleter>;
 
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// Every histogram the library makes allocates and clears a colour table of some 200 KB, whatever
-// the picture's size. Under AddressSanitizer a block that large is a fresh mapping each time,
-// which costs the fuzzers most of their time; this allocator keeps the last freed large blocks
-// of each thread for the next ones of the same size. (Release builds need none of it: the C
-// library keeps such a block on its heap once it has been freed.)
+// The library allocates dozens of blocks for every picture it reduces, among them a colour table
+// of some 200 KB whatever the picture's size. Under AddressSanitizer every allocation records
+// its stack and a block that large is a fresh mapping each time, which cost the fuzzers a third
+// of their time; this allocator keeps each thread's freed blocks for the next ones of the same
+// size class. Only the library's own blocks come from it: it is not built with the sanitizers,
+// so they would see no fault in them anyway. (Release builds need none of it.)
 struct alignas(std::max_align_t) BlockHeader {
-    std::size_t capacity;
+    std::size_t sizeClass;  // the block holds 2^sizeClass bytes
 };
-// Large blocks are made in whole steps of this, so that tables whose sizes differ by a few
-// bytes (they depend a little on the picture) fit the same block.
-constexpr std::size_t kReusedStep = 64 * 1024;
+constexpr std::size_t kSmallestClass = 6;      // 64 bytes
+constexpr std::size_t kLargestKeptClass = 20;  // 1 MB
+constexpr std::size_t kKeptPerClass = 16;
+constexpr std::size_t kUnkept = std::size_t(-1);
 
 struct FreedBlocks {
-    BlockHeader* blocks[2] = {};
+    BlockHeader* blocks[kLargestKeptClass + 1][kKeptPerClass] = {};
+    std::size_t counts[kLargestKeptClass + 1] = {};
     FreedBlocks() = default;
     FreedBlocks(const FreedBlocks&) = delete;
     FreedBlocks& operator=(const FreedBlocks&) = delete;
     ~FreedBlocks() {
-        for (BlockHeader* block : blocks) std::free(block);
+        for (std::size_t c = 0; c <= kLargestKeptClass; ++c)
+            for (std::size_t i = 0; i < counts[c]; ++i) std::free(blocks[c][i]);
     }
 };
 thread_local FreedBlocks freedBlocks;
 
 void* ReusingAlloc(std::size_t size) {
-    if (size > SIZE_MAX - sizeof(BlockHeader) - kReusedStep) return nullptr;
-    std::size_t capacity = size;
-    if (size >= kReusedStep) {
-        capacity = (size + kReusedStep - 1) / kReusedStep * kReusedStep;
-        for (BlockHeader*& block : freedBlocks.blocks) {
-            if (block && block->capacity == capacity) return std::exchange(block, nullptr) + 1;
-        }
+    std::size_t sizeClass = kSmallestClass;
+    while (sizeClass <= kLargestKeptClass && (std::size_t(1) << sizeClass) < size) ++sizeClass;
+    if (sizeClass > kLargestKeptClass) {  // kept by no one: exactly as asked
+        if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
+        auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+        if (!block) return nullptr;
+        block->sizeClass = kUnkept;
+        return block + 1;
     }
-    auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
+    if (std::size_t& count = freedBlocks.counts[sizeClass]; count > 0)
+        return freedBlocks.blocks[sizeClass][--count] + 1;
+    auto* block =
+        static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + (std::size_t(1) << sizeClass)));
     if (!block) return nullptr;
-    block->capacity = capacity;
+    block->sizeClass = sizeClass;
     return block + 1;
 }
 
 void ReusingFree(void* memory) {
     if (!memory) return;
     BlockHeader* block = static_cast<BlockHeader*>(memory) - 1;
-    if (block->capacity >= kReusedStep) {
-        for (BlockHeader*& kept : freedBlocks.blocks) {
-            if (!kept) return void(kept = block);
-        }
+    if (block->sizeClass != kUnkept) {
+        if (std::size_t& count = freedBlocks.counts[block->sizeClass]; count < kKeptPerClass)
+            return void(freedBlocks.blocks[block->sizeClass][count++] = block);
     }
     std::free(block);
 }
@@ -155,15 +196,16 @@ Result<std::size_t> UsableColours(const Palette& palette, int depth) {
 // entries (the first entry of a colour that stands twice); nothing otherwise.
 std::optional<std::vector<std::uint8_t>> ExactIndices(const RgbaImage& picture,
                                                       const Palette& palette, std::size_t count) {
-    std::unordered_map<std::uint32_t, std::uint8_t> entries;
-    for (std::size_t i = count; i-- > 0;) entries[Key(&palette.rgb[i * 3])] = std::uint8_t(i);
+    ColourIndices entries;
+    for (std::size_t i = count; i-- > 0;)
+        *entries.TryAdd(Key(&palette.rgb[i * 3]), 0).first = std::uint8_t(i);
     std::vector<std::uint8_t> indices(std::size_t(picture.width) * std::size_t(picture.height));
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const std::uint8_t* pixel = &picture.rgba[i * 4];
         if (Clear(pixel)) continue;
-        const auto found = entries.find(Key(pixel));
-        if (found == entries.end()) return std::nullopt;
-        indices[i] = found->second;
+        const std::uint8_t* found = entries.Find(Key(pixel));
+        if (!found) return std::nullopt;
+        indices[i] = *found;
     }
     return indices;
 }
@@ -292,7 +334,7 @@ namespace {
 std::optional<std::vector<IndexedImage>> ExactPalette(const std::vector<const RgbaImage*>& pictures,
                                                       int maxColours, bool transparent) {
     Palette palette;
-    std::unordered_map<std::uint32_t, std::uint8_t> entries;
+    ColourIndices entries;
     if (transparent) palette.rgb = {0, 0, 0};
     std::vector<IndexedImage> out;
     for (const RgbaImage* picture : pictures) {
@@ -301,12 +343,12 @@ std::optional<std::vector<IndexedImage>> ExactPalette(const std::vector<const Rg
         for (std::size_t i = 0; i < image.indices.size(); ++i) {
             const std::uint8_t* pixel = &picture->rgba[i * 4];
             if (Clear(pixel)) continue;  // index 0
-            auto [at, added] = entries.try_emplace(Key(pixel), std::uint8_t(palette.Count()));
+            auto [at, added] = entries.TryAdd(Key(pixel), std::uint8_t(palette.Count()));
             if (added) {
                 if (int(palette.Count()) == maxColours) return std::nullopt;
                 palette.rgb.insert(palette.rgb.end(), pixel, pixel + 3);
             }
-            image.indices[i] = at->second;
+            image.indices[i] = *at;
         }
         out.push_back(std::move(image));
     }

@@ -18,6 +18,7 @@ constexpr int kLongestZeroRun = 47;
 // from ending in a blank that a tooltype editor might trim.
 std::string GroupCharacters(const std::vector<std::uint8_t>& groups) {
     std::string out;
+    out.reserve(groups.size());
     for (std::size_t i = 0; i < groups.size();) {
         if (groups[i] == 0) {
             int run = 0;
@@ -31,10 +32,15 @@ std::string GroupCharacters(const std::vector<std::uint8_t>& groups) {
     return out;
 }
 
+std::size_t GroupsFor(std::size_t values, int bits) {
+    return (values * std::size_t(bits) + kGroupBits - 1) / kGroupBits;
+}
+
 // Packs `count` values from `values` at `bits` each into groups of seven, the last padded
 // with zeros.
 std::vector<std::uint8_t> Groups(const std::uint8_t* values, std::size_t count, int bits) {
     std::vector<std::uint8_t> groups;
+    groups.reserve(GroupsFor(count, bits));
     std::uint32_t accumulator = 0;
     int held = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -48,10 +54,6 @@ std::vector<std::uint8_t> Groups(const std::uint8_t* values, std::size_t count, 
     }
     if (held > 0) groups.push_back(std::uint8_t((accumulator << (kGroupBits - held)) & 0x7F));
     return groups;
-}
-
-std::size_t GroupsFor(std::size_t values, int bits) {
-    return (values * std::size_t(bits) + kGroupBits - 1) / kGroupBits;
 }
 
 // The values split into lines of at most `firstRoom` characters for the first and `room` for

@@ -47,14 +47,17 @@ RgbaImage GlowPicture(const RgbaImage& picture, const std::uint8_t colour[3]) {
             const std::uint8_t* pixel = picture.Pixel(x, y);
             if (pixel[3] == 255) continue;
             double nearest = kGlowRadius + 1;
-            for (int dy = -kGlowRadius; dy <= kGlowRadius; ++dy) {
-                for (int dx = -kGlowRadius; dx <= kGlowRadius; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height) continue;
-                    if (picture.Pixel(nx, ny)[3] < kOpaqueFrom) continue;
-                    nearest = std::min(
-                        nearest,
-                        kDistances[std::size_t(dy + kGlowRadius)][std::size_t(dx + kGlowRadius)]);
+            // The neighbourhood within the picture.
+            const int top = std::max(y - kGlowRadius, 0);
+            const int bottom = std::min(y + kGlowRadius, picture.height - 1);
+            const int left = std::max(x - kGlowRadius, 0);
+            const int right = std::min(x + kGlowRadius, picture.width - 1);
+            for (int ny = top; ny <= bottom; ++ny) {
+                const std::uint8_t* row = picture.Pixel(0, ny);
+                const auto& distances = kDistances[std::size_t(ny - y + kGlowRadius)];
+                for (int nx = left; nx <= right; ++nx) {
+                    if (row[std::size_t(nx) * 4 + 3] < kOpaqueFrom) continue;
+                    nearest = std::min(nearest, distances[std::size_t(nx - x + kGlowRadius)]);
                 }
             }
             const std::uint8_t glow[4] = {colour[0], colour[1], colour[2], GlowAlpha(nearest)};

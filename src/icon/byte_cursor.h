@@ -71,8 +71,13 @@ private:
 // which is all the walk takes when it keeps no strings.
 class SourceCursor : public BigEndianReads<SourceCursor> {
 public:
+    // The window is no larger than the source: most icons are a few kilobytes, and the
+    // window is made for every walk.
     SourceCursor(IconSource& source, std::uint64_t position)
-        : source_(source), size_(source.Size()), position_(std::min(position, size_)) {}
+        : source_(source),
+          size_(source.Size()),
+          position_(std::min(position, size_)),
+          window_(std::size_t(std::min<std::uint64_t>(kWindowSize, size_))) {}
 
     std::uint64_t Position() const { return position_; }
     std::uint64_t Remaining() const { return size_ - position_; }
@@ -103,7 +108,8 @@ private:
     IconSource& source_;
     std::uint64_t size_;
     std::uint64_t position_;
-    std::vector<std::uint8_t> window_ = std::vector<std::uint8_t>(64 * 1024);
+    static constexpr std::uint64_t kWindowSize = 64 * 1024;
+    std::vector<std::uint8_t> window_;
     std::uint64_t windowStart_ = 0;
     std::size_t windowFill_ = 0;
 };

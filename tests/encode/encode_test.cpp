@@ -412,6 +412,34 @@ TEST(EncodeColour, RunLengthWhereSmaller) {
     }
 }
 
+// The run-length coder's exact bits: controls of 8 bits and entries of any width follow each
+// other most significant bit first across byte boundaries, the last byte padded with zeros.
+TEST(EncodeColour, RunLengthBitsExactly) {
+    std::vector<std::uint8_t> counting(130);
+    for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = std::uint8_t(i);
+    Bytes counted = {127};
+    counted.insert(counted.end(), counting.begin(), counting.begin() + 128);
+    counted.insert(counted.end(), {1, 128, 129});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> entries;
+        int bits;
+        Bytes want;
+    };
+    const Case cases[] = {
+        {"a copy of three 3-bit entries", {1, 2, 3}, 3, {0x02, 0x29, 0x80}},
+        {"a copy of single bits", {1, 0, 1}, 1, {0x02, 0xA0}},
+        {"a repeat of bytes", {7, 7, 7}, 8, {0xFE, 0x07}},
+        {"a repeat, then a copy, 5 bits", {31, 31, 31, 31, 31, 1}, 5, {0xFC, 0xF8, 0x00, 0x40}},
+        {"a run over 128 entries", std::vector<std::uint8_t>(130, 0), 2, {0x81, 0x00, 0x40}},
+        {"a copy over 128 entries", counting, 8, counted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RunLengthEncode(c.entries, c.bits), c.want);
+    }
+}
+
 // A picture of 300 colours is reduced to a palette of 256 at most and still looks like itself.
 TEST(EncodeColour, ThreeHundredColoursAreReduced) {
     RgbaImage picture{60, 60, {}};
