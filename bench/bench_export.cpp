@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,12 +36,16 @@ void PaintIconLike(bitloom::Bitmap& bitmap, int size) {
 void Encode(benchmark::State& state, ImageFormat format) {
     bitloom::Bitmap picture;
     PaintIconLike(picture, int(state.range(0)));
-    const auto encoder = bitloom::MakeEncoder(format);
+    const auto encoder = std::move(bitloom::MakeEncoder(format).value());
     std::size_t fileSize = 0;
     for (auto _ : state) {
         const auto bytes = encoder->Encode(picture);
-        fileSize = bytes.size();
-        benchmark::DoNotOptimize(bytes.data());
+        if (!bytes) {
+            state.SkipWithError(bytes.error().message.c_str());
+            return;
+        }
+        fileSize = bytes->size();
+        benchmark::DoNotOptimize(bytes->data());
     }
     state.counters["file_bytes"] = double(fileSize);
     state.SetItemsProcessed(state.iterations());
@@ -49,7 +54,7 @@ void Encode(benchmark::State& state, ImageFormat format) {
 void EncodeToFile(benchmark::State& state, ImageFormat format) {
     bitloom::Bitmap picture;
     PaintIconLike(picture, int(state.range(0)));
-    const auto encoder = bitloom::MakeEncoder(format);
+    const auto encoder = std::move(bitloom::MakeEncoder(format).value());
     std::string folder = (std::filesystem::temp_directory_path() / "bitloom-bench-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
         state.SkipWithError("cannot make a temporary folder");
@@ -57,7 +62,10 @@ void EncodeToFile(benchmark::State& state, ImageFormat format) {
     }
     const std::string path = folder + "/picture";
     for (auto _ : state) {
-        encoder->EncodeToFile(path, picture);
+        if (const bitloom::Result<void> written = encoder->EncodeToFile(path, picture); !written) {
+            state.SkipWithError(written.error().message.c_str());
+            break;
+        }
     }
     std::filesystem::remove_all(folder);
     state.SetItemsProcessed(state.iterations());
@@ -99,10 +107,15 @@ void EncodeEnlargedPng(benchmark::State& state, void (*paint)(bitloom::Bitmap&, 
         std::vector<std::uint8_t> bytes;
         if (madeFirst) {
             bitloom::Bitmap enlarged;
-            bitloom::EnlargeNearest(picture, factor, enlarged);
-            bytes = encoder.Encode(enlarged);
+            if (bitloom::EnlargeNearest(picture, factor, enlarged)) {
+                if (auto encoded = encoder.Encode(enlarged)) bytes = std::move(*encoded);
+            }
         } else {
-            bytes = encoder.EncodeEnlarged(picture, factor);
+            if (auto encoded = encoder.EncodeEnlarged(picture, factor)) bytes = std::move(*encoded);
+        }
+        if (bytes.empty()) {
+            state.SkipWithError("the picture was not encoded");
+            break;
         }
         benchmark::DoNotOptimize(bytes.data());
     }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,8 +66,15 @@ std::vector<double> Colours(const RgbaImage& image, bool blur) {
     return out;
 }
 
-RgbaImage Mapped(const RgbaImage& source, const std::vector<std::uint8_t>& indices,
+// The picture in the palette's colours a mapping gave it; a mapping that failed ends the
+// measure, which would be of nothing.
+RgbaImage Mapped(const RgbaImage& source, const Result<std::vector<std::uint8_t>>& mapping,
                  const Palette& palette) {
+    if (!mapping) {
+        std::fprintf(stderr, "mapping failed: %s\n", mapping.error().message.c_str());
+        std::exit(1);
+    }
+    const std::vector<std::uint8_t>& indices = *mapping;
     RgbaImage out = source;
     for (std::size_t i = 0; i < indices.size(); ++i)
         for (int c = 0; c < 3; ++c) out.rgba[i * 4 + c] = palette.rgb[indices[i] * 3 + c];
@@ -102,12 +110,9 @@ int main(int argc, char** argv) {
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         const std::string text(bytes.begin(), bytes.end());
         if (text.find("FORM") == std::string::npos) continue;  // colour pictures only
-        RgbaImage source;
-        try {
-            source = IconPicture(bytes);
-        } catch (const ImageError&) {
-            continue;
-        }
+        const Result<RgbaImage> picture = IconPicture(bytes);
+        if (!picture) continue;
+        const RgbaImage& source = *picture;
         Add(nearest, source, Mapped(source, NearestColours(source, magicwb, 3), magicwb));
         Add(plain, source, Mapped(source, MapToPalette(source, magicwb, 3, Dither::Off), magicwb));
         Add(dithered, source,

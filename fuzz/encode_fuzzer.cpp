@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,7 +102,7 @@ std::unique_ptr<bitloom::Encoder> MakeWriter(const Job& job) {
     if constexpr (kFormat == bitloom::ImageFormat::Png) {
         return std::make_unique<bitloom::PngEncoder>(job.png);
     } else {
-        return bitloom::MakeEncoder(kFormat);
+        return std::move(bitloom::MakeEncoder(kFormat).value());
     }
 }
 
@@ -119,17 +121,16 @@ void FillPicture(bitloom::Bitmap& bitmap, std::span<const std::uint8_t> pixels,
     }
 }
 
-// Encodes; an ImageError comes back as an empty result with its code.
-std::vector<std::uint8_t> Encode(const Job& job, const bitloom::Bitmap& bitmap, int& errorCode) {
-    errorCode = 0;
-    try {
-        const std::unique_ptr<bitloom::Encoder> writer = MakeWriter(job);
-        return job.factor == 1 ? writer->Encode(bitmap)
-                               : writer->EncodeEnlarged(bitmap, job.factor);
-    } catch (const bitloom::ImageError& error) {
-        errorCode = error.Code();
-        return {};
-    }
+// Encodes; a failure comes back as an empty result with its code.
+std::vector<std::uint8_t> Encode(const Job& job, const bitloom::Bitmap& bitmap,
+                                 std::optional<bitloom::ErrorCode>& errorCode) {
+    errorCode.reset();
+    const std::unique_ptr<bitloom::Encoder> writer = MakeWriter(job);
+    bitloom::Result<bitloom::EncodedFile> encoded =
+        job.factor == 1 ? writer->Encode(bitmap) : writer->EncodeEnlarged(bitmap, job.factor);
+    if (encoded) return std::move(*encoded);
+    errorCode = encoded.error().code;
+    return {};
 }
 
 // The colour and alpha the file must hold for a pixel: the colour as shown over white, or
@@ -176,20 +177,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bitloom::Bitmap bitmap;
     bitmap.Create(job.width, job.height, job.alpha);
     FillPicture(bitmap, pixels, 0x00);
-    int errorCode = 0;
+    std::optional<bitloom::ErrorCode> errorCode;
     const std::vector<std::uint8_t> file = Encode(job, bitmap, errorCode);
 
     if (bitmap.Empty() && !kHoldsEmptyPicture) {
-        if (errorCode != bitloom::kErrorEmptyPicture) Fail("an empty picture was not refused");
+        if (errorCode != bitloom::ErrorCode::Refused) Fail("an empty picture was not refused");
         return 0;
     }
-    if (errorCode != 0) Fail("the writer refused a picture it must take");
+    if (errorCode) Fail("the writer refused a picture it must take");
     CheckReadBack(job, bitmap, file);
 
     // Without alpha, the same picture with every fourth byte changed must give the same file.
     if (job.alpha) return 0;
     FillPicture(bitmap, pixels, 0xFF);
     const std::vector<std::uint8_t> again = Encode(job, bitmap, errorCode);
-    if (errorCode != 0 || again != file) Fail("the unused fourth pixel byte changed the file");
+    if (errorCode || again != file) Fail("the unused fourth pixel byte changed the file");
     return 0;
 }

@@ -20,7 +20,6 @@ namespace {
 using bitloom::DrawerShow;
 using bitloom::DrawerView;
 using bitloom::IconDocument;
-using bitloom::IconDocumentError;
 using bitloom::IconPosition;
 using bitloom::IconType;
 
@@ -57,16 +56,18 @@ std::size_t KeyCount(const IconDocument& document, const std::string& key) {
     return count;
 }
 
-// Applies an edit and its reverse; the document must write what it wrote before.
+// Whether the document took an edit (those every icon takes give a plain bool).
+bool Took(const bitloom::Result<bool>& edit) {
+    return edit.ok();
+}
+
+// Applies an edit and its reverse, each saying whether the document took all it was given;
+// the document must write what it wrote before.
 void ExpectUndone(IconDocument& document, const std::vector<std::uint8_t>& original,
-                  const char* what, const std::function<void()>& edit,
-                  const std::function<void()>& reverse) {
-    try {
-        edit();
-        reverse();
-    } catch (const IconDocumentError&) {
-        Fail(what);  // every edit here is one the document can take
-    }
+                  const char* what, const std::function<bool()>& edit,
+                  const std::function<bool()>& reverse) {
+    // Every edit here is one the document can take.
+    if (!edit() || !reverse()) Fail(what);
     if (document.Write() != original) Fail(what);
 }
 
@@ -78,14 +79,12 @@ bool IsKnownType(std::uint8_t code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    std::optional<IconDocument> read;
-    try {
-        read = IconDocument::Read(bytes);
-    } catch (const IconDocumentError& error) {
-        if (*error.what() == '\0') Fail("a refusal without a message");
+    bitloom::Result<IconDocument> read = IconDocument::Read(bytes);
+    if (!read) {
+        if (read.error().message.empty()) Fail("a refusal without a message");
         return 0;
     }
-    IconDocument& document = *read;
+    IconDocument& document = read.value();
     const std::vector<std::uint8_t> original = document.Write();
     if (!std::equal(original.begin(), original.end(), bytes.begin(), bytes.end()))
         Fail("written back differently");
@@ -107,31 +106,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectUndone(
         document, original, "position",
         [&] {
-            document.SetPosition(IconPosition{7, -8});
+            return Took(document.SetPosition(IconPosition{7, -8}));
         },
-        [&] { document.SetPosition(placed); });
+        [&] { return Took(document.SetPosition(placed)); });
 
     ExpectUndone(
-        document, original, "default tool", [&] { document.SetDefaultTool("C:Fuzz"); },
-        [&] { document.SetDefaultTool(tool); });
+        document, original, "default tool", [&] { return Took(document.SetDefaultTool("C:Fuzz")); },
+        [&] { return Took(document.SetDefaultTool(tool)); });
     // Removing takes every default tool tag of a PNG icon, and only one comes back.
     const auto& tags = document.Tags();
     if (std::count_if(tags.begin(), tags.end(),
                       [](const auto& t) { return t.tag == 0x8000100A; }) <= 1) {
         ExpectUndone(
-            document, original, "no default tool", [&] { document.SetDefaultTool(std::nullopt); },
-            [&] { document.SetDefaultTool(tool); });
+            document, original, "no default tool",
+            [&] { return Took(document.SetDefaultTool(std::nullopt)); },
+            [&] { return Took(document.SetDefaultTool(tool)); });
     }
 
     if (KeyCount(document, "FUZZKEY") == 0) {
         ExpectUndone(
             document, original, "new tooltype",
             [&] {
-                document.SetToolType("FuzzKey", "1");
-                document.DisableToolType("FUZZKEY");
-                document.EnableToolType("fuzzkey");
+                return Took(document.SetToolType("FuzzKey", "1")) &&
+                       Took(document.DisableToolType("FUZZKEY")) &&
+                       Took(document.EnableToolType("fuzzkey"));
             },
-            [&] { document.RemoveToolType("FUZZKEY"); });
+            [&] { return Took(document.RemoveToolType("FUZZKEY")); });
     }
     // The icon's own first tooltype, when it is the only one of its name.
     const auto user = document.UserToolTypes();
@@ -149,51 +149,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!key.empty() && key.front() != '(' && KeyCount(document, key) == 1 && enabledValid) {
             ExpectUndone(
                 document, original, "disabled and enabled",
-                [&] { disabled ? document.EnableToolType(key) : document.DisableToolType(key); },
-                [&] { disabled ? document.DisableToolType(key) : document.EnableToolType(key); });
+                [&] {
+                    return Took(disabled ? document.EnableToolType(key)
+                                         : document.DisableToolType(key));
+                },
+                [&] {
+                    return Took(disabled ? document.DisableToolType(key)
+                                         : document.EnableToolType(key));
+                });
         }
     }
     // The same tooltypes given again keep their bytes.
     ExpectUndone(
         document, original, "same tooltypes",
-        [&] { document.ReplaceUserToolTypes(document.UserToolTypes()); }, [] {});
+        [&] { return Took(document.ReplaceUserToolTypes(document.UserToolTypes())); },
+        [] { return true; });
 
     // A PNG icon without these tags has no value to come back to but the one a reader
     // assumes, so the rest is undone on classic icons only.
     if (!classic) return 0;
     const auto stack = document.StackSize();
     ExpectUndone(
-        document, original, "stack", [&] { document.SetStackSize(stack + 1); },
-        [&] { document.SetStackSize(stack); });
+        document, original, "stack", [&] { return Took(document.SetStackSize(stack + 1)); },
+        [&] { return Took(document.SetStackSize(stack)); });
     const std::uint8_t type = document.TypeCode();
     if (IsKnownType(type) &&
         document.GetDrawerWindow().has_value() == bitloom::IconTypeHasDrawer(IconType(type))) {
         const IconType other =
             bitloom::IconTypeHasDrawer(IconType(type)) ? IconType::Tool : IconType::Drawer;
         ExpectUndone(
-            document, original, "type", [&] { document.SetType(other); },
-            [&] { document.SetType(IconType(type)); });
+            document, original, "type", [&] { return Took(document.SetType(other)); },
+            [&] { return Took(document.SetType(IconType(type))); });
     }
     if (const auto window = document.GetDrawerWindow()) {
         ExpectUndone(
             document, original, "drawer window",
             [&] {
-                document.SetDrawerWindow({1, 2, 3, 4});
+                return Took(document.SetDrawerWindow({1, 2, 3, 4}));
             },
-            [&] { document.SetDrawerWindow(*window); });
+            [&] { return Took(document.SetDrawerWindow(*window)); });
     }
     if (const auto view = document.View()) {
         const auto show = *document.Show();
         ExpectUndone(
             document, original, "view and show",
             [&] {
-                document.SetView(*view == DrawerView::Name ? DrawerView::Date : DrawerView::Name);
-                document.SetShow(show == DrawerShow::All ? DrawerShow::Icons : DrawerShow::All);
+                return Took(document.SetView(*view == DrawerView::Name ? DrawerView::Date
+                                                                       : DrawerView::Name)) &&
+                       Took(document.SetShow(show == DrawerShow::All ? DrawerShow::Icons
+                                                                     : DrawerShow::All));
             },
-            [&] {
-                document.SetView(*view);
-                document.SetShow(show);
-            });
+            [&] { return Took(document.SetView(*view)) && Took(document.SetShow(show)); });
     }
     return 0;
 }

@@ -177,14 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     recipe.options.maxColours = (options & 8) ? 16 : 256;
 
     // The document MakeIcon writes, made once: encoding is most of an input's time.
-    std::optional<IconDocument> document;
-    try {
-        document = MakeIconDocument(recipe);
-    } catch (const ImageError& error) {
+    Result<IconDocument> document = MakeIconDocument(recipe);
+    if (!document) {
         // ARGB data that compresses to more than its chunk can count is the one refusal a
         // picture within the sides may get.
-        if (!(kKind == IconKind::Argb && error.Code() == kErrorIconLimit))
-            Fail(std::string("refused: ") + error.what());
+        if (!(kKind == IconKind::Argb && document.error().code == ErrorCode::TooLarge))
+            Fail("refused: " + document.error().message);
         return 0;
     }
     CheckFormatLimits(*document);

@@ -32,17 +32,17 @@ void CheckLines(const bitloom::Bitmap& bitmap) {
 }
 
 // --scale 2 and --fit with a small and a large box; results too large for a bitmap are
-// refused with ImageError, as the converter reports them.
+// refused as too large, as the converter reports them.
 void CheckScalings(const bitloom::Bitmap& picture) {
     if (picture.Empty()) return;
     bitloom::Bitmap out;
-    try {
-        bitloom::ScaleNearest(picture, 2, out);
+    if (const bitloom::Result<void> scaled = bitloom::ScaleNearest(picture, 2, out); scaled) {
         if (out.Width() != 2 * picture.Width()) Fail("--scale 2 gave another width");
-    } catch (const bitloom::ImageError&) {
+    } else if (scaled.error().code != bitloom::ErrorCode::TooLarge) {
+        Fail("--scale 2 was refused for another reason than size");
     }
     for (int box : {1, 64}) {
-        bitloom::ScaleToFit(picture, box, out);
+        if (!bitloom::ScaleToFit(picture, box, out)) Fail("--fit was refused");
         if (out.Empty() || out.Width() > box || out.Height() > box) Fail("--fit outside its box");
     }
 }

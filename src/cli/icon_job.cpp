@@ -49,19 +49,21 @@ struct SizedPicture {
 };
 
 // The picture at the size asked for: `bitmap` itself, enlarged or not, or for a reduction
-// `reduced` made from it. Raises the writer's error for an enlargement too large to make.
-SizedPicture Resized(const Bitmap& bitmap, const ConvertSettings& settings, Bitmap& reduced) {
-    if (bitmap.Empty()) return {bitmap, 1};
+// `reduced` made from it. Fails as the scaling does for an enlargement too large to make.
+Result<SizedPicture> Resized(const Bitmap& bitmap, const ConvertSettings& settings,
+                             Bitmap& reduced) {
+    if (bitmap.Empty()) return SizedPicture{bitmap, 1};
     int factor = settings.scale;
     if (settings.fit > 0) {
         factor = FitIntoBox(bitmap.Width(), bitmap.Height(), settings.fit).factor;
         if (factor == 0) {
-            ScaleToFit(bitmap, settings.fit, reduced);
-            return {reduced, 1};
+            if (Result<void> fitted = ScaleToFit(bitmap, settings.fit, reduced); !fitted)
+                return fitted.error();
+            return SizedPicture{reduced, 1};
         }
     }
-    RequireEnlargementAllowed(bitmap, factor);
-    return {bitmap, factor};
+    if (Result<void> allowed = CheckEnlargement(bitmap, factor); !allowed) return allowed.error();
+    return SizedPicture{bitmap, factor};
 }
 
 // Memory of one scaled picture, at most; nothing without scaling.
@@ -139,11 +141,19 @@ void WritePicture(const std::string& inputPath, const SizedPicture& picture, con
         ++report.kept;
         return;
     }
+    Result<void> written;
     try {
-        encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor, settings.fileOptions);
-        ++report.written;
+        written = encoder.EncodeEnlargedToFile(target, picture.bitmap, picture.factor,
+                                               settings.fileOptions);
     } catch (const std::exception& error) {
-        report.err += MessageLine(inputPath, error.what());
+        // Memory running out: said like a failed write, and the icon's other picture is still
+        // tried.
+        written = Error{ErrorCode::OutOfMemory, error.what()};
+    }
+    if (written) {
+        ++report.written;
+    } else {
+        report.err += MessageLine(inputPath, written.error().message);
         report.clean = false;
     }
 }
@@ -177,11 +187,27 @@ void AddPlanningNotes(const IconJob& job, JobReport& report) {
 
 // The writer of the run. Only PNG files differ from what the window's Save writes: compact
 // unless --exact, and with --alpha the pictures that have alpha keep it.
-std::unique_ptr<Encoder> MakeWriter(const ConvertSettings& settings) {
+Result<std::unique_ptr<Encoder>> MakeWriter(const ConvertSettings& settings) {
     if (settings.format != ImageFormat::Png) return MakeEncoder(settings.format);
-    return std::make_unique<PngEncoder>(
+    return std::unique_ptr<Encoder>(std::make_unique<PngEncoder>(
         PngOptions{settings.alpha ? PngAlpha::Keep : PngAlpha::Drop,
-                   settings.exact ? PngLayout::AsSaved : PngLayout::Compact});
+                   settings.exact ? PngLayout::AsSaved : PngLayout::Compact}));
+}
+
+// Writes one of the icon's pictures, at the size asked for. A scaled picture larger than a
+// picture may be is said, and false ends the icon's writing: the pictures not yet written
+// are lost.
+bool WriteResized(const IconJob& job, Picture which, const Bitmap& bitmap,
+                  const ConvertSettings& settings, Encoder& encoder, JobReport& report) {
+    Bitmap reduced;
+    const Result<SizedPicture> sized = Resized(bitmap, settings, reduced);
+    if (!sized) {
+        report.err += MessageLine(job.input.path, sized.error().message);
+        report.clean = false;
+        return false;
+    }
+    WritePicture(job.input.path, *sized, job.outputs[size_t(which)], settings, encoder, report);
+    return true;
 }
 
 }  // namespace
@@ -274,15 +300,17 @@ JobReport ConvertIcon(IconJob& job, const ConvertSettings& settings, MemoryBudge
     }
     // The pictures as they stand after the load, also after a message, as the window
     // would let a user save them.
-    const auto encoder = MakeWriter(settings);
-    Bitmap reduced;
+    const Result<std::unique_ptr<Encoder>> encoder = MakeWriter(settings);
+    if (!encoder) {
+        report.err += MessageLine(job.input.path, encoder.error().message);
+        report.clean = false;
+        return report;
+    }
     try {
-        WritePicture(job.input.path, Resized(icon.unselected, settings, reduced),
-                     job.outputs[size_t(Picture::Unselected)], settings, *encoder, report);
-        WritePicture(job.input.path, Resized(icon.selected, settings, reduced),
-                     job.outputs[size_t(Picture::Selected)], settings, *encoder, report);
+        if (WriteResized(job, Picture::Unselected, icon.unselected, settings, **encoder, report))
+            WriteResized(job, Picture::Selected, icon.selected, settings, **encoder, report);
     } catch (const std::exception& error) {
-        // A scaled picture larger than a picture may be: the pictures not yet written are lost.
+        // Memory running out while scaling: said like any failure of the icon's pictures.
         report.err += MessageLine(job.input.path, error.what());
         report.clean = false;
     }

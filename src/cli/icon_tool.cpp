@@ -256,11 +256,9 @@ Edit ReadEdit(EditKind kind, const std::string& option, const std::string& argum
 // --- pictures ---
 
 std::shared_ptr<const RgbaImage> LoadPicture(const std::string& option, const std::string& name) {
-    try {
-        return std::make_shared<const RgbaImage>(ReadPicture(files::PathFromText(name)));
-    } catch (const ImageError& error) {
-        throw CLI::ValidationError(option, name + ": " + error.what());
-    }
+    Result<RgbaImage> picture = ReadPicture(files::PathFromText(name));
+    if (!picture) throw CLI::ValidationError(option, name + ": " + picture.error().message);
+    return std::make_shared<const RgbaImage>(std::move(picture).value());
 }
 
 IconKinds KindsArgument(const std::string& option, const std::string& text) {
@@ -345,19 +343,21 @@ struct Export {
     std::string text;
 };
 
-// New pictures from a picture file. Throws ImageError.
-bool PutPicture(const Edit& edit, IconDocument& document) {
+// New pictures from a picture file.
+Result<bool> PutPicture(const Edit& edit, IconDocument& document) {
     return ReplacePictures(document, *edit.picture, edit.onlyThoseKinds ? edit.kinds : std::nullopt,
                            edit.pictureOptions);
 }
 
 // The kinds asked for that the icon lacks, made from its own best picture, and the kinds to
-// drop that it has. Throws ImageError.
-bool Convert(const Edit& edit, IconDocument& document) {
+// drop that it has.
+Result<bool> Convert(const Edit& edit, IconDocument& document) {
     const IconKinds had = KindsOf(document);
     const IconKinds make = edit.kinds ? *edit.kinds & ~had : 0;
     if (make) {
-        OwnPictures own = BestPictures(document);
+        Result<OwnPictures> best = BestPictures(document);
+        if (!best) return best.error();
+        OwnPictures& own = best.value();
         PictureOptions options = edit.pictureOptions;
         if (own.selected) {
             options.selectedKind = SelectedKind::Picture;
@@ -366,15 +366,20 @@ bool Convert(const Edit& edit, IconDocument& document) {
         // A PNG icon and a DiskObject become one another whole; within a DiskObject only the
         // kinds it lacks are made.
         const bool otherSort = (make & unsigned(IconKind::Png)) || had == unsigned(IconKind::Png);
-        PutPictures(document, own.normal, otherSort ? *edit.kinds : make, options);
+        if (Result<void> put =
+                PutPictures(document, own.normal, otherSort ? *edit.kinds : make, options);
+            !put)
+            return put.error();
     }
     const IconKinds drop = edit.drop & KindsOf(document);
-    if (drop) DropPictures(document, drop);
+    if (drop) {
+        if (Result<void> dropped = DropPictures(document, drop); !dropped) return dropped.error();
+    }
     return make || drop;
 }
 
-// Applies one edit; whether it changed anything. Throws IconDocumentError or ImageError.
-bool Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
+// Applies one edit; whether it changed anything, or why the icon cannot take it.
+Result<bool> Apply(const Edit& edit, IconDocument& document, std::vector<Export>& exports) {
     switch (edit.kind) {
         case EditKind::ToolType:
             return document.SetToolType(edit.text, edit.value);
@@ -447,6 +452,8 @@ public:
         // Icons are named by the user: a link to one is written through, but a device or
         // pipe in its place is left alone.
         fileOptions_.specialFiles = files::AtomicWriteOptions::SpecialFiles::Refuse;
+        // Each failure is said with the file it was about and "; not changed".
+        fileOptions_.failureText = files::CauseText;
         // Where a file system cannot be flushed as a whole, the flush at the end becomes
         // one of each file as it is written.
         fileOptions_.syncToDisk = options.sync == SyncMode::Each ||
@@ -458,26 +465,19 @@ public:
         if (!input.error.empty()) return Failed(report, input.path, input.error);
         const Result<std::vector<std::uint8_t>> bytes = ReadIcon(input.path);
         if (!bytes) return Failed(report, input.path, bytes.error().message);
-        std::optional<IconDocument> document;
-        try {
-            document = IconDocument::Read(*bytes);
-        } catch (const IconDocumentError& error) {
+        Result<IconDocument> document = IconDocument::Read(*bytes);
+        if (!document)
             return Failed(report, input.path,
-                          std::string("not an icon that can be edited: ") + error.what());
-        }
-        return EditAndWrite(input.path, std::move(*document), *bytes);
+                          "not an icon that can be edited: " + document.error().message);
+        return EditAndWrite(input.path, std::move(document).value(), *bytes);
     }
 
     // A new icon from nothing but a recipe, written to the output.
     IconReport NewIcon(const IconRecipe& recipe) const {
         IconReport report;
-        try {
-            return EditAndWrite(*options_.output, MakeIconDocument(recipe), {});
-        } catch (const ImageError& error) {
-            return Failed(report, *options_.output, error.what());
-        } catch (const IconDocumentError& error) {
-            return Failed(report, *options_.output, error.what());
-        }
+        Result<IconDocument> document = MakeIconDocument(recipe);
+        if (!document) return Failed(report, *options_.output, document.error().message);
+        return EditAndWrite(*options_.output, std::move(document).value(), {});
     }
 
 private:
@@ -491,13 +491,10 @@ private:
         std::vector<std::string> changes;
         std::vector<Export> exports;
         for (const Edit& edit : options_.edits) {
-            try {
-                if (Apply(edit, *document, exports)) changes.push_back(edit.shown);
-            } catch (const IconDocumentError& error) {
-                return Failed(report, input.path, edit.shown + ": " + error.what());
-            } catch (const ImageError& error) {
-                return Failed(report, input.path, edit.shown + ": " + error.what());
-            }
+            const Result<bool> changed = Apply(edit, *document, exports);
+            if (!changed)
+                return Failed(report, input.path, edit.shown + ": " + changed.error().message);
+            if (*changed) changes.push_back(edit.shown);
         }
         const std::vector<std::uint8_t> edited = document->Write();
         const fs::path target = files::PathFromText(options_.output.value_or(input.path));
@@ -521,8 +518,9 @@ private:
         if (!same && !Write(report, input.path, target, *bytes, edited)) return report;
         for (const auto& e : exports) {
             const fs::path file = files::PathFromText(e.file);
-            if (const auto error = files::WriteAtomically(file, e.text, fileOptions_))
-                return Failed(report, e.file, "cannot write the tooltypes: " + error.message());
+            if (const auto written = files::WriteAtomically(file, e.text, fileOptions_); !written)
+                return Failed(report, e.file,
+                              "cannot write the tooltypes: " + written.error().message);
             report.written.push_back(file);
         }
         report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
@@ -556,9 +554,11 @@ private:
                     }
                     original = *old;
                 }
-                if (const auto error = files::WriteAtomically(backup, original, fileOptions_)) {
-                    Failed(report, shown,
-                           "cannot keep " + files::TextFromPath(backup) + ": " + error.message());
+                if (const auto kept = files::WriteAtomically(backup, original, fileOptions_);
+                    !kept) {
+                    Failed(
+                        report, shown,
+                        "cannot keep " + files::TextFromPath(backup) + ": " + kept.error().message);
                     return false;
                 }
                 report.written.push_back(backup);
@@ -566,9 +566,9 @@ private:
         }
         files::AtomicWriteOptions replacing = fileOptions_;
         if (!options_.output) replacing.expect = files::AtomicWriteOptions::Expect::Replacement;
-        if (const auto error = files::WriteAtomically(target, edited, replacing)) {
+        if (const auto written = files::WriteAtomically(target, edited, replacing); !written) {
             Failed(report, shown,
-                   "cannot write " + files::TextFromPath(target) + ": " + error.message());
+                   "cannot write " + files::TextFromPath(target) + ": " + written.error().message);
             return false;
         }
         report.written.push_back(target);
@@ -676,20 +676,19 @@ int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
         err << MessageLine(options.input, bytes.error().message);
         return kExitTrouble;
     }
-    try {
-        const IconDocument document = IconDocument::Read(*bytes);
-        if (options.toolTypes) {
-            out << ToolTypeFileText(document);
-        } else {
-            const auto key = IconText(*options.key);
-            const auto value = key ? document.ToolTypeValue(*key) : std::nullopt;
-            if (!value) return kExitTrouble;
-            out << Latin1ToUtf8(*value) << "\n";
-        }
-    } catch (const IconDocumentError& error) {
+    const Result<IconDocument> document = IconDocument::Read(*bytes);
+    if (!document) {
         err << MessageLine(options.input,
-                           std::string("not an icon that can be read: ") + error.what());
+                           "not an icon that can be read: " + document.error().message);
         return kExitTrouble;
+    }
+    if (options.toolTypes) {
+        out << ToolTypeFileText(*document);
+    } else {
+        const auto key = IconText(*options.key);
+        const auto value = key ? document->ToolTypeValue(*key) : std::nullopt;
+        if (!value) return kExitTrouble;
+        out << Latin1ToUtf8(*value) << "\n";
     }
     out.flush();
     return out ? kExitClean : kExitTrouble;
@@ -950,11 +949,8 @@ void ReadCreate(CreateCommand& create) {
     edit.kinds = create.pictures.kinds.empty() ? kDefaultKinds
                                                : KindsArgument("--kinds", create.pictures.kinds);
     edit.onlyThoseKinds = true;
-    try {
-        CompleteKinds(*edit.kinds);
-    } catch (const ImageError& error) {
-        throw CLI::ValidationError("--kinds", error.what());
-    }
+    if (const Result<IconKinds> kinds = CompleteKinds(*edit.kinds); !kinds)
+        throw CLI::ValidationError("--kinds", kinds.error().message);
     const IconType type = create.type.empty() ? IconType::Project : *IconTypeFromName(create.type);
     SetOptions& options = create.options;
     options.output = create.output;

@@ -43,8 +43,8 @@ Result<void> WriteFileInFolder(const std::string& folder, const std::string& nam
                                std::string_view content) {
     const std::string path = folder + "/" + name;
     if (const int status = MakeDirectories(folder); status != 0) return Failed(status, path);
-    if (const int status = WriteFileAtomically(path, content); status != 0)
-        return Failed(status, path);
+    if (const Result<void> written = WriteFileAtomically(path, content); !written)
+        return Failed(ErrorCode::FileAccess, path, written.error().message);
     return {};
 }
 

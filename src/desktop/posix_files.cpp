@@ -84,9 +84,12 @@ int MakeDirectories(const std::string& path) {
     return 0;
 }
 
-int WriteFileAtomically(const std::string& path, std::string_view content) {
+Result<void> WriteFileAtomically(const std::string& path, std::string_view content) {
     // The registration's files are readable by everyone, whatever the umask.
-    return files::WriteAtomically(path, content, {.newFileMode = 0644}).value();
+    files::AtomicWriteOptions options;
+    options.newFileMode = 0644;
+    options.failureText = files::CauseText;
+    return files::WriteAtomically(path, content, options);
 }
 
 int ReadFileIfExists(const std::string& path, std::string& content) {

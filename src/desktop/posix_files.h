@@ -1,6 +1,9 @@
 // The file and process steps of the freedesktop registration. Each returns 0 or an errno
-// value, so the writer can hand the first failure on as its status.
+// value, so the writer can hand the first failure on as its status; the atomic write says its
+// failure as the files library does.
 #pragma once
+
+#include <bitloom/result.h>
 
 #include <string>
 #include <string_view>
@@ -21,7 +24,8 @@ int MakeDirectories(const std::string& path);
 // Replaces the file's content in one step (see bitloom/atomic_file.h): readers see the old
 // or the new content and a failure leaves the old file as it was. A symbolic link is
 // written through to its target. A new file gets mode 0644; an existing one keeps its mode.
-int WriteFileAtomically(const std::string& path, std::string_view content);
+// A failure's message is the cause alone.
+Result<void> WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The whole file into content; a file that does not exist reads as empty.
 int ReadFileIfExists(const std::string& path, std::string& content);

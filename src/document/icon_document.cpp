@@ -134,21 +134,37 @@ std::size_t FirstNewIconLine(const std::vector<Entry>& entries) {
         entries.begin());
 }
 
-void CheckKey(std::string_view key) {
-    if (key.empty()) throw IconDocumentError("a tooltype needs a name");
-    if (key.find('=') != std::string_view::npos)
-        throw IconDocumentError("a tooltype's name cannot hold \"=\"");
-    if (key.front() == '(') throw IconDocumentError("a tooltype's name cannot start with \"(\"");
+// What the document says of a file it cannot read, and of an edit the icon cannot take.
+Error BadIcon(std::string message) {
+    return {ErrorCode::BadData, std::move(message)};
+}
+Error Refused(std::string message) {
+    return {ErrorCode::Refused, std::move(message)};
 }
 
-void CheckToolTypeText(std::string_view text) {
+// Why a classic icon cannot take a view or show setting.
+Error NoViewSettings(bool hasDrawer) {
+    return Refused(hasDrawer ? "the icon keeps no view settings (it was written before OS 2)"
+                             : "the icon has no drawer window");
+}
+
+Result<void> CheckKey(std::string_view key) {
+    if (key.empty()) return Refused("a tooltype needs a name");
+    if (key.find('=') != std::string_view::npos)
+        return Refused("a tooltype's name cannot hold \"=\"");
+    if (key.front() == '(') return Refused("a tooltype's name cannot start with \"(\"");
+    return {};
+}
+
+Result<void> CheckToolTypeText(std::string_view text) {
     if (text.find('\0') != std::string_view::npos)
-        throw IconDocumentError("a tooltype cannot hold a zero byte");
+        return Refused("a tooltype cannot hold a zero byte");
     if (text.find_first_of("\r\n") != std::string_view::npos)
-        throw IconDocumentError("a tooltype cannot hold a line break");
+        return Refused("a tooltype cannot hold a line break");
     if (IsNewIconPictureLine(text) || text == kNewIconMarker)
-        throw IconDocumentError("\"" + std::string(text.substr(0, 4)) +
-                                "\" tooltypes hold a NewIcon picture and are not edited");
+        return Refused("\"" + std::string(text.substr(0, 4)) +
+                       "\" tooltypes hold a NewIcon picture and are not edited");
+    return {};
 }
 
 // --- PNG streams ---
@@ -314,8 +330,8 @@ StringRecord StringRecord::FromText(std::string_view text) {
 
 // --- new icons ---
 
-IconDocument IconDocument::NewDiskObject(IconType type, PlanarImageRecord unselected,
-                                         std::optional<PlanarImageRecord> selected) {
+Result<IconDocument> IconDocument::NewDiskObject(IconType type, PlanarImageRecord unselected,
+                                                 std::optional<PlanarImageRecord> selected) {
     IconDocument document;
     std::uint8_t* h = document.header_.data();
     PutBE16(h + disk_object::kMagicAt, disk_object::kMagic);
@@ -329,48 +345,48 @@ IconDocument IconDocument::NewDiskObject(IconType type, PlanarImageRecord unsele
     if (type == IconType::Tool || type == IconType::Project)
         PutBE32(h + disk_object::kStackSizeAt, kNewStack);
     document.readHeader_ = document.header_;
-    document.SetPlanarImages(std::move(unselected), std::move(selected));
+    if (auto images = document.SetPlanarImages(std::move(unselected), std::move(selected)); !images)
+        return images.error();
     document.header_[disk_object::kTypeAt] = std::uint8_t(type);
     document.SetType(type);
     document.readHeader_ = document.header_;
     return document;
 }
 
-IconDocument IconDocument::NewPngIcon(IconType type, std::vector<std::uint8_t> first,
-                                      std::vector<std::uint8_t> second) {
+Result<IconDocument> IconDocument::NewPngIcon(IconType type, std::vector<std::uint8_t> first,
+                                              std::vector<std::uint8_t> second) {
     IconDocument document;
     document.kind_ = Kind::PngIcon;
     document.png_.tags.push_back({tag::kStackSize, kNewStack, std::nullopt});
     // Older readers refuse a tag they do not know; the type tag is left to types other than
     // the project a reader assumes without one.
     if (type != IconType::Project) document.SetType(type);
-    document.SetPngStreams(std::move(first), std::move(second));
+    if (auto streams = document.SetPngStreams(std::move(first), std::move(second)); !streams)
+        return streams.error();
     return document;
 }
 
 // --- reading ---
 
-IconDocument IconDocument::Read(std::span<const std::uint8_t> bytes) {
+Result<IconDocument> IconDocument::Read(std::span<const std::uint8_t> bytes) {
     IconDocument document;
-    if (StartsWithPngSignature(bytes)) {
-        document.ReadPngIcon(bytes);
-    } else {
-        document.ReadDiskObject(bytes);
-    }
+    const Result<void> read = StartsWithPngSignature(bytes) ? document.ReadPngIcon(bytes)
+                                                            : document.ReadDiskObject(bytes);
+    if (!read) return read.error();
     return document;
 }
 
-void IconDocument::ReadDiskObject(std::span<const std::uint8_t> bytes) {
+Result<void> IconDocument::ReadDiskObject(std::span<const std::uint8_t> bytes) {
     kind_ = Kind::DiskObject;
     const IconStructure walk = WalkIconStructure(bytes);
     if (!walk.diskObject) {
         if (bytes.size() >= 2 && BigEndian16(bytes.data()) != disk_object::kMagic)
-            throw IconDocumentError("not an icon file (neither a DiskObject nor a PNG icon)");
-        throw IconDocumentError(walk.problem);
+            return BadIcon("not an icon file (neither a DiskObject nor a PNG icon)");
+        return BadIcon(walk.problem);
     }
-    if (!walk.complete) throw IconDocumentError(walk.problem);
+    if (!walk.complete) return BadIcon(walk.problem);
     if (walk.colourIcon && !walk.colourIcon->problem.empty())
-        throw IconDocumentError(walk.colourIcon->problem);
+        return BadIcon(walk.colourIcon->problem);
     const detail::Sections flags = detail::ReadSections(bytes.data());
 
     std::copy_n(bytes.begin(), disk_object::kSize, header_.begin());
@@ -415,6 +431,7 @@ void IconDocument::ReadDiskObject(std::span<const std::uint8_t> bytes) {
     readDrawer_ = drawer_;
     readDrawer2_ = drawer2_;
     readToolTypes_ = toolTypes_.has_value();
+    return {};
 }
 
 // A section the header did not announce is marked with the pointer it had when read, if any.
@@ -424,10 +441,10 @@ void IconDocument::MarkPresent(std::size_t pointerAt) {
     PutBE32(header_.data() + pointerAt, read != 0 ? read : kPresent);
 }
 
-void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
+Result<void> IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
     kind_ = Kind::PngIcon;
     const PngIconInfo walk = WalkPngIcon(bytes);
-    if (!walk.problem.empty()) throw IconDocumentError(walk.problem);
+    if (!walk.problem.empty()) return BadIcon(walk.problem);
     const auto chunks = PngChunks(bytes, 0);
     const std::size_t firstEnd = std::size_t(walk.images[0].size);
     // The reader takes the attributes of every attribute chunk of both pictures; an edit of
@@ -442,8 +459,9 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
         return c.type == detail::png_icon::kAttributeChunk;
     });
     if (attributeChunks > 1 || (attributeChunks == 1 && !firstHasOne))
-        throw IconDocumentError(
-            "PNG icon has its attributes in more than one chunk, or in its second picture.");
+        return Error{ErrorCode::Unsupported,
+                     "PNG icon has its attributes in more than one chunk, or in its second "
+                     "picture."};
     const auto attributes = std::find_if(chunks->begin(), chunks->end(), [](const PngChunk& c) {
         return c.type == detail::png_icon::kAttributeChunk;
     });
@@ -464,6 +482,7 @@ void IconDocument::ReadPngIcon(std::span<const std::uint8_t> bytes) {
     }
     png_.readChunk = png_.chunk;
     png_.readTags = png_.tags;
+    return {};
 }
 
 // --- writing ---
@@ -701,11 +720,12 @@ bool IconDocument::SetToolTypeEntries(const std::vector<ToolTypeEntry>& entries)
     return changed;
 }
 
-bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_view> value) {
-    CheckKey(key);
+Result<bool> IconDocument::SetToolType(std::string_view key,
+                                       std::optional<std::string_view> value) {
+    if (auto checked = CheckKey(key); !checked) return checked.error();
     std::string text(key);
     if (value) text += "=" + std::string(*value);
-    CheckToolTypeText(text);
+    if (auto checked = CheckToolTypeText(text); !checked) return checked.error();
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::optional<std::size_t> enabled, disabled;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -724,8 +744,8 @@ bool IconDocument::SetToolType(std::string_view key, std::optional<std::string_v
     return SetToolTypeEntries(entries);
 }
 
-bool IconDocument::DisableToolType(std::string_view key) {
-    CheckKey(key);
+Result<bool> IconDocument::DisableToolType(std::string_view key) {
+    if (auto checked = CheckKey(key); !checked) return checked.error();
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].newIcon || !SameKey(KeyOf(entries[i].text), key)) continue;
@@ -735,8 +755,8 @@ bool IconDocument::DisableToolType(std::string_view key) {
     return false;
 }
 
-bool IconDocument::EnableToolType(std::string_view key) {
-    CheckKey(key);
+Result<bool> IconDocument::EnableToolType(std::string_view key) {
+    if (auto checked = CheckKey(key); !checked) return checked.error();
     std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].newIcon) continue;
@@ -744,15 +764,15 @@ bool IconDocument::EnableToolType(std::string_view key) {
         const auto inner = DisabledText(entries[i].text);
         if (!inner || !SameKey(KeyOf(*inner), key)) continue;
         // "(IM1=...)" enabled would read as a line of a NewIcon picture.
-        CheckToolTypeText(*inner);
+        if (auto checked = CheckToolTypeText(*inner); !checked) return checked.error();
         entries[i] = {std::string(*inner), std::nullopt};
         return SetToolTypeEntries(entries);
     }
     return false;
 }
 
-bool IconDocument::RemoveToolType(std::string_view key) {
-    CheckKey(key);
+Result<bool> IconDocument::RemoveToolType(std::string_view key) {
+    if (auto checked = CheckKey(key); !checked) return checked.error();
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<ToolTypeEntry> kept;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -765,14 +785,15 @@ bool IconDocument::RemoveToolType(std::string_view key) {
     return SetToolTypeEntries(kept);
 }
 
-bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolTypes) {
+Result<bool> IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolTypes) {
     // The same list again leaves the NewIcon lines where they are, among the others or not.
     const std::vector<std::string> current = UserToolTypes();
     if (toolTypes == current) return false;
     // Only new texts are checked: what the icon holds already may stay as it is.
-    for (const auto& text : toolTypes)
-        if (std::find(current.begin(), current.end(), text) == current.end())
-            CheckToolTypeText(text);
+    for (const auto& text : toolTypes) {
+        if (std::find(current.begin(), current.end(), text) != current.end()) continue;
+        if (auto checked = CheckToolTypeText(text); !checked) return checked.error();
+    }
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     // The user's tooltypes that stay as they are keep their bytes, in the order given.
     std::vector<ToolTypeEntry> user, replaced;
@@ -790,17 +811,16 @@ bool IconDocument::ReplaceUserToolTypes(const std::vector<std::string>& toolType
     return SetToolTypeEntries(replaced);
 }
 
-void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines) {
-    if (kind_ == Kind::PngIcon) throw IconDocumentError("a PNG icon carries no NewIcon picture");
+Result<void> IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines) {
+    if (kind_ == Kind::PngIcon) return Refused("a PNG icon carries no NewIcon picture");
     for (const auto& line : pictureLines) {
         if (!IsNewIconPictureLine(line))
-            throw IconDocumentError("a NewIcon line starts with \"IM1=\" or \"IM2=\"");
+            return Refused("a NewIcon line starts with \"IM1=\" or \"IM2=\"");
         if (line.find('\0') != std::string::npos)
-            throw IconDocumentError("a NewIcon line cannot hold a zero byte");
+            return Refused("a NewIcon line cannot hold a zero byte");
         if (line.size() > detail::newicon::kMaxLineLength)
-            throw IconDocumentError("a NewIcon line is at most " +
-                                    std::to_string(detail::newicon::kMaxLineLength) +
-                                    " bytes long");
+            return Refused("a NewIcon line is at most " +
+                           std::to_string(detail::newicon::kMaxLineLength) + " bytes long");
     }
     const std::vector<ToolTypeEntry> entries = ToolTypeEntries();
     std::vector<ToolTypeEntry> result;
@@ -812,6 +832,7 @@ void IconDocument::SetNewIconLines(const std::vector<std::string>& pictureLines)
         for (const auto& line : pictureLines) result.push_back({line, std::nullopt});
     }
     SetToolTypeEntries(result);
+    return {};
 }
 
 // --- the other edits ---
@@ -830,9 +851,9 @@ bool IconDocument::SetHeader32(std::size_t at, std::uint32_t value) {
     return true;
 }
 
-bool IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
+Result<bool> IconDocument::SetDefaultTool(std::optional<std::string_view> tool) {
     if (tool && tool->find('\0') != std::string_view::npos)
-        throw IconDocumentError("a default tool cannot hold a zero byte");
+        return Refused("a default tool cannot hold a zero byte");
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
         const auto last = std::find_if(tags.rbegin(), tags.rend(), [](const PngIconTag& t) {
@@ -952,10 +973,10 @@ bool IconDocument::SetType(IconType type) {
     return changed;
 }
 
-bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
+Result<bool> IconDocument::SetDrawerWindow(const DrawerWindow& window) {
     if (!HasDrawer())
-        throw IconDocumentError(std::string("the icon has no drawer window (it is a ") +
-                                IconTypeName(TypeCode()) + " icon)");
+        return Refused(std::string("the icon has no drawer window (it is a ") +
+                       IconTypeName(TypeCode()) + " icon)");
     if (GetDrawerWindow() == window) return false;
     if (kind_ == Kind::PngIcon) {
         std::vector<PngIconTag> tags = png_.tags;
@@ -974,9 +995,9 @@ bool IconDocument::SetDrawerWindow(const DrawerWindow& window) {
     return true;
 }
 
-bool IconDocument::SetView(DrawerView view) {
+Result<bool> IconDocument::SetView(DrawerView view) {
     if (kind_ == Kind::PngIcon) {
-        if (!HasDrawer()) throw IconDocumentError("the icon has no drawer window");
+        if (!HasDrawer()) return Refused("the icon has no drawer window");
         std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(tag::kViewIconsBit);
         if (view == DrawerView::Icons) {
             flags |= tag::kViewIconsBit;
@@ -990,29 +1011,23 @@ bool IconDocument::SetView(DrawerView view) {
             SetTagValue(tags, tag::kViewModes, std::uint32_t(view), png_.readTags);
         return SetTags(std::move(tags));
     }
-    if (!drawer2_)
-        throw IconDocumentError(drawer_
-                                    ? "the icon keeps no view settings (it was written before OS 2)"
-                                    : "the icon has no drawer window");
+    if (!drawer2_) return NoViewSettings(drawer_.has_value());
     const std::uint16_t value = std::uint16_t(view);
     if (BigEndian16(drawer2_->data() + drawer_data2::kViewModesAt) == value) return false;
     PutBE16(drawer2_->data() + drawer_data2::kViewModesAt, value);
     return true;
 }
 
-bool IconDocument::SetShow(DrawerShow show) {
+Result<bool> IconDocument::SetShow(DrawerShow show) {
     if (kind_ == Kind::PngIcon) {
-        if (!HasDrawer()) throw IconDocumentError("the icon has no drawer window");
+        if (!HasDrawer()) return Refused("the icon has no drawer window");
         std::uint32_t flags = TagValue(tag::kDrawerFlags).value_or(tag::kViewIconsBit);
         flags = show == DrawerShow::All ? (flags | tag::kShowAllBit) : (flags & ~tag::kShowAllBit);
         std::vector<PngIconTag> tags = png_.tags;
         SetTagValue(tags, tag::kDrawerFlags, flags, png_.readTags);
         return SetTags(std::move(tags));
     }
-    if (!drawer2_)
-        throw IconDocumentError(drawer_
-                                    ? "the icon keeps no view settings (it was written before OS 2)"
-                                    : "the icon has no drawer window");
+    if (!drawer2_) return NoViewSettings(drawer_.has_value());
     const std::uint32_t old = BigEndian32(drawer2_->data() + drawer_data2::kFlagsAt);
     // Only the show setting; other bits of the flags stay as they are.
     const std::uint32_t value = (old & ~3u) | std::uint32_t(show);
@@ -1023,15 +1038,15 @@ bool IconDocument::SetShow(DrawerShow show) {
 
 // --- replacing pictures ---
 
-void IconDocument::SetPlanarImages(PlanarImageRecord unselected,
-                                   std::optional<PlanarImageRecord> selected) {
-    if (kind_ == Kind::PngIcon) throw IconDocumentError("a PNG icon carries no planar image");
+Result<void> IconDocument::SetPlanarImages(PlanarImageRecord unselected,
+                                           std::optional<PlanarImageRecord> selected) {
+    if (kind_ == Kind::PngIcon) return Refused("a PNG icon carries no planar image");
     for (const PlanarImageRecord* image : {&unselected, selected ? &*selected : nullptr}) {
         if (!image) continue;
         if (image->bytes.size() < detail::image_header::kSize ||
             image->bytes.size() - detail::image_header::kSize !=
                 detail::PlaneDataBytes(image->Header(), false))
-            throw IconDocumentError("a planar image's data does not match its header");
+            return Refused("a planar image's data does not match its header");
     }
     const PlanarImageHeader first = unselected.Header();
     std::uint16_t width = first.width, height = first.height;
@@ -1057,10 +1072,11 @@ void IconDocument::SetPlanarImages(PlanarImageRecord unselected,
     }
     unselected_ = std::move(unselected);
     selected_ = std::move(selected);
+    return {};
 }
 
-void IconDocument::SetColourIconBlock(std::vector<std::uint8_t> form) {
-    if (kind_ == Kind::PngIcon) throw IconDocumentError("a PNG icon carries no colour icon block");
+Result<void> IconDocument::SetColourIconBlock(std::vector<std::uint8_t> form) {
+    if (kind_ == Kind::PngIcon) return Refused("a PNG icon carries no colour icon block");
     if (!form.empty()) {
         const bool framed = form.size() >= detail::colour_block::kFormHeaderSize &&
                             std::memcmp(form.data(), "FORM", 4) == 0 &&
@@ -1068,10 +1084,10 @@ void IconDocument::SetColourIconBlock(std::vector<std::uint8_t> form) {
         if (!framed ||
             std::uint64_t(BigEndian32(form.data() + 4)) + detail::colour_block::kChunkHeaderSize !=
                 form.size())
-            throw IconDocumentError(
-                "a colour icon block is a \"FORM\" of type \"ICON\" of its own size");
+            return Refused("a colour icon block is a \"FORM\" of type \"ICON\" of its own size");
     }
     colourIcon_ = std::move(form);
+    return {};
 }
 
 std::vector<std::uint8_t> IconDocument::PngStream(std::size_t index) const {
@@ -1084,17 +1100,17 @@ std::vector<std::uint8_t> IconDocument::PngStream(std::size_t index) const {
     return stream;
 }
 
-void IconDocument::SetPngStreams(std::vector<std::uint8_t> first,
-                                 std::vector<std::uint8_t> second) {
-    if (kind_ != Kind::PngIcon) throw IconDocumentError("only a PNG icon holds PNG streams");
+Result<void> IconDocument::SetPngStreams(std::vector<std::uint8_t> first,
+                                         std::vector<std::uint8_t> second) {
+    if (kind_ != Kind::PngIcon) return Refused("only a PNG icon holds PNG streams");
     for (const Bytes* stream : {&first, &second}) {
         if (stream == &second && second.empty()) continue;
         const auto chunks = StartsWithPngSignature(*stream) ? PngChunks(*stream, 0) : std::nullopt;
         if (!chunks || chunks->back().offset + chunks->back().size != stream->size())
-            throw IconDocumentError("a PNG stream runs from its signature to its IEND chunk");
+            return Refused("a PNG stream runs from its signature to its IEND chunk");
         for (const auto& chunk : *chunks)
             if (chunk.type == detail::png_icon::kAttributeChunk)
-                throw IconDocumentError("a PNG stream brings no attribute chunk of its own");
+                return Refused("a PNG stream brings no attribute chunk of its own");
     }
     const auto chunks = PngChunks(first, 0);
     const std::size_t iend = chunks->back().offset;
@@ -1105,6 +1121,7 @@ void IconDocument::SetPngStreams(std::vector<std::uint8_t> first,
     // Tags edited back to these give this chunk.
     png_.readChunk = png_.chunk;
     png_.readTags = png_.tags;
+    return {};
 }
 
 }  // namespace bitloom

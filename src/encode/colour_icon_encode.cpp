@@ -1,5 +1,6 @@
 // The OS 3.5 colour icon block: an IFF FORM ICON with a FACE chunk, palette images (IMAG) and
 // OS 4 true-colour images (ARGB).
+#include "failures.h"
 #include "form_chunks.h"
 #include "write_bytes.h"
 
@@ -43,13 +44,13 @@ private:
     std::size_t used_ = 0;
 };
 
-void CheckSide(int width, int height, const char* kind) {
+std::optional<Error> SideFault(int width, int height, const char* kind) {
     if (width < 1 || height < 1 || width > kMaxColourIconSide || height > kMaxColourIconSide) {
-        throw ImageError(kErrorIconLimit,
-                         std::string("A ") + kind +
-                             " picture is at most 256 by 256 pixels; this one has " +
-                             std::to_string(width) + " by " + std::to_string(height) + ".");
+        return detail::PastLimit(std::string("A ") + kind +
+                                 " picture is at most 256 by 256 pixels; this one has " +
+                                 std::to_string(width) + " by " + std::to_string(height) + ".");
     }
+    return std::nullopt;
 }
 
 // The image data and its format: run-length coded where that is smaller than raw.
@@ -60,12 +61,11 @@ std::pair<std::vector<std::uint8_t>, std::uint8_t> Smaller(std::span<const std::
     return {std::vector<std::uint8_t>(raw.begin(), raw.end()), kRaw};
 }
 
-std::vector<std::uint8_t> ImagChunk(const IndexedImage& image, bool withPalette) {
+Result<std::vector<std::uint8_t>> ImagChunk(const IndexedImage& image, bool withPalette) {
     const int colours = int(image.palette.Count());
     if (colours < 1 || colours > kMaxColourIconColours) {
-        throw ImageError(kErrorIconLimit,
-                         "A colour icon picture has at most 256 colours; this one has " +
-                             std::to_string(colours) + ".");
+        return detail::PastLimit("A colour icon picture has at most 256 colours; this one has " +
+                                 std::to_string(colours) + ".");
     }
     const int depth = BitsForColours(colours);
     const auto [pixels, pixelFormat] = Smaller(image.indices, depth);
@@ -73,8 +73,7 @@ std::vector<std::uint8_t> ImagChunk(const IndexedImage& image, bool withPalette)
     std::uint8_t paletteFormat = kRaw;
     if (withPalette) std::tie(palette, paletteFormat) = Smaller(image.palette.rgb, 8);
     if (pixels.size() > kMaxImagDataBytes) {
-        throw ImageError(
-            kErrorIconLimit,
+        return detail::PastLimit(
             "The colour icon picture's data exceeds the 65536 bytes an IMAG chunk can hold.");
     }
     std::vector<std::uint8_t> data;
@@ -92,7 +91,7 @@ std::vector<std::uint8_t> ImagChunk(const IndexedImage& image, bool withPalette)
     return data;
 }
 
-std::vector<std::uint8_t> ArgbChunk(const RgbaImage& image) {
+Result<std::vector<std::uint8_t>> ArgbChunk(const RgbaImage& image) {
     std::vector<std::uint8_t> argb(image.rgba.size());
     for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
         argb[i] = image.rgba[i + 3];
@@ -104,12 +103,11 @@ std::vector<std::uint8_t> ArgbChunk(const RgbaImage& image) {
     std::vector<std::uint8_t> packed(size);
     if (compress2(packed.data(), &size, argb.data(), uLong(argb.size()), Z_BEST_COMPRESSION) !=
         Z_OK)
-        throw ImageError(kErrorEncoding, "Compressing the ARGB picture failed.");
+        return detail::LibraryFailed("Compressing the ARGB picture failed.");
     packed.resize(size);
     if (packed.size() > kMaxImagDataBytes) {
-        throw ImageError(kErrorIconLimit, "The ARGB picture compresses to " +
-                                              std::to_string(packed.size()) +
-                                              " bytes, more than the 65536 its chunk can count.");
+        return detail::PastLimit("The ARGB picture compresses to " + std::to_string(packed.size()) +
+                                 " bytes, more than the 65536 its chunk can count.");
     }
     std::vector<std::uint8_t> data = {0, 0, 0, kZlib, 0, 8};
     PutBE16(data, std::uint32_t(packed.size() - 1));
@@ -156,30 +154,36 @@ std::vector<std::uint8_t> RunLengthEncode(std::span<const std::uint8_t> entries,
     return std::move(out).Bytes();
 }
 
-std::vector<std::uint8_t> EncodeColourIcon(const ColourIconParts& parts) {
+Result<std::vector<std::uint8_t>> EncodeColourIcon(const ColourIconParts& parts) {
     if (parts.paletteImages.empty() && parts.argbImages.empty())
-        throw ImageError(kErrorEncoding, "A colour icon needs a picture.");
+        return detail::Refused("A colour icon needs a picture.");
     if (parts.paletteImages.size() > 2 || parts.argbImages.size() > 2)
-        throw ImageError(kErrorEncoding, "A colour icon holds two pictures of each kind at most.");
+        return detail::Refused("A colour icon holds two pictures of each kind at most.");
     const int width =
         parts.paletteImages.empty() ? parts.argbImages[0].width : parts.paletteImages[0].width;
     const int height =
         parts.paletteImages.empty() ? parts.argbImages[0].height : parts.paletteImages[0].height;
-    CheckSide(width, height, "colour icon");
-    for (const auto& image : parts.paletteImages)
-        if (image.width != width || image.height != height)
-            throw ImageError(kErrorEncoding, "The colour icon's pictures differ in size.");
-    for (const auto& image : parts.argbImages)
-        if (image.width != width || image.height != height)
-            throw ImageError(kErrorEncoding, "The colour icon's pictures differ in size.");
+    if (auto fault = SideFault(width, height, "colour icon")) return *fault;
+    const auto sameSize = [&](const auto& image) {
+        return image.width == width && image.height == height;
+    };
+    if (!std::all_of(parts.paletteImages.begin(), parts.paletteImages.end(), sameSize) ||
+        !std::all_of(parts.argbImages.begin(), parts.argbImages.end(), sameSize))
+        return detail::Refused("The colour icon's pictures differ in size.");
 
     std::vector<detail::FormChunk> chunks = {{"FACE", {}}};
     for (std::size_t i = 0; i < parts.paletteImages.size(); ++i) {
         const bool shared =
             i > 0 && parts.paletteImages[i].palette.rgb == parts.paletteImages[0].palette.rgb;
-        chunks.push_back({"IMAG", ImagChunk(parts.paletteImages[i], !shared)});
+        Result<std::vector<std::uint8_t>> imag = ImagChunk(parts.paletteImages[i], !shared);
+        if (!imag) return imag.error();
+        chunks.push_back({"IMAG", std::move(imag).value()});
     }
-    for (const auto& image : parts.argbImages) chunks.push_back({"ARGB", ArgbChunk(image)});
+    for (const auto& image : parts.argbImages) {
+        Result<std::vector<std::uint8_t>> argb = ArgbChunk(image);
+        if (!argb) return argb.error();
+        chunks.push_back({"ARGB", std::move(argb).value()});
+    }
     chunks[0].data = detail::FaceData(width, height, parts.frameless, chunks);
     return detail::WriteForm(chunks);
 }

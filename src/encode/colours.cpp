@@ -1,5 +1,7 @@
 // Colours of the pictures icons are made from: mapping to a Workbench palette and reducing a
 // picture to a palette of its own, both through libimagequant where colours must change.
+#include "failures.h"
+
 #include <bitloom/encode.h>
 
 #include <libimagequant.h>
@@ -61,9 +63,12 @@ private:
     std::array<std::uint8_t, kSlots> indices_{};
 };
 
-[[noreturn]] void LibraryFailed(int code) {
-    throw ImageError(kErrorEncoding, "Reducing the colours failed (libimagequant error " +
-                                         std::to_string(code) + ").");
+Error LiqFailed(liq_error code) {
+    return detail::LibraryFailed("Reducing the colours failed (libimagequant error " +
+                                 std::to_string(int(code)) + ").");
+}
+Error NoMemoryForColours() {
+    return {ErrorCode::OutOfMemory, "Out of memory reducing the colours."};
 }
 
 struct LiqDeleter {
@@ -133,7 +138,7 @@ void ReusingFree(void* memory) {
 }
 #endif
 
-LiqPointer<liq_attr> Attributes(int maxColours) {
+Result<LiqPointer<liq_attr>> Attributes(int maxColours) {
 #ifdef _OPENMP
     // The library spreads its loops over OpenMP threads; an icon's few thousand pixels take
     // less time than starting and parking them (a collection converts several times faster
@@ -145,24 +150,24 @@ LiqPointer<liq_attr> Attributes(int maxColours) {
 #else
     LiqPointer<liq_attr> attr(liq_attr_create());
 #endif
-    if (!attr) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
+    if (!attr) return NoMemoryForColours();
     if (const liq_error e = liq_set_max_colors(attr.get(), maxColours); e != LIQ_OK)
-        LibraryFailed(e);
+        return LiqFailed(e);
     return attr;
 }
 
-LiqPointer<liq_image> LiqImage(const liq_attr* attr, const std::vector<std::uint8_t>& rgba,
-                               int width, int height) {
+Result<LiqPointer<liq_image>> LiqImage(const liq_attr* attr, const std::vector<std::uint8_t>& rgba,
+                                       int width, int height) {
     LiqPointer<liq_image> image(liq_image_create_rgba(attr, rgba.data(), width, height, 0));
-    if (!image) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
+    if (!image) return NoMemoryForColours();
     return image;
 }
 
-std::vector<std::uint8_t> Remap(liq_result* result, liq_image* image, std::size_t pixels) {
+Result<std::vector<std::uint8_t>> Remap(liq_result* result, liq_image* image, std::size_t pixels) {
     std::vector<std::uint8_t> indices(pixels);
     if (const liq_error e = liq_write_remapped_image(result, image, indices.data(), indices.size());
         e != LIQ_OK)
-        LibraryFailed(e);
+        return LiqFailed(e);
     return indices;
 }
 
@@ -181,8 +186,8 @@ std::uint8_t Nearest(const std::uint8_t* rgb, const Palette& palette, std::size_
     return std::uint8_t(best);
 }
 
-std::size_t UsableColours(const Palette& palette, int depth) {
-    if (palette.Count() == 0) throw ImageError(kErrorEncoding, "The palette has no colours.");
+Result<std::size_t> UsableColours(const Palette& palette, int depth) {
+    if (palette.Count() == 0) return detail::Refused("The palette has no colours.");
     const std::size_t planes = std::size_t(1) << std::clamp(depth, 1, 8);
     return std::min(palette.Count(), planes);
 }
@@ -213,9 +218,11 @@ int BitsForColours(int colours) {
     return bits;
 }
 
-std::vector<std::uint8_t> NearestColours(const RgbaImage& picture, const Palette& palette,
-                                         int depth) {
-    const std::size_t count = UsableColours(palette, depth);
+Result<std::vector<std::uint8_t>> NearestColours(const RgbaImage& picture, const Palette& palette,
+                                                 int depth) {
+    const Result<std::size_t> usable = UsableColours(palette, depth);
+    if (!usable) return usable.error();
+    const std::size_t count = *usable;
     std::vector<std::uint8_t> indices(std::size_t(picture.width) * std::size_t(picture.height));
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const std::uint8_t* pixel = &picture.rgba[i * 4];
@@ -252,10 +259,12 @@ bool MapsThroughAnyQuantization(const RgbaImage& picture, Dither dither) {
 
 }  // namespace
 
-std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const RgbaImage*>& pictures,
-                                                    const Palette& palette, int depth,
-                                                    Dither dither) {
-    const std::size_t count = UsableColours(palette, depth);
+Result<std::vector<std::vector<std::uint8_t>>> MapToPalette(
+    const std::vector<const RgbaImage*>& pictures, const Palette& palette, int depth,
+    Dither dither) {
+    const Result<std::size_t> usable = UsableColours(palette, depth);
+    if (!usable) return usable.error();
+    const std::size_t count = *usable;
     std::vector<std::vector<std::uint8_t>> out;
     // One quantization serves the pictures that map the same through it: the first that needs
     // the library makes it, the others are only remapped through it.
@@ -274,8 +283,15 @@ std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const Rgba
             continue;
         }
         const std::vector<std::uint8_t> rgba = OpaqueOverColourZero(*picture, palette);
-        if (!attr) attr = Attributes(int(count));
-        auto image = LiqImage(attr.get(), rgba, picture->width, picture->height);
+        if (!attr) {
+            Result<LiqPointer<liq_attr>> made = Attributes(int(count));
+            if (!made) return made.error();
+            attr = std::move(made).value();
+        }
+        Result<LiqPointer<liq_image>> made =
+            LiqImage(attr.get(), rgba, picture->width, picture->height);
+        if (!made) return made.error();
+        const LiqPointer<liq_image> image = std::move(made).value();
         if (!result) {
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint8_t* c = &palette.rgb[i * 3];
@@ -283,7 +299,7 @@ std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const Rgba
             }
             liq_result* raw = nullptr;
             if (const liq_error e = liq_image_quantize(image.get(), attr.get(), &raw); e != LIQ_OK)
-                LibraryFailed(e);
+                return LiqFailed(e);
             result.reset(raw);
             liq_set_dithering_level(result.get(), dither == Dither::On ? 1.0f : 0.0f);
             // The library orders its palette its own way: each of its entries is one of ours.
@@ -294,7 +310,9 @@ std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const Rgba
                 ours[i] = Nearest(rgb, palette, count);
             }
         }
-        std::vector<std::uint8_t> indices = Remap(result.get(), image.get(), pixels);
+        Result<std::vector<std::uint8_t>> remapped = Remap(result.get(), image.get(), pixels);
+        if (!remapped) return remapped.error();
+        std::vector<std::uint8_t> indices = std::move(remapped).value();
         for (std::size_t i = 0; i < pixels; ++i) {
             indices[i] = Clear(&picture->rgba[i * 4]) ? 0 : ours[indices[i]];
         }
@@ -303,10 +321,11 @@ std::vector<std::vector<std::uint8_t>> MapToPalette(const std::vector<const Rgba
     return out;
 }
 
-std::vector<std::uint8_t> MapToPalette(const RgbaImage& picture, const Palette& palette, int depth,
-                                       Dither dither) {
-    return std::move(
-        MapToPalette(std::vector<const RgbaImage*>{&picture}, palette, depth, dither)[0]);
+Result<std::vector<std::uint8_t>> MapToPalette(const RgbaImage& picture, const Palette& palette,
+                                               int depth, Dither dither) {
+    auto mapped = MapToPalette(std::vector<const RgbaImage*>{&picture}, palette, depth, dither);
+    if (!mapped) return mapped.error();
+    return std::move(mapped.value()[0]);
 }
 
 namespace {
@@ -339,15 +358,14 @@ std::optional<std::vector<IndexedImage>> ExactPalette(const std::vector<const Rg
 
 }  // namespace
 
-std::vector<IndexedImage> ReduceColours(const std::vector<const RgbaImage*>& pictures,
-                                        int maxColours, Dither dither) {
-    if (pictures.empty()) return {};
+Result<std::vector<IndexedImage>> ReduceColours(const std::vector<const RgbaImage*>& pictures,
+                                                int maxColours, Dither dither) {
+    if (pictures.empty()) return std::vector<IndexedImage>{};
     maxColours = std::clamp(maxColours, 2, 256);
     const int width = pictures[0]->width, height = pictures[0]->height;
     for (const RgbaImage* picture : pictures) {
         if (picture->width != width || picture->height != height)
-            throw ImageError(kErrorEncoding,
-                             "The selected picture differs in size from the picture.");
+            return detail::Refused("The selected picture differs in size from the picture.");
     }
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
     bool transparent = false;
@@ -360,8 +378,11 @@ std::vector<IndexedImage> ReduceColours(const std::vector<const RgbaImage*>& pic
     // each keeps its own colours where they fit.
     if (pictures.size() > 1) {
         std::vector<IndexedImage> out;
-        for (const RgbaImage* picture : pictures)
-            out.push_back(std::move(ReduceColours({picture}, maxColours, dither)[0]));
+        for (const RgbaImage* picture : pictures) {
+            Result<std::vector<IndexedImage>> own = ReduceColours({picture}, maxColours, dither);
+            if (!own) return own.error();
+            out.push_back(std::move(own.value()[0]));
+        }
         return out;
     }
 
@@ -379,24 +400,32 @@ std::vector<IndexedImage> ReduceColours(const std::vector<const RgbaImage*>& pic
             }
         }
     }
-    auto attr = Attributes(maxColours);
+    Result<LiqPointer<liq_attr>> madeAttr = Attributes(maxColours);
+    if (!madeAttr) return madeAttr.error();
+    const LiqPointer<liq_attr> attr = std::move(madeAttr).value();
     LiqPointer<liq_histogram> histogram(liq_histogram_create(attr.get()));
-    if (!histogram) throw ImageError(kErrorOutOfMemory, "Out of memory reducing the colours.");
+    if (!histogram) return NoMemoryForColours();
     std::vector<LiqPointer<liq_image>> images;
     for (const auto& buffer : buffers) {
-        images.push_back(LiqImage(attr.get(), buffer, width, height));
+        Result<LiqPointer<liq_image>> image = LiqImage(attr.get(), buffer, width, height);
+        if (!image) return image.error();
+        images.push_back(std::move(image).value());
         if (const liq_error e =
                 liq_histogram_add_image(histogram.get(), attr.get(), images.back().get());
             e != LIQ_OK)
-            LibraryFailed(e);
+            return LiqFailed(e);
     }
     liq_result* raw = nullptr;
     if (const liq_error e = liq_histogram_quantize(histogram.get(), attr.get(), &raw); e != LIQ_OK)
-        LibraryFailed(e);
+        return LiqFailed(e);
     LiqPointer<liq_result> result(raw);
     liq_set_dithering_level(result.get(), dither == Dither::On ? 1.0f : 0.0f);
     std::vector<std::vector<std::uint8_t>> remapped;
-    for (auto& image : images) remapped.push_back(Remap(result.get(), image.get(), pixels));
+    for (auto& image : images) {
+        Result<std::vector<std::uint8_t>> indices = Remap(result.get(), image.get(), pixels);
+        if (!indices) return indices.error();
+        remapped.push_back(std::move(indices).value());
+    }
 
     // Our palette: the clear entry first when there is one, then the library's opaque entries.
     const liq_palette* own = liq_get_palette(result.get());

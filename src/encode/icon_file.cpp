@@ -1,5 +1,6 @@
 // Icons from pictures: the pictures of every kind asked for, put into a new icon document or
 // into an existing one in place of what it held of those kinds.
+#include "failures.h"
 #include "form_chunks.h"
 
 #include <bitloom/encode.h>
@@ -24,17 +25,19 @@ bool Has(IconKinds kinds, IconKind kind) {
     return (kinds & unsigned(kind)) != 0;
 }
 
-RgbaImage SelectedFrom(const RgbaImage& picture, const PictureOptions& options) {
+using detail::PastLimit;
+using detail::Refused;
+
+Result<RgbaImage> SelectedFrom(const RgbaImage& picture, const PictureOptions& options) {
     switch (options.selectedKind) {
         case SelectedKind::Picture:
             if (options.selectedPicture.width != picture.width ||
                 options.selectedPicture.height != picture.height) {
-                throw ImageError(kErrorEncoding,
-                                 "The selected picture has " +
-                                     std::to_string(options.selectedPicture.width) + " by " +
-                                     std::to_string(options.selectedPicture.height) +
-                                     " pixels, the picture " + std::to_string(picture.width) +
-                                     " by " + std::to_string(picture.height) + ".");
+                return Refused("The selected picture has " +
+                               std::to_string(options.selectedPicture.width) + " by " +
+                               std::to_string(options.selectedPicture.height) +
+                               " pixels, the picture " + std::to_string(picture.width) + " by " +
+                               std::to_string(picture.height) + ".");
             }
             return options.selectedPicture;
         case SelectedKind::Glow:
@@ -44,38 +47,42 @@ RgbaImage SelectedFrom(const RgbaImage& picture, const PictureOptions& options) 
         case SelectedKind::None:
             break;
     }
-    return {};
+    return RgbaImage{};
 }
 
-void CheckSides(const RgbaImage& picture, IconKinds kinds) {
+// The first limit of the kinds the picture goes past.
+std::optional<Error> SidesFault(const RgbaImage& picture, IconKinds kinds) {
     const std::string size =
         std::to_string(picture.width) + " by " + std::to_string(picture.height);
     if (Has(kinds, IconKind::NewIcon) &&
         (picture.width > kMaxNewIconEncodeSide || picture.height > kMaxNewIconEncodeSide)) {
-        throw ImageError(
-            kErrorIconLimit,
-            "A NewIcon picture is at most 93 by 93 pixels; this one has " + size + ".");
+        return PastLimit("A NewIcon picture is at most 93 by 93 pixels; this one has " + size +
+                         ".");
     }
     if ((Has(kinds, IconKind::Colour) || Has(kinds, IconKind::Argb)) &&
         (picture.width > kMaxColourIconSide || picture.height > kMaxColourIconSide)) {
-        throw ImageError(
-            kErrorIconLimit,
-            "A colour icon picture is at most 256 by 256 pixels; this one has " + size + ".");
+        return PastLimit("A colour icon picture is at most 256 by 256 pixels; this one has " +
+                         size + ".");
     }
+    return std::nullopt;
 }
 
 PlanarImageRecord Record(std::vector<std::uint8_t> bytes) {
     return PlanarImageRecord{std::move(bytes)};
 }
 
-// The values a DiskObject and a PNG icon share, carried from one sort of icon to the other.
-void CarryValues(const IconDocument& from, IconDocument& to) {
-    to.SetDefaultTool(from.DefaultTool());
-    to.ReplaceUserToolTypes(from.UserToolTypes());
+// The values a DiskObject and a PNG icon share, carried from one sort of icon to the other;
+// refused where the other sort cannot hold one of them.
+Result<void> CarryValues(const IconDocument& from, IconDocument& to) {
+    if (auto tool = to.SetDefaultTool(from.DefaultTool()); !tool) return tool.error();
+    if (auto toolTypes = to.ReplaceUserToolTypes(from.UserToolTypes()); !toolTypes)
+        return toolTypes.error();
     to.SetStackSize(from.StackSize());
     to.SetPosition(from.Position());
-    if (const auto window = from.GetDrawerWindow(); window && to.GetDrawerWindow())
-        to.SetDrawerWindow(*window);
+    if (const auto window = from.GetDrawerWindow(); window && to.GetDrawerWindow()) {
+        if (auto set = to.SetDrawerWindow(*window); !set) return set.error();
+    }
+    return {};
 }
 
 IconType TypeOf(const IconDocument& document) {
@@ -175,11 +182,11 @@ std::optional<IconKinds> ParseIconKinds(const std::string& text) {
     return kinds;
 }
 
-IconKinds CompleteKinds(IconKinds kinds) {
-    if (kinds == 0) throw ImageError(kErrorEncoding, "An icon needs at least one kind of picture.");
+Result<IconKinds> CompleteKinds(IconKinds kinds) {
+    if (kinds == 0) return Refused("An icon needs at least one kind of picture.");
     if (Has(kinds, IconKind::Png)) {
         if (kinds != unsigned(IconKind::Png))
-            throw ImageError(kErrorEncoding, "A PNG icon carries no other kind of picture.");
+            return Refused("A PNG icon carries no other kind of picture.");
         return kinds;
     }
     // Older Workbenches show the classic picture; without one they draw a grey box.
@@ -196,39 +203,51 @@ IconKinds KindsOf(const IconDocument& document) {
     return kinds;
 }
 
-EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds asked,
-                               const PictureOptions& options) {
-    const IconKinds kinds = CompleteKinds(asked);
-    if (picture.Empty()) throw ImageError(kErrorEmptyPicture, "The picture has no pixels.");
-    const RgbaImage selected = SelectedFrom(picture, options);
+Result<EncodedPictures> EncodePictures(const RgbaImage& picture, IconKinds asked,
+                                       const PictureOptions& options) {
+    const Result<IconKinds> completed = CompleteKinds(asked);
+    if (!completed) return completed.error();
+    const IconKinds kinds = *completed;
+    if (picture.Empty()) return Refused("The picture has no pixels.");
+    Result<RgbaImage> madeSelected = SelectedFrom(picture, options);
+    if (!madeSelected) return madeSelected.error();
+    const RgbaImage selected = std::move(madeSelected).value();
     const bool hasSelected = !selected.Empty();
     EncodedPictures out;
     if (Has(kinds, IconKind::Png)) {
-        std::tie(out.pngFirst, out.pngSecond) =
-            EncodePngStreams(picture, hasSelected ? &selected : nullptr);
+        auto streams = EncodePngStreams(picture, hasSelected ? &selected : nullptr);
+        if (!streams) return streams.error();
+        std::tie(out.pngFirst, out.pngSecond) = std::move(streams).value();
         return out;
     }
     // Every kind is checked against its limits before any is made, so the message names the
     // first limit the picture goes past.
-    CheckSides(picture, kinds);
+    if (auto fault = SidesFault(picture, kinds)) return *fault;
 
     const int depth =
         std::clamp(options.depth.value_or(BitsForColours(int(options.palette.Count()))), 1, 8);
     std::vector<const RgbaImage*> pictures = {&picture};
     if (hasSelected) pictures.push_back(&selected);
     const auto mapped = MapToPalette(pictures, options.palette, depth, options.dither);
-    out.classicNormal = EncodePlanarImage(mapped[0], picture.width, picture.height, depth);
-    if (hasSelected)
-        out.classicSelected = EncodePlanarImage(mapped[1], picture.width, picture.height, depth);
+    if (!mapped) return mapped.error();
+    for (std::size_t i = 0; i < mapped->size(); ++i) {
+        auto planar = EncodePlanarImage((*mapped)[i], picture.width, picture.height, depth);
+        if (!planar) return planar.error();
+        (i == 0 ? out.classicNormal : out.classicSelected) = std::move(planar).value();
+    }
 
     std::vector<IndexedImage> reduced;
-    if (Has(kinds, IconKind::NewIcon) || Has(kinds, IconKind::Colour))
-        reduced = ReduceColours(pictures, std::min(options.maxColours, kMaxColourIconColours),
-                                options.dither);
+    if (Has(kinds, IconKind::NewIcon) || Has(kinds, IconKind::Colour)) {
+        auto colours = ReduceColours(pictures, std::min(options.maxColours, kMaxColourIconColours),
+                                     options.dither);
+        if (!colours) return colours.error();
+        reduced = std::move(colours).value();
+    }
     if (Has(kinds, IconKind::NewIcon)) {
         for (std::size_t i = 0; i < reduced.size(); ++i) {
-            auto lines = EncodeNewIcon(reduced[i], int(i) + 1);
-            out.newIconLines.insert(out.newIconLines.end(), lines.begin(), lines.end());
+            const auto lines = EncodeNewIcon(reduced[i], int(i) + 1);
+            if (!lines) return lines.error();
+            out.newIconLines.insert(out.newIconLines.end(), lines->begin(), lines->end());
         }
     }
     if (Has(kinds, IconKind::Colour) || Has(kinds, IconKind::Argb)) {
@@ -238,62 +257,104 @@ EncodedPictures EncodePictures(const RgbaImage& picture, IconKinds asked,
             parts.argbImages.push_back(picture);
             if (hasSelected) parts.argbImages.push_back(selected);
         }
-        out.colourBlock = EncodeColourIcon(parts);
+        auto block = EncodeColourIcon(parts);
+        if (!block) return block.error();
+        out.colourBlock = std::move(block).value();
     }
     return out;
 }
 
-IconDocument MakeIconDocument(const IconRecipe& recipe) {
-    EncodedPictures pictures = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
+Result<IconDocument> MakeIconDocument(const IconRecipe& recipe) {
+    Result<EncodedPictures> encoded = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
+    if (!encoded) return encoded.error();
+    EncodedPictures& pictures = encoded.value();
     if (!pictures.pngFirst.empty())
         return IconDocument::NewPngIcon(recipe.type, std::move(pictures.pngFirst),
                                         std::move(pictures.pngSecond));
     std::optional<PlanarImageRecord> selected;
     if (!pictures.classicSelected.empty()) selected = Record(std::move(pictures.classicSelected));
-    IconDocument document = IconDocument::NewDiskObject(
+    Result<IconDocument> document = IconDocument::NewDiskObject(
         recipe.type, Record(std::move(pictures.classicNormal)), std::move(selected));
-    if (!pictures.newIconLines.empty()) document.SetNewIconLines(pictures.newIconLines);
-    if (!pictures.colourBlock.empty()) document.SetColourIconBlock(std::move(pictures.colourBlock));
+    if (!document) return document;
+    if (!pictures.newIconLines.empty()) {
+        if (auto lines = document->SetNewIconLines(pictures.newIconLines); !lines)
+            return lines.error();
+    }
+    if (!pictures.colourBlock.empty()) {
+        if (auto block = document->SetColourIconBlock(std::move(pictures.colourBlock)); !block)
+            return block.error();
+    }
     return document;
 }
 
-std::vector<std::uint8_t> MakeIcon(const IconRecipe& recipe) {
-    return MakeIconDocument(recipe).Write();
+Result<std::vector<std::uint8_t>> MakeIcon(const IconRecipe& recipe) {
+    const Result<IconDocument> document = MakeIconDocument(recipe);
+    if (!document) return document.error();
+    return document->Write();
 }
 
-void PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds asked,
-                 const PictureOptions& options) {
-    const IconKinds kinds = CompleteKinds(asked);
+Result<void> PutPictures(IconDocument& document, const RgbaImage& picture, IconKinds asked,
+                         const PictureOptions& options) {
+    const Result<IconKinds> completed = CompleteKinds(asked);
+    if (!completed) return completed.error();
+    const IconKinds kinds = *completed;
     const bool png = document.GetKind() == IconDocument::Kind::PngIcon;
     if (png != Has(kinds, IconKind::Png)) {
         // The other sort of icon: a new one of the same type, carrying the same values.
-        IconDocument other = MakeIconDocument({picture, kinds, TypeOf(document), options});
-        CarryValues(document, other);
-        document = std::move(other);
-        return;
+        Result<IconDocument> other = MakeIconDocument({picture, kinds, TypeOf(document), options});
+        if (!other) return other.error();
+        if (Result<void> carried = CarryValues(document, other.value()); !carried) return carried;
+        document = std::move(other).value();
+        return {};
     }
-    EncodedPictures pictures = EncodePictures(picture, kinds, options);
+    Result<EncodedPictures> encoded = EncodePictures(picture, kinds, options);
+    if (!encoded) return encoded.error();
+    EncodedPictures& pictures = encoded.value();
+    // The new parts go into a copy, so that a part the document refuses leaves it as it was.
+    IconDocument edited = document;
     if (png) {
-        document.SetPngStreams(std::move(pictures.pngFirst), std::move(pictures.pngSecond));
-        return;
+        if (Result<void> streams =
+                edited.SetPngStreams(std::move(pictures.pngFirst), std::move(pictures.pngSecond));
+            !streams)
+            return streams;
+        document = std::move(edited);
+        return {};
     }
     std::optional<PlanarImageRecord> selected;
     if (!pictures.classicSelected.empty()) selected = Record(std::move(pictures.classicSelected));
-    document.SetPlanarImages(Record(std::move(pictures.classicNormal)), std::move(selected));
-    if (Has(kinds, IconKind::NewIcon)) document.SetNewIconLines(pictures.newIconLines);
+    if (Result<void> images =
+            edited.SetPlanarImages(Record(std::move(pictures.classicNormal)), std::move(selected));
+        !images)
+        return images;
+    if (Has(kinds, IconKind::NewIcon)) {
+        if (Result<void> lines = edited.SetNewIconLines(pictures.newIconLines); !lines)
+            return lines;
+    }
     const IconKinds colourKinds = kinds & (unsigned(IconKind::Colour) | unsigned(IconKind::Argb));
-    if (colourKinds)
-        document.SetColourIconBlock(
-            MergedBlock(document.ColourIconBlock(), pictures.colourBlock, colourKinds, 0));
+    if (colourKinds) {
+        if (Result<void> block = edited.SetColourIconBlock(
+                MergedBlock(edited.ColourIconBlock(), pictures.colourBlock, colourKinds, 0));
+            !block)
+            return block;
+    }
+    document = std::move(edited);
+    return {};
 }
 
-bool ReplacePictures(IconDocument& document, const RgbaImage& picture,
-                     std::optional<IconKinds> kinds, const PictureOptions& options) {
-    const IconKinds made = CompleteKinds(kinds.value_or(KindsOf(document)));
-    const auto before = document.Write();
-    PutPictures(document, picture, made, options);
-    if (kinds) DropPictures(document, KindsOf(document) & ~made & kDroppableKinds);
-    return document.Write() != before;
+Result<bool> ReplacePictures(IconDocument& document, const RgbaImage& picture,
+                             std::optional<IconKinds> kinds, const PictureOptions& options) {
+    const Result<IconKinds> made = CompleteKinds(kinds.value_or(KindsOf(document)));
+    if (!made) return made.error();
+    IconDocument edited = document;
+    if (Result<void> put = PutPictures(edited, picture, *made, options); !put) return put.error();
+    if (kinds) {
+        if (Result<void> dropped = DropPictures(edited, KindsOf(edited) & ~*made & kDroppableKinds);
+            !dropped)
+            return dropped.error();
+    }
+    const bool changed = edited.Write() != document.Write();
+    document = std::move(edited);
+    return changed;
 }
 
 namespace {
@@ -306,12 +367,11 @@ std::size_t ChunksNamed(std::span<const std::uint8_t> block, const char* id) {
 
 }  // namespace
 
-OwnPictures BestPictures(const IconDocument& document) {
+Result<OwnPictures> BestPictures(const IconDocument& document) {
     const std::vector<std::uint8_t> bytes = document.Write();
     Bitmap normal, selected;
     const RenderResult result = RenderIconData(bytes, RenderOptions{}, normal, selected);
-    if (!result.shown || normal.Empty())
-        throw ImageError(kErrorPictureUnreadable, "The icon holds no picture.");
+    if (!result.shown || normal.Empty()) return detail::Unreadable("The icon holds no picture.");
     bool own = false;
     switch (result.selectedSource) {
         case PictureSource::Planar:
@@ -341,16 +401,25 @@ OwnPictures BestPictures(const IconDocument& document) {
     return out;
 }
 
-void DropPictures(IconDocument& document, IconKinds kinds) {
+Result<void> DropPictures(IconDocument& document, IconKinds kinds) {
     if (Has(kinds, IconKind::Classic) || Has(kinds, IconKind::Png))
-        throw ImageError(kErrorEncoding,
-                         "The classic picture and a PNG icon's pictures are the icon's own; they "
-                         "cannot be dropped.");
-    if (document.GetKind() == IconDocument::Kind::PngIcon) return;
-    if (Has(kinds, IconKind::NewIcon)) document.SetNewIconLines({});
+        return Refused(
+            "The classic picture and a PNG icon's pictures are the icon's own; they cannot be "
+            "dropped.");
+    if (document.GetKind() == IconDocument::Kind::PngIcon) return {};
+    IconDocument edited = document;
+    if (Has(kinds, IconKind::NewIcon)) {
+        if (Result<void> lines = edited.SetNewIconLines({}); !lines) return lines;
+    }
     const IconKinds colourKinds = kinds & (unsigned(IconKind::Colour) | unsigned(IconKind::Argb));
-    if (colourKinds && !document.ColourIconBlock().empty())
-        document.SetColourIconBlock(MergedBlock(document.ColourIconBlock(), {}, 0, colourKinds));
+    if (colourKinds && !edited.ColourIconBlock().empty()) {
+        if (Result<void> block = edited.SetColourIconBlock(
+                MergedBlock(edited.ColourIconBlock(), {}, 0, colourKinds));
+            !block)
+            return block;
+    }
+    document = std::move(edited);
+    return {};
 }
 
 }  // namespace bitloom

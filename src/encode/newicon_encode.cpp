@@ -1,5 +1,7 @@
 // NewIcon pictures as tooltype lines: a header, the palette and the pixels, seven bits a
 // character, each line holding whole values only.
+#include "failures.h"
+
 #include <bitloom/encode.h>
 
 namespace bitloom {
@@ -76,20 +78,18 @@ std::vector<std::string> ValueLines(const std::vector<std::uint8_t>& values, int
 
 }  // namespace
 
-std::vector<std::string> EncodeNewIcon(const IndexedImage& picture, int number) {
+Result<std::vector<std::string>> EncodeNewIcon(const IndexedImage& picture, int number) {
     const int colours = int(picture.palette.Count());
     if (picture.width < 1 || picture.height < 1 || picture.width > kMaxNewIconEncodeSide ||
         picture.height > kMaxNewIconEncodeSide) {
-        throw ImageError(kErrorIconLimit,
-                         "A NewIcon picture is at most " + std::to_string(kMaxNewIconEncodeSide) +
-                             " by " + std::to_string(kMaxNewIconEncodeSide) +
-                             " pixels; this one has " + std::to_string(picture.width) + " by " +
-                             std::to_string(picture.height) + ".");
+        return detail::PastLimit(
+            "A NewIcon picture is at most " + std::to_string(kMaxNewIconEncodeSide) + " by " +
+            std::to_string(kMaxNewIconEncodeSide) + " pixels; this one has " +
+            std::to_string(picture.width) + " by " + std::to_string(picture.height) + ".");
     }
     if (colours < 1 || colours > kMaxColourIconColours) {
-        throw ImageError(kErrorIconLimit,
-                         "A NewIcon picture has at most 256 colours; this one has " +
-                             std::to_string(colours) + ".");
+        return detail::PastLimit("A NewIcon picture has at most 256 colours; this one has " +
+                                 std::to_string(colours) + ".");
     }
     const std::string prefix = "IM" + std::to_string(number) + "=";
     std::string header = prefix;

@@ -1,6 +1,8 @@
 // Reading the pictures icons are made from: PNG through libpng, JPEG through libjpeg, TIFF
 // through libtiff, BMP by its own small reader (no Debian library reads it), and icons
 // through Bitloom's own reader.
+#include "failures.h"
+
 #include <bitloom/alpha.h>
 #include <bitloom/encode.h>
 #include <bitloom/limits.h>
@@ -18,16 +20,22 @@
 namespace bitloom {
 namespace {
 
-[[noreturn]] void Unreadable(const std::string& text) {
-    throw ImageError(kErrorPictureUnreadable, text);
+using detail::PastLimit;
+using detail::Unreadable;
+
+Error Unsupported(std::string message) {
+    return {ErrorCode::Unsupported, std::move(message)};
 }
 
-void CheckSize(std::uint64_t width, std::uint64_t height, const char* format) {
-    if (width == 0 || height == 0) Unreadable(std::string(format) + " picture has no pixels.");
+// A picture of no pixels, or of more than a picture may have here.
+std::optional<Error> SizeFault(std::uint64_t width, std::uint64_t height, const char* format) {
+    if (width == 0 || height == 0)
+        return Unreadable(std::string(format) + " picture has no pixels.");
     if (!Bitmap::SizeAllowed(width, height)) {
-        Unreadable(std::string(format) + " picture is too large: " + std::to_string(width) + " x " +
-                   std::to_string(height) + " pixels.");
+        return PastLimit(std::string(format) + " picture is too large: " + std::to_string(width) +
+                         " x " + std::to_string(height) + " pixels.");
     }
+    return std::nullopt;
 }
 
 RgbaImage Sized(std::uint64_t width, std::uint64_t height) {
@@ -42,23 +50,23 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 
 // --- PNG ---
 
-RgbaImage DecodePng(std::span<const std::uint8_t> bytes) {
+Result<RgbaImage> DecodePng(std::span<const std::uint8_t> bytes) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     const auto fail = [&image]() {
         const std::string text =
             std::string("PNG picture cannot be decoded: ") + image.message + ".";
         png_image_free(&image);
-        Unreadable(text);
+        return Unreadable(text);
     };
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) fail();
-    if (image.width == 0 || image.height == 0 || !Bitmap::SizeAllowed(image.width, image.height)) {
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return fail();
+    if (auto fault = SizeFault(image.width, image.height, "PNG")) {
         png_image_free(&image);
-        CheckSize(image.width, image.height, "PNG");
+        return *fault;
     }
     image.format = PNG_FORMAT_RGBA;
     RgbaImage out = Sized(image.width, image.height);
-    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) fail();
+    if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return fail();
     png_image_free(&image);
     return out;
 }
@@ -102,7 +110,7 @@ bool DecodeJpegInto(std::span<const std::uint8_t> bytes, jpeg_decompress_struct&
     return true;
 }
 
-RgbaImage DecodeJpeg(std::span<const std::uint8_t> bytes) {
+Result<RgbaImage> DecodeJpeg(std::span<const std::uint8_t> bytes) {
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
@@ -113,8 +121,9 @@ RgbaImage DecodeJpeg(std::span<const std::uint8_t> bytes) {
     bool tooLarge = false;
     const bool ok = DecodeJpegInto(bytes, info, error, rgb, width, height, tooLarge);
     jpeg_destroy_decompress(&info);
-    if (tooLarge) CheckSize(width, height, "JPEG");
-    if (!ok) Unreadable(std::string("JPEG picture cannot be decoded: ") + error.message + ".");
+    if (tooLarge) return *SizeFault(width, height, "JPEG");
+    if (!ok)
+        return Unreadable(std::string("JPEG picture cannot be decoded: ") + error.message + ".");
     RgbaImage out = Sized(width, height);
     for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
         std::memcpy(&out.rgba[i * 4], &rgb[i * 3], 3);
@@ -162,26 +171,26 @@ int TiffMap(thandle_t, void**, toff_t*) {
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
-RgbaImage DecodeTiff(std::span<const std::uint8_t> bytes) {
+Result<RgbaImage> DecodeTiff(std::span<const std::uint8_t> bytes) {
     // libtiff reports through handlers that print; a library that prints is not ours to have.
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
     TiffMemory memory{bytes};
     TIFF* tiff = TIFFClientOpen("picture", "rm", &memory, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                 TiffSize, TiffMap, TiffUnmap);
-    if (!tiff) Unreadable("TIFF picture cannot be decoded.");
+    if (!tiff) return Unreadable("TIFF picture cannot be decoded.");
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || !Bitmap::SizeAllowed(width, height)) {
+    if (auto fault = SizeFault(width, height, "TIFF")) {
         TIFFClose(tiff);
-        CheckSize(width, height, "TIFF");
+        return *fault;
     }
     std::vector<std::uint32_t> pixels(std::size_t(width) * height);
     const int ok =
         TIFFReadRGBAImageOriented(tiff, width, height, pixels.data(), ORIENTATION_TOPLEFT, 0);
     TIFFClose(tiff);
-    if (!ok) Unreadable("TIFF picture cannot be decoded.");
+    if (!ok) return Unreadable("TIFF picture cannot be decoded.");
     RgbaImage out = Sized(width, height);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const std::uint32_t p = pixels[i];
@@ -217,31 +226,31 @@ std::uint8_t MaskedChannel(std::uint32_t value, std::uint32_t mask) {
     return std::uint8_t(((value & mask) >> shift) * 255 / max);
 }
 
-RgbaImage DecodeBmp(std::span<const std::uint8_t> bytes) {
+Result<RgbaImage> DecodeBmp(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kFileHeader = 14;
-    if (bytes.size() < kFileHeader + 40) Unreadable("BMP picture is cut short.");
+    if (bytes.size() < kFileHeader + 40) return Unreadable("BMP picture is cut short.");
     const std::uint32_t dataOffset = LittleEndian(bytes, 10, 4);
     const std::uint32_t infoSize = LittleEndian(bytes, 14, 4);
     if (infoSize < 40 || kFileHeader + std::uint64_t(infoSize) > bytes.size())
-        Unreadable("BMP picture has a header Bitloom does not know.");
+        return Unsupported("BMP picture has a header Bitloom does not know.");
     const std::int32_t width = std::int32_t(LittleEndian(bytes, 18, 4));
     const std::int32_t rawHeight = std::int32_t(LittleEndian(bytes, 22, 4));
     const unsigned bits = LittleEndian(bytes, 28, 2);
     const unsigned compression = LittleEndian(bytes, 30, 4);
     const bool topDown = rawHeight < 0;
     const std::int64_t height = topDown ? -std::int64_t(rawHeight) : rawHeight;
-    if (width <= 0 || height <= 0) Unreadable("BMP picture has no pixels.");
-    CheckSize(std::uint64_t(width), std::uint64_t(height), "BMP");
+    if (width <= 0 || height <= 0) return Unreadable("BMP picture has no pixels.");
+    if (auto fault = SizeFault(std::uint64_t(width), std::uint64_t(height), "BMP")) return *fault;
     constexpr unsigned kRgb = 0, kBitFields = 3;
     const bool indexed = bits == 1 || bits == 4 || bits == 8;
     if (!(compression == kRgb && (indexed || bits == 24 || bits == 32)) &&
         !(compression == kBitFields && (bits == 16 || bits == 32)))
-        Unreadable("BMP picture is compressed or has " + std::to_string(bits) +
-                   " bits a pixel, which Bitloom does not read.");
+        return Unsupported("BMP picture is compressed or has " + std::to_string(bits) +
+                           " bits a pixel, which Bitloom does not read.");
     // Bit fields follow a 40-byte header, or stand inside a longer one.
     std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
     if (compression == kBitFields) {
-        if (bytes.size() < kFileHeader + 40 + 12) Unreadable("BMP picture is cut short.");
+        if (bytes.size() < kFileHeader + 40 + 12) return Unreadable("BMP picture is cut short.");
         for (int i = 0; i < 3; ++i) masks[i] = LittleEndian(bytes, kFileHeader + 40 + 4 * i, 4);
         if (infoSize >= 56) masks[3] = LittleEndian(bytes, kFileHeader + 52, 4);
     } else if (bits == 32 && infoSize >= 56) {
@@ -252,12 +261,12 @@ RgbaImage DecodeBmp(std::span<const std::uint8_t> bytes) {
         std::uint32_t colours = LittleEndian(bytes, 46, 4);
         if (colours == 0 || colours > (1u << bits)) colours = 1u << bits;
         const std::uint64_t at = kFileHeader + infoSize;
-        if (at + colours * 4ull > bytes.size()) Unreadable("BMP picture is cut short.");
+        if (at + colours * 4ull > bytes.size()) return Unreadable("BMP picture is cut short.");
         palette.assign(bytes.begin() + long(at), bytes.begin() + long(at + colours * 4));
     }
     const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
     if (dataOffset + rowBytes * std::uint64_t(height) > bytes.size())
-        Unreadable("BMP picture is cut short.");
+        return Unreadable("BMP picture is cut short.");
     RgbaImage out = Sized(std::uint64_t(width), std::uint64_t(height));
     bool anyAlpha = false;
     for (std::int64_t y = 0; y < height; ++y) {
@@ -302,7 +311,7 @@ bool IsIcon(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-RgbaImage IconPicture(std::span<const std::uint8_t> iconBytes, bool selected) {
+Result<RgbaImage> IconPicture(std::span<const std::uint8_t> iconBytes, bool selected) {
     Bitmap normal, selectedBitmap;
     RenderOptions options;
     const RenderResult result = RenderIconData(iconBytes, options, normal, selectedBitmap);
@@ -310,7 +319,8 @@ RgbaImage IconPicture(std::span<const std::uint8_t> iconBytes, bool selected) {
     if (!result.shown || bitmap.Empty()) {
         // The reader's first message says why; a picture source shows no boxes.
         const std::string first = result.messages.empty() ? "" : result.messages.front().text;
-        Unreadable("Icon holds no picture" + (first.empty() ? std::string(".") : ": " + first));
+        return Unreadable("Icon holds no picture" +
+                          (first.empty() ? std::string(".") : ": " + first));
     }
     return StraightPicture(bitmap);
 }
@@ -327,27 +337,30 @@ RgbaImage StraightPicture(const Bitmap& bitmap) {
     return out;
 }
 
-RgbaImage DecodePicture(std::span<const std::uint8_t> bytes) {
+Result<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes) {
     if (StartsWith(bytes, {0x89, 'P', 'N', 'G'})) return DecodePng(bytes);
     if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return DecodeJpeg(bytes);
     if (StartsWith(bytes, {'I', 'I', 42, 0}) || StartsWith(bytes, {'M', 'M', 0, 42}))
         return DecodeTiff(bytes);
     if (StartsWith(bytes, {'B', 'M'})) return DecodeBmp(bytes);
     if (IsIcon(bytes)) return IconPicture(bytes);
-    Unreadable("Not a PNG, BMP, TIFF, JPEG or icon file.");
+    return Unsupported("Not a PNG, BMP, TIFF, JPEG or icon file.");
 }
 
-RgbaImage ReadPicture(const std::filesystem::path& path) {
+Result<RgbaImage> ReadPicture(const std::filesystem::path& path) {
     // The icon reader's way of opening a file: read-only, shared, regular files only.
     const auto opened = OpenIconFile(path);
-    if (!opened) Unreadable("Cannot open " + path.string() + ": " + opened.error().message + ".");
+    // A folder or another file that is not regular keeps the code the opening gave it.
+    if (!opened)
+        return Error{opened.error().code,
+                     "Cannot open " + path.string() + ": " + opened.error().message + "."};
     IconSource& source = **opened;
     // A picture file that big is no icon's source; the bound on pixels serves for its bytes.
     if (source.Size() > kMaxPictureBytes)
-        Unreadable(path.string() + " is too large for a picture.");
+        return PastLimit(path.string() + " is too large for a picture.");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.Size()));
     if (source.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
-        Unreadable("Cannot read " + path.string() + ".");
+        return Error{ErrorCode::FileAccess, "Cannot read " + path.string() + "."};
     return DecodePicture(bytes);
 }
 

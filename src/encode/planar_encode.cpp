@@ -1,17 +1,17 @@
 // Classic planar image records.
+#include "failures.h"
 #include "write_bytes.h"
 
 #include <bitloom/encode.h>
 
 namespace bitloom {
 
-std::vector<std::uint8_t> EncodePlanarImage(const std::vector<std::uint8_t>& indices, int width,
-                                            int height, int depth) {
-    if (depth < 1 || depth > 8)
-        throw ImageError(kErrorEncoding, "A classic picture has 1 to 8 planes.");
+Result<std::vector<std::uint8_t>> EncodePlanarImage(const std::vector<std::uint8_t>& indices,
+                                                    int width, int height, int depth) {
+    if (depth < 1 || depth > 8) return detail::Refused("A classic picture has 1 to 8 planes.");
     if (width < 1 || height < 1 || width > kMaxClassicSide || height > kMaxClassicSide) {
-        throw ImageError(kErrorIconLimit, "A classic picture is at most " +
-                                              std::to_string(kMaxClassicSide) + " pixels a side.");
+        return detail::PastLimit("A classic picture is at most " + std::to_string(kMaxClassicSide) +
+                                 " pixels a side.");
     }
     const std::size_t rowBytes = (std::size_t(width) + 15) / 16 * 2;
     std::vector<std::uint8_t> out;

@@ -1,5 +1,7 @@
 // The pictures of PNG icons: the normal picture as one PNG stream, the selected one as a
 // second; the icon document adds the attribute chunk.
+#include "failures.h"
+
 #include <bitloom/encode.h>
 #include <bitloom/limits.h>
 
@@ -35,7 +37,7 @@ bool WritePng(png_structp png, png_infop info, const RgbaImage& image,
     return true;
 }
 
-std::vector<std::uint8_t> PngStream(const RgbaImage& image) {
+Result<std::vector<std::uint8_t>> PngStream(const RgbaImage& image) {
     std::vector<std::uint8_t> out;
     std::vector<png_bytep> rows;
     for (int y = 0; y < image.height; ++y) rows.push_back(const_cast<png_bytep>(image.Pixel(0, y)));
@@ -43,30 +45,35 @@ std::vector<std::uint8_t> PngStream(const RgbaImage& image) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        throw ImageError(kErrorOutOfMemory, "Out of memory writing the PNG icon.");
+        return Error{ErrorCode::OutOfMemory, "Out of memory writing the PNG icon."};
     }
     const bool ok = WritePng(png, info, image, &out, &rows);
     png_destroy_write_struct(&png, &info);
-    if (!ok) throw ImageError(kErrorEncoding, "Writing the PNG icon failed.");
+    if (!ok) return detail::LibraryFailed("Writing the PNG icon failed.");
     return out;
 }
 
 }  // namespace
 
-std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> EncodePngStreams(
+Result<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> EncodePngStreams(
     const RgbaImage& normal, const RgbaImage* selected) {
     if (normal.width < 1 || normal.height < 1 || std::uint32_t(normal.width) > kMaxPngIconSide ||
         std::uint32_t(normal.height) > kMaxPngIconSide) {
-        throw ImageError(kErrorIconLimit,
-                         "A PNG icon is at most " + std::to_string(kMaxPngIconSide) +
-                             " pixels a side; this picture has " + std::to_string(normal.width) +
-                             " by " + std::to_string(normal.height) + ".");
+        return detail::PastLimit("A PNG icon is at most " + std::to_string(kMaxPngIconSide) +
+                                 " pixels a side; this picture has " +
+                                 std::to_string(normal.width) + " by " +
+                                 std::to_string(normal.height) + ".");
     }
     std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> streams;
-    streams.first = PngStream(normal);
+    Result<std::vector<std::uint8_t>> first = PngStream(normal);
+    if (!first) return first.error();
+    streams.first = std::move(first).value();
     // Readers ignore a second picture of another size, so such a picture is not written.
-    if (selected && selected->width == normal.width && selected->height == normal.height)
-        streams.second = PngStream(*selected);
+    if (selected && selected->width == normal.width && selected->height == normal.height) {
+        Result<std::vector<std::uint8_t>> second = PngStream(*selected);
+        if (!second) return second.error();
+        streams.second = std::move(second).value();
+    }
     return streams;
 }
 

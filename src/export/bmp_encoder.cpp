@@ -28,7 +28,7 @@ void PutS32(std::vector<std::uint8_t>& out, std::int32_t value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BmpEncoder::Encode(const Bitmap& bitmap) {
+Result<EncodedFile> BmpEncoder::Encode(const Bitmap& bitmap) {
     const std::uint64_t width = static_cast<std::uint64_t>(bitmap.Width());
     const std::uint64_t height = static_cast<std::uint64_t>(bitmap.Height());
     // Each row of 3-byte pixels is padded with zeros to a multiple of 4 bytes.
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> BmpEncoder::Encode(const Bitmap& bitmap) {
     const std::uint64_t rowSize = 3 * width + padding;
     const std::uint64_t fileSize = kPixelDataOffset + height * rowSize;
     if (fileSize > std::numeric_limits<std::uint32_t>::max()) {
-        throw ImageError(kErrorEncoding, "The picture is too large for a BMP file.");
+        return Error{ErrorCode::TooLarge, "The picture is too large for a BMP file."};
     }
 
     std::vector<std::uint8_t> out;

@@ -3,6 +3,7 @@
 #include <bitloom/scale.h>
 
 #include <new>
+#include <optional>
 #include <string>
 
 #include "encoder_support.h"
@@ -26,14 +27,13 @@ bool AppendBytes(std::vector<std::uint8_t>& out, const void* data, std::size_t s
 
 }  // namespace detail
 
-void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName) {
-    if (bitmap.Empty()) {
-        // A picture of 0 rows may still have a width (and the other way round): say its size.
-        throw ImageError(kErrorEmptyPicture,
-                         "The picture is empty (" + std::to_string(bitmap.Width()) + " by " +
-                             std::to_string(bitmap.Height()) +
-                             " pixels): there is nothing to save as " + formatName + ".");
-    }
+Result<void> CheckHasPixels(const Bitmap& bitmap, const char* formatName) {
+    if (!bitmap.Empty()) return {};
+    // A picture of 0 rows may still have a width (and the other way round): say its size.
+    return Error{ErrorCode::Refused, "The picture is empty (" + std::to_string(bitmap.Width()) +
+                                         " by " + std::to_string(bitmap.Height()) +
+                                         " pixels): there is nothing to save as " + formatName +
+                                         "."};
 }
 
 namespace {
@@ -41,33 +41,34 @@ namespace {
 // The whole file is made before anything on disk is touched, so a picture that cannot be
 // encoded leaves an existing file as it was.
 template <typename MakeFile>
-void MakeAndWrite(const std::filesystem::path& path, const files::AtomicWriteOptions& options,
-                  MakeFile makeFile) {
-    std::vector<std::uint8_t> bytes;
+Result<void> MakeAndWrite(const std::filesystem::path& path,
+                          const files::AtomicWriteOptions& options, MakeFile makeFile) {
+    std::optional<Result<EncodedFile>> made;
     try {
-        bytes = makeFile();
+        made.emplace(makeFile());
     } catch (const std::bad_alloc&) {
-        throw ImageError(kErrorOutOfMemory, "Out of memory encoding the picture.");
+        return Error{ErrorCode::OutOfMemory, "Out of memory encoding the picture."};
     }
-    WriteFileAtomically(path, bytes, options);
+    if (!*made) return made->error();
+    return files::WriteAtomically(path, made->value(), options);
 }
 
 }  // namespace
 
-void Encoder::EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
-                           const files::AtomicWriteOptions& options) {
-    MakeAndWrite(path, options, [&] { return Encode(bitmap); });
+Result<void> Encoder::EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
+                                   const files::AtomicWriteOptions& options) {
+    return MakeAndWrite(path, options, [&] { return Encode(bitmap); });
 }
 
-void Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap,
-                                   int factor, const files::AtomicWriteOptions& options) {
-    MakeAndWrite(path, options, [&] { return EncodeEnlarged(bitmap, factor); });
+Result<void> Encoder::EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap,
+                                           int factor, const files::AtomicWriteOptions& options) {
+    return MakeAndWrite(path, options, [&] { return EncodeEnlarged(bitmap, factor); });
 }
 
-std::vector<std::uint8_t> Encoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
+Result<EncodedFile> Encoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
     if (factor == 1) return Encode(bitmap);
     Bitmap enlarged;
-    EnlargeNearest(bitmap, factor, enlarged);
+    if (Result<void> made = EnlargeNearest(bitmap, factor, enlarged); !made) return made.error();
     return Encode(enlarged);
 }
 

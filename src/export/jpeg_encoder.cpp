@@ -113,8 +113,9 @@ private:
 
 }  // namespace
 
-std::vector<std::uint8_t> JpegEncoder::Encode(const Bitmap& bitmap) {
-    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Jpeg).name);
+Result<EncodedFile> JpegEncoder::Encode(const Bitmap& bitmap) {
+    if (Result<void> has = CheckHasPixels(bitmap, FileTypeForFormat(ImageFormat::Jpeg).name); !has)
+        return has.error();
 
     std::vector<std::uint8_t> bytes;
     JpegErrors errors{};
@@ -133,7 +134,9 @@ std::vector<std::uint8_t> JpegEncoder::Encode(const Bitmap& bitmap) {
     const JpegCompressor release(cinfo);
 
     if (!CompressPicture(cinfo, errors, destination, bitmap)) {
-        throw ImageError(kErrorEncoding, errors.message);
+        if (errors.manager.msg_code == JERR_OUT_OF_MEMORY)
+            return Error{ErrorCode::OutOfMemory, errors.message};
+        return Error{ErrorCode::LibraryFailed, errors.message};
     }
     return bytes;
 }

@@ -3,22 +3,20 @@
 // their libraries, and starts without loading them.
 #include <bitloom/export.h>
 
-#include <stdexcept>
-
 namespace bitloom {
 
-std::unique_ptr<Encoder> MakeEncoder(ImageFormat format) {
+Result<std::unique_ptr<Encoder>> MakeEncoder(ImageFormat format) {
     switch (format) {
         case ImageFormat::Bmp:
-            return std::make_unique<BmpEncoder>();
+            return std::unique_ptr<Encoder>(std::make_unique<BmpEncoder>());
         case ImageFormat::Jpeg:
-            return std::make_unique<JpegEncoder>();
+            return std::unique_ptr<Encoder>(std::make_unique<JpegEncoder>());
         case ImageFormat::Png:
-            return std::make_unique<PngEncoder>();
+            return std::unique_ptr<Encoder>(std::make_unique<PngEncoder>());
         case ImageFormat::Tiff:
-            return std::make_unique<TiffEncoder>();
+            return std::unique_ptr<Encoder>(std::make_unique<TiffEncoder>());
     }
-    throw std::invalid_argument("unknown image format");
+    return Error{ErrorCode::Refused, "unknown image format"};
 }
 
 }  // namespace bitloom

@@ -21,6 +21,7 @@ namespace {
 struct PngOutput {
     std::vector<std::uint8_t>* bytes;
     char message[256];
+    bool outOfMemory = false;  // the file's bytes could not be kept
 };
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
@@ -36,6 +37,7 @@ void OnPngWarning(png_structp, png_const_charp) {
 void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
     auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
     if (!detail::AppendBytes(*output->bytes, data, length)) {
+        output->outOfMemory = true;
         png_error(png, "Out of memory writing the PNG data");
     }
 }
@@ -274,21 +276,26 @@ private:
     png_infop info_;
 };
 
+Error NoMemoryToStart() {
+    return {ErrorCode::OutOfMemory, "Out of memory starting the PNG writer."};
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> PngEncoder::Encode(const Bitmap& bitmap) {
+Result<EncodedFile> PngEncoder::Encode(const Bitmap& bitmap) {
     return EncodeAtScale(bitmap, 1);
 }
 
-std::vector<std::uint8_t> PngEncoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
-    RequireEnlargementAllowed(bitmap, factor);
+Result<EncodedFile> PngEncoder::EncodeEnlarged(const Bitmap& bitmap, int factor) {
+    if (Result<void> allowed = CheckEnlargement(bitmap, factor); !allowed) return allowed.error();
     return EncodeAtScale(bitmap, factor);
 }
 
 // The enlarged picture has the colours of the picture itself, and its rows repeat those of the
 // picture, each `factor` times.
-std::vector<std::uint8_t> PngEncoder::EncodeAtScale(const Bitmap& bitmap, int factor) {
-    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Png).name);
+Result<EncodedFile> PngEncoder::EncodeAtScale(const Bitmap& bitmap, int factor) {
+    if (Result<void> has = CheckHasPixels(bitmap, FileTypeForFormat(ImageFormat::Png).name); !has)
+        return has.error();
 
     const bool withAlpha = options_.alpha == PngAlpha::Keep && bitmap.HasAlpha();
     PngPlan plan;
@@ -311,19 +318,17 @@ std::vector<std::uint8_t> PngEncoder::EncodeAtScale(const Bitmap& bitmap, int fa
     const PngPicture picture{bitmap, factor, withAlpha, plan, survey.table, rowBuffer.data()};
 
     std::vector<std::uint8_t> bytes;
-    PngOutput output{&bytes, {}};
+    PngOutput output{&bytes, {}, false};
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, OnPngError, OnPngWarning);
-    if (png == nullptr) {
-        throw ImageError(kErrorOutOfMemory, "Out of memory starting the PNG writer.");
-    }
+    if (png == nullptr) return NoMemoryToStart();
     png_infop info = png_create_info_struct(png);
     const PngWriteStructs release(png, info);
-    if (info == nullptr) {
-        throw ImageError(kErrorOutOfMemory, "Out of memory starting the PNG writer.");
-    }
+    if (info == nullptr) return NoMemoryToStart();
 
-    if (!WritePng(png, info, output, picture)) throw ImageError(kErrorEncoding, output.message);
+    if (!WritePng(png, info, output, picture))
+        return Error{output.outOfMemory ? ErrorCode::OutOfMemory : ErrorCode::LibraryFailed,
+                     output.message};
     return bytes;
 }
 

@@ -94,7 +94,7 @@ int OnTiffMap(thandle_t, void**, toff_t*) {
 
 void OnTiffUnmap(thandle_t, void*, toff_t) {}
 
-// libtiff's messages: errors are kept for the text of the raised error, warnings dropped.
+// libtiff's messages: errors are kept for the text of the failure, warnings dropped.
 // Returning 1 stops libtiff from passing them on to its global handlers.
 int OnTiffError(TIFF*, void* userData, const char*, const char* format, va_list arguments) {
     auto* message = static_cast<std::string*>(userData);
@@ -146,8 +146,9 @@ private:
     TIFFOpenOptions* options_;
 };
 
-[[noreturn]] void RaiseTiffError(const std::string& libraryMessage, const char* fallback) {
-    throw ImageError(kErrorEncoding, libraryMessage.empty() ? fallback : libraryMessage);
+// libtiff's own text when it gave one.
+Error TiffError(const std::string& libraryMessage, const char* fallback) {
+    return {ErrorCode::LibraryFailed, libraryMessage.empty() ? fallback : libraryMessage};
 }
 
 // The ten fields of the file, in the order they are set. No RowsPerStrip: the whole
@@ -168,17 +169,17 @@ bool SetTiffFields(TIFF* tiff, const Bitmap& bitmap) {
 
 }  // namespace
 
-std::vector<std::uint8_t> TiffEncoder::Encode(const Bitmap& bitmap) {
-    RefuseEmptyPicture(bitmap, FileTypeForFormat(ImageFormat::Tiff).name);
+Result<EncodedFile> TiffEncoder::Encode(const Bitmap& bitmap) {
+    if (Result<void> has = CheckHasPixels(bitmap, FileTypeForFormat(ImageFormat::Tiff).name); !has)
+        return has.error();
 
     std::vector<std::uint8_t> bytes;
     TiffMemoryFile file{&bytes};
     std::string libraryMessage;
 
     const TiffOptions options;
-    if (options.get() == nullptr) {
-        throw ImageError(kErrorOutOfMemory, "Out of memory starting the TIFF writer.");
-    }
+    if (options.get() == nullptr)
+        return Error{ErrorCode::OutOfMemory, "Out of memory starting the TIFF writer."};
     // Handlers of this one file: libtiff's messages are shown nowhere.
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnTiffError, &libraryMessage);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnTiffWarning, nullptr);
@@ -187,11 +188,10 @@ std::vector<std::uint8_t> TiffEncoder::Encode(const Bitmap& bitmap) {
     TiffHandle tiff(TIFFClientOpenExt("picture", "wl", &file, OnTiffRead, OnTiffWrite, OnTiffSeek,
                                       OnTiffClose, OnTiffSize, OnTiffMap, OnTiffUnmap,
                                       options.get()));
-    if (tiff.get() == nullptr) RaiseTiffError(libraryMessage, "The TIFF writer could not start.");
+    if (tiff.get() == nullptr) return TiffError(libraryMessage, "The TIFF writer could not start.");
 
-    if (!SetTiffFields(tiff.get(), bitmap)) {
-        RaiseTiffError(libraryMessage, "The TIFF fields could not be set.");
-    }
+    if (!SetTiffFields(tiff.get(), bitmap))
+        return TiffError(libraryMessage, "The TIFF fields could not be set.");
 
     // Each row as red, green, blue triplets; PackBits codes every row on its own.
     std::vector<std::uint8_t> row(std::size_t(bitmap.Width()) * 3);
@@ -202,14 +202,12 @@ std::vector<std::uint8_t> TiffEncoder::Encode(const Bitmap& bitmap) {
             row[x + 1] = pixel[1];
             row[x + 2] = pixel[0];
         }
-        if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
-            RaiseTiffError(libraryMessage, "A row of the TIFF file could not be written.");
-        }
+        if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<std::uint32_t>(y), 0) < 0)
+            return TiffError(libraryMessage, "A row of the TIFF file could not be written.");
     }
     // Writes the strip and the directory.
-    if (TIFFFlush(tiff.get()) != 1) {
-        RaiseTiffError(libraryMessage, "The TIFF file could not be completed.");
-    }
+    if (TIFFFlush(tiff.get()) != 1)
+        return TiffError(libraryMessage, "The TIFF file could not be completed.");
     // Nothing is left to write after the flush; the bytes are complete once it is closed.
     tiff.Close();
     return bytes;

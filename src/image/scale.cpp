@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 namespace bitloom {
@@ -11,8 +10,8 @@ namespace {
 
 // Enlarges without checking the factor against the user-facing range; a factor below 1 and
 // the bitmap's own size limit are still refused.
-void Enlarge(const Bitmap& in, int factor, Bitmap& out) {
-    RequireEnlargementAllowed(in, factor);
+Result<void> Enlarge(const Bitmap& in, int factor, Bitmap& out) {
+    if (Result<void> allowed = CheckEnlargement(in, factor); !allowed) return allowed;
     out.Create(in.Width() * factor, in.Height() * factor, in.HasAlpha());
     for (int y = 0; y < in.Height(); ++y) {
         const std::uint8_t* source = in.Line(y);
@@ -25,6 +24,7 @@ void Enlarge(const Bitmap& in, int factor, Bitmap& out) {
         for (int k = 1; k < factor; ++k)
             std::memcpy(out.Line(y * factor + k), first, out.BytesPerLine());
     }
+    return {};
 }
 
 // One source pixel's share in one new pixel along an axis.
@@ -91,24 +91,24 @@ void Reduce(const Bitmap& in, int width, int height, Bitmap& out) {
 
 }  // namespace
 
-void RequireEnlargementAllowed(const Bitmap& in, int factor) {
-    if (factor < 1) throw std::invalid_argument("enlargement factor must be at least 1");
+Result<void> CheckEnlargement(const Bitmap& in, int factor) {
+    if (factor < 1) return Error{ErrorCode::Refused, "enlargement factor must be at least 1"};
     const std::uint64_t width = std::uint64_t(in.Width()) * std::uint64_t(factor);
     const std::uint64_t height = std::uint64_t(in.Height()) * std::uint64_t(factor);
-    if (!Bitmap::SizeAllowed(width, height)) {
-        throw ImageError(kErrorOutOfMemory, "Out of memory creating bitmap.");
-    }
+    // The bitmap's own words for a picture it will not make.
+    if (!Bitmap::SizeAllowed(width, height))
+        return Error{ErrorCode::TooLarge, "Out of memory creating bitmap."};
+    return {};
 }
 
-void EnlargeNearest(const Bitmap& in, int factor, Bitmap& out) {
-    Enlarge(in, factor, out);
+Result<void> EnlargeNearest(const Bitmap& in, int factor, Bitmap& out) {
+    return Enlarge(in, factor, out);
 }
 
-void ScaleNearest(const Bitmap& in, int factor, Bitmap& out) {
-    if (factor < kMinScaleFactor || factor > kMaxScaleFactor) {
-        throw std::invalid_argument("scale factor must be 1 to 16");
-    }
-    Enlarge(in, factor, out);
+Result<void> ScaleNearest(const Bitmap& in, int factor, Bitmap& out) {
+    if (factor < kMinScaleFactor || factor > kMaxScaleFactor)
+        return Error{ErrorCode::Refused, "scale factor must be 1 to 16"};
+    return Enlarge(in, factor, out);
 }
 
 FitSize FitIntoBox(int width, int height, int box) {
@@ -126,16 +126,16 @@ FitSize FitIntoBox(int width, int height, int box) {
     return {proportional(width, height), box, 0};
 }
 
-void ScaleToFit(const Bitmap& in, int box, Bitmap& out) {
-    if (box < 1) throw std::invalid_argument("box size must be at least 1");
+Result<void> ScaleToFit(const Bitmap& in, int box, Bitmap& out) {
+    if (box < 1) return Error{ErrorCode::Refused, "box size must be at least 1"};
     const FitSize size = FitIntoBox(in.Width(), in.Height(), box);
+    if (size.factor > 0) return Enlarge(in, size.factor, out);
     if (size.width == 0) {
         out.Create(0, 0, in.HasAlpha());
-    } else if (size.factor > 0) {
-        Enlarge(in, size.factor, out);
     } else {
         Reduce(in, size.width, size.height, out);
     }
+    return {};
 }
 
 }  // namespace bitloom

@@ -266,14 +266,17 @@ void ViewController::OpenIcon() {
 
 void ViewController::Save(Picture picture) {
     const SaveRequest request = ViewerSession::SaveRequestFor(picture);
+    std::string failure;
     try {
-        SaveImage(face_.SaveDialogs(), request.title, request.defaultName,
-                  session_.PictureBitmap(picture));
+        const Result<void> saved = SaveImage(face_.SaveDialogs(), request.title,
+                                             request.defaultName, session_.PictureBitmap(picture));
+        if (!saved) failure = saved.error().message;
     } catch (const std::exception& error) {
-        // The writers' ImageError; anything else unexpected is said the same way rather than
-        // leaving the window's event loop.
-        face_.ShowBox(SaveFailureMessage(error), kErrorCaption, MessageKind::Warning);
+        // Running out of memory is said the same way rather than leaving the window's event
+        // loop.
+        failure = error.what();
     }
+    if (!failure.empty()) face_.ShowBox(failure, kErrorCaption, MessageKind::Warning);
 }
 
 bool ViewController::SetRendering(const Rendering& rendering) {

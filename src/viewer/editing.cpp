@@ -18,17 +18,64 @@ std::vector<std::string> ShownTexts(const std::vector<std::string>& lines) {
     return shown;
 }
 
-std::string HeldText(const std::string& text) {
+// A text as the icon holds it; refused when the icon's characters cannot write it.
+Result<std::string> HeldText(const std::string& text) {
     auto held = IconText(text);
-    if (!held) throw IconDocumentError(Filled(Text(ViewerText::NotIconText), {text}));
+    if (!held) return Error{ErrorCode::Refused, Filled(Text(ViewerText::NotIconText), {text})};
     return std::move(*held);
 }
 
-std::vector<std::string> HeldTexts(const std::vector<std::string>& texts) {
+Result<std::vector<std::string>> HeldTexts(const std::vector<std::string>& texts) {
     std::vector<std::string> held;
     held.reserve(texts.size());
-    for (const auto& text : texts) held.push_back(HeldText(text));
+    for (const auto& text : texts) {
+        Result<std::string> one = HeldText(text);
+        if (!one) return one.error();
+        held.push_back(std::move(one).value());
+    }
     return held;
+}
+
+// The edits of the Information dialog, each made on `edited` unless an earlier one was
+// refused.
+Result<void> EditInformation(IconDocument& edited, const IconInformation& shown,
+                             const IconInformation& wanted) {
+    if (wanted.type != shown.type) {
+        if (wanted.type < std::uint8_t(IconType::Disk) ||
+            wanted.type > std::uint8_t(IconType::AppIcon))
+            return Error{ErrorCode::Refused,
+                         Filled(Text(ViewerText::UnknownType), {std::to_string(wanted.type)})};
+        edited.SetType(IconType(wanted.type));
+    }
+    if (wanted.defaultTool != shown.defaultTool) {
+        std::optional<std::string> tool;  // nothing removes it
+        if (!wanted.defaultTool.empty()) {
+            Result<std::string> held = HeldText(wanted.defaultTool);
+            if (!held) return held.error();
+            tool = std::move(held).value();
+        }
+        if (auto set = edited.SetDefaultTool(tool); !set) return set.error();
+    }
+    if (wanted.stack != shown.stack) edited.SetStackSize(wanted.stack);
+    if (shown.keepPosition && !wanted.keepPosition) edited.SetPosition(std::nullopt);
+    if (wanted.toolTypes != shown.toolTypes) {
+        const Result<std::vector<std::string>> held = HeldTexts(wanted.toolTypes);
+        if (!held) return held.error();
+        if (auto toolTypes = edited.ReplaceUserToolTypes(*held); !toolTypes)
+            return toolTypes.error();
+    }
+    // The drawer's fields are the dialog's only while the type keeps its drawer; a type
+    // changed to one with a drawer starts with the window Workbench gives a new drawer.
+    if (wanted.drawer && shown.drawer && edited.GetDrawerWindow()) {
+        if (*wanted.drawer != *shown.drawer) {
+            if (auto window = edited.SetDrawerWindow(*wanted.drawer); !window)
+                return window.error();
+        }
+        if (wanted.view && wanted.view != shown.view) {
+            if (auto view = edited.SetView(*wanted.view); !view) return view.error();
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -45,35 +92,13 @@ IconInformation InformationOf(const IconDocument& document) {
     return info;
 }
 
-void ApplyInformation(IconDocument& document, const IconInformation& shown,
-                      const IconInformation& wanted) {
+Result<void> ApplyInformation(IconDocument& document, const IconInformation& shown,
+                              const IconInformation& wanted) {
     // All on a copy, so that a change the icon refuses leaves none of the others made.
     IconDocument edited = document;
-    if (wanted.type != shown.type) {
-        if (wanted.type < std::uint8_t(IconType::Disk) ||
-            wanted.type > std::uint8_t(IconType::AppIcon))
-            throw IconDocumentError(
-                Filled(Text(ViewerText::UnknownType), {std::to_string(wanted.type)}));
-        edited.SetType(IconType(wanted.type));
-    }
-    if (wanted.defaultTool != shown.defaultTool) {
-        if (wanted.defaultTool.empty()) {
-            edited.SetDefaultTool(std::nullopt);
-        } else {
-            edited.SetDefaultTool(HeldText(wanted.defaultTool));
-        }
-    }
-    if (wanted.stack != shown.stack) edited.SetStackSize(wanted.stack);
-    if (shown.keepPosition && !wanted.keepPosition) edited.SetPosition(std::nullopt);
-    if (wanted.toolTypes != shown.toolTypes)
-        edited.ReplaceUserToolTypes(HeldTexts(wanted.toolTypes));
-    // The drawer's fields are the dialog's only while the type keeps its drawer; a type
-    // changed to one with a drawer starts with the window Workbench gives a new drawer.
-    if (wanted.drawer && shown.drawer && edited.GetDrawerWindow()) {
-        if (*wanted.drawer != *shown.drawer) edited.SetDrawerWindow(*wanted.drawer);
-        if (wanted.view && wanted.view != shown.view) edited.SetView(*wanted.view);
-    }
+    if (Result<void> edits = EditInformation(edited, shown, wanted); !edits) return edits;
     document = std::move(edited);
+    return {};
 }
 
 std::string TypeChoiceText(std::uint8_t type) {
@@ -120,9 +145,9 @@ EditHistory::EditHistory(IconDocument opened) {
     states_.push_back(std::move(opened));
 }
 
-bool EditHistory::Change(const std::function<void(IconDocument&)>& change) {
+Result<bool> EditHistory::Change(const std::function<Result<void>(IconDocument&)>& change) {
     IconDocument edited = Document();
-    change(edited);
+    if (const Result<void> made = change(edited); !made) return made.error();
     if (edited.Write() == Document().Write()) return false;
     states_.erase(states_.begin() + std::ptrdiff_t(at_ + 1), states_.end());
     if (saved_ && *saved_ > at_) saved_.reset();

@@ -137,9 +137,9 @@ std::optional<fs::path> FindHelpDocument(const fs::path& programFolder,
     return std::nullopt;
 }
 
-std::string SaveFailureText(const FileWriteError& error) {
+std::string SaveFailureText(const fs::path& path, const std::error_code& cause) {
     return Filled(Text(ViewerText::SaveFailed),
-                  {files::TextFromPath(error.Path()), files::SystemErrorText(error.Cause())});
+                  {files::TextFromPath(path), files::SystemErrorText(cause)});
 }
 
 }  // namespace bitloom

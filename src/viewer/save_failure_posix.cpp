@@ -1,10 +1,10 @@
-#include <bitloom/viewer_controller.h>
+#include "save_failure.h"
 
 namespace bitloom {
 
 // The writers' own text, which names the file and the system's reason.
-std::string SaveFailureMessage(const std::exception& error) {
-    return error.what();
+files::AtomicWriteOptions SaveWriteOptions() {
+    return {};
 }
 
 }  // namespace bitloom

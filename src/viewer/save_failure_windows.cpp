@@ -1,14 +1,14 @@
-#include <bitloom/viewer_controller.h>
+#include "save_failure.h"
 
 #include <bitloom/viewer_files.h>
 
 namespace bitloom {
 
 // A file that could not be written is said as "Saving", with the cause in Windows' words.
-std::string SaveFailureMessage(const std::exception& error) {
-    if (const auto* writeError = dynamic_cast<const FileWriteError*>(&error))
-        return SaveFailureText(*writeError);
-    return error.what();
+files::AtomicWriteOptions SaveWriteOptions() {
+    files::AtomicWriteOptions options;
+    options.failureText = SaveFailureText;
+    return options;
 }
 
 }  // namespace bitloom

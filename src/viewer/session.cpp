@@ -51,11 +51,10 @@ void ViewerSession::Load(const fs::path& path, Boxes boxes) {
         return;
     }
     shownBytes_ = std::move(*bytes);
-    try {
-        history_.emplace(IconDocument::Read(shownBytes_));
-    } catch (const IconDocumentError&) {
-        // Shown as far as it can be, and not edited: the details say what is wrong.
-    }
+    // An icon that is no document is shown as far as it can be, and not edited: the details
+    // say what is wrong.
+    if (Result<IconDocument> document = IconDocument::Read(shownBytes_))
+        history_.emplace(std::move(document).value());
     Show(nullptr, &shownBytes_, boxes);
 }
 
@@ -264,16 +263,14 @@ IconInformation ViewerSession::Information() const {
 
 bool ViewerSession::ApplyInformation(const IconInformation& shown, const IconInformation& wanted) {
     if (!history_) return false;
-    bool changed = false;
-    try {
-        changed = history_->Change(
-            [&](IconDocument& document) { bitloom::ApplyInformation(document, shown, wanted); });
-    } catch (const IconDocumentError& error) {
-        view_.ShowBox(error.what(), kErrorCaption, MessageKind::Warning);
+    const Result<bool> changed = history_->Change(
+        [&](IconDocument& document) { return bitloom::ApplyInformation(document, shown, wanted); });
+    if (!changed) {
+        view_.ShowBox(changed.error().message, kErrorCaption, MessageKind::Warning);
         return false;
     }
-    if (changed) ShowDocument();
-    return changed;
+    if (*changed) ShowDocument();
+    return *changed;
 }
 
 namespace {
@@ -283,19 +280,22 @@ bool SameSize(const RgbaImage& a, const RgbaImage& b) {
 }
 
 // One picture of the document made anew from `image`, the other as the icon shows it.
-void PutPicture(IconDocument& document, Picture picture, const RgbaImage& image,
-                const std::optional<IconKinds>& kinds, PictureOptions options) {
-    OwnPictures own = BestPictures(document);
+Result<void> PutPicture(IconDocument& document, Picture picture, const RgbaImage& image,
+                        const std::optional<IconKinds>& kinds, PictureOptions options) {
+    Result<OwnPictures> best = BestPictures(document);
+    if (!best) return best.error();
+    OwnPictures& own = best.value();
     if (picture == Picture::Selected) {
         if (!SameSize(image, own.normal)) {
-            throw IconDocumentError(
-                Filled(Text(ViewerText::SelectedSizeDiffers),
-                       {std::to_string(own.normal.width), std::to_string(own.normal.height)}));
+            return Error{ErrorCode::Refused, Filled(Text(ViewerText::SelectedSizeDiffers),
+                                                    {std::to_string(own.normal.width),
+                                                     std::to_string(own.normal.height)})};
         }
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = image;
-        ReplacePictures(document, own.normal, kinds, options);
-        return;
+        if (auto replaced = ReplacePictures(document, own.normal, kinds, options); !replaced)
+            return replaced.error();
+        return {};
     }
     // The icon's own selected picture stays while it fits the new one; else there is none,
     // and readers draw the selected state themselves.
@@ -303,7 +303,9 @@ void PutPicture(IconDocument& document, Picture picture, const RgbaImage& image,
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = std::move(*own.selected);
     }
-    ReplacePictures(document, image, kinds, options);
+    if (auto replaced = ReplacePictures(document, image, kinds, options); !replaced)
+        return replaced.error();
+    return {};
 }
 
 }  // namespace
@@ -317,22 +319,21 @@ bool ViewerSession::ReplacePicture(Picture picture, const fs::path& pictureFile)
         options.palette = NamedPalette(rendering_.palette);
     }
     options.dither = pictureChoices_.dither;
-    bool changed = false;
-    try {
-        const RgbaImage image = ReadPicture(pictureFile);
-        changed = history_->Change([&](IconDocument& document) {
-            PutPicture(document, picture, image, pictureChoices_.kinds, options);
-        });
-    } catch (const std::runtime_error& error) {  // ImageError or IconDocumentError
-        const std::string why = error.what();
+    const auto failed = [&](const std::string& why) {
         ReportFailure(pictureFile, why);
         view_.SessionChanged();
         view_.ShowBox(Filled(Text(ViewerText::PictureFailed), {DisplayName(pictureFile), why}),
                       kErrorCaption, MessageKind::Warning);
         return false;
-    }
-    if (changed) ShowDocument();
-    return changed;
+    };
+    const Result<RgbaImage> image = ReadPicture(pictureFile);
+    if (!image) return failed(image.error().message);
+    const Result<bool> changed = history_->Change([&](IconDocument& document) {
+        return PutPicture(document, picture, *image, pictureChoices_.kinds, options);
+    });
+    if (!changed) return failed(changed.error().message);
+    if (*changed) ShowDocument();
+    return *changed;
 }
 
 void ViewerSession::SetPictureChoices(const PictureChoices& choices) {
@@ -341,7 +342,11 @@ void ViewerSession::SetPictureChoices(const PictureChoices& choices) {
 }
 
 IconKinds ViewerSession::PictureKinds() const {
-    if (pictureChoices_.kinds) return CompleteKinds(*pictureChoices_.kinds);
+    if (pictureChoices_.kinds) {
+        // The menu's switches leave no set the encoders refuse; one would show as chosen.
+        const Result<IconKinds> kinds = CompleteKinds(*pictureChoices_.kinds);
+        return kinds ? *kinds : *pictureChoices_.kinds;
+    }
     return history_ ? KindsOf(history_->Document()) : kDefaultKinds;
 }
 
@@ -359,8 +364,10 @@ bool ViewerSession::Redo() {
 
 bool ViewerSession::Write(const fs::path& path) {
     const std::vector<std::uint8_t> bytes = history_->Document().Write();
-    if (const std::error_code error = files::WriteAtomically(path, bytes)) {
-        const std::string why = error.message();
+    files::AtomicWriteOptions options;
+    options.failureText = files::CauseText;  // said in the session's own sentences
+    if (const Result<void> written = files::WriteAtomically(path, bytes, options); !written) {
+        const std::string& why = written.error().message;
         ReportFailure(path, Filled(Text(ViewerText::NotSaved), {why}));
         view_.SessionChanged();
         view_.ShowBox(Filled(Text(ViewerText::SaveIconFailed), {DisplayName(path), why}),

@@ -198,15 +198,16 @@ void CopyToClipboard(HWND owner, const Bitmap& bitmap) {
 
     HGLOBAL png = nullptr;
     try {
-        const std::vector<std::uint8_t> file =
+        // Without the PNG form the DIB alone still carries the picture.
+        const Result<EncodedFile> file =
             PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).Encode(bitmap);
-        png = GlobalAlloc(GMEM_MOVEABLE, file.size());
+        if (file) png = GlobalAlloc(GMEM_MOVEABLE, file->size());
         if (png != nullptr) {
-            std::memcpy(GlobalLock(png), file.data(), file.size());
+            std::memcpy(GlobalLock(png), file->data(), file->size());
             GlobalUnlock(png);
         }
     } catch (const std::exception&) {
-        // The DIB alone still carries the picture.
+        // Nor when memory runs out.
     }
 
     if (!OpenClipboard(owner)) {

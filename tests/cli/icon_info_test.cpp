@@ -233,8 +233,8 @@ TEST(InspectIcon, APngIconIsDescribedByItsImages) {
     picture.Create(3, 2);
     Bitmap selected;
     selected.Create(4, 5);
-    Bytes bytes = PngEncoder().Encode(picture);
-    const Bytes second = PngEncoder().Encode(selected);
+    Bytes bytes = PngEncoder().Encode(picture).value();
+    const Bytes second = PngEncoder().Encode(selected).value();
     bytes.insert(bytes.end(), second.begin(), second.end());
     const IconInfo info = InspectIcon(bytes);
     EXPECT_FALSE(info.diskObject);

@@ -2,6 +2,7 @@
 // the built program on real icons, each result read back with bitloom-convert --info and
 // Bitloom's reader.
 #include "icon_tool_fixture.h"
+#include "result_checks.h"
 
 #include <bitloom/alpha.h>
 #include <bitloom/encode.h>
@@ -11,6 +12,8 @@
 
 namespace bitloom {
 namespace {
+
+using testing::Must;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -36,7 +39,7 @@ void SavePng(const RgbaImage& picture, const fs::path& path) {
             const std::uint8_t* p = picture.Pixel(x, y);
             StoreOverWhite(bitmap.Line(y) + 4 * x, p[0], p[1], p[2], p[3]);
         }
-    PngEncoder(PngAlpha::Keep).EncodeToFile(path, bitmap);
+    ASSERT_TRUE(PngEncoder(PngAlpha::Keep).EncodeToFile(path, bitmap));
 }
 
 Bytes FileBytes(const fs::path& path) {
@@ -90,8 +93,8 @@ TEST_F(IconPicturesTest, CreateAToolIconForEveryWorkbench) {
     EXPECT_EQ(info["colour_icon"]["argb"].size(), 2u);
     // The best picture is the drawing itself; the selected one its glow.
     const Bytes icon = FileBytes(dir_ / "Tool.info");
-    EXPECT_EQ(Differences(IconPicture(icon), Drawing()), 0);
-    EXPECT_EQ(Differences(IconPicture(icon, true), GlowPicture(Drawing(), kGlowColour)), 0);
+    EXPECT_EQ(Differences(Must(IconPicture(icon)), Drawing()), 0);
+    EXPECT_EQ(Differences(Must(IconPicture(icon, true)), GlowPicture(Drawing(), kGlowColour)), 0);
 }
 
 // The default kinds: a classic picture with an OS 3.5 colour picture; a PNG icon on its own.
@@ -123,7 +126,7 @@ TEST_F(IconPicturesTest, CreateDefaultsAndPngIcons) {
     info = Info("Png.info");
     EXPECT_EQ(info["unselected"]["source"], "png");
     EXPECT_EQ(info["icon_type"], "drawer");
-    EXPECT_EQ(Differences(IconPicture(FileBytes(dir_ / "Png.info")), Drawing()), 0);
+    EXPECT_EQ(Differences(Must(IconPicture(FileBytes(dir_ / "Png.info"))), Drawing()), 0);
 }
 
 // Another icon's values as the template: its tooltypes, default tool and stack stay; its old
@@ -192,7 +195,8 @@ TEST_F(IconPicturesTest, SetReplacesPicturesAndKeepsTheRest) {
     EXPECT_EQ(info["unselected"]["source"], before["unselected"]["source"]);
     EXPECT_EQ(info["colour_icon"]["face"]["width"], 48);
     // A picture of more than 256 colours reduced to a palette stays close to itself.
-    EXPECT_EQ(Differences(IconPicture(FileBytes(dir_ / "yam.info")), Binarised(Drawing()), 24), 0);
+    EXPECT_EQ(
+        Differences(Must(IconPicture(FileBytes(dir_ / "yam.info"))), Binarised(Drawing()), 24), 0);
 }
 
 // convert over a folder: icons gain the kinds they lack from their own best picture, those
@@ -203,7 +207,7 @@ TEST_F(IconPicturesTest, ConvertAFolderAndBack) {
          {"classic-ahi-tool.info", "newicon-format-tool.info", "colour-yam-tool.info"})
         Copy(name, std::string("icons/") + name);
     WriteFile(dir_ / "icons/broken.info", "not an icon");
-    const RgbaImage newIcon = IconPicture(FileBytes(dir_ / "icons/newicon-format-tool.info"));
+    const RgbaImage newIcon = Must(IconPicture(FileBytes(dir_ / "icons/newicon-format-tool.info")));
     RunResult r = Run({"convert", "-r", "--kinds", "classic,colour", "icons"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("4 icons: 2 changed, 1 already so, 1 failed"), std::string::npos) << r.err;
@@ -214,7 +218,7 @@ TEST_F(IconPicturesTest, ConvertAFolderAndBack) {
     r = Run({"convert", "--drop", "newicon", "icons/newicon-format-tool.info"});
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes colour = FileBytes(dir_ / "icons/newicon-format-tool.info");
-    EXPECT_EQ(Differences(IconPicture(colour), newIcon), 0);
+    EXPECT_EQ(Differences(Must(IconPicture(colour)), newIcon), 0);
     EXPECT_TRUE(Info("icons/newicon-format-tool.info")["newicon"]["IM1"].is_null());
     r = Run(
         {"convert", "--kinds", "newicon", "--drop", "colour", "icons/newicon-format-tool.info"});
@@ -222,8 +226,9 @@ TEST_F(IconPicturesTest, ConvertAFolderAndBack) {
     const json info = Info("icons/newicon-format-tool.info");
     EXPECT_EQ(info["unselected"]["source"], "newicon");
     EXPECT_TRUE(info["colour_icon"].is_null());
-    EXPECT_EQ(Differences(IconPicture(FileBytes(dir_ / "icons/newicon-format-tool.info")), newIcon),
-              0);
+    EXPECT_EQ(
+        Differences(Must(IconPicture(FileBytes(dir_ / "icons/newicon-format-tool.info"))), newIcon),
+        0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // bitloom-icon's run on every system (the Windows build runs it under Wine): names beyond
 // ASCII in and out, the backup, text between UTF-8 and the icon's ISO 8859-1.
 #include "icon_tool.h"
+#include "result_checks.h"
 
 #include <bitloom/file_names.h>
 #include <bitloom/icon_document.h>
@@ -48,7 +49,7 @@ TEST(IconToolRun, NamesBeyondAsciiAndTheirBackups) {
                                  "--type", "Project", name});
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.err, "1 icon: 1 changed, 0 already so, 0 failed\n");
-    const IconDocument document = IconDocument::Read(testing::ReadWhole(icon));
+    const IconDocument document = testing::Must(IconDocument::Read(testing::ReadWhole(icon)));
     EXPECT_EQ(document.ToolTypeValue("name"),
               "Gr\xfc\xdf"
               "e");  // ISO 8859-1 in the icon

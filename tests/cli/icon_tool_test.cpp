@@ -1,6 +1,7 @@
 // bitloom-icon as its users run it: the built program on temporary folders of real icons,
 // each result checked with bitloom-convert --info and the window's reader.
 #include "icon_tool_fixture.h"
+#include "result_checks.h"
 
 #include <bitloom/icon.h>
 #include <bitloom/icon_document.h>
@@ -300,7 +301,8 @@ TEST_F(IconToolTest, AStoppedRunEndsCleanlyWithEveryIconWholeAndSaysSo) {
         const Bytes bytes = ReadWhole(entry.path());
         if (bytes.size() == 300) continue;
         if (bytes == whole) continue;
-        EXPECT_EQ(IconDocument::Read(bytes).ToolTypeValue("STOPPED"), "1") << entry.path();
+        EXPECT_EQ(testing::Must(IconDocument::Read(bytes)).ToolTypeValue("STOPPED"), "1")
+            << entry.path();
         ++edited;
     }
     EXPECT_EQ(files, std::size_t(kIcons));

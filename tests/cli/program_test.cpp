@@ -272,7 +272,7 @@ TEST_P(PictureFormatTest, PicturesAreTheFilesTheSaveFlowWrites) {
               {"selected", &reference.selected}}) {
             ASSERT_FALSE(bitmap->Empty());
             ConfirmedDialog dialog((dir_ / "saved").string(), format.fileTypeIndex);
-            SaveImage(dialog, "Save", "Unselected", *bitmap);
+            ASSERT_TRUE(SaveImage(dialog, "Save", "Unselected", *bitmap));
             const fs::path saved = dir_ / (std::string("saved.") + format.extension);
             const fs::path written = dir_ / "out" / (base + "." + picture + "." + format.extension);
             ASSERT_TRUE(fs::exists(written)) << written;
@@ -363,7 +363,8 @@ TEST_F(ProgramTest, TwoInputsWithOneOutputNameAreReportedNotOverwritten) {
     // The first input's pictures stand: the planar picture is 55 pixels wide, the
     // NewIcon picture 36.
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
-    SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected);
+    ASSERT_TRUE(
+        SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "one/x.info").unselected));
     EXPECT_EQ(ReadWhole(dir_ / "out/x.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 
@@ -459,7 +460,7 @@ TEST_F(ProgramTest, AlphaWritesTheStraightColoursAndAlphaOfPicturesThatMarkTrans
                 SCOPED_TRACE(written.string());
                 ASSERT_TRUE(bitmap->HasAlpha());
                 const Bytes file = ReadWhole(written);
-                EXPECT_EQ(file, PngEncoder(PngOptions{PngAlpha::Keep, layout}).Encode(*bitmap));
+                EXPECT_EQ(file, *PngEncoder(PngOptions{PngAlpha::Keep, layout}).Encode(*bitmap));
 
                 const PngRead read = ReadPng(file);
                 if (exact) {
@@ -568,6 +569,22 @@ TEST_F(ProgramTest, ScaleAndFitGiveThePictureSizesAskedFor) {
         args.push_back("a.info");
         EXPECT_EQ(Run(args).status, 2) << bad[0] << " " << bad[1];
     }
+}
+
+// An enlargement past the largest picture there may be is said once for its icon, and none
+// of that icon's pictures is written, not even the small one; the other icons are converted.
+TEST_F(ProgramTest, AnEnlargementTooLargeToMakeIsSaidOnceAndTheIconIsNotWritten) {
+    Bytes big = testing::IconHeader({.selectRender = 0x3000});
+    testing::Append(big, testing::ImageHeader(1024, 1024, 0, 1));  // 16 times: past the limit
+    testing::Append(big, testing::SolidImage(4, 2, 1));
+    WriteFile(dir_ / "big.info", big);
+    CopySample(kPlanarSample, "a.info");
+    const RunResult r = Run({"--scale", "16", "-o", "out", "a.info", "big.info"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "big.info: Out of memory creating bitmap.\n"
+              "2 icons: 1 converted, 1 failed; 2 files written\n");
+    EXPECT_EQ(FilesBelow("out"), (std::set<std::string>{"a.selected.png", "a.unselected.png"}));
 }
 
 // The pictures the window would save, read back with libpng from the compact files the
@@ -829,7 +846,8 @@ TEST_F(ProgramTest, SeveralFoldersGivenWithRecursionEachGetTheirOwnOutputFolder)
                                "disk1/Tools/Clock.selected.png", "disk1/Tools/Clock.unselected.png",
                                "disk2/Disk.selected.png", "disk2/Disk.unselected.png"}));
     ConfirmedDialog dialog((dir_ / "ref").string(), 3);
-    SaveImage(dialog, "Save", "Unselected", ReferenceLoad(dir_ / "disk2/Disk.info").unselected);
+    ASSERT_TRUE(SaveImage(dialog, "Save", "Unselected",
+                          ReferenceLoad(dir_ / "disk2/Disk.info").unselected));
     EXPECT_EQ(ReadWhole(dir_ / "out/disk2/Disk.unselected.png"), ReadWhole(dir_ / "ref.png"));
 }
 

@@ -237,9 +237,9 @@ TEST(ThumbnailerRun, ThumbnailsAreCompactWithThePixelsOfThePicture) {
             const Result<void> loaded = LoadIconPictures(*bytes, pictures);
             ASSERT_TRUE(loaded) << loaded.error().message;
             Bitmap expected;
-            ScaleToFit(pictures.normal, size, expected);
+            ASSERT_TRUE(ScaleToFit(pictures.normal, size, expected));
             const std::string stored = folder.Path() + "/stored.png";
-            PngEncoder(PngAlpha::Keep).EncodeToFile(stored, expected);
+            ASSERT_TRUE(PngEncoder(PngAlpha::Keep).EncodeToFile(stored, expected));
 
             int width = 0, height = 0, storedWidth = 0, storedHeight = 0;
             const auto pixels = DecodedRgba(output, width, height);

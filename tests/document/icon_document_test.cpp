@@ -6,6 +6,7 @@
 #include "colour_icon_builder.h"
 #include "icon_builder.h"
 #include "read_whole.h"
+#include "result_checks.h"
 #include "structure_walk.h"
 
 #include <bitloom/icon_document.h>
@@ -56,12 +57,13 @@ TEST(IconDocumentCorpus, EveryIconWritesBackByteForByte) {
     for (const auto& path : icons) {
         SCOPED_TRACE(path.string());
         const Bytes bytes = ReadWhole(path);
-        try {
-            EXPECT_EQ(IconDocument::Read(bytes).Write(), bytes);
-            ++read;
-        } catch (const IconDocumentError& error) {
-            ADD_FAILURE() << error.what();
+        const Result<IconDocument> document = IconDocument::Read(bytes);
+        if (!document) {
+            ADD_FAILURE() << document.error().message;
+            continue;
         }
+        EXPECT_EQ(document->Write(), bytes);
+        ++read;
     }
     // The corpus as it stands: 497 icons, every one of them a document.
     EXPECT_EQ(read, icons.size());
@@ -214,7 +216,7 @@ const EditCase kEdits[] = {
     {"stack", [](IconDocument& d) { return d.SetStackSize(65536); },
      [](const IconInfo& info) { EXPECT_EQ(info.stackSize, 65536u); },
      [](const IconStructure&) { return std::vector<Range>{kStackField}; }},
-    {"tooltype", [](IconDocument& d) { return d.SetToolType("NEWKEY", "a value"); },
+    {"tooltype", [](IconDocument& d) { return Must(d.SetToolType("NEWKEY", "a value")); },
      [](const IconInfo& info) {
          ASSERT_FALSE(info.toolTypes.empty());
          const auto at = std::find(info.toolTypes.begin(), info.toolTypes.end(), "NEWKEY=a value");
@@ -231,7 +233,8 @@ const EditCase kEdits[] = {
      [](const IconStructure& s) {
          return std::vector<Range>{{54, 58}, {s.defaultToolEnd, s.toolTypesEnd}};
      }},
-    {"default tool", [](IconDocument& d) { return d.SetDefaultTool("SYS:Utilities/MultiView"); },
+    {"default tool",
+     [](IconDocument& d) { return Must(d.SetDefaultTool("SYS:Utilities/MultiView")); },
      [](const IconInfo& info) { EXPECT_EQ(info.defaultTool, "SYS:Utilities/MultiView"); },
      [](const IconStructure& s) {
          return std::vector<Range>{kDefaultToolPointer, {s.imagesEnd, s.defaultToolEnd}};
@@ -249,7 +252,7 @@ const EditCase kEdits[] = {
      }},
     {"drawer window",
      [](IconDocument& d) {
-         return d.SetDrawerWindow({-5, 30, 321, 123});
+         return Must(d.SetDrawerWindow({-5, 30, 321, 123}));
      },
      [](const IconInfo& info) {
          ASSERT_TRUE(info.drawer);
@@ -262,8 +265,8 @@ const EditCase kEdits[] = {
      [](const IconDocument& d) { return d.GetDrawerWindow().has_value(); }},
     {"view and show",
      [](IconDocument& d) {
-         const bool view = d.SetView(DrawerView::Date);
-         return d.SetShow(DrawerShow::All) || view;
+         const bool view = Must(d.SetView(DrawerView::Date));
+         return Must(d.SetShow(DrawerShow::All)) || view;
      },
      [](const IconInfo& info) {
          if (info.pngIcon) {
@@ -286,7 +289,7 @@ class EditOnRealIcon : public ::testing::TestWithParam<std::tuple<IconFixture, E
 TEST_P(EditOnRealIcon, ShowsInTheReportKeepsThePicturesAndChangesOnlyItsParts) {
     const auto& [fixture, edit] = GetParam();
     const Bytes before = FixtureBytes(fixture.file);
-    IconDocument document = IconDocument::Read(before);
+    IconDocument document = Must(IconDocument::Read(before));
     EXPECT_TRUE(edit.edit(document));
     const Bytes after = document.Write();
     EXPECT_NE(after, before);
@@ -300,7 +303,7 @@ TEST_P(EditOnRealIcon, ShowsInTheReportKeepsThePicturesAndChangesOnlyItsParts) {
         ExpectChangedOnly(before, after, edit.parts(WalkIconStructure(before)));
     }
     // Asked again, the icon is already so.
-    IconDocument again = IconDocument::Read(after);
+    IconDocument again = Must(IconDocument::Read(after));
     EXPECT_FALSE(edit.edit(again) && again.Write() != after);
 }
 
@@ -316,7 +319,8 @@ std::string EditCaseName(const ::testing::TestParamInfo<std::tuple<IconFixture, 
 std::vector<std::tuple<IconFixture, EditCase>> ApplicableEdits() {
     std::vector<std::tuple<IconFixture, EditCase>> cases;
     for (const IconFixture& fixture : kEveryKind) {
-        const IconDocument document = IconDocument::Read(ReadWhole(FixturePath(fixture.file)));
+        const IconDocument document =
+            Must(IconDocument::Read(ReadWhole(FixturePath(fixture.file))));
         for (const EditCase& edit : kEdits)
             if (edit.applies(document)) cases.emplace_back(fixture, edit);
     }
@@ -332,9 +336,9 @@ TEST(IconDocumentToolTypes, CountAndLengthsAreWrittenAsWorkbenchWritesThem) {
     // A tool icon without tooltypes, as a few bytes: the header and a 1 x 1 image of one plane.
     Bytes icon = IconHeader({.type = 3});
     Append(icon, SolidImage(1, 1, 1));
-    IconDocument document = IconDocument::Read(icon);
-    EXPECT_TRUE(document.SetToolType("DONOTWAIT", std::nullopt));
-    EXPECT_TRUE(document.SetToolType("Pubscreen", "Workbench"));
+    IconDocument document = Must(IconDocument::Read(icon));
+    EXPECT_TRUE(Must(document.SetToolType("DONOTWAIT", std::nullopt)));
+    EXPECT_TRUE(Must(document.SetToolType("Pubscreen", "Workbench")));
     const Bytes out = document.Write();
     EXPECT_NE(detail::BigEndian32(&out[54]), 0u);  // the header says tooltypes follow
     Bytes expected(out.begin(), out.begin() + std::ptrdiff_t(icon.size()));
@@ -348,44 +352,45 @@ TEST(IconDocumentToolTypes, CountAndLengthsAreWrittenAsWorkbenchWritesThem) {
 }
 
 TEST(IconDocumentToolTypes, KeysMatchWithoutRegardToCaseAndDisabledOnesComeBack) {
-    IconDocument document = IconDocument::Read(FixtureBytes(kClassic.file));
+    IconDocument document = Must(IconDocument::Read(FixtureBytes(kClassic.file)));
     // "(PUBSCREEN=<public screen name>)" stands disabled in the icon.
     EXPECT_FALSE(document.ToolTypeValue("pubscreen"));
-    EXPECT_TRUE(document.EnableToolType("PubScreen"));
+    EXPECT_TRUE(Must(document.EnableToolType("PubScreen")));
     EXPECT_EQ(document.ToolTypeValue("pubscreen"), "<public screen name>");
-    EXPECT_FALSE(document.EnableToolType("PUBSCREEN"));
-    EXPECT_TRUE(document.SetToolType("pubscreen", "Workbench"));
+    EXPECT_FALSE(Must(document.EnableToolType("PUBSCREEN")));
+    EXPECT_TRUE(Must(document.SetToolType("pubscreen", "Workbench")));
     EXPECT_EQ(document.ToolTypeValue("PUBSCREEN"), "Workbench");
-    EXPECT_TRUE(document.DisableToolType("PUBSCREEN"));
+    EXPECT_TRUE(Must(document.DisableToolType("PUBSCREEN")));
     const auto texts = document.UserToolTypes();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "(pubscreen=Workbench)"), 1);
     // Set on a disabled one, it is enabled in its place rather than added.
-    EXPECT_TRUE(document.SetToolType("EDIT", std::nullopt));
+    EXPECT_TRUE(Must(document.SetToolType("EDIT", std::nullopt)));
     const auto after = document.UserToolTypes();
     EXPECT_EQ(after.size(), texts.size());
     EXPECT_EQ(after.front(), "EDIT");
-    EXPECT_TRUE(document.RemoveToolType("edit"));
+    EXPECT_TRUE(Must(document.RemoveToolType("edit")));
     EXPECT_EQ(document.UserToolTypes().size(), texts.size() - 1);
-    EXPECT_FALSE(document.RemoveToolType("edit"));
+    EXPECT_FALSE(Must(document.RemoveToolType("edit")));
 }
 
 TEST(IconDocumentToolTypes, NewIconLinesAreNeverTouched) {
     const Bytes before = FixtureBytes(kNewIcon.file);
-    const std::vector<std::string> all = IconDocument::Read(before).ToolTypes();
+    const std::vector<std::string> all = Must(IconDocument::Read(before)).ToolTypes();
     const auto marker = std::find(all.begin(), all.end(), kNewIconMarker);
     ASSERT_NE(marker, all.end());
     const std::vector<std::string> newIconLines(marker - 1, all.end());
-    IconDocument document = IconDocument::Read(before);
-    EXPECT_TRUE(document.ReplaceUserToolTypes({"FIRST=1", "SECOND"}));
-    EXPECT_FALSE(document.RemoveToolType("IM1"));  // no user tooltype of the name
+    IconDocument document = Must(IconDocument::Read(before));
+    EXPECT_TRUE(Must(document.ReplaceUserToolTypes({"FIRST=1", "SECOND"})));
+    EXPECT_FALSE(Must(document.RemoveToolType("IM1")));  // no user tooltype of the name
     for (const char* key : {"IM1", "IM2"})
-        EXPECT_THROW(document.SetToolType(key, "x"), IconDocumentError);
-    EXPECT_THROW(document.ReplaceUserToolTypes({"IM1=abc"}), IconDocumentError);
-    EXPECT_THROW(document.ReplaceUserToolTypes({std::string(kNewIconMarker)}), IconDocumentError);
+        EXPECT_TRUE(FailsWith(document.SetToolType(key, "x"), ErrorCode::Refused));
+    EXPECT_TRUE(FailsWith(document.ReplaceUserToolTypes({"IM1=abc"}), ErrorCode::Refused));
+    EXPECT_TRUE(FailsWith(document.ReplaceUserToolTypes({std::string(kNewIconMarker)}),
+                          ErrorCode::Refused));
     // Nor does enabling one make a line that reads as a picture's.
-    IconDocument disabled = IconDocument::Read(before);
-    disabled.ReplaceUserToolTypes({"(IM1=x)"});
-    EXPECT_THROW(disabled.EnableToolType("IM1"), IconDocumentError);
+    IconDocument disabled = Must(IconDocument::Read(before));
+    Must(disabled.ReplaceUserToolTypes({"(IM1=x)"}));
+    EXPECT_TRUE(FailsWith(disabled.EnableToolType("IM1"), ErrorCode::Refused));
     std::vector<std::string> expected{"FIRST=1", "SECOND"};
     expected.insert(expected.end(), newIconLines.begin(), newIconLines.end());
     EXPECT_EQ(document.ToolTypes(), expected);
@@ -402,12 +407,13 @@ TEST(IconDocumentToolTypes, NewIconLinesAreNeverTouched) {
 }
 
 TEST(IconDocumentToolTypes, NamesAndTextsTheIconCannotHoldAreRefused) {
-    IconDocument document = IconDocument::Read(FixtureBytes(kClassic.file));
+    IconDocument document = Must(IconDocument::Read(FixtureBytes(kClassic.file)));
     const Bytes before = document.Write();
     for (const char* key : {"", "A=B", "(A"})
-        EXPECT_THROW(document.SetToolType(key, "1"), IconDocumentError) << key;
-    EXPECT_THROW(document.SetToolType("A", std::string_view("x\0y", 3)), IconDocumentError);
-    EXPECT_THROW(document.SetToolType("A", "two\nlines"), IconDocumentError);
+        EXPECT_TRUE(FailsWith(document.SetToolType(key, "1"), ErrorCode::Refused)) << key;
+    EXPECT_TRUE(
+        FailsWith(document.SetToolType("A", std::string_view("x\0y", 3)), ErrorCode::Refused));
+    EXPECT_TRUE(FailsWith(document.SetToolType("A", "two\nlines"), ErrorCode::Refused));
     EXPECT_EQ(document.Write(), before);
 }
 
@@ -422,7 +428,7 @@ TEST(IconDocumentType, ATypeWithADrawerGainsTheBlocksOfANewDrawer) {
          {Case{kClassic.file, 56 + 6}, Case{kNewIcon.file, 56}, Case{kArgb.file, 56 + 6}}) {
         SCOPED_TRACE(c.file);
         const Bytes before = FixtureBytes(c.file);
-        IconDocument document = IconDocument::Read(before);
+        IconDocument document = Must(IconDocument::Read(before));
         EXPECT_TRUE(document.SetType(IconType::Drawer));
         const Bytes after = document.Write();
         EXPECT_EQ(after.size(), before.size() + c.added);
@@ -447,14 +453,14 @@ TEST(IconDocumentType, ATypeWithADrawerGainsTheBlocksOfANewDrawer) {
 
 TEST(IconDocumentType, APngIconGainsAndLosesItsDrawerTags) {
     const Bytes before = FixtureBytes(kPng.file);
-    IconDocument document = IconDocument::Read(before);
+    IconDocument document = Must(IconDocument::Read(before));
     EXPECT_FALSE(document.GetDrawerWindow());
-    EXPECT_THROW(document.SetDrawerWindow({1, 2, 3, 4}), IconDocumentError);
+    EXPECT_TRUE(FailsWith(document.SetDrawerWindow({1, 2, 3, 4}), ErrorCode::Refused));
     EXPECT_TRUE(document.SetType(IconType::Drawer));
     EXPECT_EQ(document.GetDrawerWindow(), (DrawerWindow{50, 50, 400, 100}));
-    EXPECT_TRUE(document.SetView(DrawerView::Name));
+    EXPECT_TRUE(Must(document.SetView(DrawerView::Name)));
     EXPECT_EQ(document.View(), DrawerView::Name);
-    EXPECT_TRUE(document.SetShow(DrawerShow::All));
+    EXPECT_TRUE(Must(document.SetShow(DrawerShow::All)));
     EXPECT_EQ(document.Show(), DrawerShow::All);
     EXPECT_EQ(document.View(), DrawerView::Name);
     ExpectSamePictures(before, document.Write());
@@ -465,17 +471,17 @@ TEST(IconDocumentType, APngIconGainsAndLosesItsDrawerTags) {
 
 TEST(IconDocumentType, EditsAnIconCannotTakeChangeNothing) {
     for (const IconFixture& f : {kClassic, kNewIcon}) {
-        IconDocument document = IconDocument::Read(FixtureBytes(f.file));
+        IconDocument document = Must(IconDocument::Read(FixtureBytes(f.file)));
         const Bytes before = document.Write();
-        EXPECT_THROW(document.SetDrawerWindow({1, 2, 3, 4}), IconDocumentError);
-        EXPECT_THROW(document.SetView(DrawerView::Name), IconDocumentError);
-        EXPECT_THROW(document.SetShow(DrawerShow::All), IconDocumentError);
+        EXPECT_TRUE(FailsWith(document.SetDrawerWindow({1, 2, 3, 4}), ErrorCode::Refused));
+        EXPECT_TRUE(FailsWith(document.SetView(DrawerView::Name), ErrorCode::Refused));
+        EXPECT_TRUE(FailsWith(document.SetShow(DrawerShow::All), ErrorCode::Refused));
         EXPECT_EQ(document.Write(), before);
     }
     // A drawer written before OS 2 keeps no view settings.
-    IconDocument old = IconDocument::Read(FixtureBytes(kNewIcon.file));
+    IconDocument old = Must(IconDocument::Read(FixtureBytes(kNewIcon.file)));
     old.SetType(IconType::Drawer);
-    EXPECT_THROW(old.SetView(DrawerView::Name), IconDocumentError);
+    EXPECT_TRUE(FailsWith(old.SetView(DrawerView::Name), ErrorCode::Refused));
 }
 
 // --- PNG icons ---
@@ -484,9 +490,9 @@ TEST(IconDocumentPng, TheAttributeChunkIsRewrittenWithItsCrcAndTheOtherChunksSta
     for (const IconFixture& f : {kPng, kPngWithoutAttributes}) {
         SCOPED_TRACE(f.file);
         const Bytes before = FixtureBytes(f.file);
-        IconDocument document = IconDocument::Read(before);
-        document.SetToolType("KEY", "value");
-        document.SetDefaultTool("Work:Tool");
+        IconDocument document = Must(IconDocument::Read(before));
+        Must(document.SetToolType("KEY", "value"));
+        Must(document.SetDefaultTool("Work:Tool"));
         const Bytes after = document.Write();
         const Range chunk = AttributeChunk(after);
         const std::size_t length = detail::BigEndian32(&after[chunk.from]);
@@ -513,23 +519,23 @@ TEST(IconDocumentPng, TagsAreReadAsTheReportReadsThem) {
     PutIconText(data, 0x8000100A, "C:Tool");
     data.pop_back();  // the string's zero
     const Bytes png = WithChunkAfterHeader(PngImage(2, 2, Bytes(16, 0xFF)), "icOn", data);
-    IconDocument document = IconDocument::Read(png);
+    IconDocument document = Must(IconDocument::Read(png));
     EXPECT_EQ(document.StackSize(), 8192u);
     EXPECT_EQ(document.DefaultTool(), "C:Tool");
     EXPECT_EQ(document.Write(), png);
     EXPECT_TRUE(document.SetStackSize(1000));
     EXPECT_EQ(InspectIcon(document.Write()).stackSize, 1000u);
-    EXPECT_EQ(IconDocument::Read(document.Write()).Tags().front().value,
+    EXPECT_EQ(Must(IconDocument::Read(document.Write())).Tags().front().value,
               4096u);  // the earlier stays
 
     const Bytes twice = WithChunkAfterHeader(png, "icOn", data);
-    EXPECT_THROW(IconDocument::Read(twice), IconDocumentError);
+    EXPECT_TRUE(FailsWith(IconDocument::Read(twice), ErrorCode::Unsupported));
 }
 
 TEST(IconDocumentPng, NoPositionLeavesBothTagsOut) {
-    IconDocument placed = IconDocument::Read(FixtureBytes(kPng.file));
+    IconDocument placed = Must(IconDocument::Read(FixtureBytes(kPng.file)));
     placed.SetPosition(IconPosition{10, 20});
-    IconDocument document = IconDocument::Read(placed.Write());
+    IconDocument document = Must(IconDocument::Read(placed.Write()));
     EXPECT_EQ(document.Position(), (IconPosition{10, 20}));
     EXPECT_TRUE(document.SetPosition(std::nullopt));
     for (const auto& tag : document.Tags())
@@ -543,7 +549,7 @@ TEST(IconDocumentUndo, AnEditFollowedByItsReverseGivesTheFileBack) {
     for (const IconFixture& f : kEveryKind) {
         SCOPED_TRACE(f.file);
         const Bytes before = FixtureBytes(f.file);
-        IconDocument document = IconDocument::Read(before);
+        IconDocument document = Must(IconDocument::Read(before));
         // A PNG icon without a stack or type tag has no value to come back to but the one a
         // reader assumes; those two are undone on classic icons.
         const bool classic = document.GetKind() == IconDocument::Kind::DiskObject;
@@ -552,10 +558,10 @@ TEST(IconDocumentUndo, AnEditFollowedByItsReverseGivesTheFileBack) {
         const auto tool = document.DefaultTool();
         const auto type = IconType(document.TypeCode());
         document.SetPosition(IconPosition{3, 4});
-        document.SetDefaultTool("C:Other");
-        document.SetToolType("ADDED", "1");
-        document.DisableToolType("ADDED");
-        document.EnableToolType("ADDED");
+        Must(document.SetDefaultTool("C:Other"));
+        Must(document.SetToolType("ADDED", "1"));
+        Must(document.DisableToolType("ADDED"));
+        Must(document.EnableToolType("ADDED"));
         if (classic) {
             document.SetStackSize(stack + 1);
             // Through a type without a drawer and back.
@@ -566,8 +572,8 @@ TEST(IconDocumentUndo, AnEditFollowedByItsReverseGivesTheFileBack) {
             document.SetType(type);
             document.SetStackSize(stack);
         }
-        document.RemoveToolType("ADDED");
-        document.SetDefaultTool(tool);
+        Must(document.RemoveToolType("ADDED"));
+        Must(document.SetDefaultTool(tool));
         document.SetPosition(position);
         EXPECT_EQ(document.Write(), before);
     }
@@ -581,19 +587,20 @@ TEST(IconDocumentDamage, CutShortOrLyingFilesAreRefusedWithTheirFault) {
         const Bytes whole = FixtureBytes(f.file);
         // A PNG icon cut after its first picture is a PNG icon of one picture.
         const Bytes::size_type end =
-            IconDocument::Read(whole).GetKind() == IconDocument::Kind::PngIcon
+            Must(IconDocument::Read(whole)).GetKind() == IconDocument::Kind::PngIcon
                 ? std::size_t(WalkPngIcon(whole).images[0].size)
                 : std::size_t(WalkIconStructure(whole).classicEnd);
         // Cut anywhere inside the sections, the file is refused; cut later, what is left
         // still writes back as it is.
         for (std::size_t size = 0; size < whole.size(); ++size) {
             const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
-            try {
-                EXPECT_EQ(IconDocument::Read(cut).Write(), cut) << size;
-                EXPECT_GE(size, std::min(end, whole.size())) << "read though cut at " << size;
-            } catch (const IconDocumentError& error) {
-                EXPECT_STRNE(error.what(), "");
+            const Result<IconDocument> document = IconDocument::Read(cut);
+            if (!document) {
+                EXPECT_TRUE(FailsWith(document, ErrorCode::BadData)) << size;
+                continue;
             }
+            EXPECT_EQ(document->Write(), cut) << size;
+            EXPECT_GE(size, std::min(end, whole.size())) << "read though cut at " << size;
         }
     }
     struct Case {
@@ -611,12 +618,9 @@ TEST(IconDocumentDamage, CutShortOrLyingFilesAreRefusedWithTheirFault) {
         {lying, "file ends inside the tooltypes"},
     };
     for (const Case& c : cases) {
-        try {
-            IconDocument::Read(c.bytes);
-            ADD_FAILURE() << c.fault;
-        } catch (const IconDocumentError& error) {
-            EXPECT_STREQ(error.what(), c.fault);
-        }
+        const Result<IconDocument> document = IconDocument::Read(c.bytes);
+        ASSERT_TRUE(FailsWith(document, ErrorCode::BadData)) << c.fault;
+        EXPECT_EQ(document.error().message, c.fault);
     }
 }
 
@@ -627,10 +631,10 @@ namespace bitloom::testing {
 namespace {
 
 TEST(IconDocumentNew, NewIconLinesReplaceTheOldOnesAfterTheUserTooltypes) {
-    IconDocument document = IconDocument::Read(FixtureBytes(kNewIcon.file));
+    IconDocument document = Must(IconDocument::Read(FixtureBytes(kNewIcon.file)));
     const std::string longest = "IM1=" + std::string(123, 'a');
-    document.SetNewIconLines({longest, "IM2=b"});
-    const auto user = IconDocument::Read(FixtureBytes(kNewIcon.file)).UserToolTypes();
+    Must(document.SetNewIconLines({longest, "IM2=b"}));
+    const auto user = Must(IconDocument::Read(FixtureBytes(kNewIcon.file))).UserToolTypes();
     std::vector<std::string> expected = user;
     for (const std::string& line :
          {std::string(kNewIconSpacer), std::string(kNewIconMarker), longest, std::string("IM2=b")})
@@ -638,14 +642,14 @@ TEST(IconDocumentNew, NewIconLinesReplaceTheOldOnesAfterTheUserTooltypes) {
     EXPECT_EQ(document.ToolTypes(), expected);
     for (const auto& bad :
          {std::vector<std::string>{longest + "a"}, std::vector<std::string>{"IM3=x"}})
-        EXPECT_THROW(document.SetNewIconLines(bad), IconDocumentError);
-    document.SetNewIconLines({});
+        EXPECT_TRUE(FailsWith(document.SetNewIconLines(bad), ErrorCode::Refused));
+    Must(document.SetNewIconLines({}));
     EXPECT_EQ(document.ToolTypes(), user);
 }
 
 TEST(IconDocumentNew, NewIconsReadAsIconsOfTheirType) {
-    IconDocument drawer = IconDocument::NewDiskObject(IconType::Drawer, {SolidImage(5, 3, 1)},
-                                                      PlanarImageRecord{SolidImage(5, 3, 2)});
+    IconDocument drawer = Must(IconDocument::NewDiskObject(IconType::Drawer, {SolidImage(5, 3, 1)},
+                                                           PlanarImageRecord{SolidImage(5, 3, 2)}));
     const Bytes classic = drawer.Write();
     const IconInfo info = InspectIcon(classic);
     EXPECT_EQ(info.problems, std::vector<std::string>{});
@@ -659,21 +663,22 @@ TEST(IconDocumentNew, NewIconsReadAsIconsOfTheirType) {
     EXPECT_EQ(pictures->owner.Texts(), std::vector<std::string>{});
     EXPECT_EQ(pictures->unselected.Width(), 5);
     EXPECT_EQ(pictures->selectedSource, PictureSource::Planar);
-    EXPECT_EQ(IconDocument::Read(classic).Write(), classic);
+    EXPECT_EQ(Must(IconDocument::Read(classic)).Write(), classic);
 
     // A PNG icon from the streams of another one's second picture.
-    const Bytes stream = IconDocument::Read(FixtureBytes(kPng.file)).PngStream(1);
+    const Bytes stream = Must(IconDocument::Read(FixtureBytes(kPng.file))).PngStream(1);
     ASSERT_FALSE(stream.empty());
-    IconDocument png = IconDocument::NewPngIcon(IconType::Tool, stream, stream);
+    IconDocument png = Must(IconDocument::NewPngIcon(IconType::Tool, stream, stream));
     const Bytes pngBytes = png.Write();
     EXPECT_TRUE(LooksLikeIconFile(pngBytes));
     EXPECT_EQ(WalkPngIcon(pngBytes).images.size(), 2u);
     EXPECT_EQ(png.StackSize(), 4096u);
     EXPECT_EQ(png.TypeCode(), 3);
-    EXPECT_EQ(IconDocument::Read(pngBytes).Tags(), png.Tags());
-    EXPECT_THROW(png.SetPngStreams(png.PngStream(0), {}),
-                 IconDocumentError);  // it brings an attribute chunk
-    EXPECT_THROW(png.SetPngStreams(pngBytes, {}), IconDocumentError);  // two streams in one
+    EXPECT_EQ(Must(IconDocument::Read(pngBytes)).Tags(), png.Tags());
+    EXPECT_TRUE(FailsWith(png.SetPngStreams(png.PngStream(0), {}),
+                          ErrorCode::Refused));  // it brings an attribute chunk
+    EXPECT_TRUE(
+        FailsWith(png.SetPngStreams(pngBytes, {}), ErrorCode::Refused));  // two streams in one
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // pixels Bitloom's reader finds. deark reads classic, NewIcon and OS 3.5 colour pictures; it
 // reads neither OS 4 ARGB pictures nor PNG icons.
 #include "encode_test_support.h"
+#include "result_checks.h"
 #include "temp_folder.h"
 
 #include <cstdlib>
@@ -48,7 +49,7 @@ std::vector<RgbaImage> DearkPictures(const Bytes& icon, const std::string& suffi
     }
     std::sort(files.begin(), files.end());
     std::vector<RgbaImage> out;
-    for (const auto& file : files) out.push_back(ReadPicture(file));
+    for (const auto& file : files) out.push_back(Must(ReadPicture(file)));
     return out;
 }
 
@@ -69,10 +70,9 @@ bool SameIndices(const RgbaImage& a, const RgbaImage& b) {
 std::vector<RgbaImage> Pictures() {
     std::vector<RgbaImage> out = {Disc(48), ManyColours(93, 31, 200), ManyColours(7, 5, 3)};
     for (const auto& path : CorpusIcons(6)) {
-        try {
-            out.push_back(IconPicture(ReadFileBytes(path)));
-        } catch (const ImageError&) {
-        }
+        // Damaged icons of the corpus have no picture.
+        if (Result<RgbaImage> picture = IconPicture(ReadFileBytes(path)))
+            out.push_back(std::move(picture).value());
     }
     return out;
 }
@@ -88,7 +88,7 @@ TEST(Deark, DecodesEveryKindItKnowsToTheSamePixels) {
             recipe.picture = picture;
             recipe.kinds = unsigned(kind);
             recipe.options.selectedKind = SelectedKind::Glow;
-            const Bytes icon = MakeIcon(recipe);
+            const Bytes icon = Must(MakeIcon(recipe));
             if (kind == IconKind::Classic) {
                 const ReadBack ours = ReadLayer(icon, IconLayer::Classic);
                 const auto theirs = DearkPictures(icon, "");

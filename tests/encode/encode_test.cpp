@@ -4,6 +4,8 @@
 #include "temp_folder.h"
 
 #include "colour_icon.h"
+#include "colour_icon_builder.h"
+#include "result_checks.h"
 
 #include <bitloom/export.h>
 
@@ -66,24 +68,21 @@ TEST(EncodeCorpus, EveryKindReadsBackAsThePicture) {
     int checked = 0;
     for (const auto& path : icons) {
         SCOPED_TRACE(path.string());
-        RgbaImage source;
-        try {
-            source = IconPicture(ReadFileBytes(path));
-        } catch (const ImageError&) {
-            continue;  // damaged icons of the corpus have no picture to make icons of
-        }
+        const Result<RgbaImage> read = IconPicture(ReadFileBytes(path));
+        if (!read) continue;  // damaged icons of the corpus have no picture to make icons of
+        const RgbaImage& source = *read;
         Bitmap bitmap;
         FromRgba(source, bitmap);
         const auto png = std::filesystem::path(folder.Path()) / "picture.png";
-        PngEncoder(PngAlpha::Keep).EncodeToFile(png, bitmap);
-        const RgbaImage picture = ReadPicture(png);
+        ASSERT_TRUE(PngEncoder(PngAlpha::Keep).EncodeToFile(png, bitmap));
+        const RgbaImage picture = Must(ReadPicture(png));
         ASSERT_EQ(Differences(picture, source, 0, 2), 0);
         const bool fewColours =
-            ReduceColours({&picture}, 256, Dither::Off)[0].palette.Count() < 256;
+            Must(ReduceColours({&picture}, 256, Dither::Off))[0].palette.Count() < 256;
         for (IconKinds kind : {kNewIcon, kColour, kArgb, kPng}) {
             SCOPED_TRACE(IconKindName(IconKind(kind)));
             if (kind == kNewIcon && (picture.width > 93 || picture.height > 93)) continue;
-            const Bytes icon = MakeIcon(Recipe(picture, kind));
+            const Bytes icon = Must(MakeIcon(Recipe(picture, kind)));
             const ReadBack back = ReadLayer(icon, LayerOf(kind));
             ASSERT_TRUE(back.result.shown);
             EXPECT_TRUE(back.messages.empty());
@@ -93,9 +92,9 @@ TEST(EncodeCorpus, EveryKindReadsBackAsThePicture) {
                 EXPECT_EQ(back.normal.width, picture.width);
         }
         // The classic picture every such icon carries is the picture in MagicWB's colours.
-        const Bytes icon = MakeIcon(Recipe(picture, kColour));
+        const Bytes icon = Must(MakeIcon(Recipe(picture, kColour)));
         const ReadBack classic = ReadLayer(icon, IconLayer::Classic, kMagicWB);
-        const auto indices = MapToPalette(picture, kMagicWB, 3, Dither::Off);
+        const auto indices = Must(MapToPalette(picture, kMagicWB, 3, Dither::Off));
         EXPECT_EQ(classic.normal, Coloured(indices, kMagicWB, picture.width, picture.height));
         ++checked;
     }
@@ -116,7 +115,7 @@ TEST(EncodeCorpus, ClassicPicturesInPaletteComeBackExactly) {
         for (Dither dither : {Dither::Off, Dither::On}) {
             IconRecipe recipe = Recipe(original.normal, kClassic);
             recipe.options.dither = dither;
-            const ReadBack back = ReadLayer(MakeIcon(recipe), IconLayer::Classic, kMagicWB);
+            const ReadBack back = ReadLayer(Must(MakeIcon(recipe)), IconLayer::Classic, kMagicWB);
             EXPECT_EQ(back.normal, original.normal);
         }
         ++checked;
@@ -133,10 +132,10 @@ TEST(EncodeCorpus, NewIconToColourAndBack) {
         const ReadBack original = ReadLayer(ReadFileBytes(path), IconLayer::NewIcon);
         if (!original.result.layerPresent || original.normal.Empty()) continue;
         const RgbaImage picture = Binarised(original.normal);
-        const Bytes colour = MakeIcon(Recipe(picture, kColour));
+        const Bytes colour = Must(MakeIcon(Recipe(picture, kColour)));
         const RgbaImage viaColour = ReadLayer(colour, IconLayer::Colour).normal;
         EXPECT_EQ(Differences(viaColour, picture), 0);
-        const Bytes again = MakeIcon(Recipe(viaColour, kNewIcon));
+        const Bytes again = Must(MakeIcon(Recipe(viaColour, kNewIcon)));
         EXPECT_EQ(Differences(ReadLayer(again, IconLayer::NewIcon).normal, picture), 0);
     }
 }
@@ -156,7 +155,7 @@ TEST(EncodeClassic, HeaderAgreesWithItsImages) {
         RgbaImage picture = c.clear ? Disc(21) : ManyColours(21, 13, 5);
         IconRecipe recipe = Recipe(picture, kClassic);
         recipe.options.selectedKind = c.selected;
-        const Bytes icon = MakeIcon(recipe);
+        const Bytes icon = Must(MakeIcon(recipe));
         EXPECT_EQ(BE16(icon, 12), picture.width);
         EXPECT_EQ(BE16(icon, 14), picture.height);
         EXPECT_EQ(BE16(icon, 16) & 3, c.highlight);
@@ -197,7 +196,7 @@ TEST(EncodeClassic, DepthPaletteAndTransparency) {
         IconRecipe recipe = Recipe(picture, kClassic);
         recipe.options.palette = c.palette;
         recipe.options.depth = c.depth;
-        const Bytes icon = MakeIcon(recipe);
+        const Bytes icon = Must(MakeIcon(recipe));
         EXPECT_EQ(BE16(icon, 78 + 8), c.expectDepth);
         EXPECT_EQ(icon[78 + 14], (1 << c.expectDepth) - 1);
         // Header, planes of 17 x 4 bytes, then the tooltype count nothing else announces.
@@ -238,11 +237,11 @@ TEST(EncodeClassic, PicturesMappedTogetherAsAlone) {
                 round == 0 ? ManyColours(width, height, 1) : noise(width, height);
             const RgbaImage second = noise(width, height);
             for (const Dither dither : {Dither::Off, Dither::On}) {
-                const auto both = MapToPalette({&first, &second}, kMagicWB, 3, dither);
+                const auto both = Must(MapToPalette({&first, &second}, kMagicWB, 3, dither));
                 ASSERT_EQ(both.size(), 2u);
-                EXPECT_EQ(both[0], MapToPalette(first, kMagicWB, 3, dither))
+                EXPECT_EQ(both[0], Must(MapToPalette(first, kMagicWB, 3, dither)))
                     << width << "x" << height << " round " << round;
-                EXPECT_EQ(both[1], MapToPalette(second, kMagicWB, 3, dither))
+                EXPECT_EQ(both[1], Must(MapToPalette(second, kMagicWB, 3, dither)))
                     << width << "x" << height << " round " << round;
             }
         }
@@ -255,16 +254,16 @@ TEST(EncodeClassic, DitheringOnlyWhereColoursChange) {
     RgbaImage inPalette = ManyColours(30, 30, 1);
     for (int i = 0; i < 900; ++i)
         std::memcpy(&inPalette.rgba[std::size_t(i) * 4], &kMagicWB.rgb[std::size_t(i % 8) * 3], 3);
-    EXPECT_EQ(MapToPalette(inPalette, kMagicWB, 3, Dither::On),
-              MapToPalette(inPalette, kMagicWB, 3, Dither::Off));
+    EXPECT_EQ(Must(MapToPalette(inPalette, kMagicWB, 3, Dither::On)),
+              Must(MapToPalette(inPalette, kMagicWB, 3, Dither::Off)));
     for (int i = 0; i < 900; ++i)
-        EXPECT_EQ(MapToPalette(inPalette, kMagicWB, 3, Dither::On)[std::size_t(i)], i % 8);
+        EXPECT_EQ(Must(MapToPalette(inPalette, kMagicWB, 3, Dither::On))[std::size_t(i)], i % 8);
 
     // A flat colour between two palette entries: without dithering one colour, with it a mix.
     RgbaImage flat{32, 32, {}};
     for (int i = 0; i < 32 * 32; ++i) flat.rgba.insert(flat.rgba.end(), {200, 200, 200, 255});
-    const auto plain = MapToPalette(flat, kMagicWB, 3, Dither::Off);
-    const auto dithered = MapToPalette(flat, kMagicWB, 3, Dither::On);
+    const auto plain = Must(MapToPalette(flat, kMagicWB, 3, Dither::Off));
+    const auto dithered = Must(MapToPalette(flat, kMagicWB, 3, Dither::On));
     EXPECT_EQ(std::set<std::uint8_t>(plain.begin(), plain.end()).size(), 1u);
     EXPECT_GT(std::set<std::uint8_t>(dithered.begin(), dithered.end()).size(), 1u);
     const auto mean = [&](const std::vector<std::uint8_t>& indices) {
@@ -288,8 +287,8 @@ TEST(EncodeNewIcon, EveryBitWidthReadsBack) {
                 for (int i = 0; i < 93 * 93; i += 11) picture.rgba[std::size_t(i) * 4 + 3] = 0;
             IconRecipe recipe = Recipe(picture, kNewIcon);
             recipe.options.selectedKind = SelectedKind::Darker;
-            const Bytes icon = MakeIcon(recipe);
-            const auto lines = IconDocument::Read(icon).ToolTypes();
+            const Bytes icon = Must(MakeIcon(recipe));
+            const auto lines = Must(IconDocument::Read(icon)).ToolTypes();
             ASSERT_GE(lines.size(), 4u);
             EXPECT_EQ(lines[0], " ");
             EXPECT_EQ(lines[1], "*** DON'T EDIT THE FOLLOWING LINES!! ***");
@@ -352,7 +351,8 @@ TEST(EncodeColour, ChunksPaddingAndSharedPalette) {
     IconRecipe recipe = Recipe(picture, kColour | kArgb);
     recipe.options.selectedKind = SelectedKind::Picture;
     recipe.options.selectedPicture = selected;
-    const EncodedPictures parts = EncodePictures(recipe.picture, recipe.kinds, recipe.options);
+    const EncodedPictures parts =
+        Must(EncodePictures(recipe.picture, recipe.kinds, recipe.options));
     const auto chunks = WalkForm(parts.colourBlock);
     std::vector<std::string> ids;
     for (const auto& c : chunks) ids.push_back(c.id);
@@ -377,7 +377,7 @@ TEST(EncodeColour, ChunksPaddingAndSharedPalette) {
     EXPECT_EQ(inflated[0], picture.rgba[3]);
     EXPECT_EQ(inflated[1], picture.rgba[0]);
 
-    const Bytes icon = MakeIcon(recipe);
+    const Bytes icon = Must(MakeIcon(recipe));
     const ReadBack back = ReadLayer(icon, IconLayer::Colour);
     EXPECT_EQ(back.normal, picture);
     EXPECT_EQ(back.selected, selected);
@@ -391,12 +391,12 @@ TEST(EncodeColour, RunLengthWhereSmaller) {
         for (bool flat : {true, false}) {
             SCOPED_TRACE(std::to_string(colours) + (flat ? " flat" : " noisy"));
             RgbaImage picture = ManyColours(40, 30, colours);
-            Palette palette = ReduceColours({&picture}, 256, Dither::Off)[0].palette;
+            Palette palette = Must(ReduceColours({&picture}, 256, Dither::Off))[0].palette;
             for (int i = 0; i < 40 * 30; ++i) {
                 const int c = flat ? (i / 97) % colours : int(random() % unsigned(colours));
                 std::memcpy(&picture.rgba[std::size_t(i) * 4], &palette.rgb[std::size_t(c) * 3], 3);
             }
-            const EncodedPictures parts = EncodePictures(picture, kColour, {});
+            const EncodedPictures parts = Must(EncodePictures(picture, kColour, {}));
             const auto chunks = WalkForm(parts.colourBlock);
             const std::size_t imag = chunks[1].offset;
             const std::size_t imageBytes = BE16(parts.colourBlock, imag + 6) + 1u;
@@ -406,7 +406,7 @@ TEST(EncodeColour, RunLengthWhereSmaller) {
             } else if (colours >= 16) {
                 EXPECT_LE(imageBytes, 40u * 30u);
             }
-            const Bytes icon = MakeIcon(Recipe(picture, kColour));
+            const Bytes icon = Must(MakeIcon(Recipe(picture, kColour)));
             EXPECT_EQ(ReadLayer(icon, IconLayer::Colour).normal, picture);
         }
     }
@@ -448,10 +448,10 @@ TEST(EncodeColour, ThreeHundredColoursAreReduced) {
         picture.rgba.insert(picture.rgba.end(),
                             {std::uint8_t(c % 20 * 12), std::uint8_t(c / 20 * 17), 100, 255});
     }
-    const auto reduced = ReduceColours({&picture}, 256, Dither::Off);
+    const auto reduced = Must(ReduceColours({&picture}, 256, Dither::Off));
     EXPECT_LE(reduced[0].palette.Count(), 256u);
     for (IconKinds kind : {kNewIcon, kColour}) {
-        const ReadBack back = ReadLayer(MakeIcon(Recipe(picture, kind)), LayerOf(kind));
+        const ReadBack back = ReadLayer(Must(MakeIcon(Recipe(picture, kind))), LayerOf(kind));
         EXPECT_TRUE(back.messages.empty());
         EXPECT_EQ(Differences(back.normal, picture, 12), 0);
         std::set<std::uint32_t> colours;
@@ -462,7 +462,7 @@ TEST(EncodeColour, ThreeHundredColoursAreReduced) {
         EXPECT_GT(colours.size(), 150u);
     }
     // Fewer colours asked for: the palette stays within them.
-    const auto sixteen = ReduceColours({&picture}, 16, Dither::On);
+    const auto sixteen = Must(ReduceColours({&picture}, 16, Dither::On));
     EXPECT_LE(sixteen[0].palette.Count(), 16u);
 }
 
@@ -474,7 +474,7 @@ TEST(EncodeTransparency, EveryKindKeepsTheClearPixels) {
         SCOPED_TRACE(IconKindName(IconKind(kind)));
         IconRecipe recipe = Recipe(picture, kind);
         recipe.options.selectedKind = SelectedKind::Glow;
-        const Bytes icon = MakeIcon(recipe);
+        const Bytes icon = Must(MakeIcon(recipe));
         const ReadBack back = ReadLayer(icon, LayerOf(kind));
         ASSERT_TRUE(back.result.shown);
         for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
@@ -524,26 +524,27 @@ TEST(EncodeLimits, TooLargeForAKindNamesTheLimit) {
                           Case{257, 8, kColour, "256 by 256"}, Case{8, 257, kArgb, "256 by 256"},
                           Case{1025, 4, kPng, "1024"}}) {
         SCOPED_TRACE(c.limit);
-        try {
-            MakeIcon(Recipe(ManyColours(c.width, c.height, 4), c.kinds));
-            ADD_FAILURE() << "no error";
-        } catch (const ImageError& e) {
-            EXPECT_EQ(e.Code(), kErrorIconLimit);
-            EXPECT_NE(std::string(e.what()).find(c.limit), std::string::npos) << e.what();
-        }
+        const Result<Bytes> icon = MakeIcon(Recipe(ManyColours(c.width, c.height, 4), c.kinds));
+        ASSERT_TRUE(FailsWith(icon, ErrorCode::TooLarge));
+        EXPECT_NE(icon.error().message.find(c.limit), std::string::npos) << icon.error().message;
     }
     // The largest of each still works.
     for (const Case& c : {Case{93, 93, kNewIcon, ""}, Case{256, 256, kColour | kArgb, ""}}) {
         const ReadBack back =
-            ReadLayer(MakeIcon(Recipe(ManyColours(c.width, c.height, 4), c.kinds)),
+            ReadLayer(Must(MakeIcon(Recipe(ManyColours(c.width, c.height, 4), c.kinds))),
                       LayerOf(c.kinds & ~kArgb));
         EXPECT_EQ(back.normal.width, c.width);
     }
-    EXPECT_THROW(MakeIcon(Recipe(ManyColours(4, 4, 4), kPng | kClassic)), ImageError);
+    // What no icon can be made of is refused, saying why.
     IconRecipe mismatched = Recipe(ManyColours(4, 4, 4), kColour);
     mismatched.options.selectedKind = SelectedKind::Picture;
     mismatched.options.selectedPicture = ManyColours(5, 4, 4);
-    EXPECT_THROW(MakeIcon(mismatched), ImageError);
+    IconRecipe colourless = Recipe(ManyColours(4, 4, 4), kClassic);
+    colourless.options.palette = Palette{};
+    for (const IconRecipe& refused :
+         {Recipe(ManyColours(4, 4, 4), kPng | kClassic), Recipe(ManyColours(4, 4, 4), 0),
+          Recipe(RgbaImage{}, kClassic), mismatched, colourless})
+        EXPECT_TRUE(FailsWith(MakeIcon(refused), ErrorCode::Refused));
 }
 
 TEST(EncodeKinds, NamesAndTheClassicFallback) {
@@ -551,10 +552,10 @@ TEST(EncodeKinds, NamesAndTheClassicFallback) {
     EXPECT_EQ(ParseIconKinds("argb"), kArgb);
     EXPECT_EQ(ParseIconKinds("colour,bogus"), std::nullopt);
     EXPECT_EQ(ParseIconKinds(""), std::nullopt);
-    EXPECT_EQ(CompleteKinds(kNewIcon), kNewIcon | kClassic);
-    EXPECT_EQ(CompleteKinds(kPng), kPng);
+    EXPECT_EQ(Must(CompleteKinds(kNewIcon)), kNewIcon | kClassic);
+    EXPECT_EQ(Must(CompleteKinds(kPng)), kPng);
     // A colour icon read by a reader that knows only classic icons still has its picture.
-    const Bytes icon = MakeIcon(Recipe(Disc(20), kColour));
+    const Bytes icon = Must(MakeIcon(Recipe(Disc(20), kColour)));
     EXPECT_EQ(ReadLayer(icon, IconLayer::Classic).result.unselectedSource, PictureSource::Planar);
     EXPECT_EQ(ReadLayer(icon, IconLayer::Best).result.unselectedSource, PictureSource::ColourIcon);
 }
@@ -567,9 +568,9 @@ TEST(EncodeIconFile, TypesToolsAndToolTypes) {
          {IconType::Disk, IconType::Drawer, IconType::Tool, IconType::Project, IconType::Garbage}) {
         IconRecipe recipe = Recipe(ManyColours(9, 9, 3), kClassic | kNewIcon);
         recipe.type = type;
-        IconDocument document = MakeIconDocument(recipe);
-        document.SetDefaultTool("SYS:Utilities/MultiView");
-        document.ReplaceUserToolTypes({"FILETYPE=text", "DONOTWAIT"});
+        IconDocument document = Must(MakeIconDocument(recipe));
+        Must(document.SetDefaultTool("SYS:Utilities/MultiView"));
+        Must(document.ReplaceUserToolTypes({"FILETYPE=text", "DONOTWAIT"}));
         const Bytes icon = document.Write();
         EXPECT_EQ(icon[48], std::uint8_t(type));
         const bool drawer =
@@ -579,7 +580,7 @@ TEST(EncodeIconFile, TypesToolsAndToolTypes) {
         const ReadBack back = ReadLayer(icon, IconLayer::NewIcon);
         EXPECT_TRUE(back.messages.empty());
         EXPECT_EQ(Differences(back.normal, ManyColours(9, 9, 3)), 0);
-        const IconDocument read = IconDocument::Read(icon);
+        const IconDocument read = Must(IconDocument::Read(icon));
         EXPECT_EQ(read.UserToolTypes(), (std::vector<std::string>{"FILETYPE=text", "DONOTWAIT"}));
         EXPECT_EQ(KindsOf(read), kClassic | kNewIcon);
     }
@@ -591,9 +592,9 @@ TEST(EncodePngIcon, TagsAndStreams) {
     IconRecipe recipe = Recipe(Disc(30), kPng);
     recipe.type = IconType::Tool;
     recipe.options.selectedKind = SelectedKind::Darker;
-    IconDocument document = MakeIconDocument(recipe);
-    document.SetDefaultTool("C:Run");
-    document.ReplaceUserToolTypes({"PUBSCREEN=Workbench", "DONOTWAIT"});
+    IconDocument document = Must(MakeIconDocument(recipe));
+    Must(document.SetDefaultTool("C:Run"));
+    Must(document.ReplaceUserToolTypes({"PUBSCREEN=Workbench", "DONOTWAIT"}));
     const Bytes icon = document.Write();
     const PngIconInfo info = WalkPngIcon(icon);
     EXPECT_TRUE(info.problem.empty()) << info.problem;
@@ -603,12 +604,12 @@ TEST(EncodePngIcon, TagsAndStreams) {
         EXPECT_GE(attribute.tag, 0x80001001u);
         EXPECT_LE(attribute.tag, 0x8000100Fu);
     }
-    EXPECT_EQ(KindsOf(IconDocument::Read(icon)), kPng);
+    EXPECT_EQ(KindsOf(Must(IconDocument::Read(icon))), kPng);
     EXPECT_EQ(
         Differences(ReadLayer(icon, IconLayer::Colour).selected, DarkerPicture(Disc(30)), 0, 2), 0);
     // A selected picture of another size is left out: readers would ignore it.
     const RgbaImage other = Disc(12);
-    EXPECT_TRUE(EncodePngStreams(Disc(30), &other).second.empty());
+    EXPECT_TRUE(Must(EncodePngStreams(Disc(30), &other)).second.empty());
 }
 
 // Pictures put into an existing icon replace those of their kinds and nothing else; a kind
@@ -616,39 +617,48 @@ TEST(EncodePngIcon, TagsAndStreams) {
 TEST(EncodeIconFile, PutAndDropKeepTheRest) {
     IconRecipe recipe = Recipe(Disc(40), kNewIcon | kColour | kArgb);
     recipe.type = IconType::Tool;
-    IconDocument document = MakeIconDocument(recipe);
-    document.ReplaceUserToolTypes({"CX_PRIORITY=5"});
+    IconDocument document = Must(MakeIconDocument(recipe));
+    Must(document.ReplaceUserToolTypes({"CX_PRIORITY=5"}));
     document.SetPosition(IconPosition{12, 34});
     const RgbaImage other = ManyColours(40, 40, 7);
-    PutPictures(document, other, kColour, {});
-    IconDocument read = IconDocument::Read(document.Write());
+    Must(PutPictures(document, other, kColour, {}));
+    IconDocument read = Must(IconDocument::Read(document.Write()));
     EXPECT_EQ(KindsOf(read), kClassic | kNewIcon | kColour | kArgb);
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
     EXPECT_EQ(read.Position(), (IconPosition{12, 34}));
     const Bytes icon = read.Write();
     // The palette images are the new picture; the true-colour ones and the NewIcon stay.
     IconDocument onlyImag = read;
-    DropPictures(onlyImag, kArgb);
+    Must(DropPictures(onlyImag, kArgb));
     EXPECT_EQ(ReadLayer(onlyImag.Write(), IconLayer::Colour).normal, other);
     EXPECT_EQ(Differences(ReadLayer(icon, IconLayer::Colour).normal, Disc(40), 0, 2), 0);
     EXPECT_EQ(Differences(ReadLayer(icon, IconLayer::NewIcon).normal, Binarised(Disc(40)), 24), 0);
     WalkForm(Bytes(onlyImag.ColourIconBlock().begin(), onlyImag.ColourIconBlock().end()));
 
-    DropPictures(read, kNewIcon | kColour | kArgb);
+    Must(DropPictures(read, kNewIcon | kColour | kArgb));
     EXPECT_EQ(KindsOf(read), kClassic);
     EXPECT_TRUE(read.ColourIconBlock().empty());
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
-    EXPECT_THROW(DropPictures(read, kClassic), ImageError);
+    EXPECT_TRUE(FailsWith(DropPictures(read, kClassic), ErrorCode::Refused));
 
     // To a PNG icon and back: the type, tooltypes and position go along.
-    PutPictures(read, Disc(40), kPng, {});
+    Must(PutPictures(read, Disc(40), kPng, {}));
     EXPECT_EQ(read.GetKind(), IconDocument::Kind::PngIcon);
     EXPECT_EQ(read.TypeCode(), std::uint8_t(IconType::Tool));
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
     EXPECT_EQ(read.Position(), (IconPosition{12, 34}));
-    PutPictures(read, Disc(40), kColour, {});
-    EXPECT_EQ(KindsOf(IconDocument::Read(read.Write())), kClassic | kColour);
+    Must(PutPictures(read, Disc(40), kColour, {}));
+    EXPECT_EQ(KindsOf(Must(IconDocument::Read(read.Write()))), kClassic | kColour);
     EXPECT_EQ(read.UserToolTypes(), std::vector<std::string>{"CX_PRIORITY=5"});
+    // A tooltype a DiskObject cannot hold (a line break, in a PNG icon's tag) is refused, and
+    // the icon stays as it was.
+    Bytes tags;
+    PutIconText(tags, 0x8000100B, "TWO\nLINES");
+    IconDocument png = Must(
+        IconDocument::Read(WithChunkAfterHeader(PngImage(2, 2, Bytes(16, 0xFF)), "icOn", tags)));
+    const Bytes before = png.Write();
+    EXPECT_TRUE(FailsWith(PutPictures(png, Disc(4), kClassic, {}), ErrorCode::Refused));
+    EXPECT_EQ(png.Write(), before);
 }
 
 // --- reading pictures ---
@@ -671,8 +681,8 @@ TEST(ReadPictures, EveryFormatGivesThePixels) {
     cases.push_back({"p.jpg", std::make_unique<JpegEncoder>(), 64, false});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.encoder->EncodeToFile(std::filesystem::path(folder.Path()) / c.name, bitmap);
-        const RgbaImage read = ReadPicture(std::filesystem::path(folder.Path()) / c.name);
+        ASSERT_TRUE(c.encoder->EncodeToFile(std::filesystem::path(folder.Path()) / c.name, bitmap));
+        const RgbaImage read = Must(ReadPicture(std::filesystem::path(folder.Path()) / c.name));
         ASSERT_EQ(read.width, 23);
         RgbaImage expected = picture;
         if (!c.alpha) {
@@ -688,12 +698,12 @@ TEST(ReadPictures, EveryFormatGivesThePixels) {
         EXPECT_EQ(Differences(read, expected, c.colourSlack, c.alpha ? 2 : 0), 0);
     }
     // An icon gives its best picture.
-    const Bytes icon = MakeIcon(Recipe(picture, kArgb));
+    const Bytes icon = Must(MakeIcon(Recipe(picture, kArgb)));
     std::ofstream(std::filesystem::path(folder.Path()) / "i.info", std::ios::binary)
         .write(reinterpret_cast<const char*>(icon.data()), long(icon.size()));
-    EXPECT_EQ(
-        Differences(ReadPicture(std::filesystem::path(folder.Path()) / "i.info"), picture, 0, 2),
-        0);
+    EXPECT_EQ(Differences(Must(ReadPicture(std::filesystem::path(folder.Path()) / "i.info")),
+                          picture, 0, 2),
+              0);
 }
 
 TEST(ReadPictures, BmpVariants) {
@@ -705,7 +715,7 @@ TEST(ReadPictures, BmpVariants) {
     for (std::uint8_t v : {0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0})
         indexed.push_back(v);                                              // red, blue (B, G, R, 0)
     for (std::uint8_t v : {1, 0, 0, 0, 0, 1, 0, 0}) indexed.push_back(v);  // bottom row, then top
-    const RgbaImage a = DecodePicture(indexed);
+    const RgbaImage a = Must(DecodePicture(indexed));
     EXPECT_EQ(std::memcmp(a.Pixel(0, 0), "\xFF\x00\x00\xFF", 4), 0);  // top row: red, blue
     EXPECT_EQ(std::memcmp(a.Pixel(1, 0), "\x00\x00\xFF\xFF", 4), 0);
     EXPECT_EQ(std::memcmp(a.Pixel(0, 1), "\x00\x00\xFF\xFF", 4), 0);  // bottom row: blue, red
@@ -716,7 +726,7 @@ TEST(ReadPictures, BmpVariants) {
     for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
         for (int i = 0; i < 4; ++i) fields.push_back(std::uint8_t(mask >> (8 * i)));
     for (std::uint8_t v : {0x30, 0x20, 0x10, 0x80}) fields.push_back(v);
-    const RgbaImage b = DecodePicture(fields);
+    const RgbaImage b = Must(DecodePicture(fields));
     EXPECT_EQ(std::memcmp(b.Pixel(0, 0), "\x10\x20\x30\x80", 4), 0);
 }
 
@@ -724,25 +734,28 @@ TEST(ReadPictures, DamagedFilesGetAMessage) {
     TempFolder folder;
     Bitmap bitmap;
     FromRgba(Disc(16), bitmap);
-    const Bytes png = PngEncoder(PngAlpha::Keep).Encode(bitmap);
-    const Bytes bmp = BmpEncoder().Encode(bitmap);
-    const Bytes jpeg = JpegEncoder().Encode(bitmap);
-    const Bytes tiff = TiffEncoder().Encode(bitmap);
+    const Bytes png = PngEncoder(PngAlpha::Keep).Encode(bitmap).value();
+    const Bytes bmp = BmpEncoder().Encode(bitmap).value();
+    const Bytes jpeg = JpegEncoder().Encode(bitmap).value();
+    const Bytes tiff = TiffEncoder().Encode(bitmap).value();
     for (const Bytes* whole : {&png, &bmp, &jpeg, &tiff}) {
         for (std::size_t cut : {std::size_t(3), std::size_t(20), whole->size() / 2}) {
             const Bytes part(whole->begin(), whole->begin() + long(cut));
-            try {
-                DecodePicture(part);
-                // JPEG and TIFF decoders may fill a cut picture with grey; a picture is fine then.
+            const Result<RgbaImage> picture = DecodePicture(part);
+            // JPEG and TIFF decoders may fill a cut picture with grey; a picture is fine then.
+            if (picture) {
                 EXPECT_TRUE(whole == &jpeg || whole == &tiff) << cut;
-            } catch (const ImageError& e) {
-                EXPECT_EQ(e.Code(), kErrorPictureUnreadable);
-                EXPECT_FALSE(std::string(e.what()).empty());
+                continue;
             }
+            // Three bytes of a PNG or TIFF signature tell no format apart.
+            const bool toldApart = cut > 3 || whole == &bmp || whole == &jpeg;
+            EXPECT_TRUE(FailsWith(picture, toldApart ? ErrorCode::BadData : ErrorCode::Unsupported))
+                << cut;
         }
     }
-    EXPECT_THROW(DecodePicture(Bytes{'G', 'I', 'F', '8'}), ImageError);
-    EXPECT_THROW(ReadPicture(std::filesystem::path(folder.Path()) / "missing.png"), ImageError);
+    EXPECT_TRUE(FailsWith(DecodePicture(Bytes{'G', 'I', 'F', '8'}), ErrorCode::Unsupported));
+    EXPECT_TRUE(FailsWith(ReadPicture(std::filesystem::path(folder.Path()) / "missing.png"),
+                          ErrorCode::FileAccess));
 }
 
 }  // namespace

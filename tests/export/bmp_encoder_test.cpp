@@ -31,7 +31,7 @@ TEST(BmpEncoderTest, OnePixelFileIsExact) {
         0x00, 0x00, 0x00, 0x00,  // important colours
         0x10, 0x20, 0x30, 0x00,  // blue, green, red, one pad byte
     };
-    EXPECT_EQ(BmpEncoder().Encode(picture), expected);
+    EXPECT_EQ(testing::Encoded(BmpEncoder().Encode(picture)), expected);
 }
 
 // The 54 header bytes for a file of the given size and picture dimensions.
@@ -66,7 +66,7 @@ TEST_P(BmpLayoutTest, RowsRunBottomUpWithZeroPadding) {
     Bytes expected = Headers(c.fileSize, std::uint8_t(c.width), std::uint8_t(c.height));
     expected.insert(expected.end(), c.pixelRows.begin(), c.pixelRows.end());
 
-    const Bytes written = BmpEncoder().Encode(picture);
+    const Bytes written = testing::Encoded(BmpEncoder().Encode(picture));
     EXPECT_EQ(written.size(), c.fileSize);
     EXPECT_EQ(written, expected);
 }

@@ -28,7 +28,7 @@ class EveryFormatTest : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(EveryFormatTest, MakeEncoderGivesTheWriterOfTheFormat) {
     Bitmap picture;
     testing::PaintGradient(picture, 7, 4);
-    const Bytes written = MakeEncoder(GetParam().format)->Encode(picture);
+    const Bytes written = testing::Encoded(testing::WriterOf(GetParam().format)->Encode(picture));
     const Bytes& magic = GetParam().magic;
     ASSERT_GE(written.size(), magic.size());
     EXPECT_EQ(Bytes(written.begin(), written.begin() + std::ptrdiff_t(magic.size())), magic);
@@ -41,8 +41,8 @@ TEST_P(EveryFormatTest, FourthByteOfAPixelChangesNothing) {
         const std::uint8_t* pixel = zeros.Line(y) + 4 * x;
         return testing::Bgrx{pixel[0], pixel[1], pixel[2], std::uint8_t(x * 37 + y * 91 + 5)};
     });
-    const auto encoder = MakeEncoder(GetParam().format);
-    EXPECT_EQ(encoder->Encode(zeros), encoder->Encode(noise));
+    const auto encoder = testing::WriterOf(GetParam().format);
+    EXPECT_EQ(testing::Encoded(encoder->Encode(zeros)), testing::Encoded(encoder->Encode(noise)));
 }
 
 // A picture with transparency carries its alpha in the fourth byte and the alpha flag; the
@@ -56,15 +56,15 @@ TEST_P(EveryFormatTest, AlphaFlagChangesNothing) {
     flagged.Create(46, 46, true);
     std::copy(plain.Bits(), plain.Bits() + plain.BytesPerLine() * 46, flagged.Bits());
     ASSERT_TRUE(flagged.HasAlpha());
-    const auto encoder = MakeEncoder(GetParam().format);
-    EXPECT_EQ(encoder->Encode(flagged), encoder->Encode(plain));
+    const auto encoder = testing::WriterOf(GetParam().format);
+    EXPECT_EQ(testing::Encoded(encoder->Encode(flagged)), testing::Encoded(encoder->Encode(plain)));
 }
 
 TEST_P(EveryFormatTest, PictureIsOnlyRead) {
     Bitmap picture;
     testing::PaintGradient(picture, 33, 35, 0x5A);
     const Bytes before(picture.Bits(), picture.Bits() + picture.BytesPerLine() * 35);
-    MakeEncoder(GetParam().format)->Encode(picture);
+    ASSERT_TRUE(testing::WriterOf(GetParam().format)->Encode(picture));
     EXPECT_EQ(Bytes(picture.Bits(), picture.Bits() + picture.BytesPerLine() * 35), before);
 }
 
@@ -72,10 +72,10 @@ TEST_P(EveryFormatTest, FileHoldsExactlyTheEncodedBytes) {
     Bitmap picture;
     testing::PaintGradient(picture, 20, 9);
     testing::TempFolder folder;
-    const auto encoder = MakeEncoder(GetParam().format);
-    encoder->EncodeToFile(folder / "out", picture);
+    const auto encoder = testing::WriterOf(GetParam().format);
+    ASSERT_TRUE(encoder->EncodeToFile(folder / "out", picture));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"out"});
-    EXPECT_EQ(testing::ReadFileBytes(folder / "out"), encoder->Encode(picture));
+    EXPECT_EQ(testing::ReadFileBytes(folder / "out"), testing::Encoded(encoder->Encode(picture)));
 }
 
 TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
@@ -83,23 +83,24 @@ TEST_P(EveryFormatTest, EmptyPictureIsRefusedExceptAsBmp) {
         SCOPED_TRACE(std::to_string(width) + " by " + std::to_string(height));
         Bitmap empty;
         empty.Create(width, height);
-        const auto encoder = MakeEncoder(GetParam().format);
+        const auto encoder = testing::WriterOf(GetParam().format);
         if (GetParam().format == ImageFormat::Bmp) {
-            EXPECT_EQ(encoder->Encode(empty).size(), 54u);
+            EXPECT_EQ(testing::Encoded(encoder->Encode(empty)).size(), 54u);
             continue;
         }
-        try {
-            encoder->Encode(empty);
-            ADD_FAILURE() << "an empty picture was encoded";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.Code(), kErrorEmptyPicture);
-            // The picture's own size, not "0 by 0", when only one side is zero.
-            EXPECT_EQ(std::string(error.what()), "The picture is empty (" + std::to_string(width) +
-                                                     " by " + std::to_string(height) +
-                                                     " pixels): there is nothing to save as " +
-                                                     GetParam().name + ".");
-        }
+        // The picture's own size, not "0 by 0", when only one side is zero.
+        EXPECT_EQ(testing::FailureOf(encoder->Encode(empty)),
+                  (Error{ErrorCode::Refused, "The picture is empty (" + std::to_string(width) +
+                                                 " by " + std::to_string(height) +
+                                                 " pixels): there is nothing to save as " +
+                                                 GetParam().name + "."}));
     }
+}
+
+TEST(MakeEncoder, AValueThatNamesNoFormatHasNoWriter) {
+    const Result<std::unique_ptr<Encoder>> writer = MakeEncoder(ImageFormat(4));
+    ASSERT_FALSE(writer);
+    EXPECT_EQ(writer.error().code, ErrorCode::Refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(

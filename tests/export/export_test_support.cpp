@@ -76,4 +76,21 @@ bool PathExists(const std::string& path) {
            !error;
 }
 
+Bytes Encoded(const Result<EncodedFile>& encoded) {
+    if (!encoded) {
+        ADD_FAILURE() << "not encoded: " << encoded.error().message;
+        return {};
+    }
+    return *encoded;
+}
+
+std::unique_ptr<Encoder> WriterOf(ImageFormat format) {
+    Result<std::unique_ptr<Encoder>> writer = MakeEncoder(format);
+    if (!writer) {
+        ADD_FAILURE() << "no writer: " << writer.error().message;
+        return std::make_unique<BmpEncoder>();
+    }
+    return std::move(*writer);
+}
+
 }  // namespace bitloom::testing

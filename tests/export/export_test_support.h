@@ -2,11 +2,16 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/export.h>
+#include <bitloom/result.h>
+
+#include <gtest/gtest.h>
 
 #include "temp_folder.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,5 +41,19 @@ std::uint32_t ReadBE32(const Bytes& bytes, std::size_t at);
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool PathExists(const std::string& path);
+
+// The bytes of an encoding that must succeed; a failure fails the test and gives no bytes.
+Bytes Encoded(const Result<EncodedFile>& encoded);
+// The writer of a format, which every format has.
+std::unique_ptr<Encoder> WriterOf(ImageFormat format);
+// The error of what must have failed; a success fails the test and gives an empty error.
+template <typename T>
+Error FailureOf(const Result<T>& result) {
+    if (result) {
+        ADD_FAILURE() << "succeeded";
+        return {};
+    }
+    return result.error();
+}
 
 }  // namespace bitloom::testing

@@ -34,15 +34,12 @@ std::string OpeningFailed(const std::string& path, int error) {
     return "Opening " + path + " failed: " + std::strerror(error);
 }
 
-// Raises an ImageError's text and code to the caller as a string, or "" when none came.
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorFileAccess);
-        return error.what();
-    }
-    return "";
+// The text of a failure to write the file, or "" when the action succeeded.
+std::string ErrorOf(const std::function<Result<void>()>& action) {
+    const Result<void> written = action();
+    if (written) return "";
+    EXPECT_EQ(written.error().code, ErrorCode::FileAccess);
+    return written.error().message;
 }
 
 // Runs action as a user whom permissions bind. Under root, whom they do not bind, the
@@ -77,14 +74,15 @@ std::optional<std::string> AsOrdinaryUser(const std::function<std::string()>& ac
     return result.substr(4);
 }
 
-// The error code and text an action raises, as "code: text", or "" when it raised none.
-std::string CodeAndText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ImageError& error) {
-        return std::to_string(error.Code()) + ": " + error.what();
-    }
-    return "";
+// A failure's code and text, as "code: text" ("file access" or the code's number), or ""
+// when the action succeeded.
+std::string CodeAndText(const std::function<Result<void>()>& action) {
+    const Result<void> written = action();
+    if (written) return "";
+    const ErrorCode code = written.error().code;
+    return (code == ErrorCode::FileAccess ? std::string("file access")
+                                          : std::to_string(int(code))) +
+           ": " + written.error().message;
 }
 
 class FileWriterTest : public ::testing::Test {
@@ -108,7 +106,7 @@ protected:
 TEST_F(FileWriterTest, TargetThatIsAFolderIsRefused) {
     ASSERT_EQ(mkdir((folder / "pictures").c_str(), 0755), 0);
     const std::string path = folder / "pictures";
-    EXPECT_EQ(ErrorOf([&] { PngEncoder().EncodeToFile(path, picture); }),
+    EXPECT_EQ(ErrorOf([&] { return PngEncoder().EncodeToFile(path, picture); }),
               OpeningFailed(path, EISDIR));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "pictures"}));
     EXPECT_TRUE(std::filesystem::is_empty(path));
@@ -125,7 +123,7 @@ TEST_F(FileWriterTest, MissingFolderOrFileAsFolderIsRefused) {
         {"", ENOENT},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ErrorOf([&] { PngEncoder().EncodeToFile(c.path, picture); }),
+        EXPECT_EQ(ErrorOf([&] { return PngEncoder().EncodeToFile(c.path, picture); }),
                   OpeningFailed(c.path, c.error));
     }
     ExpectFolderUntouched();
@@ -133,7 +131,7 @@ TEST_F(FileWriterTest, MissingFolderOrFileAsFolderIsRefused) {
 
 TEST_F(FileWriterTest, DeviceThatIsFullIsReported) {
     if (!testing::PathExists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-    EXPECT_EQ(ErrorOf([&] { BmpEncoder().EncodeToFile("/dev/full", picture); }),
+    EXPECT_EQ(ErrorOf([&] { return BmpEncoder().EncodeToFile("/dev/full", picture); }),
               OpeningFailed("/dev/full", ENOSPC));
     struct stat status {};
     ASSERT_EQ(stat("/dev/full", &status), 0);
@@ -145,19 +143,19 @@ TEST_F(FileWriterTest, FolderWithoutWritePermissionIsRefused) {
     const std::string path = folder / "existing.png";
     const std::string fresh = folder / "new.png";
     const std::optional<std::string> errors = AsOrdinaryUser([&] {
-        return CodeAndText([&] { PngEncoder().EncodeToFile(path, picture); }) + "\n" +
-               CodeAndText([&] { PngEncoder().EncodeToFile(fresh, picture); });
+        return CodeAndText([&] { return PngEncoder().EncodeToFile(path, picture); }) + "\n" +
+               CodeAndText([&] { return PngEncoder().EncodeToFile(fresh, picture); });
     });
     if (!errors) GTEST_SKIP() << "running as root and unable to give root up for this case";
-    EXPECT_EQ(*errors,
-              "-1: " + OpeningFailed(path, EACCES) + "\n-1: " + OpeningFailed(fresh, EACCES));
+    EXPECT_EQ(*errors, "file access: " + OpeningFailed(path, EACCES) +
+                           "\nfile access: " + OpeningFailed(fresh, EACCES));
     ExpectFolderUntouched();
 }
 
 TEST_F(FileWriterTest, SystemFolderThatTakesNoFilesIsRefused) {
     // The kernel's /sys refuses new files whatever the permissions of the process.
     const std::string path = "/sys/bitloom-export-test.png";
-    const std::string error = ErrorOf([&] { PngEncoder().EncodeToFile(path, picture); });
+    const std::string error = ErrorOf([&] { return PngEncoder().EncodeToFile(path, picture); });
     const std::string prefix = "Opening " + path + " failed: ";
     EXPECT_EQ(error.substr(0, prefix.size()), prefix);
     EXPECT_GT(error.size(), prefix.size()) << "no cause given";
@@ -170,9 +168,9 @@ TEST_F(FileWriterTest, WriteProtectedFileIsNotReplaced) {
     ASSERT_EQ(chmod((folder / "existing.png").c_str(), 0444), 0);
     const std::string path = folder / "existing.png";
     const std::optional<std::string> error = AsOrdinaryUser(
-        [&] { return CodeAndText([&] { PngEncoder().EncodeToFile(path, picture); }); });
+        [&] { return CodeAndText([&] { return PngEncoder().EncodeToFile(path, picture); }); });
     if (!error) GTEST_SKIP() << "running as root and unable to give root up for this case";
-    EXPECT_EQ(*error, "-1: " + OpeningFailed(path, EACCES));
+    EXPECT_EQ(*error, "file access: " + OpeningFailed(path, EACCES));
     ExpectFolderUntouched();
 }
 
@@ -182,7 +180,7 @@ TEST_F(FileWriterTest, WriteThatFailsHalfwayLeavesTheOldFile) {
     {
         const testing::FileSizeLimit limit(1000);  // the picture needs several kilobytes
         ASSERT_TRUE(limit.Ok());
-        error = ErrorOf([&] { PngEncoder().EncodeToFile(path, picture); });
+        error = ErrorOf([&] { return PngEncoder().EncodeToFile(path, picture); });
     }
     EXPECT_EQ(error, OpeningFailed(path, EFBIG));
     ExpectFolderUntouched();
@@ -190,7 +188,8 @@ TEST_F(FileWriterTest, WriteThatFailsHalfwayLeavesTheOldFile) {
 
 TEST_F(FileWriterTest, FailedEncodingLeavesTheOldFile) {
     Bitmap empty;
-    EXPECT_THROW(JpegEncoder().EncodeToFile(folder / "existing.png", empty), ImageError);
+    EXPECT_EQ(testing::FailureOf(JpegEncoder().EncodeToFile(folder / "existing.png", empty)).code,
+              ErrorCode::Refused);
     ExpectFolderUntouched();
 }
 
@@ -203,13 +202,13 @@ mode_t ModeOf(const std::string& path) {
 TEST_F(FileWriterTest, ReplacedFileKeepsItsPermissionsAndNewFileFollowsTheUmask) {
     ASSERT_EQ(chmod((folder / "existing.png").c_str(), 0640), 0);
     const mode_t previousMask = umask(027);
-    PngEncoder().EncodeToFile(folder / "existing.png", picture);
-    PngEncoder().EncodeToFile(folder / "new.png", picture);
+    ASSERT_TRUE(PngEncoder().EncodeToFile(folder / "existing.png", picture));
+    ASSERT_TRUE(PngEncoder().EncodeToFile(folder / "new.png", picture));
     umask(previousMask);
 
     EXPECT_EQ(ModeOf(folder / "existing.png"), 0640u);
     EXPECT_EQ(ModeOf(folder / "new.png"), 0640u);
-    const Bytes encoded = PngEncoder().Encode(picture);
+    const Bytes encoded = testing::Encoded(PngEncoder().Encode(picture));
     EXPECT_EQ(testing::ReadFileBytes(folder / "existing.png"), encoded);
     EXPECT_EQ(testing::ReadFileBytes(folder / "new.png"), encoded);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "new.png"}));
@@ -240,8 +239,9 @@ TEST_F(FileWriterTest, WritersInParallelNeverTouchTheUmask) {
     for (int t = 0; t < 3; ++t) {
         writers.emplace_back([&, t] {
             for (int i = 0; i < 30; ++i)
-                BmpEncoder().EncodeToFile(
-                    folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp"), picture);
+                EXPECT_TRUE(BmpEncoder().EncodeToFile(
+                    folder / ("w" + std::to_string(t) + "-" + std::to_string(i) + ".bmp"),
+                    picture));
         });
     }
     for (auto& writer : writers) writer.join();
@@ -257,7 +257,7 @@ TEST_F(FileWriterTest, WritersInParallelNeverTouchTheUmask) {
 
 TEST_F(FileWriterTest, LinkToAFileIsFollowedAndKept) {
     ASSERT_EQ(symlink("existing.png", (folder / "link.png").c_str()), 0);
-    WriteFileAtomically(folder / "link.png", {'n', 'e', 'w'});
+    ASSERT_TRUE(files::WriteAtomically(folder / "link.png", Bytes{'n', 'e', 'w'}));
     struct stat status {};
     ASSERT_EQ(lstat((folder / "link.png").c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -268,7 +268,7 @@ TEST_F(FileWriterTest, LinkToAFileIsFollowedAndKept) {
 TEST_F(FileWriterTest, NameWithoutFolderIsWrittenInTheWorkingFolder) {
     const std::string previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    WriteFileAtomically("plain.bmp", {1, 2});
+    ASSERT_TRUE(files::WriteAtomically("plain.bmp", Bytes{1, 2}));
     std::filesystem::current_path(previous);
     EXPECT_EQ(testing::ReadFileBytes(folder / "plain.bmp"), (Bytes{1, 2}));
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"existing.png", "plain.bmp"}));

@@ -95,7 +95,7 @@ class JpegMarkersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::PaintGradient(picture, 95, 46);
-        segments = ReadSegments(JpegEncoder().Encode(picture));
+        segments = ReadSegments(testing::Encoded(JpegEncoder().Encode(picture)));
     }
     const Segment* Find(std::uint8_t marker, std::size_t nth = 0) const {
         for (const Segment& segment : segments) {
@@ -214,7 +214,7 @@ TEST_P(JpegDecodeBackTest, DecodesCloseToThePicture) {
     const auto [width, height] = GetParam();
     Bitmap picture;
     testing::PaintGradient(picture, width, height);
-    const Bytes file = JpegEncoder().Encode(picture);
+    const Bytes file = testing::Encoded(JpegEncoder().Encode(picture));
 
     const Bytes expected = testing::RgbTriplets(picture);
     Bytes decoded(expected.size());
@@ -244,18 +244,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, JpegDecodeBackTest,
                          ::testing::Values(std::pair{1, 1}, std::pair{46, 46}, std::pair{95, 95},
                                            std::pair{17, 32}, std::pair{9, 65}));
 
-TEST(JpegEncoderTest, LibjpegErrorBecomesImageErrorWithItsTextAndNothingPrinted) {
+TEST(JpegEncoderTest, LibjpegErrorBecomesAFailureWithItsTextAndNothingPrinted) {
     Bitmap tooWide;
     tooWide.Create(65501, 1);
     ::testing::internal::CaptureStderr();
-    try {
-        JpegEncoder().Encode(tooWide);
-        ADD_FAILURE() << "libjpeg accepted the picture";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorEncoding);
-        EXPECT_STREQ(error.what(), "Maximum supported image dimension is 65500 pixels");
-    }
+    const Result<EncodedFile> encoded = JpegEncoder().Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(
+        testing::FailureOf(encoded),
+        (Error{ErrorCode::LibraryFailed, "Maximum supported image dimension is 65500 pixels"}));
 }
 
 }  // namespace

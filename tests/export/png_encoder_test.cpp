@@ -52,7 +52,7 @@ std::vector<Chunk> ReadChunks(const Bytes& file) {
 TEST(PngEncoderTest, ChunksAndTheirFields) {
     Bitmap picture;
     testing::PaintGradient(picture, 5, 3);
-    const std::vector<Chunk> chunks = ReadChunks(PngEncoder().Encode(picture));
+    const std::vector<Chunk> chunks = ReadChunks(testing::Encoded(PngEncoder().Encode(picture)));
 
     std::vector<std::string> types;
     Bytes imageData;
@@ -110,7 +110,8 @@ TEST_P(PngReadBackTest, LibpngReadsThePictureExactly) {
     Bitmap picture;
     testing::PaintGradient(picture, width, height);
     png_uint_32 readWidth = 0, readHeight = 0;
-    const Bytes rgb = ReadBackRgb(PngEncoder().Encode(picture), readWidth, readHeight);
+    const Bytes rgb =
+        ReadBackRgb(testing::Encoded(PngEncoder().Encode(picture)), readWidth, readHeight);
     EXPECT_EQ(readWidth, png_uint_32(width));
     EXPECT_EQ(readHeight, png_uint_32(height));
     EXPECT_EQ(rgb, testing::RgbTriplets(picture));
@@ -120,19 +121,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PngReadBackTest,
                          ::testing::Values(std::pair{1, 1}, std::pair{5, 3}, std::pair{46, 46},
                                            std::pair{95, 95}, std::pair{700, 2}));
 
-TEST(PngEncoderTest, LibpngErrorBecomesImageErrorWithItsTextAndNothingPrinted) {
+TEST(PngEncoderTest, LibpngErrorBecomesAFailureWithItsTextAndNothingPrinted) {
     // libpng refuses rows wider than a million pixels by default.
     Bitmap tooWide;
     tooWide.Create(1000001, 1);
     ::testing::internal::CaptureStderr();
-    try {
-        PngEncoder().Encode(tooWide);
-        ADD_FAILURE() << "libpng accepted the picture";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorEncoding);
-        EXPECT_STREQ(error.what(), "Invalid IHDR data");
-    }
+    const Result<EncodedFile> encoded = PngEncoder().Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::FailureOf(encoded), (Error{ErrorCode::LibraryFailed, "Invalid IHDR data"}));
 }
 
 // --- pictures with alpha ----------------------------------------------------------------
@@ -176,7 +172,8 @@ std::vector<std::string> ChunkOrder(const std::vector<Chunk>& chunks, Bytes& ima
 TEST(PngAlphaTest, ChunksAreThoseOfTruecolourWithAlphaAddedToIhdrAndSbit) {
     Bitmap picture;
     PaintWithAlpha(picture, 5, 3);
-    const std::vector<Chunk> chunks = ReadChunks(PngEncoder(PngAlpha::Keep).Encode(picture));
+    const std::vector<Chunk> chunks =
+        ReadChunks(testing::Encoded(PngEncoder(PngAlpha::Keep).Encode(picture)));
     Bytes imageData;
     ASSERT_EQ(ChunkOrder(chunks, imageData),
               (std::vector<std::string>{"IHDR", "sBIT", "pHYs", "IDAT", "IEND"}));
@@ -225,7 +222,7 @@ TEST_P(PngAlphaReadBackTest, LibpngReadsTheStraightColoursAndAlpha) {
     Bitmap picture;
     PaintWithAlpha(picture, width, height);
     const Bytes before(picture.Bits(), picture.Bits() + picture.BytesPerLine() * height);
-    const Bytes file = PngEncoder(PngAlpha::Keep).Encode(picture);
+    const Bytes file = testing::Encoded(PngEncoder(PngAlpha::Keep).Encode(picture));
     EXPECT_EQ(Bytes(picture.Bits(), picture.Bits() + picture.BytesPerLine() * height), before)
         << "the picture was changed";
     ASSERT_GE(file.size(), 26u);
@@ -258,7 +255,8 @@ TEST(PngAlphaTest, PicturesWithoutAlphaAreWrittenAsWithoutTheOption) {
     for (auto [width, height] : {std::pair{1, 1}, std::pair{46, 46}, std::pair{95, 7}}) {
         Bitmap picture;
         testing::PaintGradient(picture, width, height, 0x00);
-        EXPECT_EQ(PngEncoder(PngAlpha::Keep).Encode(picture), PngEncoder().Encode(picture))
+        EXPECT_EQ(testing::Encoded(PngEncoder(PngAlpha::Keep).Encode(picture)),
+                  testing::Encoded(PngEncoder().Encode(picture)))
             << width << " by " << height;
     }
 }
@@ -267,31 +265,23 @@ TEST(PngAlphaTest, WithoutTheOptionAlphaIsDroppedAndTheColoursShownOverWhiteAreW
     Bitmap withAlpha;
     PaintWithAlpha(withAlpha, 9, 4);
     png_uint_32 width = 0, height = 0;
-    const Bytes rgb = ReadBackRgb(PngEncoder(PngAlpha::Drop).Encode(withAlpha), width, height);
+    const Bytes rgb =
+        ReadBackRgb(testing::Encoded(PngEncoder(PngAlpha::Drop).Encode(withAlpha)), width, height);
     EXPECT_EQ(rgb, testing::RgbTriplets(withAlpha));
 }
 
-TEST(PngAlphaTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
+TEST(PngAlphaTest, LibpngErrorBecomesAFailureAndEmptyPictureIsRefused) {
     Bitmap tooWide;
     tooWide.Create(1000001, 1, true);
     ::testing::internal::CaptureStderr();
-    try {
-        PngEncoder(PngAlpha::Keep).Encode(tooWide);
-        ADD_FAILURE() << "libpng accepted the picture";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorEncoding);
-        EXPECT_STREQ(error.what(), "Invalid IHDR data");
-    }
+    const Result<EncodedFile> encoded = PngEncoder(PngAlpha::Keep).Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::FailureOf(encoded), (Error{ErrorCode::LibraryFailed, "Invalid IHDR data"}));
 
     Bitmap empty;
     empty.Create(0, 0, true);
-    try {
-        PngEncoder(PngAlpha::Keep).Encode(empty);
-        ADD_FAILURE() << "an empty picture was encoded";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorEmptyPicture);
-    }
+    EXPECT_EQ(testing::FailureOf(PngEncoder(PngAlpha::Keep).Encode(empty)).code,
+              ErrorCode::Refused);
 }
 
 // --- the compact layout -------------------------------------------------------------------
@@ -331,7 +321,7 @@ struct CompactCase {
 void Enlarged(Bitmap& bitmap, int factor, const std::function<void(Bitmap&)>& paint) {
     Bitmap small;
     paint(small);
-    ScaleNearest(small, factor, bitmap);
+    ASSERT_TRUE(ScaleNearest(small, factor, bitmap));
 }
 
 // With 13 pixels a row, packed rows end in a part-filled byte at every depth below 8.
@@ -388,8 +378,10 @@ TEST_P(PngCompactTest, ReadsBackAsTheSavedLayoutInTheSmallestForm) {
     const CompactCase& test = GetParam();
     Bitmap picture;
     test.paint(picture);
-    const Bytes saved = PngEncoder(PngOptions{test.alpha, PngLayout::AsSaved}).Encode(picture);
-    const Bytes compact = PngEncoder(PngOptions{test.alpha, PngLayout::Compact}).Encode(picture);
+    const Bytes saved =
+        testing::Encoded(PngEncoder(PngOptions{test.alpha, PngLayout::AsSaved}).Encode(picture));
+    const Bytes compact =
+        testing::Encoded(PngEncoder(PngOptions{test.alpha, PngLayout::Compact}).Encode(picture));
 
     png_uint_32 savedWidth = 0, savedHeight = 0, width = 0, height = 0;
     const std::vector<Rgba> expected = ReadBackRgba(saved, savedWidth, savedHeight);
@@ -458,26 +450,23 @@ TEST(PngCompactTest, AnIconLikePictureTakesFarLessThanTheSavedLayout) {
             pixel[0] = std::uint8_t(n * 30), pixel[1] = std::uint8_t(255 - n * 30);
             pixel[2] = std::uint8_t(n * 17), pixel[3] = 0;
         }
-    const std::size_t saved = PngEncoder().Encode(picture).size();
+    const std::size_t saved = testing::Encoded(PngEncoder().Encode(picture)).size();
     const std::size_t compact =
-        PngEncoder(PngOptions{PngAlpha::Drop, PngLayout::Compact}).Encode(picture).size();
+        testing::Encoded(PngEncoder(PngOptions{PngAlpha::Drop, PngLayout::Compact}).Encode(picture))
+            .size();
     EXPECT_LT(compact * 10, saved) << compact << " bytes against " << saved;
 }
 
-TEST(PngCompactTest, LibpngErrorBecomesImageErrorAndEmptyPictureIsRefused) {
+TEST(PngCompactTest, LibpngErrorBecomesAFailureAndEmptyPictureIsRefused) {
     Bitmap tooWide;
     tooWide.Create(1000001, 1);
     const PngEncoder compact(PngOptions{PngAlpha::Keep, PngLayout::Compact});
     ::testing::internal::CaptureStderr();
-    try {
-        PngEncoder(compact).Encode(tooWide);
-        ADD_FAILURE() << "libpng accepted the picture";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorEncoding);
-    }
+    const Result<EncodedFile> encoded = PngEncoder(compact).Encode(tooWide);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::FailureOf(encoded).code, ErrorCode::LibraryFailed);
     Bitmap empty;
-    EXPECT_THROW(PngEncoder(compact).Encode(empty), ImageError);
+    EXPECT_EQ(testing::FailureOf(PngEncoder(compact).Encode(empty)).code, ErrorCode::Refused);
 }
 
 // --- enlarged as it is written ------------------------------------------------------------
@@ -532,8 +521,9 @@ TEST_P(PngEnlargedTest, FileIsTheOneOfTheEnlargedPicture) {
         PngEncoder encoder(PngOptions{GetParam().alpha, layout});
         for (const int factor : {1, 2, 3, 7, 17}) {
             Bitmap enlarged;
-            EnlargeNearest(picture, factor, enlarged);
-            EXPECT_EQ(encoder.EncodeEnlarged(picture, factor), encoder.Encode(enlarged))
+            ASSERT_TRUE(EnlargeNearest(picture, factor, enlarged));
+            EXPECT_EQ(testing::Encoded(encoder.EncodeEnlarged(picture, factor)),
+                      testing::Encoded(encoder.Encode(enlarged)))
                 << "factor " << factor
                 << (layout == PngLayout::Compact ? ", compact" : ", as saved");
         }
@@ -550,28 +540,19 @@ TEST(EncodeEnlarged, RefusesWhatTheEnlargedPictureCouldNotBe) {
     for (Encoder* encoder : std::initializer_list<Encoder*>{&png, &bmp}) {
         Bitmap picture;
         PaintColours(picture, 100, 50, 4);
-        EXPECT_THROW(encoder->EncodeEnlarged(picture, 0), std::invalid_argument);
+        EXPECT_EQ(testing::FailureOf(encoder->EncodeEnlarged(picture, 0)).code, ErrorCode::Refused);
         // 60 times 100 by 50 pixels takes more memory than a picture may.
-        try {
-            encoder->EncodeEnlarged(picture, 60);
-            ADD_FAILURE() << "an enlargement beyond the picture size limit was written";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.Code(), kErrorOutOfMemory);
-            EXPECT_STREQ(error.what(), "Out of memory creating bitmap.");
-        }
+        EXPECT_EQ(testing::FailureOf(encoder->EncodeEnlarged(picture, 60)),
+                  (Error{ErrorCode::TooLarge, "Out of memory creating bitmap."}));
         // An empty picture as Encode takes it: refused as PNG, written as BMP.
-        const auto outcome = [](const std::function<Bytes()>& encode) {
-            try {
-                return std::make_pair(encode(), 0);
-            } catch (const ImageError& error) {
-                return std::make_pair(Bytes{}, error.Code());
-            }
+        const auto outcome = [](const Result<EncodedFile>& encoded) {
+            return encoded ? std::make_pair(*encoded, Error{})
+                           : std::make_pair(Bytes{}, encoded.error());
         };
         Bitmap empty;
-        EXPECT_EQ(outcome([&] { return encoder->EncodeEnlarged(empty, 3); }),
-                  outcome([&] { return encoder->Encode(empty); }));
+        EXPECT_EQ(outcome(encoder->EncodeEnlarged(empty, 3)), outcome(encoder->Encode(empty)));
     }
-    EXPECT_THROW(png.EncodeEnlarged(Bitmap(), 3), ImageError);
+    EXPECT_EQ(testing::FailureOf(png.EncodeEnlarged(Bitmap(), 3)).code, ErrorCode::Refused);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ protected:
         const auto [width, height] = GetParam();
         testing::PaintGradient(picture, width, height);
         path = folder / "picture.tif";
-        TiffEncoder().EncodeToFile(path, picture);
+        ASSERT_TRUE(TiffEncoder().EncodeToFile(path, picture));
         tiff.reset(TIFFOpen(path.c_str(), "r"));
         ASSERT_NE(tiff, nullptr);
     }

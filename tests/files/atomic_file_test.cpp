@@ -15,12 +15,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "read_whole.h"
 #include "temp_folder.h"
+#include "write_cause.h"
 
 // Every write() of the program comes here (the test is linked with --wrap=write). While
 // gTakeNothing is set, writes to files take nothing, as on a disk that has filled up.
@@ -52,6 +54,20 @@ unsigned ModeOf(const std::string& path) {
     return status.st_mode & 07777;
 }
 
+std::string Cause(const std::error_code& cause) {
+    return testing::ConditionText(cause);
+}
+
+// Writes as WriteAtomically does; the cause of a failure as ConditionText says it, or "" for
+// none.
+std::string CauseOfWrite(const std::filesystem::path& path, std::string_view text,
+                         const AtomicWriteOptions& options = {}) {
+    const Result<void> written = WriteAtomically(path, text, testing::TellingTheCause(options));
+    if (written) return "";
+    EXPECT_EQ(written.error().code, ErrorCode::FileAccess);
+    return written.error().message;
+}
+
 class AtomicFileTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteText(folder / "old.txt", "old content"); }
@@ -67,9 +83,9 @@ protected:
 
 TEST_F(AtomicFileTest, ReplacesAndCreatesFilesWithTheWholeContent) {
     const std::string big(1 << 20, 'x');  // more than one write() may take at once
-    EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("new")));
-    EXPECT_FALSE(WriteAtomically(folder / "big.bin", big));
-    EXPECT_FALSE(WriteAtomically(folder / "empty", std::string_view()));
+    EXPECT_TRUE(WriteAtomically(folder / "old.txt", std::string_view("new")));
+    EXPECT_TRUE(WriteAtomically(folder / "big.bin", big));
+    EXPECT_TRUE(WriteAtomically(folder / "empty", std::string_view()));
     EXPECT_EQ(ReadText(folder / "old.txt"), "new");
     EXPECT_EQ(ReadText(folder / "big.bin"), big);
     EXPECT_EQ(ReadText(folder / "empty"), "");
@@ -88,17 +104,26 @@ TEST_F(AtomicFileTest, TargetsThatCannotBeReplacedGiveTheSystemError) {
         {folder.Path(), EISDIR},
     };
     for (const Case& c : cases) {
-        const std::error_code error = WriteAtomically(c.path, std::string_view("new"));
-        EXPECT_EQ(error, std::error_code(c.error, std::system_category())) << c.path;
+        EXPECT_EQ(CauseOfWrite(c.path, "new"), Cause({c.error, std::system_category()})) << c.path;
     }
+    ExpectFolderUntouched();
+}
+
+// Without a failure text of its own, a caller gets the writers' and the converter's words.
+TEST_F(AtomicFileTest, AFailureSaysOpeningThePathFailedAndWhy) {
+    const std::string path = folder / "no such folder/a.txt";
+    const Result<void> written = WriteAtomically(path, std::string_view("new"));
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), (Error{ErrorCode::FileAccess,
+                                      "Opening " + path + " failed: " + std::strerror(ENOENT)}));
     ExpectFolderUntouched();
 }
 
 TEST_F(AtomicFileTest, WriteThatTakesNothingIsAFullDisk) {
     gTakeNothing = true;
-    const std::error_code error = WriteAtomically(folder / "old.txt", std::string_view("new"));
+    const std::string cause = CauseOfWrite(folder / "old.txt", "new");
     gTakeNothing = false;
-    EXPECT_EQ(error, std::error_code(ENOSPC, std::system_category()));
+    EXPECT_EQ(cause, Cause({ENOSPC, std::system_category()}));
     ExpectFolderUntouched();
 }
 
@@ -109,9 +134,9 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheAskedOrUsualMode
         const mode_t previousMask = umask(027);
         const AtomicWriteOptions readableByAll{.newFileMode = 0644, .syncToDisk = syncToDisk};
         const AtomicWriteOptions usual{.syncToDisk = syncToDisk};
-        EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("1"), readableByAll));
-        EXPECT_FALSE(WriteAtomically(folder / "asked.txt", std::string_view("2"), readableByAll));
-        EXPECT_FALSE(WriteAtomically(folder / "usual.txt", std::string_view("3"), usual));
+        EXPECT_TRUE(WriteAtomically(folder / "old.txt", std::string_view("1"), readableByAll));
+        EXPECT_TRUE(WriteAtomically(folder / "asked.txt", std::string_view("2"), readableByAll));
+        EXPECT_TRUE(WriteAtomically(folder / "usual.txt", std::string_view("3"), usual));
         umask(previousMask);
 
         EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u);
@@ -126,8 +151,8 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsModeAndNewFileGetsTheAskedOrUsualMode
 TEST_F(AtomicFileTest, LinkToAFileIsWrittenThroughAndLinkToNothingIsReplaced) {
     ASSERT_EQ(symlink("old.txt", (folder / "link").c_str()), 0);
     ASSERT_EQ(symlink("missing", (folder / "dangling").c_str()), 0);
-    EXPECT_FALSE(WriteAtomically(folder / "link", std::string_view("through")));
-    EXPECT_FALSE(WriteAtomically(folder / "dangling", std::string_view("replaced")));
+    EXPECT_TRUE(WriteAtomically(folder / "link", std::string_view("through")));
+    EXPECT_TRUE(WriteAtomically(folder / "dangling", std::string_view("replaced")));
 
     struct stat status {};
     ASSERT_EQ(lstat((folder / "link").c_str(), &status), 0);
@@ -142,9 +167,8 @@ TEST_F(AtomicFileTest, LinkToAFileIsWrittenThroughAndLinkToNothingIsReplaced) {
 TEST_F(AtomicFileTest, DeviceTakesTheBytesInPlace) {
     struct stat status {};
     if (stat("/dev/full", &status) != 0) GTEST_SKIP() << "this system has no /dev/full";
-    EXPECT_EQ(WriteAtomically("/dev/full", std::string_view("x")),
-              std::error_code(ENOSPC, std::system_category()));
-    EXPECT_FALSE(WriteAtomically("/dev/null", std::string_view("x")));
+    EXPECT_EQ(CauseOfWrite("/dev/full", "x"), Cause({ENOSPC, std::system_category()}));
+    EXPECT_TRUE(WriteAtomically("/dev/null", std::string_view("x")));
     ASSERT_EQ(stat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
 }
@@ -156,7 +180,7 @@ TEST_F(AtomicFileTest, WithReplaceALinkIsReplacedAndWhatItPointsToKeptAsItWas) {
     ASSERT_EQ(symlink("/dev/null", (folder / "to-device").c_str()), 0);
     ASSERT_EQ(symlink("missing", (folder / "to-nothing").c_str()), 0);
     for (const char* name : {"to-file", "to-device", "to-nothing"}) {
-        EXPECT_FALSE(WriteAtomically(folder / name, std::string_view("new"), replaceLinks)) << name;
+        EXPECT_TRUE(WriteAtomically(folder / name, std::string_view("new"), replaceLinks)) << name;
         struct stat status {};
         ASSERT_EQ(lstat((folder / name).c_str(), &status), 0);
         EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
@@ -174,24 +198,26 @@ TEST_F(AtomicFileTest, PipesNeverHoldTheWriter) {
     const auto started = std::chrono::steady_clock::now();
     // Refused outright.
     const AtomicWriteOptions refuse{.specialFiles = AtomicWriteOptions::SpecialFiles::Refuse};
-    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x"), refuse),
-              std::error_code(WriteError::NotARegularFile));
-    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x"), refuse).message(), "not a regular file");
+    EXPECT_EQ(CauseOfWrite(fifo, "x", refuse), Cause(WriteError::NotARegularFile));
+    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x"), refuse).error().message,
+              "Opening " + fifo + " failed: not a regular file");
     // Written in place: nobody reads.
-    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x")), std::error_code(WriteError::NoReader));
-    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x")).message(), "no reader");
+    EXPECT_EQ(CauseOfWrite(fifo, "x"), Cause(WriteError::NoReader));
+    EXPECT_EQ(WriteAtomically(fifo, std::string_view("x")).error().message,
+              "Opening " + fifo + " failed: no reader");
 
     // A reader that takes the bytes gets them; one that stops reading is given up on.
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_FALSE(WriteAtomically(fifo, std::string_view("hello")));
+    EXPECT_TRUE(WriteAtomically(fifo, std::string_view("hello")));
     char got[16] = {};
     EXPECT_EQ(read(reader, got, sizeof got), 5);
     EXPECT_EQ(std::string(got), "hello");
     AtomicWriteOptions impatient;
     impatient.readerPatience = std::chrono::milliseconds(200);
-    EXPECT_EQ(WriteAtomically(fifo, std::string(4 << 20, 'x'), impatient),
-              std::error_code(WriteError::ReaderStalled));
+    EXPECT_EQ(CauseOfWrite(fifo, std::string(4 << 20, 'x'), impatient),
+              Cause(WriteError::ReaderStalled));
+    EXPECT_EQ(make_error_code(WriteError::ReaderStalled).message(), "the reader takes nothing");
     close(reader);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     struct stat status {};
@@ -202,7 +228,7 @@ TEST_F(AtomicFileTest, PipesNeverHoldTheWriter) {
 TEST_F(AtomicFileTest, ReplacingAFileTakesAwaySetuidAndSetgid) {
     for (const unsigned mode : {04755u, 02755u, 06775u}) {
         ASSERT_EQ(chmod((folder / "old.txt").c_str(), mode), 0);
-        EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("new")));
+        EXPECT_TRUE(WriteAtomically(folder / "old.txt", std::string_view("new")));
         EXPECT_EQ(ModeOf(folder / "old.txt"), mode & 0777u) << std::oct << mode;
     }
 }
@@ -216,23 +242,20 @@ TEST_F(AtomicFileTest, ExpectingAReplacementGivesTheSameOutcome) {
     ASSERT_EQ(symlink("old.txt", (folder / "link").c_str()), 0);
     ASSERT_EQ(symlink("missing", (folder / "dangling").c_str()), 0);
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(WriteAtomically(folder / "old.txt", std::string_view("replaced"), replacing));
+    EXPECT_TRUE(WriteAtomically(folder / "old.txt", std::string_view("replaced"), replacing));
     EXPECT_EQ(ReadText(folder / "old.txt"), "replaced");
     EXPECT_EQ(ModeOf(folder / "old.txt"), 0640u) << "its mode less setuid and setgid";
-    EXPECT_FALSE(WriteAtomically(folder / "link", std::string_view("through"), replacing));
+    EXPECT_TRUE(WriteAtomically(folder / "link", std::string_view("through"), replacing));
     EXPECT_EQ(ReadText(folder / "old.txt"), "through");
-    EXPECT_FALSE(WriteAtomically(folder / "dangling", std::string_view("made"), replacing));
-    EXPECT_FALSE(WriteAtomically(folder / "new.txt", std::string_view("new"), replacing));
+    EXPECT_TRUE(WriteAtomically(folder / "dangling", std::string_view("made"), replacing));
+    EXPECT_TRUE(WriteAtomically(folder / "new.txt", std::string_view("new"), replacing));
     EXPECT_EQ(ReadText(folder / "new.txt"), "new");
-    EXPECT_EQ(WriteAtomically(folder.Path(), std::string_view("x"), replacing),
-              std::error_code(EISDIR, std::system_category()));
-    EXPECT_EQ(WriteAtomically(folder / "fifo", std::string_view("x"), replacing),
-              std::error_code(WriteError::NotARegularFile));
+    EXPECT_EQ(CauseOfWrite(folder.Path(), "x", replacing), Cause({EISDIR, std::system_category()}));
+    EXPECT_EQ(CauseOfWrite(folder / "fifo", "x", replacing), Cause(WriteError::NotARegularFile));
     gTakeNothing = true;
-    const std::error_code full =
-        WriteAtomically(folder / "old.txt", std::string_view("x"), replacing);
+    const std::string full = CauseOfWrite(folder / "old.txt", "x", replacing);
     gTakeNothing = false;
-    EXPECT_EQ(full, std::error_code(ENOSPC, std::system_category()));
+    EXPECT_EQ(full, Cause({ENOSPC, std::system_category()}));
     EXPECT_EQ(ReadText(folder / "old.txt"), "through");
     struct stat status {};
     ASSERT_EQ(lstat((folder / "link").c_str(), &status), 0);
@@ -257,8 +280,8 @@ TEST_F(AtomicFileTest, AWriterKilledMidWriteLeavesNoTemporaryFile) {
         const pid_t pid = fork();
         if (pid == 0) {
             gHang = true;
-            WriteAtomically(folder / name, std::string_view("never finished"),
-                            AtomicWriteOptions{.expect = expect});
+            (void)WriteAtomically(folder / name, std::string_view("never finished"),
+                                  AtomicWriteOptions{.expect = expect});
             _exit(0);
         }
         ASSERT_GT(pid, 0);

@@ -8,6 +8,7 @@
 #include <temp_folder.h>
 #include <windows.h>
 #include <windows_folders.h>
+#include <write_cause.h>
 
 #include <filesystem>
 #include <string>
@@ -16,7 +17,9 @@
 namespace bitloom::files {
 namespace {
 
+using testing::ConditionText;
 using testing::NamesIn;
+using testing::TellingTheCause;
 
 namespace fs = std::filesystem;
 
@@ -43,8 +46,8 @@ TEST(AtomicFileWindows, UnicodeNamesAreWrittenAndReplacedUnderTheirOwnName) {
     ASSERT_TRUE(fs::create_directory(inside));
     for (const char8_t* name : {u8"ディスク.png", u8"\U0001F600 smile.png", u8"Ärger.png"}) {
         const fs::path target = inside / Utf8Path(name);
-        ASSERT_FALSE(WriteAtomically(target, std::string_view("first"))) << TextFromPath(target);
-        ASSERT_FALSE(WriteAtomically(target, std::string_view("second")));
+        ASSERT_TRUE(WriteAtomically(target, std::string_view("first"))) << TextFromPath(target);
+        ASSERT_TRUE(WriteAtomically(target, std::string_view("second")));
         EXPECT_EQ(ReadAll(target), "second");
         // The text form goes back to the same name.
         EXPECT_EQ(PathFromText(TextFromPath(target)), target);
@@ -62,8 +65,8 @@ TEST(AtomicFileWindows, PathsLongerThanMaxPathAreWritten) {
     }
     const fs::path target = deep / L"picture.png";
     ASSERT_GT(target.native().size(), std::size_t(MAX_PATH));
-    ASSERT_FALSE(WriteAtomically(target, std::string_view("old")));
-    ASSERT_FALSE(WriteAtomically(target, std::string_view("new")));
+    ASSERT_TRUE(WriteAtomically(target, std::string_view("old")));
+    ASSERT_TRUE(WriteAtomically(target, std::string_view("new")));
     EXPECT_EQ(ReadAll(target), "new");
     EXPECT_EQ(NamesIn(deep), std::vector<std::wstring>{L"picture.png"});
 }
@@ -72,7 +75,7 @@ class RefusedTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         target_ = fs::path(temp_.Path()) / L"picture.png";
-        ASSERT_FALSE(WriteAtomically(target_, std::string_view("kept")));
+        ASSERT_TRUE(WriteAtomically(target_, std::string_view("kept")));
     }
     // The target still holds its content and is the only file in the folder.
     void ExpectUntouched() {
@@ -86,8 +89,10 @@ protected:
 
 TEST_F(RefusedTargetTest, AReadOnlyFileIsRefused) {
     ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::error_code error = WriteAtomically(target_, std::string_view("new"));
-    EXPECT_EQ(error, std::errc::permission_denied) << error.message();
+    const Result<void> written =
+        WriteAtomically(target_, std::string_view("new"), TellingTheCause());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, ConditionText(std::errc::permission_denied));
     ExpectUntouched();
     SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -97,13 +102,17 @@ TEST_F(RefusedTargetTest, AFileHeldOpenWithoutDeleteSharingIsSaidToBeInUse) {
     const HANDLE held = CreateFileW(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const std::error_code error = WriteAtomically(target_, std::string_view("new"));
+    const Result<void> told = WriteAtomically(target_, std::string_view("new"), TellingTheCause());
+    const Result<void> said = WriteAtomically(target_, std::string_view("new"));
     CloseHandle(held);
-    EXPECT_EQ(error, WriteError::InUse) << error.message();
-    EXPECT_EQ(error.message(), "the file is in use by another program");
+    ASSERT_FALSE(told);
+    EXPECT_EQ(told.error().message, ConditionText(WriteError::InUse));
+    ASSERT_FALSE(said);
+    EXPECT_EQ(said.error().message, "Opening " + TextFromPath(target_) +
+                                        " failed: the file is in use by another program");
     ExpectUntouched();
     // Once let go, it is replaced.
-    ASSERT_FALSE(WriteAtomically(target_, std::string_view("new")));
+    ASSERT_TRUE(WriteAtomically(target_, std::string_view("new")));
     EXPECT_EQ(ReadAll(target_), "new");
 }
 
@@ -119,9 +128,10 @@ TEST(AtomicFileWindows, AJunctionAtTheNameIsRefusedAndWhatItPointsToIsUntouched)
          {AtomicWriteOptions::Links::Replace, AtomicWriteOptions::Links::WriteThrough}) {
         AtomicWriteOptions options;
         options.links = links;
-        const std::error_code error =
-            WriteAtomically(junction, std::string_view("picture"), options);
-        EXPECT_EQ(error, WriteError::NotARegularFile) << error.message();
+        const Result<void> written =
+            WriteAtomically(junction, std::string_view("picture"), TellingTheCause(options));
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().message, ConditionText(WriteError::NotARegularFile));
     }
     const DWORD attributes = GetFileAttributesW(junction.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES &&
@@ -133,10 +143,14 @@ TEST(AtomicFileWindows, AJunctionAtTheNameIsRefusedAndWhatItPointsToIsUntouched)
 
 TEST(AtomicFileWindows, AFolderAndAMissingFolderGiveTheirPosixErrors) {
     testing::TempFolder temp;
-    EXPECT_EQ(WriteAtomically(fs::path(temp.Path()), std::string_view("x")),
-              std::errc::is_a_directory);
-    EXPECT_EQ(WriteAtomically(fs::path(temp.Path()) / L"missing" / L"a.png", std::string_view("x")),
-              std::errc::no_such_file_or_directory);
+    const auto causeOf = [](const fs::path& path) {
+        const Result<void> written =
+            WriteAtomically(path, std::string_view("x"), TellingTheCause());
+        return written ? std::string("written") : written.error().message;
+    };
+    EXPECT_EQ(causeOf(fs::path(temp.Path())), ConditionText(std::errc::is_a_directory));
+    EXPECT_EQ(causeOf(fs::path(temp.Path()) / L"missing" / L"a.png"),
+              ConditionText(std::errc::no_such_file_or_directory));
     EXPECT_TRUE(NamesIn(temp.Path()).empty());
 }
 

@@ -294,14 +294,13 @@ std::string OptionsText(const RenderOptions& options) {
 }
 
 // What is wrong with one scaling of a picture, or nothing. A result larger than a bitmap may
-// be is refused with ImageError, as the converter reports it.
+// be is refused as too large, as the converter reports it; no other refusal may come.
 template <typename Scale>
 std::string ScaleProblem(const Bitmap& picture, const std::string& how, Scale scale) {
     Bitmap out;
-    try {
-        scale(picture, out);
-    } catch (const ImageError&) {
-        return {};
+    if (const Result<void> scaled = scale(picture, out); !scaled) {
+        if (scaled.error().code == ErrorCode::TooLarge) return {};
+        return how + " was refused: " + scaled.error().message;
     }
     if (out.Empty() || out.Bits() == nullptr) return how + " gave an empty picture";
     if (out.HasAlpha() != picture.HasAlpha()) return how + " lost or added alpha";
@@ -320,15 +319,16 @@ std::string ScalingProblem(const Bitmap& picture, bool extremes) {
     for (int factor : factors) {
         std::string problem = ScaleProblem(
             picture, "--scale " + std::to_string(factor),
-            [factor](const Bitmap& in, Bitmap& out) { ScaleNearest(in, factor, out); });
+            [factor](const Bitmap& in, Bitmap& out) { return ScaleNearest(in, factor, out); });
         if (!problem.empty()) return problem;
     }
     for (int box : boxes) {
         std::string problem = ScaleProblem(picture, "--fit " + std::to_string(box),
                                            [box](const Bitmap& in, Bitmap& out) {
-                                               ScaleToFit(in, box, out);
+                                               Result<void> fitted = ScaleToFit(in, box, out);
                                                if (out.Width() > box || out.Height() > box)
                                                    out.Clear();
+                                               return fitted;
                                            });
         if (!problem.empty()) return problem;
     }

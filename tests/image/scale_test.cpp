@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace bitloom {
 namespace {
@@ -47,7 +46,7 @@ TEST_P(ScaleNearestTest, EverySourcePixelBecomesAFullBlock) {
     const NearestCase c = GetParam();
     Bitmap in, out;
     MakeGradient(c.width, c.height, in, true);
-    ScaleNearest(in, c.factor, out);
+    ASSERT_TRUE(ScaleNearest(in, c.factor, out));
     ASSERT_EQ(out.Width(), c.width * c.factor);
     ASSERT_EQ(out.Height(), c.height * c.factor);
     EXPECT_TRUE(out.HasAlpha());
@@ -64,11 +63,17 @@ INSTANTIATE_TEST_SUITE_P(Factors, ScaleNearestTest,
                                            NearestCase{16, 7, 5}, NearestCase{3, 1, 1},
                                            NearestCase{16, 95, 64}));
 
+// A refused scaling says why with its code and leaves the picture it was to replace as it was.
 TEST(ScaleNearest, RefusesFactorsOutsideOneToSixteen) {
     Bitmap in, out;
     MakeGradient(2, 2, in);
+    MakeGradient(5, 3, out);
     for (int factor : {-1, 0, 17, 1000}) {
-        EXPECT_THROW(ScaleNearest(in, factor, out), std::invalid_argument) << factor;
+        const Result<void> scaled = ScaleNearest(in, factor, out);
+        ASSERT_FALSE(scaled) << factor;
+        EXPECT_EQ(scaled.error().code, ErrorCode::Refused) << factor;
+        EXPECT_EQ(out.Width(), 5);
+        EXPECT_EQ(out.Height(), 3);
     }
 }
 
@@ -76,24 +81,37 @@ TEST(ScaleNearest, RefusesFactorsOutsideOneToSixteen) {
 TEST(EnlargeNearest, TakesFactorsBeyondSixteenWithinThePictureSizeLimit) {
     Bitmap in, out, expected;
     MakeGradient(3, 2, in);
-    EnlargeNearest(in, 20, out);
+    ASSERT_TRUE(EnlargeNearest(in, 20, out));
     ASSERT_EQ(out.Width(), 60);
     ASSERT_EQ(out.Height(), 40);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x)
             ASSERT_EQ(std::memcmp(out.Line(y) + 4 * x, in.Line(y / 20) + 4 * (x / 20), 4), 0)
                 << x << "," << y;
-    EXPECT_THROW(EnlargeNearest(in, 0, out), std::invalid_argument);
     // 3 by 2 pixels 2000 times over is 6000 by 4000: more than a picture may hold.
-    EXPECT_THROW(EnlargeNearest(in, 2000, out), ImageError);
-    EXPECT_THROW(RequireEnlargementAllowed(in, 2000), ImageError);
-    EXPECT_NO_THROW(RequireEnlargementAllowed(in, 1000));
+    const Error tooLarge{ErrorCode::TooLarge, "Out of memory creating bitmap."};
+    struct Case {
+        int factor;
+        ErrorCode code;
+    };
+    for (const Case& c : {Case{0, ErrorCode::Refused}, Case{-3, ErrorCode::Refused},
+                          Case{2000, ErrorCode::TooLarge}}) {
+        const Result<void> enlarged = EnlargeNearest(in, c.factor, out);
+        ASSERT_FALSE(enlarged) << c.factor;
+        EXPECT_EQ(enlarged.error().code, c.code) << c.factor;
+        const Result<void> checked = CheckEnlargement(in, c.factor);
+        ASSERT_FALSE(checked) << c.factor;
+        EXPECT_EQ(checked.error(), enlarged.error()) << c.factor;
+        EXPECT_EQ(out.Width(), 60) << "the picture was replaced";
+    }
+    EXPECT_EQ(EnlargeNearest(in, 2000, out).error(), tooLarge);
+    EXPECT_TRUE(CheckEnlargement(in, 1000));
 }
 
 TEST(ScaleNearest, EmptyPictureStaysEmpty) {
     Bitmap in, out;
     MakeGradient(3, 3, out);
-    ScaleNearest(in, 4, out);
+    ASSERT_TRUE(ScaleNearest(in, 4, out));
     EXPECT_TRUE(out.Empty());
 }
 
@@ -134,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScaleToFit, EnlargesByNearestNeighbour) {
     Bitmap in, out;
     MakeGradient(46, 30, in);
-    ScaleToFit(in, 128, out);
+    ASSERT_TRUE(ScaleToFit(in, 128, out));
     ASSERT_EQ(out.Width(), 92);
     ASSERT_EQ(out.Height(), 60);
     for (int y = 0; y < out.Height(); ++y) {
@@ -155,7 +173,7 @@ TEST(ScaleToFit, ReducesByAveragingTheCoveredArea) {
             p[0] = p[1] = p[2] = v;
         }
     }
-    ScaleToFit(in, 128, out);
+    ASSERT_TRUE(ScaleToFit(in, 128, out));
     ASSERT_EQ(out.Width(), 128);
     ASSERT_EQ(out.Height(), 128);
     EXPECT_FALSE(out.HasAlpha());
@@ -175,7 +193,7 @@ TEST(ScaleToFit, ReductionOfAUniformPictureIsExact) {
     for (int y = 0; y < 150; ++y) {
         for (int x = 0; x < 300; ++x) StoreOverWhite(in.Line(y) + 4 * x, 10, 120, 250, 77);
     }
-    ScaleToFit(in, 128, out);
+    ASSERT_TRUE(ScaleToFit(in, 128, out));
     ASSERT_EQ(out.Width(), 128);
     ASSERT_EQ(out.Height(), 64);
     EXPECT_TRUE(out.HasAlpha());
@@ -193,7 +211,7 @@ TEST(ScaleToFit, TransparentHalfAveragesTowardsWhiteNotBlack) {
     StoreOverWhite(in.Line(0) + 0, 255, 0, 0, 255);
     StoreOverWhite(in.Line(0) + 4, 255, 0, 0, 255);
     StoreOverWhite(in.Line(0) + 8, 0, 0, 0, 0);
-    ScaleToFit(in, 2, out);
+    ASSERT_TRUE(ScaleToFit(in, 2, out));
     ASSERT_EQ(out.Width(), 2);
     ASSERT_EQ(out.Height(), 1);
     const auto right = StraightRgba(out, 1, 0);
@@ -203,10 +221,19 @@ TEST(ScaleToFit, TransparentHalfAveragesTowardsWhiteNotBlack) {
     EXPECT_EQ(StraightRgba(out, 0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 }
 
-TEST(ScaleToFit, RefusesAnEmptyBox) {
+TEST(ScaleToFit, RefusesAnEmptyBoxAndAnEnlargementTooLargeToMake) {
     Bitmap in, out;
     MakeGradient(2, 2, in);
-    EXPECT_THROW(ScaleToFit(in, 0, out), std::invalid_argument);
+    for (const int box : {0, -1}) {
+        const Result<void> fitted = ScaleToFit(in, box, out);
+        ASSERT_FALSE(fitted) << box;
+        EXPECT_EQ(fitted.error().code, ErrorCode::Refused) << box;
+    }
+    // 2 by 2 pixels fitted into a box of 10,000 would be 10,000 pixels square.
+    const Result<void> fitted = ScaleToFit(in, 10000, out);
+    ASSERT_FALSE(fitted);
+    EXPECT_EQ(fitted.error(), (Error{ErrorCode::TooLarge, "Out of memory creating bitmap."}));
+    EXPECT_TRUE(out.Empty());
 }
 
 }  // namespace

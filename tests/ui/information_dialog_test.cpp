@@ -2,6 +2,7 @@
 // commands on the session: OK applied as one step, a picture replaced from the menu, Save Icon
 // As, and the question before unsaved changes are lost.
 #include "information_dialog.h"
+#include "result_checks.h"
 #include "ui_test_support.h"
 #include "viewer_window.h"
 
@@ -194,7 +195,7 @@ TEST_F(WindowEditingTest, CommandsReachTheSessionAndLeavingAsks) {
     Action("Save Icon &As...")->trigger();
     EXPECT_EQ(window->windowTitle(), "Other.info - Bitloom 1.0");
     EXPECT_EQ(Bytes(icon), read);
-    EXPECT_EQ(IconDocument::Read(Bytes(*desktop.iconName)).DefaultTool(), "C:More");
+    EXPECT_EQ(testing::Must(IconDocument::Read(Bytes(*desktop.iconName))).DefaultTool(), "C:More");
     desktop.boxes.messages.clear();
     window->close();
     EXPECT_FALSE(window->isVisible());

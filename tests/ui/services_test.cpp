@@ -176,7 +176,7 @@ TEST(FileDialogTest, SaveDialogAsksOnceAboutTheNameThatWillBeWritten) {
         Bitmap picture;
         FillPositionPattern(picture, 3, 3);
         QtSaveDialog save(nullptr);
-        SaveImage(save, "Save Unselected Image As...", "Unselected", picture);
+        ASSERT_TRUE(SaveImage(save, "Save Unselected Image As...", "Unselected", picture));
         EXPECT_EQ(script.StepsRun(), int(steps.size()));
         EXPECT_EQ(script.UnexpectedWindows(), 0);
         ASSERT_EQ(questions.size(), 1);

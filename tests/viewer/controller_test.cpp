@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -253,6 +255,17 @@ TEST_F(ControllerTest, AFailedSaveSaysWhyInTheErrorBox) {
     EXPECT_EQ(face.boxes[0].caption, "Bitloom Error");
     EXPECT_EQ(face.boxes[0].kind, MessageKind::Warning);
     EXPECT_NE(face.boxes[0].text.find("no such folder"), std::string::npos) << face.boxes[0].text;
+    // The writers' words on POSIX systems; "Saving" and the cause in the system's own words
+    // on Windows.
+    const std::string written = path + ".bmp";
+#ifdef _WIN32
+    EXPECT_EQ(face.boxes[0].text.rfind("Saving " + written + " failed: ", 0), 0u)
+        << face.boxes[0].text;
+    EXPECT_EQ(face.boxes[0].text.find(std::strerror(ENOENT)), std::string::npos)
+        << face.boxes[0].text;
+#else
+    EXPECT_EQ(face.boxes[0].text, "Opening " + written + " failed: " + std::strerror(ENOENT));
+#endif
     // A cancelled dialog writes nothing and says nothing.
     face.save.answer = {};
     controller.Execute(Command::SaveUnselected);

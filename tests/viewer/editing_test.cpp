@@ -8,6 +8,7 @@
 #include <bitloom/export.h>
 
 #include "encode_test_support.h"
+#include "result_checks.h"
 #include "temp_folder.h"
 #ifndef _WIN32
 #include "write_protected_folder.h"
@@ -24,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Bytes;
+using testing::FailsWith;
+using testing::Must;
 using testing::ReadFileBytes;
 
 fs::path Data(const char* name) {
@@ -31,7 +34,7 @@ fs::path Data(const char* name) {
 }
 
 IconDocument ReadIcon(const char* name) {
-    return IconDocument::Read(ReadFileBytes(Data(name)));
+    return Must(IconDocument::Read(ReadFileBytes(Data(name))));
 }
 
 // --- the Information fields ---
@@ -45,7 +48,7 @@ TEST(InformationTest, UnchangedFieldsLeaveEveryByteAndEachChangeOnlyItsOwn) {
         const IconInformation shown = InformationOf(read);
 
         IconDocument same = read;
-        ApplyInformation(same, shown, shown);
+        Must(ApplyInformation(same, shown, shown));
         EXPECT_EQ(same.Write(), read.Write());
 
         IconInformation wanted = shown;
@@ -53,7 +56,7 @@ TEST(InformationTest, UnchangedFieldsLeaveEveryByteAndEachChangeOnlyItsOwn) {
         wanted.stack = shown.stack + 4096;
         wanted.toolTypes.insert(wanted.toolTypes.begin(), "CX_PRIORITY=5");
         IconDocument edited = read;
-        ApplyInformation(edited, shown, wanted);
+        Must(ApplyInformation(edited, shown, wanted));
         EXPECT_EQ(InformationOf(edited), wanted);
         // What the dialog does not show stays: the NewIcon lines, position and pictures.
         const auto all = edited.ToolTypes();
@@ -67,7 +70,7 @@ TEST(InformationTest, UnchangedFieldsLeaveEveryByteAndEachChangeOnlyItsOwn) {
         EXPECT_EQ(edited.ColourIconBlock().size(), read.ColourIconBlock().size());
 
         // Changed back, the bytes are those read.
-        ApplyInformation(edited, wanted, shown);
+        Must(ApplyInformation(edited, wanted, shown));
         EXPECT_EQ(edited.Write(), read.Write());
     }
 }
@@ -84,7 +87,7 @@ TEST(InformationTest, PositionDrawerViewTypeAndTexts) {
     wanted.view = DrawerView::Name;
     wanted.keepPosition = false;
     IconDocument edited = drawer;
-    ApplyInformation(edited, shown, wanted);
+    Must(ApplyInformation(edited, shown, wanted));
     EXPECT_EQ(edited.GetDrawerWindow()->width, 320);
     EXPECT_EQ(edited.GetDrawerWindow()->height, 200);
     EXPECT_EQ(edited.View(), DrawerView::Name);
@@ -96,7 +99,7 @@ TEST(InformationTest, PositionDrawerViewTypeAndTexts) {
     EXPECT_FALSE(toolShown.drawer);
     IconInformation madeDrawer = toolShown;
     madeDrawer.type = std::uint8_t(IconType::Drawer);
-    ApplyInformation(tool, toolShown, madeDrawer);
+    Must(ApplyInformation(tool, toolShown, madeDrawer));
     EXPECT_EQ(tool.TypeCode(), std::uint8_t(IconType::Drawer));
     EXPECT_TRUE(tool.GetDrawerWindow());
 
@@ -105,7 +108,7 @@ TEST(InformationTest, PositionDrawerViewTypeAndTexts) {
     const IconInformation before = InformationOf(latin);
     IconInformation accented = before;
     accented.toolTypes.push_back("NAME=Caf\u00e9");
-    ApplyInformation(latin, before, accented);
+    Must(ApplyInformation(latin, before, accented));
     EXPECT_EQ(latin.UserToolTypes().back(), "NAME=Caf\xe9");
     EXPECT_EQ(InformationOf(latin).toolTypes.back(), "NAME=Caf\u00e9");
     const Bytes kept = latin.Write();
@@ -113,11 +116,11 @@ TEST(InformationTest, PositionDrawerViewTypeAndTexts) {
     const IconInformation euroShown = euro;
     euro.stack = 9999;  // a change that would be made, but for the next one
     euro.defaultTool = "\u20ac";
-    EXPECT_THROW(ApplyInformation(latin, euroShown, euro), IconDocumentError);
+    EXPECT_TRUE(FailsWith(ApplyInformation(latin, euroShown, euro), ErrorCode::Refused));
     EXPECT_EQ(latin.Write(), kept);
     IconInformation unknown = euroShown;
     unknown.type = 42;
-    EXPECT_THROW(ApplyInformation(latin, euroShown, unknown), IconDocumentError);
+    EXPECT_TRUE(FailsWith(ApplyInformation(latin, euroShown, unknown), ErrorCode::Refused));
     EXPECT_EQ(TypeChoiceText(42), "Unknown (42)");
 }
 
@@ -175,11 +178,20 @@ TEST(EditHistoryTest, StepsUndoRedoAndTheSavedPoint) {
     EXPECT_FALSE(history.Unsaved());
     EXPECT_FALSE(history.CanUndo());
     // A change that changes no byte is no step.
-    EXPECT_FALSE(history.Change([](IconDocument& d) { d.SetStackSize(d.StackSize()); }));
+    const auto stack = [](std::uint32_t bytes) {
+        return [bytes](IconDocument& d) -> Result<void> {
+            d.SetStackSize(bytes);
+            return {};
+        };
+    };
+    EXPECT_FALSE(Must(history.Change(stack(read.StackSize()))));
     EXPECT_FALSE(history.CanUndo());
 
-    ASSERT_TRUE(history.Change([](IconDocument& d) { d.SetStackSize(12345); }));
-    ASSERT_TRUE(history.Change([](IconDocument& d) { d.SetDefaultTool("C:More"); }));
+    ASSERT_TRUE(Must(history.Change(stack(12345))));
+    ASSERT_TRUE(Must(history.Change([](IconDocument& d) -> Result<void> {
+        if (auto tool = d.SetDefaultTool("C:More"); !tool) return tool.error();
+        return {};
+    })));
     EXPECT_TRUE(history.Unsaved());
     history.MarkSaved();
     EXPECT_FALSE(history.Unsaved());
@@ -190,20 +202,21 @@ TEST(EditHistoryTest, StepsUndoRedoAndTheSavedPoint) {
     EXPECT_FALSE(history.Unsaved());
     EXPECT_FALSE(history.Redo());
 
-    // A change that throws leaves the history as it was.
+    // A change that fails leaves the history as it was, and says why.
     const Bytes before = history.Document().Write();
-    EXPECT_THROW(history.Change([](IconDocument& d) {
+    const Result<bool> refused = history.Change([](IconDocument& d) -> Result<void> {
         d.SetStackSize(1);
-        throw IconDocumentError("refused");
-    }),
-                 IconDocumentError);
+        return Error{ErrorCode::Refused, "refused"};
+    });
+    ASSERT_TRUE(FailsWith(refused, ErrorCode::Refused));
+    EXPECT_EQ(refused.error().message, "refused");
     EXPECT_EQ(history.Document().Write(), before);
 
     // Undone twice and changed anew: the redo and the saved point are gone.
     ASSERT_TRUE(history.Undo());
     ASSERT_TRUE(history.Undo());
     EXPECT_EQ(history.Document().Write(), read.Write());
-    ASSERT_TRUE(history.Change([](IconDocument& d) { d.SetStackSize(100); }));
+    ASSERT_TRUE(Must(history.Change(stack(100))));
     EXPECT_FALSE(history.CanRedo());
     EXPECT_TRUE(history.Unsaved());
     ASSERT_TRUE(history.Undo());
@@ -238,7 +251,7 @@ protected:
         Bitmap bitmap;
         testing::FromRgba(image, bitmap);
         const fs::path target = fs::path(folder.Path()) / name;
-        const Bytes bytes = PngEncoder(PngAlpha::Keep).Encode(bitmap);
+        const Bytes bytes = PngEncoder(PngAlpha::Keep).Encode(bitmap).value();
         std::ofstream(target, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return target;
@@ -279,7 +292,7 @@ TEST_F(EditingSessionTest, ChangesMarkTheTitleUndoRedoAndSaveByteForByte) {
     ASSERT_TRUE(session.SaveIcon());
     EXPECT_EQ(session.Title(), "Format.info - Bitloom 1.0");
     const Bytes saved = ReadFileBytes(icon);
-    EXPECT_EQ(IconDocument::Read(saved).UserToolTypes().back(), "QUIET");
+    EXPECT_EQ(Must(IconDocument::Read(saved)).UserToolTypes().back(), "QUIET");
 
     // Undone and saved: the bytes first read.
     ASSERT_TRUE(session.Undo());
@@ -293,7 +306,7 @@ TEST_F(EditingSessionTest, ChangesMarkTheTitleUndoRedoAndSaveByteForByte) {
     EXPECT_EQ(session.CurrentFile(), other);
     EXPECT_EQ(session.Title(), "Other.info - Bitloom 1.0");
     EXPECT_EQ(ReadFileBytes(icon), read);
-    EXPECT_EQ(IconDocument::Read(ReadFileBytes(other)).UserToolTypes().back(), "DONOTWAIT");
+    EXPECT_EQ(Must(IconDocument::Read(ReadFileBytes(other))).UserToolTypes().back(), "DONOTWAIT");
     EXPECT_TRUE(view.boxes.empty());
 }
 
@@ -345,7 +358,7 @@ TEST_F(EditingSessionTest, LeavingUnsavedChangesAsksOnce) {
     session.Open(second);
     EXPECT_EQ(view.questions.size(), 1u);
     EXPECT_EQ(session.CurrentFile(), second);
-    EXPECT_EQ(IconDocument::Read(ReadFileBytes(first)).UserToolTypes().back(), "Y=2");
+    EXPECT_EQ(Must(IconDocument::Read(ReadFileBytes(first))).UserToolTypes().back(), "Y=2");
 }
 
 TEST_F(EditingSessionTest, AFailedSaveKeepsTheFileAndTheChangesAndSaysWhy) {
@@ -392,8 +405,8 @@ TEST_F(EditingSessionTest, AFailedSaveKeepsTheFileAndTheChangesAndSaysWhy) {
 
 TEST_F(EditingSessionTest, ReplacedPicturesAreThoseOfTheEncodersWithTheChoices) {
     const fs::path icon = Copy("colour-yam-tool.info", "Yam.info");
-    const IconDocument read = IconDocument::Read(ReadFileBytes(icon));
-    const OwnPictures own = BestPictures(read);
+    const IconDocument read = Must(IconDocument::Read(ReadFileBytes(icon)));
+    const OwnPictures own = Must(BestPictures(read));
     const RgbaImage disc = testing::Disc(own.normal.width);
     const fs::path picture = Png(disc, "disc.png");
     session.Open(icon);
@@ -417,17 +430,17 @@ TEST_F(EditingSessionTest, ReplacedPicturesAreThoseOfTheEncodersWithTheChoices) 
         options.selectedKind = SelectedKind::Picture;
         options.selectedPicture = *own.selected;
     }
-    ReplacePictures(expected, ReadPicture(picture), choices.kinds, options);
+    Must(ReplacePictures(expected, Must(ReadPicture(picture)), choices.kinds, options));
     ASSERT_TRUE(session.SaveIcon());
     EXPECT_EQ(ReadFileBytes(icon), expected.Write());
-    EXPECT_EQ(KindsOf(IconDocument::Read(ReadFileBytes(icon))), *choices.kinds);
+    EXPECT_EQ(KindsOf(Must(IconDocument::Read(ReadFileBytes(icon)))), *choices.kinds);
 
     // The selected picture: the unselected one stays as the icon shows it.
     const fs::path darker = Png(DarkerPicture(disc), "darker.png");
     ASSERT_TRUE(session.ReplacePicture(Picture::Selected, darker));
-    const OwnPictures now = BestPictures(IconDocument::Read(ReadFileBytes(icon)));
+    const OwnPictures now = Must(BestPictures(Must(IconDocument::Read(ReadFileBytes(icon)))));
     ASSERT_TRUE(session.SaveIcon());
-    const OwnPictures after = BestPictures(IconDocument::Read(ReadFileBytes(icon)));
+    const OwnPictures after = Must(BestPictures(Must(IconDocument::Read(ReadFileBytes(icon)))));
     EXPECT_EQ(after.normal, now.normal);
     ASSERT_TRUE(after.selected);
     EXPECT_NE(after.selected, now.selected);

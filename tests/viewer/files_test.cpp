@@ -2,9 +2,11 @@
 // listing and the next and previous icon, and where help is found.
 #include <bitloom/viewer_files.h>
 
+#include <bitloom/atomic_file.h>
 #include <bitloom/file_names.h>
 
 #include "temp_folder.h"
+#include "write_cause.h"
 
 #include <gtest/gtest.h>
 
@@ -248,28 +250,34 @@ TEST(SaveFailureTest, SaysSavingAndTheSystemsWordsForTheCause) {
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(files::TextFromPath(c.target));
-        try {
-            WriteFileAtomically(c.target, {1, 2, 3});
-            FAIL() << "written";
-        } catch (const FileWriteError& error) {
-            const std::string posix = std::strerror(c.posixCause);
-            const std::string path = files::TextFromPath(c.target);
-            EXPECT_EQ(error.what(), "Opening " + path + " failed: " + posix);
-            EXPECT_EQ(error.Cause(), std::errc(c.posixCause));
-            const std::string text = SaveFailureText(error);
-            const std::string start = "Saving " + path + " failed: ";
-            ASSERT_EQ(text.substr(0, start.size()), start);
-            const std::string cause = text.substr(start.size());
-            EXPECT_FALSE(cause.empty());
-            EXPECT_EQ(cause.find('\n'), std::string::npos);
+        const std::string posix = std::strerror(c.posixCause);
+        const std::string path = files::TextFromPath(c.target);
+        const std::vector<std::uint8_t> bytes = {1, 2, 3};
+        // The converter's words, the cause the writer gives, and the window's words.
+        const Result<void> opening = files::WriteAtomically(c.target, bytes);
+        ASSERT_FALSE(opening);
+        EXPECT_EQ(opening.error().message, "Opening " + path + " failed: " + posix);
+        const Result<void> told =
+            files::WriteAtomically(c.target, bytes, testing::TellingTheCause());
+        ASSERT_FALSE(told);
+        EXPECT_EQ(told.error().message, testing::ConditionText(std::errc(c.posixCause)));
+        files::AtomicWriteOptions saving;
+        saving.failureText = SaveFailureText;
+        const Result<void> saved = files::WriteAtomically(c.target, bytes, saving);
+        ASSERT_FALSE(saved);
+        const std::string text = saved.error().message;
+        const std::string start = "Saving " + path + " failed: ";
+        ASSERT_EQ(text.substr(0, start.size()), start);
+        const std::string cause = text.substr(start.size());
+        EXPECT_FALSE(cause.empty());
+        EXPECT_EQ(cause.find('\n'), std::string::npos);
 #ifdef _WIN32
-            if (c.windowsHasText) {
-                EXPECT_NE(cause, posix);
-            }
-#else
-            EXPECT_EQ(cause, posix);
-#endif
+        if (c.windowsHasText) {
+            EXPECT_NE(cause, posix);
         }
+#else
+        EXPECT_EQ(cause, posix);
+#endif
     }
 }
 }  // namespace

@@ -102,8 +102,7 @@ const bitloom::Bitmap& EnlargedForRequest(const bitloom::Bitmap& picture, int wi
     const int factor = LargestFactorWithin(picture, width, height);
     if (factor < 2) return picture;
     try {
-        bitloom::ScaleNearest(picture, factor, enlarged);
-        return enlarged;
+        return bitloom::ScaleNearest(picture, factor, enlarged) ? enlarged : picture;
     } catch (...) {
         return picture;
     }

@@ -72,8 +72,9 @@ Result<void> DrawThumbnail(std::span<const std::uint8_t> bytes, int box,
             return Error{ErrorCode::TooLarge, "The thumbnail size is out of range."};
         HostPictures pictures;
         if (Result<void> loaded = LoadIconPictures(bytes, pictures); !loaded) return loaded;
-        ScaleToFit(pictures.normal, box, thumbnail);
-        return {};
+        Result<void> fitted = ScaleToFit(pictures.normal, box, thumbnail);
+        if (!fitted) thumbnail.Clear();
+        return fitted;
     } catch (const std::bad_alloc&) {
         thumbnail.Clear();
         return OutOfMemory("Out of memory drawing the thumbnail.");

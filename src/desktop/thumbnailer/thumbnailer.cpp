@@ -87,9 +87,10 @@ std::string WriteThumbnail(const std::string& inputPath, int size, const std::st
         if (const Result<void> drawn = DrawThumbnail(*bytes, size, thumbnail); !drawn)
             return drawn.error().message;
         // Thumbnails are made by the thousand: compact and compressed, with the same pixels.
-        const std::vector<std::uint8_t> png =
+        const Result<EncodedFile> png =
             PngEncoder(PngOptions{PngAlpha::Keep, PngLayout::Compact}).Encode(thumbnail);
-        return WriteIntoFile(output, png);
+        if (!png) return png.error().message;
+        return WriteIntoFile(output, *png);
     } catch (const std::exception& error) {
         return error.what();
     }

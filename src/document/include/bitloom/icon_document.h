@@ -8,29 +8,24 @@
 // it touches (a new position rewrites 8 bytes of the header). An edit that brings a part back
 // to what was read gives back the bytes that were read.
 //
-// Knows no window and no command line. Failures are reported as IconDocumentError.
+// Knows no window and no command line. A file that cannot be read and an edit the icon cannot
+// take are reported as an Error in the user's words ("the file ends inside the tooltypes",
+// "the icon has no drawer window"): BadData or Unsupported for a file, Refused for an edit.
 #pragma once
 
 #include <bitloom/icon_sections.h>
+#include <bitloom/result.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bitloom {
-
-// Why a file cannot be read as a document or an edit cannot be made, in the user's words
-// ("the file ends inside the tooltypes", "the icon has no drawer window").
-class IconDocumentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The do_Type values.
 enum class IconType : std::uint8_t {
@@ -117,16 +112,19 @@ public:
     // A new classic icon of the type with its planar images, as icon.library writes one: no
     // position, a 4096-byte stack for tools and projects, a drawer block (and the second one)
     // for types with a drawer, no default tool and no tooltypes, revision of OS 2 and later.
-    static IconDocument NewDiskObject(IconType type, PlanarImageRecord unselected,
-                                      std::optional<PlanarImageRecord> selected);
+    // Refused as SetPlanarImages refuses images.
+    static Result<IconDocument> NewDiskObject(IconType type, PlanarImageRecord unselected,
+                                              std::optional<PlanarImageRecord> selected);
     // A new PNG icon of the two PNG streams (the second may be empty), with the attribute
     // chunk of a new icon of the type: its stack, and its drawer window for types with one.
-    static IconDocument NewPngIcon(IconType type, std::vector<std::uint8_t> first,
-                                   std::vector<std::uint8_t> second);
+    // Refused as SetPngStreams refuses streams.
+    static Result<IconDocument> NewPngIcon(IconType type, std::vector<std::uint8_t> first,
+                                           std::vector<std::uint8_t> second);
 
-    // Splits a whole icon file into its parts. Throws IconDocumentError naming what is wrong
-    // when the file is no icon, is cut short, or a size in it points past its end.
-    static IconDocument Read(std::span<const std::uint8_t> bytes);
+    // Splits a whole icon file into its parts. BadData naming what is wrong when the file is
+    // no icon, is cut short, or a size in it points past its end; Unsupported for a PNG icon
+    // whose attributes no single edit could keep.
+    static Result<IconDocument> Read(std::span<const std::uint8_t> bytes);
 
     // The file: every part in order, each as read unless an edit changed it.
     std::vector<std::uint8_t> Write() const;
@@ -151,41 +149,43 @@ public:
     std::optional<DrawerView> View() const;
     std::optional<DrawerShow> Show() const;
 
-    // --- edits: each returns whether anything changed; throws IconDocumentError, changing
-    // nothing, when the icon cannot take it ---
+    // --- edits: each returns whether anything changed; one the icon cannot take changes
+    // nothing and is Refused, saying why; those every icon takes give a plain bool ---
     // KEY=VALUE, or the flag KEY without a value. Replaces the first enabled tooltype KEY,
     // else a disabled one, else goes before the NewIcon lines.
-    bool SetToolType(std::string_view key, std::optional<std::string_view> value);
-    bool DisableToolType(std::string_view key);  // KEY=VALUE becomes (KEY=VALUE)
-    bool EnableToolType(std::string_view key);   // (KEY=VALUE) becomes KEY=VALUE
-    bool RemoveToolType(std::string_view key);   // every tooltype KEY, enabled or not
+    Result<bool> SetToolType(std::string_view key, std::optional<std::string_view> value);
+    Result<bool> DisableToolType(std::string_view key);  // KEY=VALUE becomes (KEY=VALUE)
+    Result<bool> EnableToolType(std::string_view key);   // (KEY=VALUE) becomes KEY=VALUE
+    Result<bool> RemoveToolType(std::string_view key);   // every tooltype KEY, enabled or not
     // Replaces every tooltype but the NewIcon lines, which stay after the new ones.
-    bool ReplaceUserToolTypes(const std::vector<std::string>& toolTypes);
-    bool SetDefaultTool(std::optional<std::string_view> tool);  // nothing removes it
+    Result<bool> ReplaceUserToolTypes(const std::vector<std::string>& toolTypes);
+    Result<bool> SetDefaultTool(std::optional<std::string_view> tool);  // nothing removes it
     bool SetStackSize(std::uint32_t bytes);
     bool SetPosition(std::optional<IconPosition> position);  // nothing: no position
     // A type with a drawer gains a drawer block (and the second one for icons written since
     // OS 2) with the values Workbench gives a new drawer; one without loses them.
     bool SetType(IconType type);
-    bool SetDrawerWindow(const DrawerWindow& window);
-    bool SetView(DrawerView view);
-    bool SetShow(DrawerShow show);
+    Result<bool> SetDrawerWindow(const DrawerWindow& window);
+    Result<bool> SetView(DrawerView view);
+    Result<bool> SetShow(DrawerShow show);
 
     // --- the parts, for encoders that replace pictures ---
     // Classic icons.
     const std::array<std::uint8_t, 78>& Header() const { return header_; }
     const PlanarImageRecord& UnselectedImage() const { return unselected_; }
     const std::optional<PlanarImageRecord>& SelectedImage() const { return selected_; }
+    // These refuse a part that is not what it says, or a part a PNG icon does not carry,
+    // changing nothing.
     // Replaces the planar images; the header's selected-image mark and highlight mode
     // (alternate image, or complement without one) and the gadget's size follow them.
-    void SetPlanarImages(PlanarImageRecord unselected, std::optional<PlanarImageRecord> selected);
+    Result<void> SetPlanarImages(PlanarImageRecord unselected,
+                                 std::optional<PlanarImageRecord> selected);
     // Replaces the NewIcon lines with " ", the marker and the given "IM1="/"IM2=" lines (or
-    // removes them all when lines is empty), after the user's tooltypes. For PNG icons,
-    // which carry no NewIcon, it throws.
-    void SetNewIconLines(const std::vector<std::string>& pictureLines);
+    // removes them all when lines is empty), after the user's tooltypes.
+    Result<void> SetNewIconLines(const std::vector<std::string>& pictureLines);
     // The colour icon block ("FORM" ... "ICON") as stored; empty when there is none.
     std::span<const std::uint8_t> ColourIconBlock() const { return colourIcon_; }
-    void SetColourIconBlock(std::vector<std::uint8_t> form);  // empty removes it
+    Result<void> SetColourIconBlock(std::vector<std::uint8_t> form);  // empty removes it
     std::span<const std::uint8_t> TrailingBytes() const { return trailing_; }
 
     // PNG icons: the tags of the attribute chunk, and the two streams as they will be
@@ -193,15 +193,14 @@ public:
     // in the first; the second is empty when there is none.
     const std::vector<PngIconTag>& Tags() const { return png_.tags; }
     std::vector<std::uint8_t> PngStream(std::size_t index) const;
-    // Replaces the pictures; the attribute chunk goes into the first stream. Each stream is
-    // checked to be PNG chunks from a signature to IEND; a stream of its own attribute chunk
-    // throws.
-    void SetPngStreams(std::vector<std::uint8_t> first, std::vector<std::uint8_t> second);
+    // Replaces the pictures; the attribute chunk goes into the first stream. Each stream must
+    // be PNG chunks from a signature to IEND, with no attribute chunk of its own.
+    Result<void> SetPngStreams(std::vector<std::uint8_t> first, std::vector<std::uint8_t> second);
 
 private:
     IconDocument() = default;
-    void ReadDiskObject(std::span<const std::uint8_t> bytes);
-    void ReadPngIcon(std::span<const std::uint8_t> bytes);
+    Result<void> ReadDiskObject(std::span<const std::uint8_t> bytes);
+    Result<void> ReadPngIcon(std::span<const std::uint8_t> bytes);
 
     // The tooltypes as their records; `readSize` and `readRecords` are kept so that a list
     // edited back to what was read writes the bytes that were read.

@@ -4,6 +4,7 @@
 
 #include <bitloom/atomic_file.h>
 #include <bitloom/bitmap.h>
+#include <bitloom/result.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace bitloom {
@@ -34,34 +34,42 @@ struct FileType {
 const std::vector<FileType>& FileTypes();
 const FileType& FileTypeForFormat(ImageFormat format);
 
-// Refuses a picture without pixels (ImageError) for a format that cannot hold one.
-void RefuseEmptyPicture(const Bitmap& bitmap, const char* formatName);
+// The encoded bytes of a file.
+using EncodedFile = std::vector<std::uint8_t>;
+
+// A picture without pixels (0 rows or 0 columns), for a format that cannot hold one: fails
+// with Refused, "The picture is empty (W by H pixels): there is nothing to save as NAME."
+Result<void> CheckHasPixels(const Bitmap& bitmap, const char* formatName);
 
 // Writers. Each encodes the whole picture in memory first, then writes it to a temporary
 // file beside the target and renames it over the target, so a failure leaves no partial
 // file and an existing file untouched; options as for files::WriteAtomically (synced to
-// disk unless they say otherwise). Failures raise ImageError.
+// disk unless they say otherwise, and a file that cannot be written said as "Opening PATH
+// failed: CAUSE" unless they give their own words). Failures: Refused for an empty picture
+// where the format cannot hold one, TooLarge for a picture larger than the format or the
+// enlargement may be, LibraryFailed with the library's own text, OutOfMemory, and
+// FileAccess from the file's writing.
 class Encoder {
 public:
     virtual ~Encoder() = default;
-    void EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
-                      const files::AtomicWriteOptions& options = {});
-    // The same for the picture enlarged `factor` times as EnlargeNearest makes it.
-    void EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap, int factor,
+    Result<void> EncodeToFile(const std::filesystem::path& path, const Bitmap& bitmap,
                               const files::AtomicWriteOptions& options = {});
-    virtual std::vector<std::uint8_t> Encode(const Bitmap& bitmap) = 0;
+    // The same for the picture enlarged `factor` times as EnlargeNearest makes it.
+    Result<void> EncodeEnlargedToFile(const std::filesystem::path& path, const Bitmap& bitmap,
+                                      int factor, const files::AtomicWriteOptions& options = {});
+    virtual Result<EncodedFile> Encode(const Bitmap& bitmap) = 0;
     // The file Encode makes of the picture enlarged `factor` times (at least 1) as
-    // EnlargeNearest makes it, with its errors. This one makes the enlarged picture first;
+    // EnlargeNearest makes it, with its failures. This one makes the enlarged picture first;
     // a writer may do without it.
-    virtual std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor);
+    virtual Result<EncodedFile> EncodeEnlarged(const Bitmap& bitmap, int factor);
 };
 class BmpEncoder : public Encoder {
 public:
-    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+    Result<EncodedFile> Encode(const Bitmap& bitmap) override;
 };
 class JpegEncoder : public Encoder {
 public:
-    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+    Result<EncodedFile> Encode(const Bitmap& bitmap) override;
 };
 // What the PNG writer does with a picture whose HasAlpha() is set.
 enum class PngAlpha {
@@ -92,40 +100,22 @@ public:
     PngEncoder() = default;
     explicit PngEncoder(PngAlpha alpha) : options_{alpha, PngLayout::AsSaved} {}
     explicit PngEncoder(PngOptions options) : options_(options) {}
-    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+    Result<EncodedFile> Encode(const Bitmap& bitmap) override;
     // Makes each enlarged row once, from the picture's own row, and hands it to libpng as
     // often as it repeats: no enlarged picture, and no look at the colours of one.
-    std::vector<std::uint8_t> EncodeEnlarged(const Bitmap& bitmap, int factor) override;
+    Result<EncodedFile> EncodeEnlarged(const Bitmap& bitmap, int factor) override;
 
 private:
-    std::vector<std::uint8_t> EncodeAtScale(const Bitmap& bitmap, int factor);
+    Result<EncodedFile> EncodeAtScale(const Bitmap& bitmap, int factor);
 
     PngOptions options_;
 };
 class TiffEncoder : public Encoder {
 public:
-    std::vector<std::uint8_t> Encode(const Bitmap& bitmap) override;
+    Result<EncodedFile> Encode(const Bitmap& bitmap) override;
 };
 
-std::unique_ptr<Encoder> MakeEncoder(ImageFormat format);
-
-// A file that could not be created or replaced: an ImageError of code -1 whose text is
-// "Opening <path> failed: <cause>", with the path and the cause kept for a window to say it
-// in its own words.
-class FileWriteError : public ImageError {
-public:
-    FileWriteError(std::filesystem::path path, std::error_code cause);
-    const std::filesystem::path& Path() const { return path_; }
-    const std::error_code& Cause() const { return cause_; }
-
-private:
-    std::filesystem::path path_;
-    std::error_code cause_;
-};
-
-// Writes bytes to path through a temporary file in the same folder and a rename.
-// Raises FileWriteError when the file cannot be created or replaced.
-void WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                         const files::AtomicWriteOptions& options = {});
+// The writer of a format; Refused for a value that names none.
+Result<std::unique_ptr<Encoder>> MakeEncoder(ImageFormat format);
 
 }  // namespace bitloom

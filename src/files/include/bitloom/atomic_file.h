@@ -2,6 +2,8 @@
 // part, and a failure leaves the old file as it was.
 #pragma once
 
+#include <bitloom/result.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +65,13 @@ struct AtomicWriteOptions {
         Replacement,  // a file being edited in place
     };
     Expect expect = Expect::NewFile;
+
+    // How the message of a failed write reads, made from the path and the cause: by default
+    // OpeningFailedText's "Opening PATH failed: CAUSE". A caller that says the failure in its
+    // own words, or in the system's (SystemErrorText), gives its own.
+    using FailureText = std::string (*)(const std::filesystem::path& path,
+                                        const std::error_code& cause);
+    FailureText failureText = nullptr;
 };
 
 // The writer's own failures, beside the system's errors.
@@ -85,9 +94,11 @@ std::error_code make_error_code(WriteError error);
 // - A folder is refused (EISDIR), and so is a file its owner cannot write to (EACCES),
 //   as writing it in place would be.
 // - Every write is checked; a write that takes nothing means the disk is full (ENOSPC).
-// Returns no error, or the first error as an errno value (std::system_category on POSIX,
-// std::generic_category on Windows, where the system's error numbers are turned into errno
-// values); on error no temporary file is left behind and an existing target is untouched.
+// Fails with FileAccess and options' failure text for the first error, whose cause is an errno
+// value (std::system_category) on POSIX and a Windows error code (WindowsErrorCategory, which
+// compares equal to the nearest errno value) on Windows, or one of the writer's own
+// (WriteError); on failure no temporary file is left behind and an existing target is
+// untouched.
 //
 // On Windows the new file is a temporary file in the target's folder, marked to be deleted
 // when closed until it is complete (so a killed program leaves nothing behind), flushed
@@ -97,19 +108,25 @@ std::error_code make_error_code(WriteError error);
 // a read-only file with EACCES, and a file another program holds open without
 // sharing as WriteError::InUse. Permission bits do not exist there; newFileMode is ignored,
 // and so is expect, as the path is always looked at first.
-std::error_code WriteAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
-                                const AtomicWriteOptions& options = {});
+Result<void> WriteAtomically(const std::filesystem::path& path, std::span<const std::byte> bytes,
+                             const AtomicWriteOptions& options = {});
 
-inline std::error_code WriteAtomically(const std::filesystem::path& path, std::string_view text,
-                                       const AtomicWriteOptions& options = {}) {
+inline Result<void> WriteAtomically(const std::filesystem::path& path, std::string_view text,
+                                    const AtomicWriteOptions& options = {}) {
     return WriteAtomically(path, std::as_bytes(std::span(text.data(), text.size())), options);
 }
 
-inline std::error_code WriteAtomically(const std::filesystem::path& path,
-                                       const std::vector<std::uint8_t>& bytes,
-                                       const AtomicWriteOptions& options = {}) {
+inline Result<void> WriteAtomically(const std::filesystem::path& path,
+                                    const std::vector<std::uint8_t>& bytes,
+                                    const AtomicWriteOptions& options = {}) {
     return WriteAtomically(path, std::as_bytes(std::span(bytes.data(), bytes.size())), options);
 }
+
+// "Opening PATH failed: CAUSE": how the writers and the converter say a file they could not
+// write, the cause in POSIX words on every system.
+std::string OpeningFailedText(const std::filesystem::path& path, const std::error_code& cause);
+// The cause alone, in the same words, for a caller that puts it in a sentence of its own.
+std::string CauseText(const std::filesystem::path& path, const std::error_code& cause);
 
 }  // namespace bitloom::files
 

@@ -11,7 +11,11 @@
 
 namespace bitloom {
 
-// The error raised by the picture and image-writing code: a code and a text for the user.
+// The exception of a picture that cannot get its memory (Bitmap::Create), with a code and a
+// text for the user; the hosts catch it beside std::bad_alloc. The icon reader also raises
+// it for a picture too large to read, which ends the whole load wherever it is found, and
+// catches it itself. Every other failure of the pictures and the writers is a Result
+// (bitloom/result.h).
 class ImageError : public std::runtime_error {
 public:
     ImageError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
@@ -23,12 +27,7 @@ private:
 
 // Codes carried by ImageError.
 enum ImageErrorCode : int {
-    kErrorFileAccess = -1,         // the file could not be created or replaced
-    kErrorOutOfMemory = -2,        // a picture or buffer could not get its memory
-    kErrorEncoding = -3,           // a library refused or failed to encode the picture
-    kErrorEmptyPicture = -4,       // a format that cannot hold a picture of 0 by 0 pixels
-    kErrorPictureUnreadable = -5,  // a picture file that is not one or cannot be decoded
-    kErrorIconLimit = -6,          // a picture too large or with too many colours for an icon kind
+    kErrorOutOfMemory = -2,  // a picture or buffer could not get its memory
 };
 
 // A 32-bit picture: each pixel is four bytes, blue, green, red and one byte that
@@ -46,7 +45,9 @@ public:
 
     // Discards the current picture and makes a new one of the given size, 32 bits a pixel,
     // whose fourth byte is alpha when alpha is set. New pixels are all zero. Raises
-    // ImageError "Out of memory creating bitmap." when the memory cannot be had.
+    // ImageError kErrorOutOfMemory, "Out of memory creating bitmap.", when the memory cannot
+    // be had or the size is past SizeAllowed (callers that take sizes from a file check
+    // SizeAllowed first); the old picture then stays as it was.
     void Create(int width, int height, bool alpha = false);
     // Only a bool says whether there is alpha; a number there would silently mean "alpha".
     template <typename T>

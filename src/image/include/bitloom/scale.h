@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitloom/bitmap.h>
+#include <bitloom/result.h>
 
 namespace bitloom {
 
@@ -13,18 +14,18 @@ inline constexpr int kMaxScaleFactor = 16;
 
 // Recreates `out` as `in` enlarged `factor` times in both directions, each source pixel
 // becoming a factor by factor block (nearest neighbour). `in` and `out` must be different
-// bitmaps. Raises std::invalid_argument for a factor outside 1 to 16, and ImageError when the
-// result is larger than a bitmap may be.
-void ScaleNearest(const Bitmap& in, int factor, Bitmap& out);
+// bitmaps. Fails with Refused for a factor outside 1 to 16, and TooLarge ("Out of memory
+// creating bitmap.") when the result would be larger than a bitmap may be; `out` is then
+// left as it was.
+Result<void> ScaleNearest(const Bitmap& in, int factor, Bitmap& out);
 
 // ScaleNearest for any factor of at least 1, as fitting a small picture into a large box may
-// need. Raises std::invalid_argument for a factor below 1.
-void EnlargeNearest(const Bitmap& in, int factor, Bitmap& out);
+// need. Fails with Refused for a factor below 1, and TooLarge as ScaleNearest does.
+Result<void> EnlargeNearest(const Bitmap& in, int factor, Bitmap& out);
 
-// Raises what EnlargeNearest raises, without making the enlarged picture, for a writer that
-// makes its rows one at a time: std::invalid_argument for a factor below 1, and ImageError
-// when `in` enlarged `factor` times would be larger than a bitmap may be.
-void RequireEnlargementAllowed(const Bitmap& in, int factor);
+// The failure EnlargeNearest would give, without making the enlarged picture, for a writer
+// that makes its rows one at a time.
+Result<void> CheckEnlargement(const Bitmap& in, int factor);
 
 // The size a picture of width by height pixels takes when fitted into a box of `box` by `box`
 // pixels: the largest whole multiple that fits, or, when even the picture itself is larger
@@ -41,8 +42,8 @@ FitSize FitIntoBox(int width, int height, int box);
 // nearest neighbour, or reduced smoothly, each new pixel the average of the area it covers.
 // Averaging the stored over-white colours and the alpha gives the same picture as averaging
 // premultiplied colours, so transparent edges do not darken. `in` and `out` must be different
-// bitmaps. Raises std::invalid_argument for a box below 1, and ImageError when the result is
+// bitmaps. Fails with Refused for a box below 1, and TooLarge when the result would be
 // larger than a bitmap may be.
-void ScaleToFit(const Bitmap& in, int box, Bitmap& out);
+Result<void> ScaleToFit(const Bitmap& in, int box, Bitmap& out);
 
 }  // namespace bitloom

@@ -10,11 +10,14 @@
 namespace bitloom {
 
 enum class ErrorCode {
-    BadData,      // the bytes are not what their format says
-    TooLarge,     // a size past what is read or made here
-    FileAccess,   // the system could not open, read or write a file
-    Unsupported,  // a valid file of a kind or variant that is not read
-    OutOfMemory,  // what a host that caught std::bad_alloc says
+    BadData,        // the bytes are not what their format says
+    TooLarge,       // a size past what is read or made here
+    FileAccess,     // the system could not open, read or write a file
+    Unsupported,    // a valid file of a kind or variant that is not read
+    Refused,        // a request the data cannot take: an edit an icon has no room for, a
+                    // text it cannot hold, pictures an icon cannot be made of
+    LibraryFailed,  // a library failed at a task it was given (compressing, reducing colours)
+    OutOfMemory,    // what a host that caught std::bad_alloc says
 };
 
 struct Error {
@@ -37,6 +40,7 @@ public:
     T&& value() && { return std::get<0>(std::move(held_)); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     const Error& error() const { return std::get<1>(held_); }
 

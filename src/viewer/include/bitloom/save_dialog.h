@@ -5,6 +5,7 @@
 
 #include <bitloom/bitmap.h>
 #include <bitloom/export.h>
+#include <bitloom/result.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +59,10 @@ public:
     virtual bool ConfirmReplace(const std::string& path) = 0;
 };
 
-// The whole save flow for one picture. Raises ImageError when the picture cannot be
-// written; the caller shows it.
-void SaveImage(SaveDialog& dialog, const std::string& title, const std::string& defaultName,
-               const Bitmap& bitmap);
+// The whole save flow for one picture. Fails with the writer's error when the picture cannot
+// be written (a file that cannot be said in the system's words: see SaveFailureText on
+// Windows); the caller shows it. A cancelled dialog is no failure.
+Result<void> SaveImage(SaveDialog& dialog, const std::string& title, const std::string& defaultName,
+                       const Bitmap& bitmap);
 
 }  // namespace bitloom

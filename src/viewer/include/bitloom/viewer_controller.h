@@ -179,7 +179,4 @@ private:
 // rather than from the pictures, and gives it back; never below the window's smallest width.
 int WidthWithDetails(int width, int panelRoom, bool shown, int minimumWidth);
 
-// What a failed save says in the error box, in the system's words.
-std::string SaveFailureMessage(const std::exception& error);
-
 }  // namespace bitloom

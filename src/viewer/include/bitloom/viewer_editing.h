@@ -6,6 +6,7 @@
 
 #include <bitloom/encode.h>
 #include <bitloom/icon_document.h>
+#include <bitloom/result.h>
 #include <bitloom/viewer_texts.h>
 
 #include <cstddef>
@@ -41,10 +42,10 @@ IconInformation InformationOf(const IconDocument& document);
 
 // Makes the document say what `wanted` says where it differs from `shown` (what the dialog
 // showed), and leaves everything else as it is: a field the user did not change is never
-// rewritten. Throws IconDocumentError, with the document as it was, when the icon cannot
-// take a change or a text has characters an icon cannot hold.
-void ApplyInformation(IconDocument& document, const IconInformation& shown,
-                      const IconInformation& wanted);
+// rewritten. Refused, with the document as it was, when the icon cannot take a change or a
+// text has characters an icon cannot hold.
+Result<void> ApplyInformation(IconDocument& document, const IconInformation& shown,
+                              const IconInformation& wanted);
 
 // The types the dialog offers, in the order of their codes, with their names.
 struct TypeChoice {
@@ -107,9 +108,9 @@ public:
 
     const IconDocument& Document() const { return states_[at_]; }
     // Makes a change on a copy of the document and keeps it as one step when it changed the
-    // file's bytes; whether it did. The changes a redo would bring back are forgotten. What
-    // the change throws leaves the history as it was and is passed on.
-    bool Change(const std::function<void(IconDocument&)>& change);
+    // file's bytes; whether it did. The changes a redo would bring back are forgotten. A
+    // change that fails leaves the history as it was and gives its error.
+    Result<bool> Change(const std::function<Result<void>(IconDocument&)>& change);
     bool CanUndo() const { return at_ > 0; }
     bool CanRedo() const { return at_ + 1 < states_.size(); }
     bool Undo();

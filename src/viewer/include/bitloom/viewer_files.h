@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace bitloom {
@@ -83,8 +84,9 @@ std::filesystem::path ListedFolder(const std::filesystem::path& icon);
 std::string WhyNotOpened(const std::filesystem::path& path);
 
 // What a window says when a save could not write its file: "Saving PATH failed: CAUSE", the
-// cause in the words of the system the program runs on.
-std::string SaveFailureText(const FileWriteError& error);
+// cause in the words of the system the program runs on. A failure text for the atomic writer
+// (files::AtomicWriteOptions).
+std::string SaveFailureText(const std::filesystem::path& path, const std::error_code& cause);
 
 // The help document: Bitloom.chm beside the program, else in the folder it is installed
 // to; never in the current folder. Nothing when neither holds one.

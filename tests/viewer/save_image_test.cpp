@@ -58,21 +58,22 @@ protected:
 
 TEST_F(SaveImageTest, AsksWithTheCallersTitleNameAndTheFilter) {
     dialog.answer.confirmed = false;
-    SaveImage(dialog, "Save Selected Image As...", "Selected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "Save Selected Image As...", "Selected", picture));
     EXPECT_EQ(dialog.runs, (std::vector<std::string>{"Save Selected Image As...", "Selected",
                                                      SaveFilterString()}));
 }
 
 TEST_F(SaveImageTest, DefaultNameWithDefaultTypeBecomesABmpFile) {
     dialog.Choose(folder, "Unselected", 1);
-    SaveImage(dialog, "Save Unselected Image As...", "Unselected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "Save Unselected Image As...", "Unselected", picture));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Unselected.bmp"});
-    EXPECT_EQ(testing::ReadFileBytes(folder / "Unselected.bmp"), BmpEncoder().Encode(picture));
+    EXPECT_EQ(testing::ReadFileBytes(folder / "Unselected.bmp"),
+              testing::Encoded(BmpEncoder().Encode(picture)));
 }
 
 TEST_F(SaveImageTest, SelectedTypeDecidesTheFormatWhateverTheName) {
     dialog.Choose(folder, "pic.jpg", 4);
-    SaveImage(dialog, "t", "Selected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "t", "Selected", picture));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"pic.tif"});
     const Bytes written = testing::ReadFileBytes(folder / "pic.tif");
     EXPECT_EQ(Bytes(written.begin(), written.begin() + 4), (Bytes{'I', 'I', 42, 0}));
@@ -84,11 +85,11 @@ TEST_F(SaveImageTest, NothingIsWrittenWhenCancelledOrTypeUnknown) {
 
     dialog.Choose(folder, "Unselected", 1);
     dialog.answer.confirmed = false;
-    SaveImage(dialog, "t", "Unselected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "t", "Unselected", picture));
 
     for (int index : {0, 5}) {
         dialog.Choose(folder, "Unselected", index);
-        SaveImage(dialog, "t", "Unselected", picture);
+        ASSERT_TRUE(SaveImage(dialog, "t", "Unselected", picture));
     }
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Unselected.bmp"});
     EXPECT_EQ(testing::ReadFileBytes(folder / "Unselected.bmp"), existing);
@@ -98,9 +99,10 @@ TEST_F(SaveImageTest, NothingIsWrittenWhenCancelledOrTypeUnknown) {
 TEST_F(SaveImageTest, NameTheDialogConfirmedIsReplacedWithoutAskingAgain) {
     testing::WriteFileBytes(folder / "pic.png", {1, 2, 3});
     dialog.Choose(folder, "pic.png", 3);
-    SaveImage(dialog, "t", "Selected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "t", "Selected", picture));
     EXPECT_TRUE(dialog.replaceQuestions.empty());
-    EXPECT_EQ(testing::ReadFileBytes(folder / "pic.png"), PngEncoder().Encode(picture));
+    EXPECT_EQ(testing::ReadFileBytes(folder / "pic.png"),
+              testing::Encoded(PngEncoder().Encode(picture)));
 }
 
 TEST_F(SaveImageTest, FixedUpNameOfAnExistingFileIsReplacedOnlyWhenConfirmed) {
@@ -109,20 +111,21 @@ TEST_F(SaveImageTest, FixedUpNameOfAnExistingFileIsReplacedOnlyWhenConfirmed) {
     dialog.Choose(folder, "pic", 1);
 
     dialog.replaceAnswer = false;
-    SaveImage(dialog, "t", "Selected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "t", "Selected", picture));
     EXPECT_EQ(dialog.replaceQuestions, std::vector<std::string>{folder / "pic.bmp"});
     EXPECT_EQ(testing::ReadFileBytes(folder / "pic.bmp"), existing);
 
     dialog.replaceAnswer = true;
-    SaveImage(dialog, "t", "Selected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "t", "Selected", picture));
     EXPECT_EQ(dialog.replaceQuestions.size(), 2u);
-    EXPECT_EQ(testing::ReadFileBytes(folder / "pic.bmp"), BmpEncoder().Encode(picture));
+    EXPECT_EQ(testing::ReadFileBytes(folder / "pic.bmp"),
+              testing::Encoded(BmpEncoder().Encode(picture)));
 }
 
 TEST_F(SaveImageTest, FixedUpNameOfNoFileIsNotAskedAbout) {
     testing::WriteFileBytes(folder / "pic.tiff", {1, 2, 3});
     dialog.Choose(folder, "pic.tiff", 4);
-    SaveImage(dialog, "t", "Selected", picture);
+    ASSERT_TRUE(SaveImage(dialog, "t", "Selected", picture));
     EXPECT_TRUE(dialog.replaceQuestions.empty());
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"pic.tif", "pic.tiff"}));
     EXPECT_EQ(testing::ReadFileBytes(folder / "pic.tiff"), (Bytes{1, 2, 3}));
@@ -133,13 +136,9 @@ TEST_F(SaveImageTest, EncoderErrorReachesTheCallerAndLeavesTheFileAlone) {
     testing::WriteFileBytes(folder / "Selected.png", existing);
     Bitmap empty;
     dialog.Choose(folder, "Selected.png", 3);
-    try {
-        SaveImage(dialog, "t", "Selected", empty);
-        FAIL() << "an empty picture was saved as PNG";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(error.Code(), kErrorEmptyPicture);
-        EXPECT_NE(std::string(error.what()).find("empty"), std::string::npos) << error.what();
-    }
+    const Error error = testing::FailureOf(SaveImage(dialog, "t", "Selected", empty));
+    EXPECT_EQ(error.code, ErrorCode::Refused);
+    EXPECT_NE(error.message.find("empty"), std::string::npos) << error.message;
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Selected.png"});
     EXPECT_EQ(testing::ReadFileBytes(folder / "Selected.png"), existing);
 }
@@ -160,15 +159,11 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
         empty.Create(7, 0);                      // no pixels, though one side is not zero
         dialog.Choose(folder, "e", c.fileType);  // the fix-up would ask about c.name
         dialog.replaceAnswer = true;
-        try {
-            SaveImage(dialog, "t", "Unselected", empty);
-            FAIL() << "an empty picture was saved";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.Code(), kErrorEmptyPicture);
-            const std::string text = error.what();
-            EXPECT_NE(text.find("empty"), std::string::npos) << text;
-            EXPECT_NE(text.find(std::string(c.format) + "."), std::string::npos) << text;
-        }
+        const Error error = testing::FailureOf(SaveImage(dialog, "t", "Unselected", empty));
+        EXPECT_EQ(error.code, ErrorCode::Refused);
+        EXPECT_NE(error.message.find("empty"), std::string::npos) << error.message;
+        EXPECT_NE(error.message.find(std::string(c.format) + "."), std::string::npos)
+            << error.message;
         EXPECT_TRUE(dialog.replaceQuestions.empty());
         EXPECT_EQ(testing::ReadFileBytes(folder / c.name), existing);
     }
@@ -180,13 +175,9 @@ TEST_F(SaveImageTest, EmptyPictureIsRefusedInEveryFormatBeforeAnyQuestion) {
 TEST_F(SaveImageTest, APipeWithoutReaderIsReportedNotWaitedFor) {
     ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
     dialog.Choose(folder, "pipe.png", 3);
-    try {
-        SaveImage(dialog, "t", "Selected", picture);
-        FAIL() << "a pipe nobody reads took the picture";
-    } catch (const ImageError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Opening " + (folder / "pipe.png") + " failed: no reader");
-    }
+    EXPECT_EQ(
+        testing::FailureOf(SaveImage(dialog, "t", "Selected", picture)),
+        (Error{ErrorCode::FileAccess, "Opening " + (folder / "pipe.png") + " failed: no reader"}));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.png"});
 }
 #endif

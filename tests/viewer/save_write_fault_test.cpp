@@ -14,8 +14,8 @@
 #include <map>
 #include <string>
 
-#include "../support/write_protected_folder.h"
 #include "export_test_support.h"
+#include "write_protected_folder.h"
 
 namespace bitloom {
 namespace {
@@ -74,14 +74,11 @@ protected:
                        int cause) {
         const auto before = Snapshot(folder);
         ConfirmedDialog dialog(chosen, fileTypeIndex);
-        try {
-            SaveImage(dialog, "Save Unselected Image As...", "Unselected", picture);
-            ADD_FAILURE() << "saving " << chosen << " did not fail";
-        } catch (const ImageError& error) {
-            EXPECT_EQ(error.Code(), kErrorFileAccess);
-            EXPECT_EQ(std::string(error.what()),
-                      "Opening " + written + " failed: " + std::strerror(cause));
-        }
+        EXPECT_EQ(testing::FailureOf(
+                      SaveImage(dialog, "Save Unselected Image As...", "Unselected", picture)),
+                  (Error{ErrorCode::FileAccess,
+                         "Opening " + written + " failed: " + std::strerror(cause)}))
+            << chosen;
         EXPECT_EQ(Snapshot(folder), before) << "the folder changed";
     }
 
@@ -129,8 +126,9 @@ TEST_F(SaveWriteFaultTest, NameMadeTooLongByTheExtensionIsRefused) {
     // Four characters shorter it fits, and is written whole.
     const std::string fits(NameMax() - 4, 'f');
     ConfirmedDialog dialog(folder / fits, 1);
-    SaveImage(dialog, "Save Unselected Image As...", "Unselected", picture);
-    EXPECT_EQ(testing::ReadFileBytes(folder / (fits + ".bmp")), BmpEncoder().Encode(picture));
+    ASSERT_TRUE(SaveImage(dialog, "Save Unselected Image As...", "Unselected", picture));
+    EXPECT_EQ(testing::ReadFileBytes(folder / (fits + ".bmp")),
+              testing::Encoded(BmpEncoder().Encode(picture)));
 }
 
 }  // namespace
