@@ -3,6 +3,7 @@
 #include "icon_job.h"
 #include "icon_tool_options.h"
 #include "inputs.h"
+#include "output_buffer.h"
 #include "pipeline.h"
 #include "stop_signals.h"
 #include "terminal_text.h"
@@ -182,40 +183,37 @@ public:
 
 private:
     // The edits on a document read from `read` (empty for a new icon), then the writing.
-    IconReport EditAndWrite(const std::string& shownPath, IconDocument edited_document,
+    IconReport EditAndWrite(const std::string& shownPath, IconDocument document,
                             const std::vector<std::uint8_t>& read) const {
         IconReport report;
-        const InputEntry input{shownPath, {}, {}};
-        std::optional<IconDocument> document(std::move(edited_document));
-        const std::optional<std::vector<std::uint8_t>> bytes(read);
         std::vector<std::string> changes;
         std::vector<Export> exports;
         for (const Edit& edit : options_.edits) {
-            const Result<bool> changed = Apply(edit, *document, exports);
+            const Result<bool> changed = Apply(edit, document, exports);
             if (!changed)
-                return Failed(report, input.path, edit.shown + ": " + changed.error().message);
+                return Failed(report, shownPath, edit.shown + ": " + changed.error().message);
             if (*changed) changes.push_back(edit.shown);
         }
-        const std::vector<std::uint8_t> edited = document->Write();
-        const fs::path target = files::PathFromText(options_.output.value_or(input.path));
-        const bool same = edited == *bytes && !options_.output;
+        const std::vector<std::uint8_t> edited = document.Write();
+        const fs::path target = files::PathFromText(options_.output.value_or(shownPath));
+        const bool same = edited == read && !options_.output;
         if (options_.dryRun) {
             report.outcome = same ? IconReport::Outcome::AlreadySo : IconReport::Outcome::Changed;
             std::string list;
             for (const auto& change : changes) list += (list.empty() ? "" : ", ") + change;
             if (same) {
-                report.out += MessageLine(input.path, "already so");
+                report.out += MessageLine(shownPath, "already so");
             } else if (options_.output) {
-                report.out += MessageLine(input.path, "would write " + files::TextFromPath(target) +
-                                                          (list.empty() ? "" : " with " + list));
+                report.out += MessageLine(shownPath, "would write " + files::TextFromPath(target) +
+                                                         (list.empty() ? "" : " with " + list));
             } else {
-                report.out += MessageLine(input.path, "would change " + list);
+                report.out += MessageLine(shownPath, "would change " + list);
             }
             for (const auto& e : exports)
-                report.out += MessageLine(input.path, "would write the tooltypes to " + e.file);
+                report.out += MessageLine(shownPath, "would write the tooltypes to " + e.file);
             return report;
         }
-        if (!same && !Write(report, input.path, target, *bytes, edited)) return report;
+        if (!same && !Write(report, shownPath, target, read, edited)) return report;
         for (const auto& e : exports) {
             const fs::path file = files::PathFromText(e.file);
             if (const auto written = files::WriteAtomically(file, e.text, fileOptions_); !written)
@@ -344,9 +342,10 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
     const IconEditor editor(options);
     Totals totals;
     WrittenFileSystems fileSystems;
+    CheckedOutput checkedOut(out, kIconToolProgram);
     const auto deliver = [&](IconReport& report) {
         if (report.outcome == IconReport::Outcome::Dropped) return;
-        out << report.out;
+        checkedOut.Write(report.out);
         err << report.err;
         Count(report, totals);
         if (options.sync == SyncMode::End)
@@ -360,9 +359,9 @@ int RunSet(const SetOptions& options, std::ostream& out, std::ostream& err,
     EditAll(options, editor, deliver);
     // Before the summary, so that it only speaks of files that are on disk.
     const bool flushed = FlushAndReport(fileSystems, hooks.flushFileSystem, kIconToolProgram, err);
-    out.flush();
-    const bool outFailed = !out;
-    if (outFailed) err << kIconToolProgram << ": cannot write to standard output\n";
+    checkedOut.Write("", true);
+    const bool outFailed = checkedOut.Failed();
+    if (outFailed) err << checkedOut.Message();
     const int stop = StopRequested();
     if (!options.quiet || stop) err << SummaryLine(totals, options.dryRun, stop);
     err << std::flush;
@@ -382,16 +381,18 @@ int RunGet(const GetOptions& options, std::ostream& out, std::ostream& err) {
                            "not an icon that can be read: " + document.error().message);
         return kExitTrouble;
     }
+    CheckedOutput checkedOut(out, kIconToolProgram);
     if (options.toolTypes) {
-        out << ToolTypeFileText(*document);
+        checkedOut.Write(ToolTypeFileText(*document), true);
     } else {
         const auto key = IconText(*options.key);
         const auto value = key ? document->ToolTypeValue(*key) : std::nullopt;
         if (!value) return kExitTrouble;
-        out << Latin1ToUtf8(*value) << "\n";
+        checkedOut.Write(Latin1ToUtf8(*value) + "\n", true);
     }
-    out.flush();
-    return out ? kExitClean : kExitTrouble;
+    if (!checkedOut.Failed()) return kExitClean;
+    err << checkedOut.Message();
+    return kExitTrouble;
 }
 
 }  // namespace

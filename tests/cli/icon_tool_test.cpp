@@ -132,6 +132,34 @@ TEST_F(IconToolTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
     EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
 }
 
+// What bitloom-icon prints is its result: losing it is a failure, said with its cause.
+TEST_F(IconToolTest, AFailingStandardOutputIsAnErrorWithItsCause) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    Copy(kClassic);
+    ASSERT_EQ(Run({"set", "-q", "--tooltype", "WHO=me", kClassic}).status, 0);
+    const Bytes icon = ReadWhole(dir_ / kClassic);
+    const std::string cannot =
+        "bitloom-icon: cannot write to standard output: No space left on device\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"get", kClassic, "--tooltypes"}, cannot},
+        {{"get", kClassic, "WHO"}, cannot},
+        {{"set", "-n", "--tooltype", "NEW=1", kClassic},
+         cannot + "1 icon: 1 would change, 0 already so, 0 failed\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), BITLOOM_ICON);
+        const RunResult r = testing::RunProgramIn(dir_, args, "/dev/full");
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_EQ(r.err, c.err) << args[1];
+    }
+    EXPECT_EQ(ReadWhole(dir_ / kClassic), icon);
+}
+
 TEST_F(IconToolTest, OutputWritesTheEditedIconElsewhere) {
     Copy(kDrawer);
     const RunResult r = Run({"set", "--drawer", "10,20,300,200", "-o", "copy.info", kDrawer});
