@@ -171,7 +171,7 @@ TEST_F(ViewerActionsTest, AboutBoxShowsCreditsNoticesAndOk) {
     for (const char* required :
          {"This software is based in part on the work of the Independent JPEG Group.", "libpng",
           "zlib", "LibTIFF", "Sam Leffler", "Qt", "GNU Lesser General Public License",
-          "libimagequant",
+          "libimagequant", "CLI11", "JSON for Modern C++",
           "General Public License as published by the Free Software Foundation, either version "
           "3"}) {
         EXPECT_TRUE(notices.contains(required)) << required;

@@ -74,6 +74,11 @@ done
 grep -q 'bitloom-convert /?' "$unix_install_dir/help/index.html" || fail "the help page is not the Windows one"
 grep -q 'bitloom-icon /?' "$unix_install_dir/help/index.html" || fail "the help page does not tell of bitloom-icon"
 if grep -q '<b>Qt</b>' "$unix_install_dir/help/notices.html"; then fail "the notices credit Qt"; fi
+# ... and credit every library the programs are statically linked with (scripts/mingw_deps.sh).
+for library in libjpeg-turbo libpng zlib libimagequant LibTIFF CLI11 "JSON for Modern C++"; do
+    grep -q "<b>$library</b>" "$unix_install_dir/help/notices.html" ||
+        fail "the notices do not credit $library"
+done
 "$wine" "$keys_check" present "${keys_arguments[@]}" || fail "the .info type's keys differ"
 "$wine" reg query "$handler_class\\InprocServer32" /ve 2>/dev/null | tr -d '\r' |
     grep -qiF "$install_dir\\bitloom-thumbnails.dll" || fail "the thumbnail handler is not registered"
