@@ -113,35 +113,6 @@ std::string SummaryLine(const Totals& totals, bool info, int stopSignal) {
     return line + "\n";
 }
 
-// Standard output holds the results of --info; losing them must not pass for success.
-class CheckedOutput {
-public:
-    explicit CheckedOutput(std::ostream& out) : out_(out) {}
-    // Writes text (flushing when asked); false once anything could not be written.
-    bool Write(const std::string& text, bool flush = false) {
-        if (failed_) return false;
-        out_ << text;
-        if (flush) out_.flush();
-        if (!out_) {
-            failed_ = true;
-            if (const auto* buffer = dynamic_cast<const OutputBuffer*>(out_.rdbuf()))
-                cause_ = buffer->Error();
-        }
-        return !failed_;
-    }
-    bool Failed() const { return failed_; }
-    std::string Message() const {
-        std::string text = "bitloom-convert: cannot write to standard output";
-        if (cause_) text += ": " + std::generic_category().message(cause_);
-        return text + "\n";
-    }
-
-private:
-    std::ostream& out_;
-    bool failed_ = false;
-    int cause_ = 0;
-};
-
 // How each icon is converted, from the options.
 ConvertSettings SettingsFor(const Options& options) {
     ConvertSettings settings;
@@ -176,7 +147,7 @@ public:
                         ? CountInputs(options.inputs, options.recursive)
                         : 0),
           settings_(SettingsFor(options)),
-          checkedOut_(out) {}
+          checkedOut_(out, "bitloom-convert") {}
 
     // Every input, until the inputs end, a stop is asked for, standard output fails or an
     // output folder cannot be had.

@@ -1,5 +1,7 @@
 #include "output_buffer.h"
 
+#include <system_error>
+
 namespace bitloom::cli {
 
 OutputBuffer::OutputBuffer(StandardStream stream) : stream_(stream) {
@@ -29,6 +31,24 @@ OutputBuffer::int_type OutputBuffer::overflow(int_type c) {
 
 int OutputBuffer::sync() {
     return Drain() ? 0 : -1;
+}
+
+bool CheckedOutput::Write(std::string_view text, bool flush) {
+    if (failed_) return false;
+    out_ << text;
+    if (flush) out_.flush();
+    if (!out_) {
+        failed_ = true;
+        if (const auto* buffer = dynamic_cast<const OutputBuffer*>(out_.rdbuf()))
+            cause_ = buffer->Error();
+    }
+    return !failed_;
+}
+
+std::string CheckedOutput::Message() const {
+    std::string text = program_ + ": cannot write to standard output";
+    if (cause_) text += ": " + std::generic_category().message(cause_);
+    return text + "\n";
 }
 
 }  // namespace bitloom::cli

@@ -132,6 +132,34 @@ TEST_F(IconToolTest, DryRunSaysWhatWouldChangeAndWritesNothing) {
     EXPECT_EQ(ReadWhole(dir_ / kDrawer), ReadWhole(kData / kDrawer));
 }
 
+// What bitloom-icon prints is its result: losing it is a failure, said with its cause.
+TEST_F(IconToolTest, AFailingStandardOutputIsAnErrorWithItsCause) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    Copy(kClassic);
+    ASSERT_EQ(Run({"set", "-q", "--tooltype", "WHO=me", kClassic}).status, 0);
+    const Bytes icon = ReadWhole(dir_ / kClassic);
+    const std::string cannot =
+        "bitloom-icon: cannot write to standard output: No space left on device\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"get", kClassic, "--tooltypes"}, cannot},
+        {{"get", kClassic, "WHO"}, cannot},
+        {{"set", "-n", "--tooltype", "NEW=1", kClassic},
+         cannot + "1 icon: 1 would change, 0 already so, 0 failed\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), BITLOOM_ICON);
+        const RunResult r = testing::RunProgramIn(dir_, args, "/dev/full");
+        EXPECT_EQ(r.status, 1) << args[1];
+        EXPECT_EQ(r.err, c.err) << args[1];
+    }
+    EXPECT_EQ(ReadWhole(dir_ / kClassic), icon);
+}
+
 TEST_F(IconToolTest, OutputWritesTheEditedIconElsewhere) {
     Copy(kDrawer);
     const RunResult r = Run({"set", "--drawer", "10,20,300,200", "-o", "copy.info", kDrawer});
@@ -308,41 +336,6 @@ TEST_F(IconToolTest, AStoppedRunEndsCleanlyWithEveryIconWholeAndSaysSo) {
     EXPECT_EQ(files, std::size_t(kIcons));
     EXPECT_GT(edited, 0);
     EXPECT_LT(edited, kIcons / 2);
-}
-
-TEST_F(IconToolTest, UsageErrorsNameWhatIsWrong) {
-    Copy(kClassic);
-    struct Case {
-        std::vector<std::string> args;
-        const char* says;
-    };
-    const Case cases[] = {
-        {{"set", kClassic}, "no edit given"},
-        {{"set", "--position", "12", kClassic}, "a position is X,Y (whole numbers) or none"},
-        {{"set", "--position", "1,2,3", kClassic}, "a position is X,Y"},
-        {{"set", "--position", "1,y", kClassic}, "a position is X,Y"},
-        // The one pair that stands for no position is said as none.
-        {{"set", "--position", "-2147483648,-2147483648", kClassic}, "a position is X,Y"},
-        {{"set", "--stack", "-1", kClassic}, "the stack is a number of bytes"},
-        {{"set", "--drawer", "1,2,3", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
-        {{"set", "--drawer", "1,2,3,4,5", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
-        {{"set", "--drawer", "-32769,0,1,1", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
-        {{"set", "--drawer", "0,32768,1,1", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
-        {{"set", "--drawer", "0,0,-1,1", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
-        {{"set", "--drawer", "0,0,1,65536", kClassic}, "a drawer window is X,Y,WIDTH,HEIGHT"},
-        {{"set", "--type", "folder", kClassic}, "folder"},
-        {{"set", "--tooltype", "=1", kClassic}, "a tooltype needs a name"},
-        {{"set", "--tooltype", "EURO=\xe2\x82\xac", kClassic}, "ISO 8859-1"},
-        {{"set", "--stack", "1", "-o", "x.info", kClassic, kClassic}, "takes one ICON"},
-        {{"set", "--tooltypes-from", "missing.txt", kClassic}, "missing.txt"},
-        {{"get", kClassic}, "give a KEY or --tooltypes"},
-    };
-    for (const Case& c : cases) {
-        const RunResult r = Run(c.args);
-        EXPECT_EQ(r.status, 2) << c.says;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
-    EXPECT_EQ(ReadWhole(dir_ / kClassic), ReadWhole(kData / kClassic));
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ done
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 # The pages describe the Windows program, which has no Qt in it.
 grep -q 'bitloom-convert /?' "$unix_install_dir/help/index.html" || fail "the help page is not the Windows one"
+grep -q 'bitloom-icon /?' "$unix_install_dir/help/index.html" || fail "the help page does not tell of bitloom-icon"
 if grep -q '<b>Qt</b>' "$unix_install_dir/help/notices.html"; then fail "the notices credit Qt"; fi
 # ... and credit every library the programs are statically linked with (scripts/mingw_deps.sh).
 for library in libjpeg-turbo libpng zlib libimagequant LibTIFF CLI11 "JSON for Modern C++"; do
