@@ -47,17 +47,11 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 const char* PaletteNameText(PaletteName name) {
-    for (const PaletteNameEntry& entry : kPaletteNames) {
-        if (entry.name == name) return entry.text;
-    }
-    return "magicwb";
+    return NameIn(kPaletteNames, name, "magicwb");
 }
 
 std::optional<PaletteName> ParsePaletteName(std::string_view text) {
-    for (const PaletteNameEntry& entry : kPaletteNames) {
-        if (text == entry.text) return entry.name;
-    }
-    return std::nullopt;
+    return ValueNamed(kPaletteNames, text);
 }
 
 Palette NamedPalette(PaletteName name) {

@@ -101,24 +101,15 @@ bool NeedsRedraw(const RenderOptions& options) {
 }  // namespace
 
 const char* IconLayerName(IconLayer layer) {
-    for (const IconLayerEntry& entry : kIconLayerNames) {
-        if (entry.layer == layer) return entry.text;
-    }
-    return "best";
+    return NameIn(kIconLayerNames, layer, "best");
 }
 
 std::optional<IconLayer> ParseIconLayer(std::string_view text) {
-    for (const IconLayerEntry& entry : kIconLayerNames) {
-        if (text == entry.text) return entry.layer;
-    }
-    return std::nullopt;
+    return ValueNamed(kIconLayerNames, text);
 }
 
 std::optional<SelectedMode> ParseSelectedMode(std::string_view text) {
-    for (const SelectedModeEntry& entry : kSelectedModeNames) {
-        if (text == entry.text) return entry.mode;
-    }
-    return std::nullopt;
+    return ValueNamed(kSelectedModeNames, text);
 }
 
 HighlightMode HighlightFromFlags(std::uint16_t gadgetFlags) {

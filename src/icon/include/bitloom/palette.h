@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bitloom/limits.h>
+#include <bitloom/name_table.h>
 
 #include <bitloom/result.h>
 #include <cstddef>
@@ -34,11 +35,7 @@ enum class PaletteName {
 // "auto", "magicwb", "wb13", "wb2".
 // The names of the palettes as the command lines and the settings spell them, in the order
 // the choices are offered.
-struct PaletteNameEntry {
-    PaletteName name;
-    const char* text;
-};
-inline constexpr PaletteNameEntry kPaletteNames[] = {
+inline constexpr NamedValue<PaletteName> kPaletteNames[] = {
     {PaletteName::Auto, "auto"},
     {PaletteName::MagicWB, "magicwb"},
     {PaletteName::Wb13, "wb13"},

@@ -29,11 +29,7 @@ enum class IconLayer {
     Colour,   // the IMAG or ARGB pictures of the colour icon block, or a PNG icon's pictures
 };
 // The layers' names as the command line and the settings spell them, in the order offered.
-struct IconLayerEntry {
-    IconLayer layer;
-    const char* text;
-};
-inline constexpr IconLayerEntry kIconLayerNames[] = {
+inline constexpr NamedValue<IconLayer> kIconLayerNames[] = {
     {IconLayer::Best, "best"},
     {IconLayer::Classic, "classic"},
     {IconLayer::NewIcon, "newicon"},
@@ -46,11 +42,7 @@ enum class SelectedMode {
     Stored,     // the selected picture the icon holds, or none
     Workbench,  // a classic icon without one gets the picture Workbench highlights it with
 };
-struct SelectedModeEntry {
-    SelectedMode mode;
-    const char* text;
-};
-inline constexpr SelectedModeEntry kSelectedModeNames[] = {
+inline constexpr NamedValue<SelectedMode> kSelectedModeNames[] = {
     {SelectedMode::Stored, "stored"},
     {SelectedMode::Workbench, "workbench"},
 };
