@@ -42,6 +42,8 @@
 // Exit status 0 on success, 1 on failure, with a message on standard error.
 #include <windows.h>
 
+#include "wide_text.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -54,22 +56,8 @@
 
 namespace {
 
-std::wstring Wide(const char* text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(std::size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), size);
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string text(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), size, nullptr, nullptr);
-    text.resize(strlen(text.c_str()));
-    return text;
-}
+using bitloom::Utf8;
+using bitloom::Wide;
 
 std::wstring TextOf(HWND window) {
     DWORD_PTR length = 0;
